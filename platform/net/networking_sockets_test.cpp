@@ -1,0 +1,36 @@
+#include "platform/net/networking_sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TEST(NetworkingInit, StartsWhenNoErrorIsForced) {
+    unsetenv("VANTOREL_NET_INIT_ERROR");
+    SteamNetworkingErrMsg error;
+    error[0] = 'x';
+    EXPECT_TRUE(GameNetworkingSockets_Init(nullptr, error));
+    EXPECT_STREQ(error, "");
+    GameNetworkingSockets_Kill();
+}
+
+TEST(NetworkingInit, FailsWithTheForcedText) {
+    setenv("VANTOREL_NET_INIT_ERROR", "no sockets today", 1);
+    SteamNetworkingErrMsg error;
+    EXPECT_FALSE(GameNetworkingSockets_Init(nullptr, error));
+    EXPECT_STREQ(error, "no sockets today");
+    unsetenv("VANTOREL_NET_INIT_ERROR");
+}
+
+TEST(NetworkingInit, LongForcedTextIsCutToTheBuffer) {
+    std::string longText(3000, 'e');
+    setenv("VANTOREL_NET_INIT_ERROR", longText.c_str(), 1);
+    SteamNetworkingErrMsg error;
+    EXPECT_FALSE(GameNetworkingSockets_Init(nullptr, error));
+    EXPECT_EQ(std::string(error), longText.substr(0, sizeof error - 1));
+    unsetenv("VANTOREL_NET_INIT_ERROR");
+}
+
+}  // namespace
