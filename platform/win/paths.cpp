@@ -1,0 +1,158 @@
+#include "platform/win/paths.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace Win {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MachineRootState {
+    std::mutex mutex;
+    std::optional<fs::path> root;
+};
+
+MachineRootState& RootState() {
+    static MachineRootState state;
+    return state;
+}
+
+fs::path DefaultMachineRoot() {
+    if (const char* named = std::getenv("VANTOREL_MACHINE_ROOT"); named && *named) return named;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+        return fs::path(data) / "vantorel" / "machine";
+    }
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "vantorel" / "machine";
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::vector<std::string_view> SplitComponents(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsSeparator(text[i])) continue;
+        if (i > start) parts.push_back(text.substr(start, i - start));
+        start = i + 1;
+    }
+    return parts;
+}
+
+// Resolves "." and ".."; false when ".." would climb above the start.
+bool Normalise(const std::vector<std::string_view>& parts, std::vector<std::string_view>& out) {
+    for (std::string_view part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (out.empty()) return false;
+            out.pop_back();
+            continue;
+        }
+        out.push_back(part);
+    }
+    return true;
+}
+
+// The existing entry of `folder` that names `component`, else the component as written.
+std::string FindEntry(const fs::path& folder, std::string_view component) {
+    std::string wanted(component);
+    std::error_code error;
+    if (fs::symlink_status(folder / wanted, error).type() != fs::file_type::not_found && !error) {
+        return wanted;
+    }
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (EqualIgnoringAsciiCase(name, component)) return name;
+    }
+    return wanted;
+}
+
+fs::path DriveFolder(char letter) {
+    char lower = AsciiLower(letter);
+    if (lower == 'z') return "/";
+    return MachineRoot() / (std::string("drive_") + lower);
+}
+
+std::optional<fs::path> Resolve(fs::path base, const std::vector<std::string_view>& parts) {
+    std::vector<std::string_view> normalised;
+    if (!Normalise(parts, normalised)) return std::nullopt;
+    fs::path lookupBase = base.empty() ? fs::path(".") : base;
+    for (std::string_view part : normalised) {
+        std::string entry = FindEntry(lookupBase, part);
+        base /= entry;
+        lookupBase /= entry;
+    }
+    return base;
+}
+
+std::string_view StripLongPathPrefix(std::string_view text) {
+    if (text.size() >= 4 && text.substr(0, 4) == "\\\\?\\") return text.substr(4);
+    return text;
+}
+
+}  // namespace
+
+fs::path MachineRoot() {
+    MachineRootState& state = RootState();
+    std::lock_guard lock(state.mutex);
+    if (!state.root) state.root = fs::absolute(DefaultMachineRoot()).lexically_normal();
+    return *state.root;
+}
+
+void SetMachineRoot(const fs::path& root) {
+    MachineRootState& state = RootState();
+    std::lock_guard lock(state.mutex);
+    state.root = fs::absolute(root).lexically_normal();
+}
+
+std::optional<fs::path> ToHostPath(std::string_view windowsPath) {
+    if (windowsPath.empty() || windowsPath.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string_view text = StripLongPathPrefix(windowsPath);
+    if (IsSeparator(text[0])) return std::nullopt;  // UNC or rooted without a drive
+    bool hasDrive = text.size() >= 2 && text[1] == ':' && IsDriveLetter(text[0]);
+    if (!hasDrive) return Resolve({}, SplitComponents(text));
+    if (text.size() == 2 || !IsSeparator(text[2])) return std::nullopt;  // drive-relative
+    return Resolve(DriveFolder(text[0]), SplitComponents(text.substr(3)));
+}
+
+std::string ToWindowsPath(const fs::path& hostPath) {
+    fs::path absolute = fs::absolute(hostPath).lexically_normal();
+    std::string drive = "Z:";
+    fs::path rest = absolute.relative_path();
+    const fs::path root = MachineRoot();
+    fs::path relative = absolute.lexically_relative(root);
+    if (!relative.empty() && relative.native().rfind("drive_", 0) == 0) {
+        std::string first = relative.begin()->string();
+        if (first.size() == 7 && first[6] >= 'a' && first[6] < 'z') {
+            drive = std::string(1, static_cast<char>(first[6] - 'a' + 'A')) + ":";
+            rest = relative.lexically_relative(first);
+            if (rest == ".") rest.clear();
+        }
+    }
+    std::string text = drive + "\\";
+    bool first = true;
+    for (const fs::path& part : rest) {
+        if (part.empty()) continue;
+        if (!first) text += '\\';
+        text += part.string();
+        first = false;
+    }
+    return text;
+}
+
+}  // namespace Win
