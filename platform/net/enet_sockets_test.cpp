@@ -120,7 +120,7 @@ protected:
         HSteamNetConnection connection = Connect(serverAddress);
         EXPECT_NE(connection, k_HSteamNetConnection_Invalid);
         EXPECT_TRUE(PumpUntil([&] { return HasState(clientStates, k_ESteamNetworkingConnectionState_Connected); }));
-        EXPECT_TRUE(PumpUntil([&] { return accepted != 0; }));
+        EXPECT_TRUE(PumpUntil([&] { return HasState(serverStates, k_ESteamNetworkingConnectionState_Connected); }));
         return connection;
     }
 
