@@ -3,23 +3,9 @@
 #include "platform/win/threads.h"
 #include "plugin/core/log.h"
 
-#include <string>
-#include <unordered_map>
 
 namespace Vantorel {
 namespace {
-
-std::atomic<uint32_t> gameThreadId{0};
-
-struct OffThreadCounts {
-    std::mutex mutex;
-    std::unordered_map<std::string, uint32_t> byName;
-};
-
-OffThreadCounts& Counts() {
-    static OffThreadCounts counts;
-    return counts;
-}
 
 struct KeptForever {
     std::mutex mutex;
@@ -40,33 +26,45 @@ void KeepForever(Task task) {
 
 }  // namespace
 
-void RecordGameThread() {
+void GameThreadRecord::Record() {
     uint32_t id = Win::GetCurrentThreadId();
-    uint32_t before = gameThreadId.exchange(id);
+    uint32_t before = id_.exchange(id);
     if (before == id) return;
     Log::Info("[thread] game thread %lu%s", static_cast<unsigned long>(id), before != 0 ? " (changed)" : "");
 }
 
-bool IsGameThread() {
-    uint32_t recorded = gameThreadId.load();
+bool GameThreadRecord::IsCurrent() const {
+    uint32_t recorded = id_.load();
     return recorded != 0 && recorded == Win::GetCurrentThreadId();
 }
 
-bool CheckGameThread(const char* name) {
-    if (IsGameThread()) return true;
+bool GameThreadRecord::Check(const char* name) {
+    if (IsCurrent()) return true;
     uint32_t count;
     {
-        OffThreadCounts& counts = Counts();
-        std::lock_guard lock(counts.mutex);
-        count = ++counts.byName[name];
+        std::lock_guard lock(countsMutex_);
+        count = ++offThreadCounts_[name];
     }
     if (count <= 3 || count % 2000 == 0) {
         Log::Warning("[thread] %s called on thread %lu, game thread is %lu (%u times)", name,
-                     static_cast<unsigned long>(Win::GetCurrentThreadId()),
-                     static_cast<unsigned long>(gameThreadId.load()), count);
+                     static_cast<unsigned long>(Win::GetCurrentThreadId()), static_cast<unsigned long>(id_.load()),
+                     count);
     }
     return false;
 }
+
+namespace {
+
+GameThreadRecord& TheGameThread() {
+    static GameThreadRecord* record = new GameThreadRecord;
+    return *record;
+}
+
+}  // namespace
+
+void RecordGameThread() { TheGameThread().Record(); }
+bool IsGameThread() { return TheGameThread().IsCurrent(); }
+bool CheckGameThread(const char* name) { return TheGameThread().Check(name); }
 
 bool GameThreadQueue::Post(Task task) {
     std::lock_guard lock(mutex_);

@@ -8,19 +8,33 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <atomic>
 
 namespace Vantorel {
 
-// Records the calling thread as the game thread; logs "[thread] game thread %lu%s" when the id
-// changes (with " (changed)" after an earlier one). Called every frame.
+// Which thread is the game thread. The plug-in has one record (the functions below); tests
+// make their own.
+class GameThreadRecord {
+public:
+    // Records the calling thread; logs "[thread] game thread %lu%s" when the id changes (with
+    // " (changed)" after an earlier one). Called every frame.
+    void Record();
+    // Whether the caller runs on the recorded thread; false everywhere before the first record.
+    bool IsCurrent() const;
+    // True on the recorded thread. Elsewhere counts the call under `name` and warns on calls 1
+    // to 3 and every 2000th: "[thread] %s called on thread %lu, game thread is %lu (%u times)".
+    bool Check(const char* name);
+
+private:
+    std::atomic<uint32_t> id_{0};  // 0: none yet; no thread has id 0
+    std::mutex countsMutex_;
+    std::unordered_map<std::string, uint32_t> offThreadCounts_;
+};
+
 void RecordGameThread();
-
-// Whether the caller runs on the recorded game thread; false everywhere before the first record.
 bool IsGameThread();
-
-// True on the game thread. Elsewhere counts the call under `name` and warns on calls 1 to 3 and
-// every 2000th: "[thread] %s called on thread %lu, game thread is %lu (%u times)".
 bool CheckGameThread(const char* name);
 
 // The bounded queue of closures that the tick runs on the game thread.

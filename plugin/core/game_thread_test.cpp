@@ -35,37 +35,40 @@ void OnOtherThread(F&& body) {
     thread.join();
 }
 
-using GameThreadRecord = RecordedLog;
+using GameThreadRecordTest = RecordedLog;
 
-TEST_F(GameThreadRecord, NoThreadIsTheGameThreadBeforeTheFirstRecord) {
-    EXPECT_FALSE(IsGameThread());
-    RecordGameThread();
-    EXPECT_TRUE(IsGameThread());
+TEST_F(GameThreadRecordTest, NoThreadIsTheGameThreadBeforeTheFirstRecord) {
+    GameThreadRecord record;
+    EXPECT_FALSE(record.IsCurrent());
+    record.Record();
+    EXPECT_TRUE(record.IsCurrent());
     bool other = true;
-    OnOtherThread([&] { other = IsGameThread(); });
+    OnOtherThread([&] { other = record.IsCurrent(); });
     EXPECT_FALSE(other);
 }
 
-TEST_F(GameThreadRecord, LogsOnlyWhenTheIdChanges) {
-    RecordGameThread();
-    RecordGameThread();
+TEST_F(GameThreadRecordTest, LogsOnlyWhenTheIdChanges) {
+    GameThreadRecord record;
+    record.Record();
+    record.Record();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("[thread] game thread "));
     EXPECT_FALSE(lines[0].ends_with(" (changed)"));
 
-    OnOtherThread([] { RecordGameThread(); });
+    OnOtherThread([&] { record.Record(); });
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[1].ends_with(" (changed)"));
-    EXPECT_FALSE(IsGameThread());
+    EXPECT_FALSE(record.IsCurrent());
 }
 
-TEST_F(GameThreadRecord, CheckWarnsOnCalls1To3AndEvery2000thPerName) {
-    RecordGameThread();
+TEST_F(GameThreadRecordTest, CheckWarnsOnCalls1To3AndEvery2000thPerName) {
+    GameThreadRecord record;
+    record.Record();
     lines.clear();
-    EXPECT_TRUE(CheckGameThread("EntityRefs::Hold"));
-    OnOtherThread([] {
-        for (int i = 0; i < 4000; ++i) EXPECT_FALSE(CheckGameThread("EntityRefs::Hold"));
-        EXPECT_FALSE(CheckGameThread("Doors::Take"));
+    EXPECT_TRUE(record.Check("EntityRefs::Hold"));
+    OnOtherThread([&] {
+        for (int i = 0; i < 4000; ++i) EXPECT_FALSE(record.Check("EntityRefs::Hold"));
+        EXPECT_FALSE(record.Check("Doors::Take"));
     });
     ASSERT_EQ(CountLines("[thread] EntityRefs::Hold called on thread "), 5u);
     EXPECT_TRUE(lines[0].ends_with("(1 times)"));
@@ -163,6 +166,15 @@ TEST_F(GameThreadQueueTest, ClearDestroysWithoutRunning) {
     queue.Drain(GameThreadQueue::kDrainLimit);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(queue.Post([] {})) << "clearing does not close";
+}
+
+TEST_F(GameThreadRecordTest, ThePluginsRecordAnswersThroughTheFreeFunctions) {
+    RecordGameThread();
+    EXPECT_TRUE(IsGameThread());
+    EXPECT_TRUE(CheckGameThread("test"));
+    bool other = true;
+    OnOtherThread([&] { other = IsGameThread() || CheckGameThread("test"); });
+    EXPECT_FALSE(other);
 }
 
 TEST_F(GameThreadQueueTest, ATaskPostedFromAWorkerBeforeTheFirstOpenRunsAtTheFirstDrain) {
