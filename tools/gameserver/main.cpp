@@ -1,0 +1,44 @@
+// The game server for tests and the local session. See settings.h for its command line and
+// script.h for its script files. SIGTERM or SIGINT ends it cleanly with exit code 0.
+#include <csignal>
+#include <cstdio>
+
+#include "tools/gameserver/server.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void RequestStop(int) { stopRequested = true; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<GameServer::Settings> settings = GameServer::ParseSettings(argc, argv, error);
+    if (!settings) {
+        std::fprintf(stderr, "gameserver: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<GameServer::ScriptItem> script;
+    if (!settings->scriptPath.empty()) {
+        std::optional<std::vector<GameServer::ScriptItem>> loaded = GameServer::LoadScript(settings->scriptPath, error);
+        if (!loaded) {
+            std::fprintf(stderr, "gameserver: %s\n", error.c_str());
+            return 2;
+        }
+        script = std::move(*loaded);
+    }
+    GameServer::MessageLog log;
+    if (!log.Open(settings->logPath)) {
+        std::fprintf(stderr, "gameserver: cannot write the log %s\n", settings->logPath.c_str());
+        return 2;
+    }
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+    GameServer::Server server(*settings, std::move(script), log);
+    if (!server.Start()) return 1;
+    server.Run(stopRequested);
+    std::printf("gameserver stopped\n");
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A script of messages the server sends to each client, timed from that client's login.
+// One JSON object a line (blank lines and lines starting with '#' are skipped):
+//   {"at": 1.5, "kind": "CharacterText", "text": "hello"}
+//   {"at": 2, "kind": "SpawnEntity", "netId": 5, "record": 1, "x": 1, "y": 2, "z": 3}
+//   {"at": 3, "kind": 2, "hex": "0102"}            a record cut short on purpose
+//   {"at": 3, "bytes": "0001"}                     a whole message of 2 bytes
+//   {"at": 4, "reliable": false, "kind": "EntityTransformBatch", "serverTime": 100, "entries": [...]}
+// The record forms are those of codec.h.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace GameServer {
+
+struct ScriptItem {
+    double at = 0;  // seconds after the login
+    std::vector<uint8_t> message;
+    bool reliable = true;
+};
+
+// The items in time order (items with one time keep their order), or none with `error`
+// naming the line.
+std::optional<std::vector<ScriptItem>> LoadScript(const std::string& path, std::string& error);
+
+}  // namespace GameServer

@@ -1,0 +1,76 @@
+#include "tools/gameserver/settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace GameServer {
+namespace {
+
+template <typename T>
+bool ParseWhole(std::string_view text, T& value, T limit) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value <= limit;
+}
+
+bool ParseSeconds(std::string_view text, std::optional<double>& value) {
+    double seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds < 0) return false;
+    value = seconds;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::string& error) {
+    Settings settings;
+    bool portGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view option = argv[i];
+        if (option == "--silent") {
+            settings.silent = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = "missing value after " + std::string(option);
+            return std::nullopt;
+        }
+        std::string_view value = argv[++i];
+        bool ok = true;
+        if (option == "--port") {
+            ok = ParseWhole<uint16_t>(value, settings.port, 65535);
+            portGiven = true;
+        } else if (option == "--auth-result") {
+            ok = ParseWhole<uint32_t>(value, settings.authResult, 255);
+        } else if (option == "--server-version") {
+            ok = ParseWhole<uint32_t>(value, settings.serverVersion, UINT32_MAX);
+        } else if (option == "--kick") {
+            settings.kick = std::string(value);
+        } else if (option == "--close-after") {
+            ok = ParseSeconds(value, settings.closeAfter);
+        } else if (option == "--freeze-after") {
+            ok = ParseSeconds(value, settings.freezeAfter);
+        } else if (option == "--remotes") {
+            ok = ParseWhole<uint32_t>(value, settings.remotes, 1000);
+        } else if (option == "--script") {
+            settings.scriptPath = value;
+        } else if (option == "--log") {
+            settings.logPath = value;
+        } else {
+            error = "unknown option " + std::string(option);
+            return std::nullopt;
+        }
+        if (!ok) {
+            error = "bad value for " + std::string(option) + ": " + std::string(value);
+            return std::nullopt;
+        }
+    }
+    if (!portGiven) {
+        error = "--port is required (0 takes a free one)";
+        return std::nullopt;
+    }
+    return settings;
+}
+
+}  // namespace GameServer

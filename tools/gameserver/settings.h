@@ -1,0 +1,29 @@
+#pragma once
+// The game server's command line:
+//   gameserver --port P [--auth-result N] [--server-version V] [--silent] [--kick TEXT]
+//              [--close-after SECONDS] [--freeze-after SECONDS] [--remotes N] [--script FILE]
+//              [--log FILE]
+// Port 0 takes a free port; the server prints the one it listens on.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace GameServer {
+
+struct Settings {
+    uint16_t port = 0;
+    uint32_t authResult = 0;  // the login's answer: 0 accepted, 1 version, 2 validation, 3 full
+    uint32_t serverVersion = 9;
+    bool silent = false;  // never answer the login, keep the connection up
+    std::optional<std::string> kick;
+    std::optional<double> closeAfter;   // seconds after the login
+    std::optional<double> freezeAfter;  // seconds after the login
+    uint32_t remotes = 0;
+    std::string scriptPath;
+    std::string logPath;
+};
+
+// The settings, or none with a one-line reason in `error`.
+std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::string& error);
+
+}  // namespace GameServer

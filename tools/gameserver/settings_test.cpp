@@ -1,0 +1,53 @@
+#include "tools/gameserver/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace GameServer {
+namespace {
+
+std::optional<Settings> Parse(std::vector<const char*> args, std::string& error) {
+    args.insert(args.begin(), "gameserver");
+    return ParseSettings(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(GameServerSettings, ReadsEveryOption) {
+    std::string error;
+    auto s = Parse({"--port", "7777", "--auth-result", "3", "--silent", "--kick", "bye now", "--close-after", "1.5",
+                    "--freeze-after", "2", "--remotes", "12", "--script", "s.jsonl", "--log", "l.jsonl",
+                    "--server-version", "8"},
+                   error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->port, 7777);
+    EXPECT_EQ(s->authResult, 3u);
+    EXPECT_TRUE(s->silent);
+    EXPECT_EQ(s->kick, "bye now");
+    EXPECT_EQ(s->closeAfter, 1.5);
+    EXPECT_EQ(s->freezeAfter, 2.0);
+    EXPECT_EQ(s->remotes, 12u);
+    EXPECT_EQ(s->scriptPath, "s.jsonl");
+    EXPECT_EQ(s->logPath, "l.jsonl");
+    EXPECT_EQ(s->serverVersion, 8u);
+}
+
+TEST(GameServerSettings, RefusesBadCommandLines) {
+    std::vector<std::vector<const char*>> cases = {
+        {},
+        {"--port"},
+        {"--port", "65536"},
+        {"--port", "12x"},
+        {"--port", "1", "--auth-result", "256"},
+        {"--port", "1", "--close-after", "-1"},
+        {"--port", "1", "--freeze-after", "nan"},
+        {"--port", "1", "--what", "2"},
+    };
+    for (const auto& args : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(args, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace GameServer
