@@ -1,6 +1,7 @@
 #include "plugin/core/wire/transform_batch.h"
 
-#include "plugin/core/wire/byte_reader.h"
+#include <bit>
+#include <cstring>
 
 namespace Vantorel::Wire {
 namespace {
@@ -20,12 +21,36 @@ constexpr uint8_t kFlagVelocity = 0x80;
 
 constexpr float kDegreesPerUnit = 360.0f / 65536.0f;
 
-void ReadFixedPart(ByteReader& r, TransformEntry& e, uint8_t& flags) {
-    e.netId = r.U32();
-    e.time = r.U32();
-    e.x = static_cast<float>(r.I32()) * 0.01f;
-    e.y = static_cast<float>(r.I32()) * 0.01f;
-    e.z = static_cast<float>(r.I32()) * 0.01f;
+static_assert(std::endian::native == std::endian::little, "the batch is read with native little-endian loads");
+
+// Unchecked reads: the decoder checks the room for a whole entry, block or trailer record first,
+// so that a batch of 40 entries costs one check per part instead of one per field.
+class Cursor {
+public:
+    explicit Cursor(std::span<const uint8_t> bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    size_t Remaining() const { return static_cast<size_t>(end_ - at_); }
+    template <typename T>
+    T Take() {
+        T value;
+        std::memcpy(&value, at_, sizeof value);
+        at_ += sizeof value;
+        return value;
+    }
+    uint8_t U8() { return Take<uint8_t>(); }
+    uint16_t U16() { return Take<uint16_t>(); }
+    int16_t I16() { return Take<int16_t>(); }
+
+private:
+    const uint8_t* at_;
+    const uint8_t* end_;
+};
+
+void ReadFixedPart(Cursor& r, TransformEntry& e, uint8_t& flags) {
+    e.netId = r.Take<uint32_t>();
+    e.time = r.Take<uint32_t>();
+    e.x = static_cast<float>(r.Take<int32_t>()) * 0.01f;
+    e.y = static_cast<float>(r.Take<int32_t>()) * 0.01f;
+    e.z = static_cast<float>(r.Take<int32_t>()) * 0.01f;
     e.yaw = static_cast<float>(r.U16()) * kDegreesPerUnit;
     e.interval = static_cast<float>(r.U16()) * 0.001f;
     flags = r.U8();
@@ -43,12 +68,12 @@ void ApplyFlags(uint8_t flags, TransformEntry& e) {
     e.vertical = (flags & kFlagVertical) ? 1 : 0;
 }
 
-void ReadAimBlock(ByteReader& r, TransformEntry& e) {
+void ReadAimBlock(Cursor& r, TransformEntry& e) {
     e.aimPitch = static_cast<float>(r.I16()) * 0.01f;
     e.aimYaw = static_cast<float>(r.U16()) * kDegreesPerUnit;
 }
 
-void ReadVehicleBlock(ByteReader& r, TransformEntry& e) {
+void ReadVehicleBlock(Cursor& r, TransformEntry& e) {
     e.qx = static_cast<float>(r.I16()) / 32767.0f;
     e.qy = static_cast<float>(r.I16()) / 32767.0f;
     e.qz = static_cast<float>(r.I16()) / 32767.0f;
@@ -57,13 +82,13 @@ void ReadVehicleBlock(ByteReader& r, TransformEntry& e) {
     e.vy = static_cast<float>(r.I16()) * 0.01f;
     e.vz = static_cast<float>(r.I16()) * 0.01f;
     for (float& extra : e.extra) extra = static_cast<float>(r.I16()) * 0.001f;
-    e.steer = static_cast<float>(r.I8()) / 127.0f;
-    e.throttle = static_cast<float>(r.I8()) / 127.0f;
+    e.steer = static_cast<float>(r.Take<int8_t>()) / 127.0f;
+    e.throttle = static_cast<float>(r.Take<int8_t>()) / 127.0f;
     e.brake = static_cast<float>(r.U8()) / 255.0f;
     e.rpm = static_cast<float>(r.U16());
 }
 
-bool ReadEntry(ByteReader& r, TransformEntry& e) {
+bool ReadEntry(Cursor& r, TransformEntry& e) {
     if (r.Remaining() < kFixedSize) return false;
     e = TransformEntry{};
     uint8_t flags = 0;
@@ -77,7 +102,7 @@ bool ReadEntry(ByteReader& r, TransformEntry& e) {
 }
 
 // The trailer is optional and forgiving: a wrong mark means none, a short one just ends.
-void ReadVelocityTrailer(ByteReader& r, TransformBatch& batch) {
+void ReadVelocityTrailer(Cursor& r, TransformBatch& batch) {
     if (r.Remaining() < 2 || r.U8() != kTrailerMark) return;
     uint8_t records = r.U8();
     for (uint8_t i = 0; i < records && r.Remaining() >= kTrailerRecordSize; ++i) {
@@ -96,15 +121,14 @@ void ReadVelocityTrailer(ByteReader& r, TransformBatch& batch) {
 }  // namespace
 
 bool DecodeTransformBatch(std::span<const uint8_t> payload, TransformBatch& batch) {
-    ByteReader r(payload);
+    Cursor r(payload);
     batch.count = 0;
-    batch.serverTime = r.U32();
-    if (!r.ok()) {
-        batch.serverTime = 0;
-        return false;
-    }
+    batch.serverTime = 0;
+    if (r.Remaining() < 4) return false;
+    batch.serverTime = r.Take<uint32_t>();
+    if (r.Remaining() < 1) return false;
     uint8_t count = r.U8();
-    if (!r.ok() || count > kMaxBatchEntries) return false;
+    if (count > kMaxBatchEntries) return false;
     for (size_t i = 0; i < count; ++i) {
         if (!ReadEntry(r, batch.entries[i])) return false;
     }

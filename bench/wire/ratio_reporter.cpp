@@ -1,0 +1,44 @@
+#include "bench/wire/ratio_reporter.h"
+
+#include <cstdio>
+#include <map>
+
+namespace Vantorel::Bench {
+namespace {
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto found = run.counters.find("items_per_second");
+            if (found != run.counters.end()) rates[run.benchmark_name()] = found->second.value;
+        }
+    }
+    std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int RunWithRatios(const std::vector<RateCheck>& checks) {
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    for (const RateCheck& check : checks) {
+        auto measured = reporter.rates.find(check.benchmark);
+        auto baseline = reporter.rates.find(check.baseline);
+        if (measured == reporter.rates.end()) continue;
+        double rate = measured->second;
+        std::printf("%s: %.2f M %s/s (%.0f ns each), target %.2f M/s: %s", check.benchmark.c_str(), rate / 1e6,
+                    check.what.c_str(), 1e9 / rate, check.targetPerSecond / 1e6,
+                    rate >= check.targetPerSecond ? "met" : "NOT met");
+        if (baseline != reporter.rates.end()) {
+            std::printf(", %.2fx the time of %s", baseline->second / rate, check.baseline.c_str());
+        }
+        std::printf("\n");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace Vantorel::Bench
