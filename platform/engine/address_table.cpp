@@ -1,0 +1,49 @@
+#include "platform/engine/address_table.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/engine/code_stub.h"
+#include "platform/engine/script_call.h"
+
+namespace Engine {
+namespace {
+
+struct AddressTable {
+    std::mutex mutex;
+    std::unordered_map<uint32_t, uintptr_t> stubs;
+};
+
+// The engine's own functions that plug-ins reach by id.
+void RegisterEngineFunctions(AddressTable& table) {
+    table.stubs[kScriptExecutorAddressId] =
+        reinterpret_cast<uintptr_t>(CreateStub(kScriptExecutorAddressId, reinterpret_cast<void*>(&ExecuteFunction)));
+}
+
+AddressTable& Table() {
+    static AddressTable* table = [] {
+        auto* created = new AddressTable();  // as long as the process: stubs are never freed
+        RegisterEngineFunctions(*created);
+        return created;
+    }();
+    return *table;
+}
+
+}  // namespace
+
+uintptr_t ResolveAddress(uint32_t addressId) {
+    AddressTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto found = table.stubs.find(addressId);
+    return found == table.stubs.end() ? 0 : found->second;
+}
+
+uintptr_t RegisterAddress(uint32_t addressId, void* body) {
+    AddressTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto [slot, inserted] = table.stubs.try_emplace(addressId, 0);
+    if (inserted) slot->second = reinterpret_cast<uintptr_t>(CreateStub(addressId, body));
+    return slot->second;
+}
+
+}  // namespace Engine

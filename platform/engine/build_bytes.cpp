@@ -1,0 +1,54 @@
+#include "platform/engine/build_bytes.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/engine/code_stub.h"
+
+namespace Engine {
+namespace {
+
+struct ExpectedTable {
+    std::mutex mutex;
+    std::optional<BuildBytesTable> swapped;
+};
+
+ExpectedTable& Table() {
+    static ExpectedTable table;
+    return table;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ExpectedBuildBytes(uint32_t addressId) {
+    ExpectedTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    if (!table.swapped) {
+        BuildBytes own = StubLeadingBytes(addressId);
+        return std::vector<uint8_t>(own.begin(), own.end());
+    }
+    auto found = table.swapped->find(addressId);
+    if (found == table.swapped->end()) return std::nullopt;
+    return found->second;
+}
+
+bool MatchesGameBuild(uint32_t addressId, uintptr_t address) {
+    if (address == 0) return false;
+    std::optional<std::vector<uint8_t>> expected = ExpectedBuildBytes(addressId);
+    if (!expected || expected->empty()) return false;
+    return std::memcmp(reinterpret_cast<const void*>(address), expected->data(), expected->size()) == 0;
+}
+
+void SetExpectedBuildBytes(BuildBytesTable table) {
+    ExpectedTable& state = Table();
+    std::lock_guard lock(state.mutex);
+    state.swapped = std::move(table);
+}
+
+void RestoreExpectedBuildBytes() {
+    ExpectedTable& state = Table();
+    std::lock_guard lock(state.mutex);
+    state.swapped.reset();
+}
+
+}  // namespace Engine

@@ -1,0 +1,27 @@
+#pragma once
+// The first bytes that the supported game build has at each address id, as a plug-in expects
+// them before it calls or detours that address. On this machine the table is the stand-in
+// build's own (the stubs' leading bytes); a test swaps in another table to play a game build
+// that does not match.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace Engine {
+
+using BuildBytesTable = std::map<uint32_t, std::vector<uint8_t>>;
+
+// The expected bytes for the id; none when the table has no entry.
+std::optional<std::vector<uint8_t>> ExpectedBuildBytes(uint32_t addressId);
+
+// Whether the code at `address` begins with the expected bytes of the id; false for a null
+// address or an id without expected bytes.
+bool MatchesGameBuild(uint32_t addressId, uintptr_t address);
+
+// Replaces the whole table (ids that it lacks have no expected bytes); RestoreExpectedBuildBytes
+// brings this build's own back.
+void SetExpectedBuildBytes(BuildBytesTable table);
+void RestoreExpectedBuildBytes();
+
+}  // namespace Engine

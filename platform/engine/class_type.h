@@ -1,0 +1,110 @@
+#pragma once
+// Classes of the type system. A class has a parent, flags, member and static function lists
+// (a function whose full name is already listed takes that place), properties and an instance
+// layout. The class is also its instances' descriptor: it makes, copies and ends them in raw
+// memory from the engine's allocator.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/engine/scriptable.h"
+#include "platform/engine/type.h"
+
+namespace Engine {
+
+class Function;
+
+enum ClassFlags : uint32_t {
+    kClassNative = 2,
+};
+
+struct Property {
+    std::string name;
+    IType* type;
+    uint32_t offset;
+};
+
+class Class : public IType {
+public:
+    Class(std::string name, size_t size, size_t alignment = alignof(std::max_align_t));
+
+    TypeKind Kind() const override { return TypeKind::Class; }
+    size_t Size() const override { return size_; }
+    size_t Alignment() const override { return alignment_; }
+    // Instances as values: the engine zero-fills memory before it constructs.
+    void Construct(void* memory) const override { ConstructInstance(memory); }
+    void Destruct(void* memory) const override { DestructInstance(memory); }
+    void Assign(void* target, const void* source) const override { AssignInstance(target, source); }
+
+    // A new instance from the engine's allocator, or null for a class that has none of its own
+    // (abstract engine bases).
+    IScriptable* CreateInstance() const;
+
+    bool IsA(const Class* other) const;
+
+    void AddFunction(Function* function);
+    void AddStaticFunction(Function* function);
+    const std::vector<Function*>& Functions() const { return functions_; }
+    const std::vector<Function*>& StaticFunctions() const { return staticFunctions_; }
+    // This class only, by full or short name.
+    Function* FindFunction(CName name) const;
+    Function* FindStaticFunction(CName name) const;
+
+    // Adds a property by its type's name; false (nothing added) when the type is unknown.
+    bool AddProperty(std::string_view typeName, std::string name, uint32_t offset);
+    const std::vector<Property>& Properties() const { return properties_; }
+
+    Class* parent = nullptr;
+    uint32_t flags = 0;
+
+protected:
+    virtual bool HasInstances() const { return false; }
+    // Constructs in place; returns the instance's scriptable part (null when it has none).
+    virtual IScriptable* ConstructInstance(void*) const { return nullptr; }
+    virtual void DestructInstance(void*) const {}
+    virtual void AssignInstance(void*, const void*) const {}
+
+private:
+    size_t size_;
+    size_t alignment_;
+    std::vector<Function*> functions_;
+    std::vector<Function*> staticFunctions_;
+    std::vector<Property> properties_;
+};
+
+// The descriptor of a class whose instances are the C++ type T: construction runs T's
+// constructor on zeroed memory, assignment T's copy, destruction T's destructor.
+template <class T>
+class NativeClass final : public Class {
+public:
+    explicit NativeClass(std::string name) : Class(std::move(name), sizeof(T), alignof(T)) {}
+
+protected:
+    bool HasInstances() const override { return std::is_base_of_v<IScriptable, T>; }
+    IScriptable* ConstructInstance(void* memory) const override {
+        T* instance = new (memory) T();
+        if constexpr (std::is_base_of_v<IScriptable, T>) return instance;
+        return nullptr;
+    }
+    void DestructInstance(void* memory) const override { static_cast<T*>(memory)->~T(); }
+    void AssignInstance(void* target, const void* source) const override {
+        if constexpr (std::is_copy_assignable_v<T>) *static_cast<T*>(target) = *static_cast<const T*>(source);
+    }
+};
+
+// A class that the game-side scripts define; its instances are ScriptObjects.
+class ScriptClass final : public Class {
+public:
+    explicit ScriptClass(std::string name) : Class(std::move(name), sizeof(ScriptObject), alignof(ScriptObject)) {}
+
+protected:
+    bool HasInstances() const override { return true; }
+    IScriptable* ConstructInstance(void* memory) const override {
+        return new (memory) ScriptObject(const_cast<ScriptClass*>(this));
+    }
+    void DestructInstance(void* memory) const override { static_cast<ScriptObject*>(memory)->~ScriptObject(); }
+};
+
+}  // namespace Engine

@@ -1,0 +1,129 @@
+#include "platform/engine/code_stub.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+namespace Engine {
+namespace {
+
+// Where the jump to the body starts; a detour replaces everything before it.
+constexpr size_t kJumpOffset = kBuildBytesLength;
+// movabs r11, imm64; jmp r11
+constexpr size_t kJumpLength = 13;
+constexpr size_t kCodeSize = kJumpOffset + kJumpLength;
+
+struct StubRecord {
+    BuildBytes leading;
+    void* trampoline = nullptr;
+};
+
+struct StubTable {
+    std::mutex mutex;
+    std::unordered_map<void*, StubRecord> stubs;
+};
+
+StubTable& Table() {
+    static StubTable* table = new StubTable();  // stubs live as long as the process
+    return *table;
+}
+
+size_t PageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+uint8_t* NewCodePage() {
+    void* page = mmap(nullptr, PageSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) throw std::bad_alloc();
+    std::memset(page, 0xCC, PageSize());  // int3 wherever nothing is written
+    return static_cast<uint8_t*>(page);
+}
+
+void MakeExecutable(uint8_t* page) {
+    mprotect(page, PageSize(), PROT_READ | PROT_EXEC);
+    __builtin___clear_cache(reinterpret_cast<char*>(page), reinterpret_cast<char*>(page + kCodeSize));
+}
+
+void WriteJump(uint8_t* at, const void* destination) {
+    const uint8_t movabsR11[] = {0x49, 0xBB};
+    const uint8_t jmpR11[] = {0x41, 0xFF, 0xE3};
+    auto address = reinterpret_cast<uintptr_t>(destination);
+    std::memcpy(at, movabsR11, sizeof movabsR11);
+    std::memcpy(at + 2, &address, sizeof address);
+    std::memcpy(at + 10, jmpR11, sizeof jmpR11);
+}
+
+// Rewrites live code: the page stays executable while it is written.
+void PatchLiveCode(void* target, const uint8_t* bytes, size_t length) {
+    auto* page = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(target) & ~(PageSize() - 1));
+    mprotect(page, PageSize(), PROT_READ | PROT_WRITE | PROT_EXEC);
+    std::memcpy(target, bytes, length);
+    mprotect(page, PageSize(), PROT_READ | PROT_EXEC);
+    auto* start = static_cast<char*>(target);
+    __builtin___clear_cache(start, start + length);
+}
+
+void FreeCodePage(void* page) { munmap(page, PageSize()); }
+
+}  // namespace
+
+BuildBytes StubLeadingBytes(uint32_t addressId) {
+    BuildBytes bytes = {
+        0x55,                                 // push rbp
+        0x48, 0x89, 0xE5,                     // mov rbp, rsp
+        0x5D,                                 // pop rbp
+        0xB8, 0, 0, 0, 0,                     // mov eax, id
+        0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00,  // six-byte nop
+    };
+    std::memcpy(&bytes[6], &addressId, sizeof addressId);
+    return bytes;
+}
+
+void* CreateStub(uint32_t addressId, void* body) {
+    uint8_t* stub = NewCodePage();
+    BuildBytes leading = StubLeadingBytes(addressId);
+    std::memcpy(stub, leading.data(), leading.size());
+    WriteJump(stub + kJumpOffset, body);
+    MakeExecutable(stub);
+    StubTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    table.stubs[stub] = {leading, nullptr};
+    return stub;
+}
+
+bool AttachDetour(void* target, void* detour, void** original) {
+    StubTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto found = table.stubs.find(target);
+    if (found == table.stubs.end() || found->second.trampoline || !detour) return false;
+
+    // The trampoline: the displaced leading bytes, then on into the rest of the stub.
+    uint8_t* trampoline = NewCodePage();
+    std::memcpy(trampoline, found->second.leading.data(), kBuildBytesLength);
+    WriteJump(trampoline + kJumpOffset, static_cast<uint8_t*>(target) + kJumpOffset);
+    MakeExecutable(trampoline);
+
+    uint8_t patch[kBuildBytesLength];
+    std::memset(patch, 0xCC, sizeof patch);
+    WriteJump(patch, detour);
+    PatchLiveCode(target, patch, sizeof patch);
+
+    found->second.trampoline = trampoline;
+    if (original) *original = trampoline;
+    return true;
+}
+
+bool DetachDetour(void* target) {
+    StubTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto found = table.stubs.find(target);
+    if (found == table.stubs.end() || !found->second.trampoline) return false;
+    PatchLiveCode(target, found->second.leading.data(), kBuildBytesLength);
+    FreeCodePage(found->second.trampoline);
+    found->second.trampoline = nullptr;
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,34 @@
+#pragma once
+// Engine functions that plug-ins reach by address id live behind small stubs of executable
+// code (x86-64): 16 leading bytes that are this build's own (a prologue that does nothing but
+// differs per id, as the first bytes of a real function do), then a jump to the function's
+// body. The leading bytes are what a plug-in compares with the bytes it expects for the game
+// build it supports.
+//
+// A detour patches a stub for real: its leading bytes become a jump to the detour, and the
+// caller gets a trampoline that runs the displaced bytes and goes on into the stub, so the
+// original stays callable. Only stubs can be detoured, each by one detour at a time; patching
+// is not atomic against a thread that runs the stub at that moment.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace Engine {
+
+inline constexpr size_t kBuildBytesLength = 16;
+using BuildBytes = std::array<uint8_t, kBuildBytesLength>;
+
+// This build's leading bytes for the id.
+BuildBytes StubLeadingBytes(uint32_t addressId);
+
+// A new stub for the id whose calls go to `body`.
+void* CreateStub(uint32_t addressId, void* body);
+
+// Diverts calls of `target` (a stub) to `detour`; *original then calls the displaced code.
+// False, with nothing changed, when the target is no stub or is detoured already.
+bool AttachDetour(void* target, void* detour, void** original);
+
+// Puts the stub back; false when it carries no detour.
+bool DetachDetour(void* target);
+
+}  // namespace Engine

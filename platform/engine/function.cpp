@@ -1,0 +1,22 @@
+#include "platform/engine/function.h"
+
+#include "platform/engine/type_system.h"
+
+namespace Engine {
+
+Function::Function(FunctionKind kind, Class* owner, std::string fullName, std::string shortName, uint32_t flags)
+    : flags(flags), kind_(kind), owner_(owner), fullName_(std::move(fullName)), shortName_(std::move(shortName)) {}
+
+bool Function::AddParam(std::string_view typeName, std::string name) {
+    IType* type = TypeSystem::Get().ResolveTypeName(typeName);
+    if (!type) return false;
+    params_.push_back({std::move(name), type});
+    return true;
+}
+
+bool Function::SetReturnType(std::string_view typeName) {
+    returnType_ = TypeSystem::Get().ResolveTypeName(typeName);
+    return returnType_ != nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,60 @@
+#include "platform/engine/game_instance.h"
+
+#include <atomic>
+
+namespace Engine {
+namespace {
+
+std::atomic<GameEngine*> engine{nullptr};
+
+}  // namespace
+
+void IGameSystem::OnInitialize(const JobQueue&) {}
+void IGameSystem::OnWorldAttached() {}
+void IGameSystem::OnBeforeWorldDetach() {}
+bool IGameSystem::OnGameRestored() { return true; }
+
+Handle<IGameSystem> GameInstance::GetSystem(const Class* type) const {
+    auto found = systemMap.find(type);
+    return found == systemMap.end() ? Handle<IGameSystem>() : found->second;
+}
+
+GameEngine* GameEngine::Get() { return engine.load(); }
+
+GameInstance* CurrentGameInstance() {
+    GameEngine* current = GameEngine::Get();
+    if (!current || !current->framework) return nullptr;
+    return current->framework->gameInstance;
+}
+
+void StartEngine() {
+    if (engine.load()) return;
+    auto* created = new GameEngine();
+    created->framework = new GameFramework();
+    engine.store(created);
+}
+
+void CreateGameInstance() {
+    GameEngine* current = engine.load();
+    if (!current || !current->framework || current->framework->gameInstance) return;
+    current->framework->gameInstance = new GameInstance();
+}
+
+void DestroyGameInstance() {
+    GameEngine* current = engine.load();
+    if (!current || !current->framework) return;
+    // Detach first, so that a system's destructor sees no current instance.
+    GameInstance* instance = current->framework->gameInstance;
+    current->framework->gameInstance = nullptr;
+    delete instance;
+}
+
+void StopEngine() {
+    DestroyGameInstance();
+    GameEngine* current = engine.exchange(nullptr);
+    if (!current) return;
+    delete current->framework;
+    delete current;
+}
+
+}  // namespace Engine

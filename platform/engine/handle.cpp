@@ -1,0 +1,44 @@
+#include "platform/engine/handle.h"
+
+#include "platform/engine/memory.h"
+
+namespace Engine {
+
+IScriptable::~IScriptable() = default;
+
+RefCount* AcquireStrongForObject(IScriptable* object) {
+    if (object->selfRef && TryAddStrong(object->selfRef)) return object->selfRef;
+    auto* block = static_cast<RefCount*>(AllocateTypeObject(sizeof(RefCount), alignof(RefCount)));
+    new (block) RefCount{{1}, {1}};
+    object->selfRef = block;
+    return block;
+}
+
+void AddStrong(RefCount* refCount) { refCount->strong.fetch_add(1); }
+
+bool TryAddStrong(RefCount* refCount) {
+    int32_t count = refCount->strong.load();
+    while (count > 0) {
+        if (refCount->strong.compare_exchange_weak(count, count + 1)) return true;
+    }
+    return false;
+}
+
+void ReleaseStrong(IScriptable* object, RefCount* refCount) {
+    if (refCount->strong.fetch_sub(1) != 1) return;
+    object->selfRef = nullptr;
+    void* memory = dynamic_cast<void*>(object);  // the allocation starts at the most derived object
+    object->~IScriptable();
+    FreeTypeObject(memory);
+    ReleaseWeak(refCount);  // the one weak count that all strong references shared
+}
+
+void AddWeak(RefCount* refCount) { refCount->weak.fetch_add(1); }
+
+void ReleaseWeak(RefCount* refCount) {
+    if (refCount->weak.fetch_sub(1) != 1) return;
+    refCount->~RefCount();
+    FreeTypeObject(refCount);
+}
+
+}  // namespace Engine

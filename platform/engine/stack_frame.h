@@ -1,0 +1,47 @@
+#pragma once
+// A script call frame as a native handler sees it. The frame's code holds one argument
+// expression per argument and then the end-of-arguments marker 0x26. A handler evaluates its
+// arguments one step at a time, each into a local of the parameter's type, then steps over the
+// marker. It may peek at the next code byte to see whether an optional argument follows.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/engine/type.h"
+
+namespace Engine {
+
+class IScriptable;
+
+inline constexpr uint8_t kEndOfArguments = 0x26;
+
+// One typed value: a pointer to a value of `type`.
+struct ScriptArgument {
+    IType* type;
+    void* value;
+};
+
+class StackFrame {
+public:
+    StackFrame(IScriptable* context, std::span<const ScriptArgument> arguments);
+
+    // The next code byte; kEndOfArguments after the last argument.
+    uint8_t NextCode() const { return *code; }
+
+    // Evaluates the next argument into `out`, a value of that argument's type, and steps past it.
+    // At the end marker nothing is written.
+    void ReadArgument(void* out);
+
+    // Steps over the end-of-arguments marker.
+    void SkipEndOfArguments();
+
+    IScriptable* context;
+    const uint8_t* code;
+
+private:
+    std::vector<uint8_t> bytes_;
+    std::span<const ScriptArgument> arguments_;
+    size_t next_ = 0;
+};
+
+}  // namespace Engine

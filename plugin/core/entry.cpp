@@ -1,0 +1,66 @@
+#include "plugin/core/entry.h"
+
+#include "plugin/core/command_line.h"
+#include "plugin/core/loader_services.h"
+#include "plugin/core/log.h"
+#include "plugin/core/networking.h"
+#include "plugin/core/options.h"
+#include "plugin/core/registrar.h"
+#include "plugin/core/running_state.h"
+#include "plugin/core/window_branding.h"
+#include "plugin/webui/host.h"
+
+namespace Vantorel {
+namespace {
+
+// The optional engine detours that the options select; each reports in its own feature and stays
+// off when it cannot attach. The options and the detour features fill this.
+void AttachSelectedEngineDetours() {}
+
+void SetUpMultiplayer() {
+    LoadConfig();
+    Log::Info("[config] %s", ConfigSummary().c_str());
+    AttachSelectedEngineDetours();
+    if (!AddGameStateCallbacks(Loader::GameStateType::Running, RunningStateCallbacks())) {
+        Log::Error("Running state callbacks were not registered, the client stays idle");
+    }
+}
+
+bool Load(Loader::PluginHandle handle, const Loader::Sdk* sdk) {
+    KeepLoaderInterface(handle, sdk);
+    if (!InitNetworking()) return false;
+    RecordLoaderThread();
+    HandRunnersToTypeSystem();
+    if (IsMultiplayerEnabled()) SetUpMultiplayer();
+    StartBrandingThread();
+    WebUI::Start();
+    Log::Info("Vantorel has loaded");
+    return true;
+}
+
+void Unload() {
+    WebUI::Stop();
+    StopBrandingThread();
+    ShutdownNetworking();
+}
+
+}  // namespace
+}  // namespace Vantorel
+
+void Query(Loader::PluginInfo* info) {
+    info->sdk = {1, 0, 0, 0, 0};
+    info->name = u"Vantorel.Red4Ext";
+    info->author = u"Vantorel";
+    info->version = {1, 0, 0, 0, 0};
+    info->runtime = {3, 0, 88, 46235};
+}
+
+uint32_t Supports() { return Loader::kInterfaceVersion; }
+
+bool Main(Loader::PluginHandle handle, Loader::MainReason reason, const Loader::Sdk* sdk) {
+    switch (reason) {
+        case Loader::MainReason::Load: return Vantorel::Load(handle, sdk);
+        case Loader::MainReason::Unload: Vantorel::Unload(); return true;
+    }
+    return true;
+}

@@ -1,0 +1,44 @@
+#include "tools/gamehost/frame_loop.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "platform/win/clock.h"
+
+namespace GameHost {
+namespace {
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+}  // namespace
+
+void StopFrames() { stopRequested.store(true); }
+
+uint64_t RunFrames(PluginLoader& loader, const FramePlan& plan) {
+    using Clock = std::chrono::steady_clock;
+    if (plan.dtSeconds) Win::DriveSteadyClock();
+    const auto step = std::llround(plan.dtSeconds.value_or(0) * 1e9);
+    const auto period = plan.fps > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / plan.fps))
+                                     : Clock::duration::zero();
+    auto next = Clock::now();
+    uint64_t frame = 0;
+    while (!stopRequested.load() && (!plan.frames || frame < *plan.frames)) {
+        if (plan.dtSeconds) Win::AdvanceSteadyClock(step);
+        loader.UpdateState(Loader::GameStateType::Running);
+        ++frame;
+        if (period == Clock::duration::zero()) continue;
+        next += period;
+        auto now = Clock::now();
+        if (next < now) {
+            next = now;  // late frames are not made up for
+            continue;
+        }
+        std::this_thread::sleep_until(next);
+    }
+    return frame;
+}
+
+}  // namespace GameHost

@@ -1,0 +1,25 @@
+#pragma once
+// The game's frames: the Running state's update once per frame, paced in real time at the given
+// rate (0: as fast as they come). With a frame step the steady clock that plug-ins read is driven
+// and advances by exactly that much per frame, so that minutes of game time pass in seconds;
+// sleeping threads and the network stay on real time.
+#include <cstdint>
+#include <optional>
+
+#include "tools/gamehost/plugin_loader.h"
+
+namespace GameHost {
+
+struct FramePlan {
+    std::optional<uint64_t> frames;  // none: until StopFrames
+    double fps;
+    std::optional<double> dtSeconds;
+};
+
+// Runs frames; returns how many ran.
+uint64_t RunFrames(PluginLoader& loader, const FramePlan& plan);
+
+// Ends the frame loop after the current frame; safe to call from a signal handler.
+void StopFrames();
+
+}  // namespace GameHost

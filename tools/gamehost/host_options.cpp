@@ -1,0 +1,94 @@
+#include "tools/gamehost/host_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace GameHost {
+
+const char* const kUsage =
+    "usage: gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]\n"
+    "                [--refuse-game-states] [-- GAME ARGUMENTS...]\n";
+
+namespace {
+
+std::optional<uint64_t> ParseCount(const std::string& text) {
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    if (!(in >> value) || !in.eof() || !std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+}
+
+std::string FormatNumber(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(17);
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool asGameProgram) {
+    HostOptions options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            options.gameArguments.insert(options.gameArguments.end(), arguments.begin() + static_cast<long>(i) + 1,
+                                         arguments.end());
+            break;
+        }
+        if (argument == "--refuse-game-states") {
+            options.refuseGameStates = true;
+            continue;
+        }
+        bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
+                          argument == "--dt" || argument == "--dump-types";
+        if (!takesValue) {
+            if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
+            options.gameArguments.push_back(argument);
+            continue;
+        }
+        if (i + 1 >= arguments.size()) return {std::nullopt, argument + " needs a value"};
+        const std::string& value = arguments[++i];
+        if (argument == "--game-dir") {
+            options.gameDir = value;
+        } else if (argument == "--dump-types") {
+            options.dumpTypes = value;
+        } else if (argument == "--frames") {
+            options.frames = ParseCount(value);
+            if (!options.frames) return {std::nullopt, "--frames needs a whole number, not " + value};
+        } else {
+            std::optional<double> number = ParseSeconds(value);
+            if (!number) return {std::nullopt, argument + " needs a number of 0 or more, not " + value};
+            if (argument == "--fps") options.fps = *number;
+            if (argument == "--dt") options.dt = number;
+        }
+    }
+    if (!options.gameDir && !asGameProgram) return {std::nullopt, "--game-dir is missing"};
+    return {options, {}};
+}
+
+std::vector<std::string> HostArguments(const HostOptions& options) {
+    std::vector<std::string> arguments;
+    if (options.gameDir) arguments.insert(arguments.end(), {"--game-dir", options.gameDir->string()});
+    if (options.frames) arguments.insert(arguments.end(), {"--frames", std::to_string(*options.frames)});
+    arguments.insert(arguments.end(), {"--fps", FormatNumber(options.fps)});
+    if (options.dt) arguments.insert(arguments.end(), {"--dt", FormatNumber(*options.dt)});
+    if (options.dumpTypes) arguments.insert(arguments.end(), {"--dump-types", options.dumpTypes->string()});
+    if (options.refuseGameStates) arguments.push_back("--refuse-game-states");
+    arguments.push_back("--");
+    arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
+    return arguments;
+}
+
+}  // namespace GameHost

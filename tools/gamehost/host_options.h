@@ -1,0 +1,39 @@
+#pragma once
+// The stand-in game's command line:
+//   gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]
+//            [--refuse-game-states] [-- GAME ARGUMENTS...]
+// Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
+// starts it), --game-dir may be left out, and arguments that are none of the above are game
+// arguments too.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace GameHost {
+
+struct HostOptions {
+    std::optional<std::filesystem::path> gameDir;
+    std::optional<uint64_t> frames;  // none: until SIGINT or SIGTERM
+    double fps = 60;                 // 0: frames as fast as they come
+    std::optional<double> dt;        // the driven clock's step per frame, in seconds
+    std::optional<std::filesystem::path> dumpTypes;
+    bool refuseGameStates = false;   // the loader refuses game-state callbacks (a test's control)
+    std::vector<std::string> gameArguments;
+};
+
+struct ParsedOptions {
+    std::optional<HostOptions> options;
+    std::string error;  // when there are no options
+};
+
+// asGameProgram: the process runs as the game program, so loose arguments belong to the game.
+ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool asGameProgram);
+
+// Puts the options back into arguments (for starting the game program from the game folder).
+std::vector<std::string> HostArguments(const HostOptions& options);
+
+extern const char* const kUsage;
+
+}  // namespace GameHost

@@ -1,0 +1,59 @@
+#include "tools/gamehost/host_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using GameHost::ParseHostOptions;
+
+TEST(HostOptionsTest, ReadsEveryOptionAndTheGameArguments) {
+    auto parsed = ParseHostOptions({"--game-dir", "/tmp/g", "--frames", "10", "--fps", "0", "--dt", "0.25",
+                                    "--dump-types", "t.json", "--refuse-game-states", "--", "--vantorel-token=x", "--fps"},
+                                   false);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const GameHost::HostOptions& o = *parsed.options;
+    EXPECT_EQ(o.gameDir, "/tmp/g");
+    EXPECT_EQ(o.frames, 10u);
+    EXPECT_EQ(o.fps, 0);
+    EXPECT_EQ(o.dt, 0.25);
+    EXPECT_EQ(o.dumpTypes, "t.json");
+    EXPECT_TRUE(o.refuseGameStates);
+    EXPECT_EQ(o.gameArguments, (std::vector<std::string>{"--vantorel-token=x", "--fps"}));
+
+    // What the game program is started with reads back the same.
+    auto again = ParseHostOptions(GameHost::HostArguments(o), false);
+    ASSERT_TRUE(again.options);
+    EXPECT_EQ(again.options->frames, o.frames);
+    EXPECT_EQ(again.options->dt, o.dt);
+    EXPECT_EQ(again.options->gameArguments, o.gameArguments);
+    EXPECT_TRUE(again.options->refuseGameStates);
+}
+
+TEST(HostOptionsTest, RefusesWhatItCannotRead) {
+    const std::vector<std::vector<std::string>> refused = {
+        {},
+        {"--frames", "10"},
+        {"--game-dir", "/g", "--frames", "ten"},
+        {"--game-dir", "/g", "--frames", "-1"},
+        {"--game-dir", "/g", "--dt", "nan"},
+        {"--game-dir", "/g", "--fps", "-5"},
+        {"--game-dir", "/g", "--dt"},
+        {"--game-dir", "/g", "-windowed"},
+    };
+    for (const auto& arguments : refused) {
+        auto parsed = ParseHostOptions(arguments, false);
+        EXPECT_FALSE(parsed.options) << testing::PrintToString(arguments);
+        EXPECT_FALSE(parsed.error.empty());
+    }
+}
+
+TEST(HostOptionsTest, AsTheGameProgramLooseArgumentsBelongToTheGame) {
+    auto parsed = ParseHostOptions({"--vantorel-server-address=127.0.0.1", "--frames", "3", "-windowed"}, true);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_FALSE(parsed.options->gameDir);
+    EXPECT_EQ(parsed.options->frames, 3u);
+    EXPECT_EQ(parsed.options->gameArguments,
+              (std::vector<std::string>{"--vantorel-server-address=127.0.0.1", "-windowed"}));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "tools/gamehost/loader_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+namespace GameHost {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::ofstream file;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+std::string TimeStamp() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(now.tv_nsec / 1'000'000));
+    return stamp;
+}
+
+}  // namespace
+
+void OpenLoaderLog(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.file.open(file, std::ios::binary | std::ios::trunc);
+}
+
+void WriteLog(std::string_view source, std::string_view level, std::string_view text) {
+    std::string line = "[" + TimeStamp() + "] [" + std::string(source) + "] [" + std::string(level) + "] " +
+                       std::string(text) + "\n";
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    if (state.file.is_open()) state.file << line << std::flush;
+}
+
+void Report(const char* source, const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    WriteLog(source, "info", text);
+}
+
+}  // namespace GameHost

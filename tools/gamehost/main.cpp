@@ -1,0 +1,145 @@
+// The stand-in game: a process that plays Cyberpunk 2077 with its plug-in loader for the plug-in
+// (see host_options.h for the command line). Given a game folder, it lays out what the folder
+// lacks and starts itself again as the game program inside it, so that the process's program is
+// the game's, as on a player's machine. Then, on its main thread: the engine starts, the loader
+// loads the plug-ins, the type system runs its registration passes, the game instance comes up
+// (with one more post-registration pass), and the game states run, Running once per frame.
+// The game's command line is never printed: it may carry a session token.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/engine/address_table.h"
+#include "platform/engine/game_instance.h"
+#include "platform/engine/type_dump.h"
+#include "platform/engine/type_system.h"
+#include "platform/loader/loader.h"
+#include "platform/win/command_line.h"
+#include "platform/win/modules.h"
+#include "platform/win/paths.h"
+#include "tools/gamehost/frame_loop.h"
+#include "tools/gamehost/game_folder.h"
+#include "tools/gamehost/host_options.h"
+#include "tools/gamehost/loader_log.h"
+#include "tools/gamehost/plugin_loader.h"
+
+namespace GameHost {
+namespace {
+
+namespace fs = std::filesystem;
+using Loader::GameStateType;
+
+uintptr_t ResolveAddressForPlugins(uint32_t addressId) { return Engine::ResolveAddress(addressId); }
+
+void OnStopSignal(int) { StopFrames(); }
+
+void HandleStopSignals() {
+    struct sigaction action{};
+    action.sa_handler = &OnStopSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The loader's library lives inside this process; plug-ins find its resolver by module and
+// export name, from the moment they are opened.
+void OfferLoaderLibrary(const fs::path& gameDir) {
+    Win::RegisterModule(Win::ToWindowsPath(gameDir / "red4ext" / "RED4ext.dll"),
+                        {{Loader::kResolveAddressExport, reinterpret_cast<void*>(&ResolveAddressForPlugins)}});
+}
+
+void RunRegistration(bool withGameInstance) {
+    Engine::TypeSystem& types = Engine::TypeSystem::Get();
+    if (!withGameInstance) {
+        Report("engine", "register pass: %zu callbacks", types.RunRegisterPass());
+        Report("engine", "post-register pass: %zu callbacks", types.RunPostRegisterPass());
+        return;
+    }
+    Engine::CreateGameInstance();
+    Report("engine", "game instance created");
+    Report("engine", "post-register pass: %zu callbacks", types.RunPostRegisterPass());
+}
+
+void RunOnce(PluginLoader& loader, GameStateType state) {
+    loader.EnterState(state);
+    loader.UpdateState(state);
+    loader.ExitState(state);
+}
+
+void RunStates(PluginLoader& loader, const HostOptions& options) {
+    RunOnce(loader, GameStateType::BaseInitialization);
+    RunOnce(loader, GameStateType::LoadingInitialization);
+    loader.EnterState(GameStateType::Running);
+    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt});
+    loader.ExitState(GameStateType::Running);
+    Report("game", "Running state left after %llu frames", static_cast<unsigned long long>(frames));
+    RunOnce(loader, GameStateType::Shutdown);
+}
+
+int RunGame(const HostOptions& options, const fs::path& gameDir) {
+    OpenLoaderLog(LoaderLogIn(gameDir));
+    std::vector<std::string> commandLine{Win::ToWindowsPath(GameProgramIn(gameDir))};
+    commandLine.insert(commandLine.end(), options.gameArguments.begin(), options.gameArguments.end());
+    Win::SetCommandLine(Win::BuildCommandLine(commandLine));
+    HandleStopSignals();
+    Report("game", "game folder %s", Win::ToWindowsPath(gameDir).c_str());
+
+    Engine::StartEngine();
+    OfferLoaderLibrary(gameDir);
+    PluginLoader loader(options.refuseGameStates);
+    loader.LoadPlugins(PluginsFolderIn(gameDir));
+    RunRegistration(false);
+    RunRegistration(true);
+    if (options.dumpTypes && !Engine::WriteTypeTable(*options.dumpTypes)) {
+        Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
+        return 1;
+    }
+    RunStates(loader, options);
+    Engine::DestroyGameInstance();
+    loader.UnloadPlugins();
+    Engine::StopEngine();
+    Report("game", "exit 0");
+    return 0;
+}
+
+// Starts the game program inside the game folder with the same options; returns only on failure.
+int StartGameProgram(const HostOptions& options, const fs::path& gameDir, const fs::path& self) {
+    if (std::string failed = LayOutGameFolder(gameDir, self); !failed.empty()) {
+        std::fprintf(stderr, "gamehost: %s\n", failed.c_str());
+        return 1;
+    }
+    std::string program = GameProgramIn(gameDir).string();
+    std::vector<std::string> arguments = HostArguments(options);
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    std::perror("gamehost: cannot start the game program");
+    return 1;
+}
+
+}  // namespace
+}  // namespace GameHost
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    std::optional<fs::path> ownGameDir = GameHost::GameFolderOf(self);
+    GameHost::ParsedOptions parsed =
+        GameHost::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc), ownGameDir.has_value());
+    if (!parsed.options) {
+        std::fprintf(stderr, "gamehost: %s\n%s", parsed.error.c_str(), GameHost::kUsage);
+        return 2;
+    }
+    GameHost::HostOptions options = *parsed.options;
+    fs::path gameDir = options.gameDir ? fs::absolute(*options.gameDir).lexically_normal() : *ownGameDir;
+    options.gameDir = gameDir;
+    if (!ownGameDir || !fs::equivalent(*ownGameDir, gameDir, error)) {
+        return GameHost::StartGameProgram(options, gameDir, self);
+    }
+    return GameHost::RunGame(options, gameDir);
+}
