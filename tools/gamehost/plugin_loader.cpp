@@ -156,7 +156,7 @@ void PluginLoader::LoadPlugin(const std::filesystem::path& file) {
     LoadedPlugin& plugin = plugins_.emplace_back(LoadedPlugin{this, windowsPath, name, library, main, {}});
     if (!main(&plugin, Loader::MainReason::Load, &sdk)) {
         Report("loader", "%s refused to load", name.c_str());
-        Forget(&plugin);
+        Forget(&plugin, true);
         return;
     }
     Report("loader", "%s loaded", name.c_str());
@@ -196,17 +196,19 @@ void PluginLoader::UnloadPlugins() {
         LoadedPlugin& plugin = plugins_.back();
         Report("loader", "unloading %s", plugin.name.c_str());
         plugin.main(&plugin, Loader::MainReason::Unload, &sdk);
-        Forget(&plugin);
+        // The game ends right after its plug-ins unload; their libraries stay mapped until then,
+        // so that what they keep for the life of the process stays theirs.
+        Forget(&plugin, false);
     }
 }
 
-// Drops everything the loader holds of the plug-in and closes its library.
-void PluginLoader::Forget(LoadedPlugin* plugin) {
+// Drops everything the loader holds of the plug-in; a refused one's library is closed.
+void PluginLoader::Forget(LoadedPlugin* plugin, bool closeLibrary) {
     for (auto& [state, entries] : states_) {
         std::erase_if(entries, [&](const StateCallbacks& entry) { return entry.plugin == plugin; });
     }
     for (void* target : plugin->detours) Engine::DetachDetour(target);
-    dlclose(plugin->library);
+    if (closeLibrary) dlclose(plugin->library);
     plugins_.remove_if([&](const LoadedPlugin& entry) { return &entry == plugin; });
 }
 

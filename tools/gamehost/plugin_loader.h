@@ -32,7 +32,7 @@ public:
     void ExitState(Loader::GameStateType state);
 
     // `Main` with reason Unload for every loaded plug-in, the last loaded first; detours a
-    // plug-in left attached are detached before its library closes.
+    // plug-in left attached are detached. The libraries stay mapped until the process ends.
     void UnloadPlugins();
 
     // The loader interface's services, for the callbacks that plug-ins reach through it.
@@ -45,7 +45,7 @@ private:
     };
 
     void LoadPlugin(const std::filesystem::path& file);
-    void Forget(LoadedPlugin* plugin);
+    void Forget(LoadedPlugin* plugin, bool closeLibrary);
 
     bool refuseGameStates_;
     std::list<LoadedPlugin> plugins_;

@@ -1,0 +1,157 @@
+// The plug-in's load and unload order in the stand-in game, one real game process per case.
+#include <dlfcn.h>
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/foundation/game_run.h"
+
+namespace {
+
+using Foundation::GameFolder;
+using Foundation::MissingInOrder;
+
+struct LoadCase {
+    const char* what;
+    std::vector<std::string> hostArguments;
+    std::vector<std::string> gameArguments;
+    std::vector<std::string> environment;
+    std::vector<std::string> inOrder;
+    std::vector<std::string> absent;
+    std::vector<std::string> bootLog;
+};
+
+const std::vector<std::string> kActiveLoad = {
+    "[loader] [info] loading Z:\\",
+    "[Vantorel.Red4Ext] [info] [config] ",
+    "[loader] [info] Vantorel.Red4Ext: callbacks added for the Running state",
+    "[Vantorel.Red4Ext] [info] Vantorel has loaded",
+    "[loader] [info] Vantorel.Red4Ext loaded",
+    "[engine] [info] register pass",
+    "[engine] [info] game instance created",
+    "[game] [info] Running state",
+    "[Vantorel.Red4Ext] [info] [thread] game thread ",
+    "[game] [info] Running state left after 5 frames",
+    "[loader] [info] unloading Vantorel.Red4Ext",
+    "[game] [info] exit 0",
+};
+
+const LoadCase kCases[] = {
+    {"inactive",
+     {},
+     {"-windowed"},
+     {},
+     {"[loader] [info] loading Z:\\", "[Vantorel.Red4Ext] [info] Vantorel has loaded", "[loader] [info] Vantorel.Red4Ext loaded",
+      "[engine] [info] register pass", "[game] [info] Running state left after 5 frames",
+      "[loader] [info] unloading Vantorel.Red4Ext", "[game] [info] exit 0"},
+     {"[config]", "callbacks added", "[thread]", "GameNetworkingSockets"},
+     {"plugin load, active=0", "WebUI off by config"}},
+    {"address only", {}, {"--vantorel-server-address=127.0.0.1"}, {}, kActiveLoad, {"GameNetworkingSockets"},
+     {"plugin load, active=1", "WebUI start"}},
+    {"token only", {}, {"--vantorel-token=tok-5ecret"}, {}, kActiveLoad, {"tok-5ecret", "GameNetworkingSockets"},
+     {"plugin load, active=1", "WebUI start"}},
+    {"networking start fails",
+     {},
+     {"--vantorel-server-address=127.0.0.1"},
+     {"VANTOREL_NET_INIT_ERROR=no sockets here"},
+     {"[Vantorel.Red4Ext] [error] Could not initialize GameNetworkingSockets: no sockets here",
+      "[loader] [info] Vantorel.Red4Ext refused to load", "[engine] [info] register pass: 0 callbacks",
+      "[game] [info] Running state left after 5 frames", "[game] [info] exit 0"},
+     {"[config]", "callbacks added", "Vantorel has loaded", "[thread]", "unloading"},
+     {}},
+    {"game-state registry refuses",
+     {"--refuse-game-states"},
+     {"--vantorel-server-address=127.0.0.1"},
+     {},
+     {"[Vantorel.Red4Ext] [info] [config] ", "[loader] [info] Vantorel.Red4Ext: callbacks for the Running state refused",
+      "[Vantorel.Red4Ext] [error] Running state callbacks were not registered, the client stays idle",
+      "[Vantorel.Red4Ext] [info] Vantorel has loaded", "[game] [info] Running state left after 5 frames",
+      "[loader] [info] unloading Vantorel.Red4Ext", "[game] [info] exit 0"},
+     {"[thread]"},
+     {"plugin load, active=1", "WebUI start"}},
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.what; }
+
+class LoadOrderTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadOrderTest, FollowsTheLoadAndUnloadOrder) {
+    const LoadCase& c = GetParam();
+    GameFolder game;
+    std::vector<std::string> host{"--frames", "5"};
+    host.insert(host.end(), c.hostArguments.begin(), c.hostArguments.end());
+    TestSupport::ChildResult result = game.Run(host, c.gameArguments, c.environment);
+
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(MissingInOrder(result.output, c.inOrder), "") << result.output;
+    for (const std::string& line : c.absent) {
+        EXPECT_EQ(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    }
+    EXPECT_EQ(game.BootLog(), c.bootLog);
+    // The loader's log file holds what the loader printed.
+    std::ifstream logFile(game.Path() / "red4ext" / "logs" / "red4ext.log");
+    std::string logged((std::istreambuf_iterator<char>(logFile)), {});
+    EXPECT_EQ(MissingInOrder(logged, c.inOrder), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadOrderTest, testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+TEST(GameHostTest, SkipsFilesThatAreNoPlugIns) {
+    GameFolder game;
+    ASSERT_EQ(game.Run({"--frames", "1"}, {}).exitCode, 0);  // lays the folder out
+    std::filesystem::path other = game.Path() / "red4ext" / "plugins" / "Other";
+    std::filesystem::create_directories(other);
+    std::ofstream(other / "notes.dll") << "not a library";
+    std::filesystem::copy_file(std::string(VANTOREL_BIN_DIR) + "/libvantorel_win.so", other / "NoExports.DLL");
+
+    TestSupport::ChildResult result = game.Run({"--frames", "1"}, {});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(MissingInOrder(result.output,
+                             {"skipped Z:\\", "NoExports.DLL: it lacks the exports Query, Supports and Main",
+                              "skipped Z:\\", "notes.dll: not a loadable library",
+                              "[Vantorel.Red4Ext] [info] Vantorel has loaded"}),
+              "")
+        << result.output;
+}
+
+TEST(GameHostTest, EndsCleanlyOnATerminationSignal) {
+    GameFolder game;
+    TestSupport::ChildProcess child(Foundation::GameHostProgram(), {"--game-dir", game.Path().string()});
+    ASSERT_TRUE(child.WaitForOutput("[game] [info] Running state")) << child.Output();
+    child.Signal(SIGTERM);
+    TestSupport::ChildResult result = child.Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(MissingInOrder(result.output, {"Running state left after", "unloading Vantorel.Red4Ext", "exit 0"}), "");
+}
+
+TEST(GameHostTest, WritesTheTypeTableOnRequest) {
+    GameFolder game;
+    std::filesystem::path table = game.Path() / "types.json";
+    ASSERT_EQ(game.Run({"--frames", "1", "--dump-types", table.string()}, {}).exitCode, 0);
+    std::ifstream in(table);
+    nlohmann::json parsed = nlohmann::json::parse(in);
+    bool hasScriptable = false;
+    for (const auto& type : parsed["classes"]) hasScriptable = hasScriptable || type["name"] == "IScriptable";
+    EXPECT_TRUE(hasScriptable);
+    EXPECT_EQ(parsed["scriptToNative"]["GameInstance"], "ScriptGameInstance");
+}
+
+TEST(PlugInLibraryTest, ExportsExactlyTheLoaderInterface) {
+    void* library = dlopen((std::string(VANTOREL_BIN_DIR) + "/Vantorel.Red4Ext.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    EXPECT_NE(dlsym(library, "Main"), nullptr);
+    EXPECT_NE(dlsym(library, "Query"), nullptr);
+    EXPECT_NE(dlsym(library, "Supports"), nullptr);
+    EXPECT_EQ(dlsym(library, "_Z26GameNetworkingSockets_Killv"), nullptr);
+    EXPECT_EQ(dlsym(library, "_ZN8Vantorel20IsMultiplayerEnabledEv"), nullptr);
+    dlclose(library);
+}
+
+}  // namespace
