@@ -5,17 +5,27 @@
 #include "plugin/core/log.h"
 #include "plugin/core/networking.h"
 #include "plugin/core/options.h"
+#include "plugin/core/ref_check.h"
 #include "plugin/core/registrar.h"
 #include "plugin/core/running_state.h"
 #include "plugin/core/window_branding.h"
+#include "plugin/sync/copy_drive_engine.h"
+#include "plugin/sync/look_copy.h"
 #include "plugin/webui/host.h"
 
 namespace Vantorel {
 namespace {
 
 // The optional engine detours that the options select; each reports in its own feature and stays
-// off when it cannot attach. The options and the detour features fill this.
-void AttachSelectedEngineDetours() {}
+// off when it cannot attach.
+void AttachSelectedEngineDetours() {
+    const OptionsRecord& options = Options();
+    if (options.refcheck) InstallRefCheck();
+    if (options.look_test) AttachLookProbeHook();
+    if (options.copydrive_probe) AttachLocomotionProbeHook();
+    if (options.locomotion_diag || GetOption("trv_diag", 0) > 0.5) AttachLocomotionDiagHooks();
+    if (options.copydrive && !options.copydrive_ai) AttachCopyDriveAiHooks();
+}
 
 void SetUpMultiplayer() {
     LoadConfig();

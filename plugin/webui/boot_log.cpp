@@ -5,8 +5,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/win/modules.h"
 #include "platform/win/paths.h"
+#include "plugin/core/options.h"
 
 namespace WebUI {
 namespace {
@@ -27,10 +27,9 @@ std::string LocalTimeStamp() {
 }  // namespace
 
 std::string PluginFolder() {
-    static const char anchor = 0;  // any address inside the plug-in's module
-    std::string path = Win::GetModuleFileName(Win::GetModuleHandleFromAddress(&anchor));
-    size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(0, cut);
+    std::string folder = Vantorel::PluginDirectory();
+    if (!folder.empty()) folder.pop_back();  // the separator it ends with
+    return folder;
 }
 
 void BootLog(std::string_view text) {

@@ -1,0 +1,10 @@
+#pragma once
+// The copy drive's engine scheme: remote copies under the plug-in's own move controller.
+namespace Vantorel {
+
+// Each attaches its detours once at load and says whether they are attached.
+bool AttachLocomotionProbeHook();
+bool AttachLocomotionDiagHooks();
+bool AttachCopyDriveAiHooks();
+
+}  // namespace Vantorel
