@@ -32,4 +32,14 @@ void AdvanceSteadyClock(int64_t ns) {
 
 void ReleaseSteadyClock() { driven.store(false); }
 
+SYSTEMTIME GetLocalTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    auto field = [](long value) { return static_cast<uint16_t>(value); };
+    return {field(local.tm_year + 1900), field(local.tm_mon + 1), field(local.tm_wday), field(local.tm_mday),
+            field(local.tm_hour),        field(local.tm_min),     field(local.tm_sec),  field(now.tv_nsec / 1'000'000)};
+}
+
 }  // namespace Win

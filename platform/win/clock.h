@@ -23,4 +23,17 @@ void AdvanceSteadyClock(int64_t ns);
 // Back to real time.
 void ReleaseSteadyClock();
 
+// The local wall-clock time, as GetLocalTime gives it (not affected by the driven clock).
+struct SYSTEMTIME {
+    uint16_t wYear;
+    uint16_t wMonth;
+    uint16_t wDayOfWeek;
+    uint16_t wDay;
+    uint16_t wHour;
+    uint16_t wMinute;
+    uint16_t wSecond;
+    uint16_t wMilliseconds;
+};
+SYSTEMTIME GetLocalTime();
+
 }  // namespace Win

@@ -24,3 +24,16 @@ TEST(ClockTest, ADrivenClockMovesOnlyWhenAdvanced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClockTest, LocalTimeIsAWallClockTime) {
+    Win::SYSTEMTIME now = Win::GetLocalTime();
+    EXPECT_GE(now.wYear, 2024);
+    EXPECT_GE(now.wMonth, 1);
+    EXPECT_LE(now.wMonth, 12);
+    EXPECT_LE(now.wHour, 23);
+    EXPECT_LE(now.wMilliseconds, 999);
+}
+
+}  // namespace

@@ -1,10 +1,10 @@
 #include "plugin/webui/boot_log.h"
 
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <mutex>
 
+#include "platform/win/clock.h"
 #include "platform/win/paths.h"
 #include "plugin/core/options.h"
 
@@ -14,13 +14,9 @@ namespace {
 std::mutex bootLogMutex;
 
 std::string LocalTimeStamp() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
+    Win::SYSTEMTIME now = Win::GetLocalTime();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d ", local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(now.tv_nsec / 1'000'000));
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d ", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
     return stamp;
 }
 

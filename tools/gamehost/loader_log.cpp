@@ -2,10 +2,11 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <string>
+
+#include "platform/win/clock.h"
 
 namespace GameHost {
 namespace {
@@ -21,13 +22,9 @@ LogState& State() {
 }
 
 std::string TimeStamp() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
+    Win::SYSTEMTIME now = Win::GetLocalTime();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(now.tv_nsec / 1'000'000));
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
     return stamp;
 }
 
