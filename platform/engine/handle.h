@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/engine/memory.h"
 #include "platform/engine/scriptable.h"
 
 namespace Engine {
@@ -117,13 +118,8 @@ private:
 
 // Allocates, constructs and wraps a new object.
 template <class T, class... Args>
-Handle<T> MakeHandle(Args&&... args);
-
-}  // namespace Engine
-
-#include "platform/engine/memory.h"
-
-template <class T, class... Args>
-Engine::Handle<T> Engine::MakeHandle(Args&&... args) {
+Handle<T> MakeHandle(Args&&... args) {
     return Handle<T>(NewTypeObject<T>(std::forward<Args>(args)...));
 }
+
+}  // namespace Engine

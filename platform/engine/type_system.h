@@ -1,11 +1,14 @@
 #pragma once
-// The type system, one per process. Types are found by name; classes, functions and properties
+// The type system, one per process: it lives in the engine library, which the game and every
+// module it loads share, so a plug-in registers into the same table the game reads. Types are
+// found by name; classes, functions and properties
 // are registered in passes: at start-up the engine runs a registration pass and then a
 // post-registration pass, each of which calls the callbacks handed to it for that kind of pass.
 // A callback handed over while a pass runs waits for the next pass of its kind. The host (the
 // stand-in game) runs the passes.
 //
-// Registration happens on one thread at a time; lookups may come from any thread.
+// Registration happens on one thread at a time; lookups may come from any thread. A class's
+// function and property lists change only during registration.
 #include <cstdint>
 #include <memory>
 #include <mutex>
