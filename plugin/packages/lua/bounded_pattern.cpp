@@ -1,4 +1,5 @@
 #include "plugin/packages/lua/bounded_pattern.h"
+#include "plugin/packages/lua/script_error.h"
 
 #include <cstring>
 
@@ -62,14 +63,14 @@ const char* PatternMatch::MatchAt(const char* start, size_t patternOffset) {
 const char* PatternMatch::ClassEnd(const char* p) {
     const char c = *p++;
     if (c == kEscape) {
-        if (p >= patternEnd_) luaL_error(L_, "malformed pattern (ends with '%%')");
+        if (p >= patternEnd_) ScriptError(L_, "malformed pattern (ends with '%%')");
         return p + 1;
     }
     if (c != '[') return p;
     if (p < patternEnd_ && *p == '^') ++p;
     // The first byte of a set is never its end, so "[]]" holds ']'.
     do {
-        if (p >= patternEnd_) luaL_error(L_, "malformed pattern (missing ']')");
+        if (p >= patternEnd_) ScriptError(L_, "malformed pattern (missing ']')");
         if (*p++ == kEscape && p < patternEnd_) ++p;
     } while (p >= patternEnd_ || *p != ']');
     return p + 1;
@@ -107,7 +108,7 @@ bool PatternMatch::SingleMatch(const char* s, const char* p, const char* ep) con
 }
 
 const char* PatternMatch::Match(const char* s, const char* p) {
-    if (depthLeft_-- == 0) luaL_error(L_, "pattern too complex");
+    if (depthLeft_-- == 0) ScriptError(L_, "pattern too complex");
     const char* result = nullptr;
     for (;;) {
         budget_.Step(L_);
@@ -201,7 +202,7 @@ const char* PatternMatch::MinExpand(const char* s, const char* p, const char* ep
 }
 
 const char* PatternMatch::StartCapture(const char* s, const char* p, ptrdiff_t what) {
-    if (level_ >= kMaxPatternCaptures) luaL_error(L_, "too many captures");
+    if (level_ >= kMaxPatternCaptures) ScriptError(L_, "too many captures");
     captures_[level_] = {s, what};
     ++level_;
     const char* r = Match(s, p);
@@ -221,19 +222,19 @@ int PatternMatch::CaptureToClose() {
     for (int l = level_ - 1; l >= 0; --l) {
         if (captures_[l].length == kUnfinished) return l;
     }
-    return luaL_error(L_, "invalid pattern capture");
+    return ScriptError(L_, "invalid pattern capture");
 }
 
 int PatternMatch::CheckCapture(int digit) {
     const int l = digit - '1';
     if (l < 0 || l >= level_ || captures_[l].length == kUnfinished) {
-        return luaL_error(L_, "invalid capture index %%%d in pattern", l + 1);
+        return ScriptError(L_, "invalid capture index %%%d in pattern", l + 1);
     }
     return l;
 }
 
 const char* PatternMatch::MatchBalance(const char* s, const char* p) {
-    if (p + 1 >= patternEnd_) luaL_error(L_, "malformed pattern (missing arguments to '%%b')");
+    if (p + 1 >= patternEnd_) ScriptError(L_, "malformed pattern (missing arguments to '%%b')");
     if (s >= subjectEnd_ || *s != *p) return nullptr;
     const char open = p[0];
     const char close = p[1];
@@ -250,7 +251,7 @@ const char* PatternMatch::MatchBalance(const char* s, const char* p) {
 }
 
 const char* PatternMatch::MatchFrontier(const char* s, const char* p) {
-    if (p >= patternEnd_ || *p != '[') luaL_error(L_, "missing '[' after '%%f' in pattern");
+    if (p >= patternEnd_ || *p != '[') ScriptError(L_, "missing '[' after '%%f' in pattern");
     const char* ep = ClassEnd(p);
     const int previous = s == subject_ ? '\0' : Byte(s - 1);
     const int current = s < subjectEnd_ ? Byte(s) : '\0';
@@ -269,13 +270,13 @@ const char* PatternMatch::MatchBackReference(const char* s, int digit) {
 
 ptrdiff_t PatternMatch::GetCapture(int i, const char* start, const char* end, const char*& bytes) {
     if (i >= level_) {
-        if (i != 0) luaL_error(L_, "invalid capture index %%%d", i + 1);
+        if (i != 0) ScriptError(L_, "invalid capture index %%%d", i + 1);
         bytes = start;
         return end - start;
     }
     const ptrdiff_t length = captures_[i].length;
     bytes = captures_[i].init;
-    if (length == kUnfinished) luaL_error(L_, "unfinished capture");
+    if (length == kUnfinished) ScriptError(L_, "unfinished capture");
     if (length == kPosition) lua_pushinteger(L_, captures_[i].init - subject_ + 1);
     return length;
 }

@@ -5,6 +5,7 @@
 
 #include "plugin/packages/lua/bounded_library.h"
 #include "plugin/packages/lua/bounded_pattern.h"
+#include "plugin/packages/lua/script_error.h"
 
 namespace Vantorel::Scripting {
 namespace {
@@ -124,7 +125,7 @@ void AddReplacementText(PatternMatch& matcher, luaL_Buffer& buffer, const char* 
                 luaL_addlstring(&buffer, bytes, static_cast<size_t>(captured));
             }
         } else {
-            luaL_error(L, "invalid use of '%c' in replacement string", kEscape);
+            ScriptError(L, "invalid use of '%c' in replacement string", kEscape);
         }
         text = escape + 2;
     }
@@ -151,7 +152,7 @@ bool AddReplacement(PatternMatch& matcher, luaL_Buffer& buffer, const char* star
         luaL_addlstring(&buffer, start, static_cast<size_t>(end - start));
         return false;
     }
-    if (!lua_isstring(L, -1)) luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
+    if (!lua_isstring(L, -1)) ScriptError(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
     luaL_addvalue(&buffer);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "plugin/packages/lua/resource.h"
 #include "plugin/packages/lua/script_names.h"
+#include "plugin/packages/lua/script_error.h"
 
 namespace Vantorel::Scripting {
 namespace {
@@ -28,7 +29,7 @@ void SetString(lua_State* L, const char* key, const std::string& value) {
 void RequirePermission(lua_State* L, uint32_t bit) {
     if (Resource::From(L).Manifest().permissions & bit) return;
     const std::string word(PermissionName(bit));
-    luaL_error(L, "permission '%s' is not requested in resource.lua", word.c_str());
+    ScriptError(L, "permission '%s' is not requested in resource.lua", word.c_str());
 }
 
 void MarkStateFailed(lua_State* L) { Resource::From(L).MarkStateFailed(); }

@@ -11,6 +11,7 @@
 #include "plugin/packages/lua/resource.h"
 #include "plugin/packages/lua/script_event.h"
 #include "plugin/packages/lua/script_names.h"
+#include "plugin/packages/lua/script_error.h"
 
 namespace Vantorel::Scripting {
 namespace {
@@ -56,13 +57,13 @@ int NetSend(lua_State* L) {
     RequirePermission(L, kPermissionNet);
     const std::string_view event = EventNameArgument(L);
     const int values = lua_gettop(L) - 1;
-    if (values > kMostEventArguments) return luaL_error(L, "an event takes up to %d arguments", kMostEventArguments);
+    if (values > kMostEventArguments) return ScriptError(L, "an event takes up to %d arguments", kMostEventArguments);
     std::string json;
     EncodeArgumentArray(L, 2, lua_gettop(L), json, kScriptEventOutLimit);
     Resource& resource = Resource::From(L);
     std::vector<uint8_t> payload;
     if (!EncodeScriptEvent(resource.Name(), event, json, kScriptEventOutLimit, payload)) {
-        return luaL_error(L, "the event is larger than %d bytes", static_cast<int>(kScriptEventOutLimit));
+        return ScriptError(L, "the event is larger than %d bytes", static_cast<int>(kScriptEventOutLimit));
     }
     if (!resource.RateLimits().net.Take(resource.TickMs())) {
         resource.CountDroppedEvent();
@@ -165,9 +166,9 @@ int CommandAdd(lua_State* L) {
             resource.NoteCommandAdded();
             return 0;
         case AddCommandResult::OwnedByAnother:
-            return luaL_error(L, "command '%s' belongs to another resource", name);
+            return ScriptError(L, "command '%s' belongs to another resource", name);
         case AddCommandResult::TooMany:
-            return luaL_error(L, "too many commands (limit %d)", static_cast<int>(resource.Limits().maxCommands));
+            return ScriptError(L, "too many commands (limit %d)", static_cast<int>(resource.Limits().maxCommands));
     }
     return 0;
 }

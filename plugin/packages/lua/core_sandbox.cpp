@@ -8,6 +8,7 @@
 #include "plugin/packages/lua/json.h"
 #include "plugin/packages/lua/resource.h"
 #include "plugin/packages/lua/script_names.h"
+#include "plugin/packages/lua/script_error.h"
 
 namespace Vantorel::Scripting {
 namespace {
@@ -33,7 +34,7 @@ int Killed(lua_State* L) {
 int Need(lua_State* L) {
     const char* word = luaL_checkstring(L, 1);
     const auto bit = PermissionFromName(word);
-    if (!bit) return luaL_error(L, "unknown permission '%s'", word);
+    if (!bit) return ScriptError(L, "unknown permission '%s'", word);
     RequirePermission(L, *bit);
     return 0;
 }
@@ -69,7 +70,7 @@ int Wait(lua_State* L) {
     ms = std::min(ms, kLongestWaitMs);
     Resource& resource = Resource::From(L);
     if (!resource.IsCurrentThread(L)) {
-        return luaL_error(L, "Wait can only be called from a resource thread, not from a coroutine made by the script");
+        return ScriptError(L, "Wait can only be called from a resource thread, not from a coroutine made by the script");
     }
     resource.RequestWait(ms);
     return lua_yield(L, 0);

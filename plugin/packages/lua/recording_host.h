@@ -1,5 +1,6 @@
 #pragma once
 // Test fake of the outside as a resource sees it: records every call and answers from fields.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,8 +46,10 @@ public:
 
     void Log(uint8_t level, const std::string& resource, const std::string& text) override {
         lines.push_back({level, resource, text});
+        if (onLog) onLog(text);
     }
     bool SendToServer(const std::vector<uint8_t>& payload) override {
+        if (onSend) onSend();
         sent.push_back(payload);
         return serverAccepts;
     }
@@ -66,6 +69,22 @@ public:
         return all;
     }
 
+    // The texts of the lines, in order.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Line& line : lines) texts.push_back(line.text);
+        return texts;
+    }
+
+    // The first line of each text: reports of a stopped call carry a traceback below it.
+    std::vector<std::string> FirstLines() const {
+        std::vector<std::string> texts;
+        for (const Line& line : lines) texts.push_back(line.text.substr(0, line.text.find('\n')));
+        return texts;
+    }
+
+    std::function<void(const std::string&)> onLog;
+    std::function<void()> onSend;
     std::vector<Line> lines;
     std::vector<std::vector<uint8_t>> sent;
     std::vector<UiEvent> ui;

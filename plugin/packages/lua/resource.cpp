@@ -184,7 +184,7 @@ void Resource::Report(uint8_t level, const std::string& text) {
     host_.Log(level, Name(), CleanLogText(text, kReportLimit, true));
 }
 
-void Resource::RecordViolation(const std::string& what) {
+void Resource::RecordViolation(std::string what) {
     ++violationCount_;
     forgivenessBaseMs_ = tickMs_;
     call_.Clear();

@@ -91,7 +91,7 @@ private:
 
     void BeginOutermostCall();
     void Report(uint8_t level, const std::string& text);
-    void RecordViolation(const std::string& what);
+    void RecordViolation(std::string what);
     void FailState();
 
     void Setup(lua_State* L);

@@ -3,6 +3,7 @@
 
 #include "plugin/packages/lua/json.h"
 #include "plugin/packages/lua/resource.h"
+#include "plugin/packages/lua/script_error.h"
 
 namespace Vantorel::Scripting {
 namespace {
@@ -15,13 +16,13 @@ bool IsFailure(int status) { return status == LUA_ERRRUN || status == LUA_ERRMEM
 
 uint32_t Resource::Spawn(lua_State* L, int argumentCount) {
     if (threads_.size() >= limits_.maxThreads) {
-        luaL_error(L, "too many threads (limit %d)", static_cast<int>(limits_.maxThreads));
+        ScriptError(L, "too many threads (limit %d)", static_cast<int>(limits_.maxThreads));
     }
     lua_State* thread = lua_newthread(L);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     if (!lua_checkstack(thread, argumentCount + 1)) {
         luaL_unref(L, LUA_REGISTRYINDEX, ref);
-        luaL_error(L, "too many arguments");
+        ScriptError(L, "too many arguments");
     }
     lua_xmove(L, thread, argumentCount + 1);
     const uint32_t id = ++lastThreadId_;
