@@ -36,8 +36,8 @@ class CorePermissionTest : public CoreFunctionsTest, public testing::WithParamIn
 TEST_P(CorePermissionTest, AGatedFunctionNeedsItsPermission) {
     const uint32_t granted = kAllPermissions & ~*PermissionFromName(GetParam().word);
     const auto lines = Printed(std::string("print(select(2, pcall(function() ") + GetParam().call + " end)))", granted);
-    ASSERT_EQ(lines.size(), GetParam().word == std::string("log") ? 0u : 1u);
-    if (lines.empty()) return;  // without "log", print itself is refused
+    // Without "log", print itself fails and the runtime reports the error.
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr(std::string("permission '") + GetParam().word + "' is not requested in resource.lua"));
 }
 

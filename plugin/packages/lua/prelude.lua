@@ -97,6 +97,8 @@ log = {
 print = log.info
 
 -- Handlers -----------------------------------------------------------------------------------
+-- register raises at level 3, the script's call of the public function, which therefore must
+-- not reach it by a tail call.
 
 local handlers = { event = {}, net = {}, ui = {}, command = {} }
 local handler_index = {}
@@ -204,7 +206,8 @@ timer = {
 events = {
   on = function(name, fn)
     need("event")
-    return register("event", name, fn)
+    local id = register("event", name, fn)
+    return id
   end,
   off = function(id) return unregister("event", id) end,
   emit = function(name, ...)
@@ -217,7 +220,8 @@ events = {
 net = {
   on = function(name, fn)
     need("net")
-    return register("net", name, fn)
+    local id = register("net", name, fn)
+    return id
   end,
   off = function(id) return unregister("net", id) end,
   send = core.net_send,
@@ -226,7 +230,8 @@ net = {
 ui = {
   on = function(name, fn)
     need("ui")
-    return register("ui", name, fn)
+    local id = register("ui", name, fn)
+    return id
   end,
   off = function(id) return unregister("ui", id) end,
   send = core.ui_send,
