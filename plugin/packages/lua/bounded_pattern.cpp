@@ -36,6 +36,7 @@ bool MatchClass(int c, int classLetter) {
         case 'u': result = IsUpper(c); break;
         case 'w': result = IsAlnum(c); break;
         case 'x': result = IsHexDigit(c); break;
+        case 'z': result = c == 0; break;  // kept for old scripts, as the standard library does
         default: return classLetter == c;
     }
     return IsUpper(classLetter) ? !result : result;
@@ -228,7 +229,7 @@ int PatternMatch::CaptureToClose() {
 int PatternMatch::CheckCapture(int digit) {
     const int l = digit - '1';
     if (l < 0 || l >= level_ || captures_[l].length == kUnfinished) {
-        return ScriptError(L_, "invalid capture index %%%d in pattern", l + 1);
+        return ScriptError(L_, "invalid capture index %%%d", l + 1);
     }
     return l;
 }
