@@ -168,8 +168,6 @@ TEST_F(CoreFunctionsTest, EntityHandlesAreIntegersFromTheUpperRange) {
 }
 
 TEST_F(CoreFunctionsTest, CommandsBelongToOneResource) {
-    Scripts();  // the host exists once the first resource is made
-    auto other = Make({});
     Scripts().AddCommand("taken", "other");
     const auto lines = Printed(
         "print(command.register('give', print))"

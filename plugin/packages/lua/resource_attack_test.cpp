@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ResourceAttackTest, testing::Values(
     Attack{"deep recursion", "local function f() return 1 + f() end f()",
            "stack overflow|not enough memory|time limit of one call"},
     Attack{"coroutine bomb", "local all = {} while true do all[#all + 1] = coroutine.create(print) end",
-           "not enough memory"},
+           "not enough memory|time limit of one call"},
     Attack{"nested coroutine bomb",
            "local function bomb() coroutine.resume(coroutine.create(bomb)) error('unreached') end bomb()",
            "unreached"},

@@ -34,8 +34,7 @@ protected:
             package.files[path] = scripts[i];
             manifest.scripts.push_back(path);
         }
-        if (!scripts_) scripts_ = std::make_unique<ScriptHost>(host, limits, [this] { return Now(); });
-        return std::make_unique<Resource>(*scripts_, host, limits, std::move(package), std::move(manifest));
+        return std::make_unique<Resource>(Scripts(), host, limits, std::move(package), std::move(manifest));
     }
 
     // Makes, prepares and runs the resource at tick time 0.
@@ -53,7 +52,11 @@ protected:
         return useRealClock ? SteadyClockMs() : clockMs;
     }
 
-    ScriptHost& Scripts() { return *scripts_; }
+    // Made on first use, with the limits as they stand then.
+    ScriptHost& Scripts() {
+        if (!scripts_) scripts_ = std::make_unique<ScriptHost>(host, limits, [this] { return Now(); });
+        return *scripts_;
+    }
 
     RecordingHost host;
     ResourceLimits limits;
