@@ -49,7 +49,7 @@ int Log(lua_State* L) {
         return 0;
     }
     const uint8_t hostLevel = level == 2 ? 2 : level == 1 ? 1 : 0;
-    resource.Host().Log(hostLevel, resource.Name(), CleanLogText({text, length}, kLogLineLimit, false));
+    resource.Host().Log(hostLevel, resource.Name(), CleanLogText({text, length}, kLogLineLimit, LineFeeds::Drop));
     return 0;
 }
 

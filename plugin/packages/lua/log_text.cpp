@@ -14,14 +14,31 @@ std::string_view CutAtCharacter(std::string_view text, size_t limit) {
     return text.substr(0, cut);
 }
 
+// A name in a traceback can hold a line feed of the script's choosing; Lua's own breaks are
+// followed by the header or by a tab.
+bool IsTracebackBreak(std::string_view text, size_t at) {
+    const std::string_view rest = text.substr(at + 1);
+    return rest.starts_with('\t') || rest.starts_with("stack traceback:");
+}
+
+bool KeepsLineFeed(std::string_view text, size_t at, LineFeeds lineFeeds) {
+    switch (lineFeeds) {
+        case LineFeeds::Drop: return false;
+        case LineFeeds::Keep: return true;
+        case LineFeeds::Traceback: return IsTracebackBreak(text, at);
+    }
+    return false;
+}
+
 }  // namespace
 
-std::string CleanLogText(std::string_view text, size_t limit, bool keepLineFeeds) {
+std::string CleanLogText(std::string_view text, size_t limit, LineFeeds lineFeeds) {
     std::string out(CutAtCharacter(text, limit));
     const bool clean = IsCleanUtf8(out);
-    for (char& c : out) {
+    for (size_t i = 0; i < out.size(); ++i) {
+        char& c = out[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\n' && keepLineFeeds) continue;
+        if (byte == '\n' && KeepsLineFeed(out, i, lineFeeds)) continue;
         if (byte < 32 || byte == 127) {
             c = ' ';
         } else if (byte >= 128 && !clean) {

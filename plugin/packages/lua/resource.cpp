@@ -8,8 +8,6 @@
 namespace Vantorel::Scripting {
 namespace {
 
-constexpr size_t kReportLimit = 4096;
-
 struct LuaPanic : std::runtime_error {
     LuaPanic() : std::runtime_error("lua panic") {}
 };
@@ -135,7 +133,7 @@ void Resource::CallWith(Invoke invoke, void* body) {
         if (call_.Flagged()) {
             RecordViolation(call_.Text());
         } else {
-            Report(2, error);
+            Report(2, CleanLogText(error, kReportLimit, LineFeeds::Drop));
         }
         return;
     }
@@ -181,7 +179,7 @@ void Resource::FailState() {
 
 void Resource::Report(uint8_t level, const std::string& text) {
     if (!buckets_.report.Take(scripts_.NowMs())) return;
-    host_.Log(level, Name(), CleanLogText(text, kReportLimit, true));
+    host_.Log(level, Name(), CleanLogText(text, kReportLimit, LineFeeds::Keep));
 }
 
 void Resource::RecordViolation(std::string what) {

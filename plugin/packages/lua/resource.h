@@ -19,6 +19,8 @@
 namespace Vantorel::Scripting {
 
 inline constexpr size_t kResourceQueueLimit = 512;
+// The longest notice a resource writes to the log.
+inline constexpr size_t kReportLimit = 4096;
 
 class Resource {
 public:

@@ -44,6 +44,16 @@ TEST_F(ResourceTest, AScriptErrorIsReportedAndTheOtherScriptsStillRun) {
     EXPECT_EQ(host.lines[1].text, "after");
 }
 
+// Script text cannot forge log lines: control bytes go, the traceback keeps its line feeds.
+TEST_F(ResourceTest, ReportedErrorsAreCleanedAndCut) {
+    auto resource = Start({"error('bad\\r\\n[packages] forged\\1', 0)", "error(string.rep('x', 5000), 0)",
+                           "_G['f\\n[packages] forged'] = function() error('in f', 0) end _G['f\\n[packages] forged']()"});
+    ASSERT_EQ(host.lines.size(), 3u);
+    EXPECT_THAT(host.lines[0].text, testing::StartsWith("bad  [packages] forged \nstack traceback:\n"));
+    EXPECT_EQ(host.lines[1].text.size(), 4096u);
+    for (const auto& line : host.lines) EXPECT_THAT(line.text, testing::Not(HasSubstr("\n[packages]")));
+}
+
 TEST_F(ResourceTest, AnEndlessTopLevelIsStoppedByTheInstructionLimit) {
     limits.callTimeMs = 1e9;
     auto resource = Start({"while true do end", "print('still running')"});

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "plugin/packages/lua/json.h"
+#include "plugin/packages/lua/log_text.h"
 #include "plugin/packages/lua/resource.h"
 #include "plugin/packages/lua/script_error.h"
 
@@ -71,10 +72,13 @@ void Resource::Resume(uint32_t id, lua_State* from, int argumentCount) {
     ReleaseThread(id);
 }
 
+// The script's message loses its line breaks before the traceback is built around it.
 void Resource::ReportThreadFailure(lua_State* from, lua_State* thread, int) {
-    const char* message = lua_type(thread, -1) == LUA_TSTRING ? lua_tostring(thread, -1) : "the error value is not a string";
-    luaL_traceback(from, thread, message, 0);
-    std::string traceback = lua_tostring(from, -1);
+    const std::string message = lua_type(thread, -1) == LUA_TSTRING
+                                    ? CleanLogText(lua_tostring(thread, -1), kReportLimit, LineFeeds::Drop)
+                                    : "the error value is not a string";
+    luaL_traceback(from, thread, message.c_str(), 0);
+    std::string traceback = CleanLogText(lua_tostring(from, -1), kReportLimit, LineFeeds::Traceback);
     lua_pop(from, 1);
     if (call_.Flagged()) {
         pendingError_ = std::move(traceback);
