@@ -1,5 +1,7 @@
 #include "platform/net/networking_sockets.h"
 
+#include "platform/net/memory_sockets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,6 +33,36 @@ TEST(NetworkingInit, LongForcedTextIsCutToTheBuffer) {
     EXPECT_FALSE(GameNetworkingSockets_Init(nullptr, error));
     EXPECT_EQ(std::string(error), longText.substr(0, sizeof error - 1));
     unsetenv("VANTOREL_NET_INIT_ERROR");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetworkingInit, TheInterfaceExistsOnlyWhileStarted) {
+    unsetenv("VANTOREL_NET_INIT_ERROR");
+    EXPECT_EQ(SteamNetworkingSockets_LibV12(), nullptr);
+    SteamNetworkingErrMsg error;
+    ASSERT_TRUE(GameNetworkingSockets_Init(nullptr, error));
+    EXPECT_NE(SteamNetworkingSockets_LibV12(), nullptr);
+    GameNetworkingSockets_Kill();
+    EXPECT_EQ(SteamNetworkingSockets_LibV12(), nullptr);
+    GameNetworkingSockets_Kill();  // harmless twice
+}
+
+TEST(NetworkingInit, AnInstalledBackEndServesTheCalls) {
+    unsetenv("VANTOREL_NET_INIT_ERROR");
+    Vantorel::Net::MemorySockets fake;
+    UseNetworkingSocketsBackEnd(&fake);
+    SteamNetworkingErrMsg error;
+    ASSERT_TRUE(GameNetworkingSockets_Init(nullptr, error));
+    EXPECT_EQ(SteamNetworkingSockets_LibV12(), &fake);
+    GameNetworkingSockets_Kill();
+    UseNetworkingSocketsBackEnd(nullptr);
+    ASSERT_TRUE(GameNetworkingSockets_Init(nullptr, error));
+    EXPECT_NE(SteamNetworkingSockets_LibV12(), &fake);
+    EXPECT_NE(SteamNetworkingSockets_LibV12(), nullptr);
+    GameNetworkingSockets_Kill();
 }
 
 }  // namespace
