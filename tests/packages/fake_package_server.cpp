@@ -103,7 +103,10 @@ std::vector<Bytes> FakePackageServer::AnswerRange(const RangeRequest& request) {
   const bool hit = request.part == faultPart_ && fault_ != Fault::None;
   const int hits = hit ? ++faultHits_ : 0;
   if (hit && fault_ == Fault::Refuse && hits == 1) return {EncodeRefusal(request.requestId, kRefusalCode)};
-  if (hit && (fault_ == Fault::Stall || (fault_ == Fault::StallOnce && hits == 1))) return {};
+  if (hit && (fault_ == Fault::Stall || (fault_ == Fault::StallOnce && hits == 1) ||
+              (fault_ == Fault::StallAfterFirst && hits > 1))) {
+    return {};
+  }
 
   const std::uint64_t end = std::min<std::uint64_t>(part->size(), request.offset + request.length);
   Bytes data(part->begin() + static_cast<std::ptrdiff_t>(request.offset),

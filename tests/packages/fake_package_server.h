@@ -27,6 +27,7 @@ enum class Fault {
   Refuse,          // the first request for the part is refused with code 7
   StallOnce,       // the first request for the part is left unanswered
   Stall,           // every request for the part is left unanswered
+  StallAfterFirst, // the first range of the part is answered, no later one
   CorruptOnce,     // the part's first byte is flipped the first time it is sent
   Corrupt,         // the part's first byte is flipped every time
   SilentList,      // list requests are never answered

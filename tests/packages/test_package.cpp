@@ -1,6 +1,7 @@
 #include "tests/packages/test_package.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -69,8 +70,12 @@ const Signing::SigningKey& TestKey() {
   return key;
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "vantorel-packages-XXXXXX").string();
+TempFolder::TempFolder(Kind kind) {
+  std::error_code error;
+  const bool inMemory = kind == Kind::InMemory && fs::is_directory("/dev/shm", error) &&
+                        ::access("/dev/shm", W_OK) == 0;
+  const fs::path base = inMemory ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "vantorel-packages-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -37,7 +37,10 @@ const Signing::SigningKey& TestKey();
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
  public:
-  TempFolder();
+  // InMemory places small folders in /dev/shm where there is one: flushes cost nothing there.
+  enum class Kind { OnDisk, InMemory };
+
+  explicit TempFolder(Kind kind = Kind::OnDisk);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
