@@ -168,7 +168,7 @@ TEST(ParseManifest, RoundTripsRandomValidManifestsByteForByte) {
   const char* extensions[] = {"json", "txt", "JSON", "Txt"};
   for (int round = 0; round < 200; ++round) {
     Manifest manifest;
-    manifest.name = "p" + std::to_string(random() % 1000);
+    manifest.name = std::string("p").append(std::to_string(random() % 1000));
     manifest.version = static_cast<std::uint32_t>(random());
     manifest.type = round % 2 ? PackageType::Data : PackageType::Script;
     manifest.api = static_cast<std::uint32_t>(random() % 3);

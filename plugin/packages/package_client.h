@@ -52,6 +52,33 @@ struct PackageState {
   std::shared_ptr<const Manifest> readyManifest;
 };
 
+enum class DownloadStage : std::uint8_t { Manifest = 0, Signature = 1, Files = 2 };
+
+// The one download in progress.
+struct DownloadState {
+  std::string name;
+  std::string hash16;
+  std::filesystem::path partialFolder;
+  DownloadStage stage = DownloadStage::Manifest;
+  Bytes manifestBytes;
+  Bytes signatureBytes;
+  std::shared_ptr<const Manifest> manifest;
+  // File digest in hex -> an identical file of an older cached version.
+  std::unordered_map<std::string, std::filesystem::path> reuse;
+  std::size_t fileNumber = 0;
+  bool retrying = false;
+  OutputFile partStream;
+  std::filesystem::path partPath;
+  std::filesystem::path finalPath;
+  std::uint16_t partNumber = kManifestPart;
+  std::uint64_t partSize = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t rangeEnd = 0;
+  std::uint32_t requestId = 0;
+  double deadline = 0;
+  std::uint64_t timeouts = 0;
+};
+
 class PackageClient {
  public:
   using SendFunction = std::function<void(Bytes message)>;
@@ -81,32 +108,6 @@ class PackageClient {
   static std::string ShortHash(const Sha256Digest& manifestHash);
 
  private:
-  enum class Stage : std::uint8_t { Manifest = 0, Signature = 1, Files = 2 };
-
-  struct DownloadState {
-    std::string name;
-    std::string hash16;
-    std::filesystem::path partialFolder;
-    Stage stage = Stage::Manifest;
-    Bytes manifestBytes;
-    Bytes signatureBytes;
-    std::shared_ptr<const Manifest> manifest;
-    // File digest in hex -> an identical file of an older cached version.
-    std::unordered_map<std::string, std::filesystem::path> reuse;
-    std::size_t fileNumber = 0;
-    bool retrying = false;
-    OutputFile partStream;
-    std::filesystem::path partPath;
-    std::filesystem::path finalPath;
-    std::uint16_t partNumber = kManifestPart;
-    std::uint64_t partSize = 0;
-    std::uint64_t offset = 0;
-    std::uint64_t rangeEnd = 0;
-    std::uint32_t requestId = 0;
-    double deadline = 0;
-    std::uint64_t timeouts = 0;
-  };
-
   enum class Partial { Keep, Remove };
 
   // List and table (package_client.cpp).

@@ -64,7 +64,7 @@ TEST_F(PackageClientTest, AMalformedListChangesNothing) {
   Serve(kUi);
   ClientServerLoop& loop = Connect();
   std::vector<PackageListEntry> tooMany;
-  for (int i = 0; i < 65; ++i) tooMany.push_back({"p" + std::to_string(i), 1, 3, {}, 10, 0});
+  for (int i = 0; i < 65; ++i) tooMany.push_back({std::string("p").append(std::to_string(i)), 1, 3, {}, 10, 0});
   Bytes trailing = server_.ListMessage();
   trailing.push_back(0);
   const Bytes cases[] = {

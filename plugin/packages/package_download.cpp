@@ -33,7 +33,7 @@ void PackageClient::BeginDownload(PackageState& state) {
   d.name = state.name;
   d.hash16 = ShortHash(state.manifestHash);
   d.partialFolder = cache_.PartialPath(state.name, d.hash16);
-  d.stage = Stage::Manifest;
+  d.stage = DownloadStage::Manifest;
   d.partNumber = kManifestPart;
   d.partSize = state.manifestSize;
   state.status = PackageStatus::Downloading;
@@ -76,13 +76,13 @@ void PackageClient::OnChunk(ByteView payload) {
     return;
   }
   switch (d.stage) {
-    case Stage::Manifest:
+    case DownloadStage::Manifest:
       d.manifestBytes.insert(d.manifestBytes.end(), chunk->data.begin(), chunk->data.end());
       break;
-    case Stage::Signature:
+    case DownloadStage::Signature:
       d.signatureBytes.insert(d.signatureBytes.end(), chunk->data.begin(), chunk->data.end());
       break;
-    case Stage::Files:
+    case DownloadStage::Files:
       if (!d.partStream.Write(chunk->data)) {
         Reject(state, "cannot write to the cache", Partial::Keep);
         return;
@@ -118,9 +118,9 @@ void PackageClient::OnRefusal(ByteView payload) {
 
 void PackageClient::OnPartComplete(PackageState& state) {
   switch (download_->stage) {
-    case Stage::Manifest: return OnManifestComplete(state);
-    case Stage::Signature: return OnSignatureComplete(state);
-    case Stage::Files: return OnFileComplete(state);
+    case DownloadStage::Manifest: return OnManifestComplete(state);
+    case DownloadStage::Signature: return OnSignatureComplete(state);
+    case DownloadStage::Files: return OnFileComplete(state);
   }
 }
 
@@ -130,7 +130,7 @@ void PackageClient::OnManifestComplete(PackageState& state) {
     Reject(state, "the manifest hash differs from the server list", Partial::Remove);
     return;
   }
-  d.stage = Stage::Signature;
+  d.stage = DownloadStage::Signature;
   d.partNumber = kSignaturePart;
   d.partSize = kSignatureBytes;
   d.offset = 0;
@@ -162,7 +162,7 @@ void PackageClient::OnSignatureComplete(PackageState& state) {
   }
   d.manifest = std::make_shared<const Manifest>(std::move(manifest));
   FillReuseMap();
-  d.stage = Stage::Files;
+  d.stage = DownloadStage::Files;
   d.fileNumber = 0;
   d.retrying = false;
   ContinueFiles(state);

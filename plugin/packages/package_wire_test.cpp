@@ -62,7 +62,7 @@ TEST(ParsePackageList, ReadsEveryEntry) {
 
 TEST(ParsePackageList, RefusesMalformedLists) {
   std::vector<PackageListEntry> full;
-  for (int i = 0; i < 65; ++i) full.push_back(Entry("p" + std::to_string(i)));
+  for (int i = 0; i < 65; ++i) full.push_back(Entry(std::string("p").append(std::to_string(i))));
   std::vector<PackageListEntry> sixtyFour(full.begin(), full.end() - 1);
   EXPECT_TRUE(ParsePackageList(AfterType(EncodeList(sixtyFour))));
 

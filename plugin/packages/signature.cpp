@@ -3,6 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <memory>
 
 namespace Vantorel::Packages {
@@ -35,11 +36,11 @@ bool VerifyWithKey(const PublicKey& raw, ByteView message, ByteView signature) {
 }  // namespace
 
 Bytes SignedMessage(ByteView manifest) {
-  Bytes message;
-  message.reserve(kSigningPrefix.size() + manifest.size());
-  const ByteView prefix = AsBytes(kSigningPrefix);
-  message.insert(message.end(), prefix.begin(), prefix.end());
-  message.insert(message.end(), manifest.begin(), manifest.end());
+  Bytes message(kSigningPrefix.size() + manifest.size());
+  std::memcpy(message.data(), kSigningPrefix.data(), kSigningPrefix.size());
+  if (!manifest.empty()) {
+    std::memcpy(message.data() + kSigningPrefix.size(), manifest.data(), manifest.size());
+  }
   return message;
 }
 
