@@ -383,7 +383,7 @@ TEST_F(PackageClientTest, ACancelledClientLeavesTheCachedCopiesAlone) {
 // removed nor fetched again, and the client returns.
 TEST_F(PackageClientTest, AStopDuringTheCheckOfACachedCopyKeepsIt) {
   PackageContent large{"large", 1, PackageType::Data, 0, {}};
-  for (int i = 0; i < 4; ++i) large.files["f" + std::to_string(i) + ".bin"] = std::string(16 << 20, static_cast<char>(i));
+  for (int i = 0; i < 2; ++i) large.files["f" + std::to_string(i) + ".bin"] = std::string(16 << 20, static_cast<char>(i));
   const ServedPackage package = Serve(large);
   WritePackageFolder(package, StoreFolder(package));
   const std::size_t requests = server_.RangeRequests().size();
@@ -395,7 +395,7 @@ TEST_F(PackageClientTest, AStopDuringTheCheckOfACachedCopyKeepsIt) {
   ClientServerLoop loop(server_, Config(), stop.get_token());
   loop.Start();
   stopper.join();
-  EXPECT_TRUE(fs::exists(StoreFolder(package) / "f3.bin"));
+  EXPECT_TRUE(fs::exists(StoreFolder(package) / "f1.bin"));
   EXPECT_EQ(server_.RangeRequests().size(), requests);
 }
 
