@@ -42,27 +42,17 @@ bool WireReader::ReadLittleEndian(std::size_t width, std::uint64_t& value) {
   return true;
 }
 
-bool WireReader::ReadU8(std::uint8_t& value) {
+template <typename Integer>
+bool WireReader::ReadInteger(Integer& value) {
   std::uint64_t wide = 0;
-  if (!ReadLittleEndian(1, wide)) return false;
-  value = static_cast<std::uint8_t>(wide);
+  if (!ReadLittleEndian(sizeof(Integer), wide)) return false;
+  value = static_cast<Integer>(wide);
   return true;
 }
 
-bool WireReader::ReadU16(std::uint16_t& value) {
-  std::uint64_t wide = 0;
-  if (!ReadLittleEndian(2, wide)) return false;
-  value = static_cast<std::uint16_t>(wide);
-  return true;
-}
-
-bool WireReader::ReadU32(std::uint32_t& value) {
-  std::uint64_t wide = 0;
-  if (!ReadLittleEndian(4, wide)) return false;
-  value = static_cast<std::uint32_t>(wide);
-  return true;
-}
-
+bool WireReader::ReadU8(std::uint8_t& value) { return ReadInteger(value); }
+bool WireReader::ReadU16(std::uint16_t& value) { return ReadInteger(value); }
+bool WireReader::ReadU32(std::uint32_t& value) { return ReadInteger(value); }
 bool WireReader::ReadU64(std::uint64_t& value) { return ReadLittleEndian(8, value); }
 
 bool WireReader::ReadBytes(std::size_t count, ByteView& value) {

@@ -36,6 +36,8 @@ class WireReader {
 
  private:
   bool ReadLittleEndian(std::size_t width, std::uint64_t& value);
+  template <typename Integer>
+  bool ReadInteger(Integer& value);
 
   ByteView bytes_;
   std::size_t position_ = 0;
