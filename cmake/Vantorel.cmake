@@ -3,7 +3,9 @@
 # Warnings as errors for our code only; outside headers come in as SYSTEM.
 function(vantorel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers
+    # g++ 12 at -O3 reports impossible overlaps inside std::string's own copies (GCC bug 105329).
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
 
 # vantorel_library(NAME [STATIC|SHARED|OBJECT] SOURCES ... [LIBS ...] [INCLUDES ...])
