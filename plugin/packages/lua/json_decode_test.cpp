@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Table, JsonDecodeTest, testing::Values(
     DecodeCase{"", "", "unexpected end of text at byte 0"},
     DecodeCase{"  ", "", "unexpected end of text at byte 2"},
     DecodeCase{std::string(32, '[') + std::string(32, ']'),
-               "type(v" + [] { std::string path; for (int i = 0; i < 31; ++i) path += "[1]"; return path; }() + ") == 'table'", ""},
+               std::string("type(v").append([] { std::string path; for (int i = 0; i < 31; ++i) path += "[1]"; return path; }()).append(") == 'table'"), ""},
     DecodeCase{std::string(33, '[') + std::string(33, ']'), "",
                "the text is nested too deep at byte 32"}));
 

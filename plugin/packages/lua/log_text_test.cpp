@@ -13,7 +13,7 @@ std::string TwoByteCharacters(size_t count) {
 
 TEST(CleanLogText, CutsOnACharacterBoundary) {
     EXPECT_EQ(CleanLogText(TwoByteCharacters(1000), 1024, LineFeeds::Drop).size(), 1024u);  // byte 1024 starts one
-    EXPECT_EQ(CleanLogText("x" + TwoByteCharacters(1000), 1024, LineFeeds::Drop).size(), 1023u);  // byte 1024 continues one
+    EXPECT_EQ(CleanLogText(std::string("x").append(TwoByteCharacters(1000)), 1024, LineFeeds::Drop).size(), 1023u);  // byte 1024 continues one
     EXPECT_EQ(CleanLogText("short", 1024, LineFeeds::Drop), "short");
 }
 
