@@ -143,8 +143,9 @@ OutgoingMessage WriteScriptEvent(std::span<const uint8_t> bytes);
 EResult SendMessage(ISteamNetworkingSockets* sockets, HSteamNetConnection connection, const OutgoingMessage& message);
 
 // The network game system's record sender: false without a log when there are no sockets or
-// no connection; a refusal by the library logs
-// "NetworkGameSystem::EnqueueMessage(%d) => Error %d\n" with the caller's tag and the result.
+// no connection (the caller also returns false silently while the plug-in is inactive); a
+// refusal by the library logs "NetworkGameSystem::EnqueueMessage(%d) => Error %d\n" with the
+// caller's tag and the result. Nothing is kept for a retry.
 bool EnqueueMessage(ISteamNetworkingSockets* sockets, HSteamNetConnection connection, uint8_t tag,
                     const OutgoingMessage& message);
 
