@@ -1,0 +1,49 @@
+#pragma once
+// The launcher's only way to the service's web endpoints: one GET per call, each on its own
+// connection, safe to call from several threads at once. Only http and https are spoken, also
+// after a redirect; only a final status of 200 is a success, any other gives "HTTP <status>".
+// Every request carries the launcher's user agent and accepts a gzip body, which is decoded.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "launcher/app/json.h"
+#include "launcher/app/result.h"
+
+namespace net {
+
+using Bytes = std::string;
+
+// Called with the fraction of the announced body received so far (0 to 1).
+using ProgressCallback = std::function<void(double fraction)>;
+
+inline constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+inline constexpr int kDownloadTimeoutMs = 60000;
+
+struct RequestOptions {
+    // Bounds the connection and every wait for more data.
+    int timeout_ms = 0;
+    // Bounds the whole exchange when set.
+    std::optional<int> deadline_ms;
+    // A longer body is an error, never a silent cut.
+    std::optional<std::size_t> max_body_bytes;
+    // Throttled progress; called only when the answer announces its length.
+    ProgressCallback on_progress;
+};
+
+util::Result<Bytes> request(const std::string& url, const RequestOptions& options);
+
+// The whole body within `timeout_ms` overall, at most kMaxBodyBytes.
+util::Result<Bytes> get_bytes(const std::string& url, int timeout_ms);
+
+// get_bytes, then the body parsed as JSON; a body that is no JSON gives the reader's error.
+util::Result<util::Json> get_text(const std::string& url, int timeout_ms);
+
+// Large files (the browser runtime, the setup program): 60 s for the connection and each read,
+// no limit on the total time or size. A body that ends short of its announced length gives
+// "aborted".
+util::Result<Bytes> download(const std::string& url, const ProgressCallback& on_progress);
+
+}  // namespace net

@@ -1,0 +1,269 @@
+#include "launcher/app/http.h"
+
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "launcher/testing/loopback_http.h"
+
+namespace net {
+namespace {
+
+using testing_support::LoopbackHttp;
+using Clock = std::chrono::steady_clock;
+
+std::string gzip(const std::string& plain) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, plain.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = uInt(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Sends `total` bytes of 'x' in pieces of `piece`, without announcing the length.
+httplib::ContentProviderWithoutLength chunked_bytes(std::size_t total, std::size_t piece) {
+    auto sent = std::make_shared<std::size_t>(0);
+    return [=](std::size_t, httplib::DataSink& sink) {
+        std::string block(std::min(piece, total - *sent), 'x');
+        *sent += block.size();
+        sink.write(block.data(), block.size());
+        if (*sent == total) {
+            sink.done();
+        }
+        return true;
+    };
+}
+
+void add_routes(httplib::Server& server, const LoopbackHttp& http) {
+    server.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("hello", "application/octet-stream");
+    });
+    server.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = std::stoi(req.matches[1]);
+        res.set_content("the body of an error", "text/plain");
+    });
+    server.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("User-Agent") + "|" +
+                            req.get_header_value("Accept-Encoding"),
+                        "application/octet-stream");
+    });
+    server.Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzip(R"({"zipped": true})"), "application/octet-stream");
+    });
+    server.Get("/json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"b": 1, "a": [true]})", "application/octet-stream");
+    });
+    server.Get("/json-garbage", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"b": 1}x)", "application/octet-stream");
+    });
+    server.Get(R"(/redirect/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        int left = std::stoi(req.matches[1]);
+        res.set_redirect(left == 0 ? "/ok" : "/redirect/" + std::to_string(left - 1));
+    });
+    server.Get("/redirect-to-file", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("file:///etc/hostname");
+    });
+    server.Get("/trickle", [&http](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "application/octet-stream", [&http](std::size_t, httplib::DataSink& sink) {
+                sink.write("x", 1);
+                return http.pause_ms(100);
+            });
+    });
+    server.Get("/stall", [&http](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(100, "application/octet-stream",
+                                 [&http](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset == 0) {
+                                         sink.write("12345", 5);
+                                         return true;
+                                     }
+                                     return http.pause_ms(20000) && false;
+                                 });
+    });
+    server.Get("/short", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(1000, "application/octet-stream",
+                                 [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) {
+                                         return false;  // ends the connection half-way
+                                     }
+                                     std::string half(500, 'h');
+                                     sink.write(half.data(), half.size());
+                                     return true;
+                                 });
+    });
+    server.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         chunked_bytes(std::stoull(req.matches[1]), 1 << 20));
+    });
+    server.Get(R"(/sized/(\d+))", [&http](const httplib::Request& req, httplib::Response& res) {
+        std::size_t total = std::stoull(req.matches[1]);
+        res.set_content_provider(
+            total, "application/octet-stream",
+            [&http, total](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                std::string block(std::min<std::size_t>(256 * 1024, total - offset), 'y');
+                sink.write(block.data(), block.size());
+                return http.pause_ms(2);
+            });
+    });
+}
+
+class HttpTest : public ::testing::Test {
+protected:
+    LoopbackHttp http{add_routes};
+};
+
+TEST_F(HttpTest, OnlyStatus200Succeeds) {
+    auto ok = get_bytes(http.url("/ok"), 5000);
+    ASSERT_TRUE(ok) << ok.error();
+    EXPECT_EQ(ok.value(), "hello");
+    for (int status : {201, 204, 304, 401, 404, 500}) {
+        auto answer = get_bytes(http.url("/status/" + std::to_string(status)), 5000);
+        ASSERT_FALSE(answer) << status;
+        EXPECT_EQ(answer.error(), "HTTP " + std::to_string(status));
+    }
+}
+
+TEST_F(HttpTest, SendsTheUserAgentAndAcceptsGzip) {
+    auto answer = get_bytes(http.url("/headers"), 5000);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(answer.value(), "VantorelCyberpunk/1.0.74|gzip");
+    auto zipped = get_text(http.url("/gzip"), 5000);
+    ASSERT_TRUE(zipped) << zipped.error();
+    EXPECT_EQ(zipped.value(), util::Json::parse(R"({"zipped": true})"));
+}
+
+TEST_F(HttpTest, GetTextParsesWholeBodiesOnly) {
+    auto parsed = get_text(http.url("/json"), 5000);
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed.value().dump(), R"({"b":1,"a":[true]})");
+    auto garbage = get_text(http.url("/json-garbage"), 5000);
+    ASSERT_FALSE(garbage);
+    EXPECT_NE(garbage.error().find("parse error"), std::string::npos) << garbage.error();
+}
+
+TEST_F(HttpTest, FollowsAFewRedirectsButNotEndlessly) {
+    auto followed = get_bytes(http.url("/redirect/3"), 5000);
+    ASSERT_TRUE(followed) << followed.error();
+    EXPECT_EQ(followed.value(), "hello");
+    EXPECT_FALSE(get_bytes(http.url("/redirect/30"), 5000));
+}
+
+TEST_F(HttpTest, SpeaksOnlyHttpAndHttpsAlsoAfterARedirect) {
+    auto redirected = get_bytes(http.url("/redirect-to-file"), 5000);
+    EXPECT_FALSE(redirected);
+    EXPECT_FALSE(get_bytes("file:///etc/hostname", 5000));
+    EXPECT_FALSE(get_bytes("ftp://127.0.0.1:" + std::to_string(http.port()) + "/ok", 5000));
+    EXPECT_FALSE(download("file:///etc/hostname", {}));
+}
+
+TEST_F(HttpTest, ATricklingBodyEndsAtTheOverallDeadline) {
+    auto start = Clock::now();
+    auto answer = get_bytes(http.url("/trickle"), 700);
+    auto waited = Clock::now() - start;
+    ASSERT_FALSE(answer);
+    EXPECT_NE(answer.error().find("timed out"), std::string::npos) << answer.error();
+    EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
+TEST_F(HttpTest, AStalledReadEndsAtThePerReadTimeOut) {
+    RequestOptions options;
+    options.timeout_ms = 1000;
+    auto start = Clock::now();
+    auto answer = request(http.url("/stall"), options);
+    auto waited = Clock::now() - start;
+    ASSERT_FALSE(answer);
+    EXPECT_NE(answer.error().find("no data for 1000 ms"), std::string::npos) << answer.error();
+    EXPECT_LT(waited, std::chrono::seconds(15));
+}
+
+TEST_F(HttpTest, BodiesOverTheLimitAreErrorsNeverCut) {
+    auto at_limit = get_bytes(http.url("/chunked/" + std::to_string(kMaxBodyBytes)), 60000);
+    ASSERT_TRUE(at_limit) << at_limit.error();
+    EXPECT_EQ(at_limit.value().size(), kMaxBodyBytes);
+
+    auto over = get_bytes(http.url("/chunked/" + std::to_string(kMaxBodyBytes + 1)), 60000);
+    ASSERT_FALSE(over);
+    EXPECT_NE(over.error().find("larger than 67108864 bytes"), std::string::npos) << over.error();
+
+    auto start = Clock::now();
+    auto announced = get_bytes(http.url("/sized/" + std::to_string(kMaxBodyBytes + 1)), 60000);
+    ASSERT_FALSE(announced);
+    EXPECT_NE(announced.error().find("larger than"), std::string::npos) << announced.error();
+    // Refused from the announced length, long before the 64 MiB could trickle in.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(HttpTest, DownloadReportsThrottledProgressForAnnouncedLengths) {
+    std::vector<double> fractions;
+    auto start = Clock::now();
+    auto body = download(http.url("/sized/" + std::to_string(8 << 20)),
+                         [&](double fraction) { fractions.push_back(fraction); });
+    auto elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    ASSERT_TRUE(body) << body.error();
+    EXPECT_EQ(body.value().size(), std::size_t(8 << 20));
+    ASSERT_FALSE(fractions.empty());
+    for (std::size_t i = 0; i < fractions.size(); ++i) {
+        EXPECT_GT(fractions[i], 0.0);
+        EXPECT_LE(fractions[i], 1.0);
+        if (i > 0) {
+            EXPECT_GE(fractions[i], fractions[i - 1]);
+        }
+    }
+    // At most one report after the first chunk and then one per 250 ms.
+    EXPECT_LE(fractions.size(), std::size_t(2 + elapsed_ms / 250));
+}
+
+TEST_F(HttpTest, DownloadWithoutLengthSucceedsSilently) {
+    int calls = 0;
+    auto body = download(http.url("/chunked/300000"), [&](double) { ++calls; });
+    ASSERT_TRUE(body) << body.error();
+    EXPECT_EQ(body.value().size(), 300000u);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HttpTest, ABodyEndingShortOfItsLengthIsAborted) {
+    auto body = download(http.url("/short"), {});
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error(), "aborted");
+}
+
+TEST_F(HttpTest, CallsRunOnManyThreadsAtOnce) {
+    std::atomic<int> successes{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            auto parsed = get_text(http.url("/json"), 10000);
+            if (parsed && parsed.value()["b"] == 1) {
+                ++successes;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(successes, 8);
+}
+
+TEST(HttpErrors, ATransportFailureGivesTheClientsDescription) {
+    // Port 1 on loopback is closed on any sane machine.
+    auto answer = get_bytes("http://127.0.0.1:1/", 2000);
+    ASSERT_FALSE(answer);
+    EXPECT_FALSE(answer.error().empty());
+}
+
+}  // namespace
+}  // namespace net
