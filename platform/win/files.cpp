@@ -8,38 +8,54 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/win/paths.h"
 
 namespace Win {
 namespace {
 
-thread_local uint32_t lastError = ERROR_SUCCESS;
+namespace fs = std::filesystem;
 
-struct FileObject {
-    int descriptor = -1;
+enum class HandleKind { File, Find };
+
+struct HandleObject {
+    explicit HandleObject(HandleKind kind) : kind(kind) {}
+    virtual ~HandleObject() = default;
+    HandleKind kind;
 };
 
-uint32_t ErrorFromErrno(int error, const std::filesystem::path& path) {
-    switch (error) {
-        case ENOENT: {
-            std::error_code ignored;
-            return std::filesystem::is_directory(path.parent_path(), ignored) ? ERROR_FILE_NOT_FOUND
-                                                                               : ERROR_PATH_NOT_FOUND;
-        }
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EISDIR: return ERROR_ACCESS_DENIED;
-        case ENAMETOOLONG: return ERROR_INVALID_NAME;
-        case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
-        default: return ERROR_INVALID_PARAMETER;
-    }
+struct FileObject : HandleObject {
+    explicit FileObject(int descriptor) : HandleObject(HandleKind::File), descriptor(descriptor) {}
+    int descriptor;
+};
+
+struct FindObject : HandleObject {
+    FindObject() : HandleObject(HandleKind::Find) {}
+    std::vector<WIN32_FIND_DATA> entries;
+    size_t next = 0;
+};
+
+template <class Object>
+Object* ObjectOf(HANDLE handle, HandleKind kind) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+    auto* object = static_cast<HandleObject*>(handle);
+    return object->kind == kind ? static_cast<Object*>(object) : nullptr;
 }
 
-FileObject* ObjectOf(HANDLE file) {
-    if (file == nullptr || file == INVALID_HANDLE_VALUE) return nullptr;
-    return static_cast<FileObject*>(file);
+bool Fail(uint32_t error) {
+    SetLastError(error);
+    return false;
+}
+
+HANDLE FailHandle(uint32_t error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool Succeed() {
+    SetLastError(ERROR_SUCCESS);
+    return true;
 }
 
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
@@ -53,109 +69,190 @@ FILETIME ToFileTime(const timespec& time) {
 
 int OpenFlags(uint32_t desiredAccess, uint32_t creationDisposition) {
     bool read = (desiredAccess & GENERIC_READ) != 0;
-    bool write = (desiredAccess & GENERIC_WRITE) != 0;
+    bool write = (desiredAccess & (GENERIC_WRITE | FILE_APPEND_DATA)) != 0;
     int flags = O_CLOEXEC | (read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
+    if (desiredAccess & FILE_APPEND_DATA) flags |= O_APPEND;
     if (creationDisposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
+    if (creationDisposition == OPEN_ALWAYS) flags |= O_CREAT;
     return flags;
 }
 
-HANDLE Fail(uint32_t error) {
-    lastError = error;
-    return INVALID_HANDLE_VALUE;
+bool IsDirectory(const fs::path& host) {
+    std::error_code ignored;
+    return fs::is_directory(fs::symlink_status(host, ignored));
+}
+
+bool Exists(const fs::path& host) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(host, ignored));
+}
+
+uint32_t AttributesOf(const struct stat& linkInfo, const struct stat& targetInfo, bool targetKnown) {
+    bool link = S_ISLNK(linkInfo.st_mode);
+    bool directory = targetKnown ? S_ISDIR(targetInfo.st_mode) : S_ISDIR(linkInfo.st_mode);
+    uint32_t attributes = directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (link) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
 }  // namespace
 
-uint32_t GetLastError() { return lastError; }
-void SetLastError(uint32_t error) { lastError = error; }
-
 HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition) {
-    if (creationDisposition != OPEN_EXISTING && creationDisposition != CREATE_ALWAYS) {
-        return Fail(ERROR_INVALID_PARAMETER);
+    if (creationDisposition != OPEN_EXISTING && creationDisposition != CREATE_ALWAYS &&
+        creationDisposition != OPEN_ALWAYS) {
+        return FailHandle(ERROR_INVALID_PARAMETER);
     }
-    std::optional<std::filesystem::path> host = ToHostPath(path);
-    if (!host) return Fail(ERROR_INVALID_NAME);
+    std::optional<fs::path> host = ToHostPath(path);
+    if (!host) return FailHandle(ERROR_INVALID_NAME);
     int descriptor = open(host->c_str(), OpenFlags(desiredAccess, creationDisposition), 0644);
-    if (descriptor < 0) return Fail(ErrorFromErrno(errno, *host));
+    if (descriptor < 0) return FailHandle(ErrorFromErrno(errno, *host));
     struct stat info;
     if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
         close(descriptor);
-        return Fail(ERROR_ACCESS_DENIED);
+        return FailHandle(ERROR_ACCESS_DENIED);
     }
     int lock = (shareMode & FILE_SHARE_READ) ? LOCK_SH : LOCK_EX;
     if (flock(descriptor, lock | LOCK_NB) != 0) {
         int error = errno;
         close(descriptor);
-        return Fail(ErrorFromErrno(error, *host));
+        return FailHandle(ErrorFromErrno(error, *host));
     }
-    lastError = ERROR_SUCCESS;
-    return new FileObject{descriptor};
+    SetLastError(ERROR_SUCCESS);
+    return new FileObject(descriptor);
 }
 
 bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead) {
     if (bytesRead != nullptr) *bytesRead = 0;
-    FileObject* object = ObjectOf(file);
-    if (object == nullptr) {
-        lastError = ERROR_INVALID_HANDLE;
-        return false;
-    }
-    ssize_t count = read(object->descriptor, buffer, bytesToRead);
-    if (count < 0) {
-        lastError = errno == EISDIR ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
-        return false;
-    }
+    auto* object = ObjectOf<FileObject>(file, HandleKind::File);
+    if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    ssize_t count;
+    do {
+        count = read(object->descriptor, buffer, bytesToRead);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return Fail(errno == EISDIR ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
     if (bytesRead != nullptr) *bytesRead = static_cast<uint32_t>(count);
-    return true;
+    return Succeed();
 }
 
 bool WriteFile(HANDLE file, const void* buffer, uint32_t bytesToWrite, uint32_t* bytesWritten) {
     if (bytesWritten != nullptr) *bytesWritten = 0;
-    FileObject* object = ObjectOf(file);
-    if (object == nullptr) {
-        lastError = ERROR_INVALID_HANDLE;
-        return false;
-    }
-    ssize_t count = write(object->descriptor, buffer, bytesToWrite);
-    if (count < 0) {
-        lastError = errno == EBADF ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
-        return false;
-    }
+    auto* object = ObjectOf<FileObject>(file, HandleKind::File);
+    if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    ssize_t count;
+    do {
+        count = write(object->descriptor, buffer, bytesToWrite);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return Fail(errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
     if (bytesWritten != nullptr) *bytesWritten = static_cast<uint32_t>(count);
-    return true;
+    return Succeed();
 }
 
-bool CloseHandle(HANDLE file) {
-    FileObject* object = ObjectOf(file);
-    if (object == nullptr) {
-        lastError = ERROR_INVALID_HANDLE;
-        return false;
+bool FlushFileBuffers(HANDLE file) {
+    auto* object = ObjectOf<FileObject>(file, HandleKind::File);
+    if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (fsync(object->descriptor) != 0) return Fail(ErrorFromErrno(errno));
+    return Succeed();
+}
+
+bool CloseHandle(HANDLE handle) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return Fail(ERROR_INVALID_HANDLE);
+    auto* object = static_cast<HandleObject*>(handle);
+    if (auto* file = ObjectOf<FileObject>(handle, HandleKind::File)) {
+        close(file->descriptor);  // also releases its lock
     }
-    close(object->descriptor);  // also releases its lock
     delete object;
     return true;
 }
 
 bool GetFileAttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA* data) {
-    std::optional<std::filesystem::path> host = ToHostPath(path);
-    if (!host || data == nullptr) {
-        lastError = ERROR_INVALID_NAME;
-        return false;
-    }
-    struct stat info;
-    if (stat(host->c_str(), &info) != 0) {
-        lastError = ErrorFromErrno(errno, *host);
-        return false;
-    }
+    std::optional<fs::path> host = ToHostPath(path);
+    if (!host || data == nullptr) return Fail(ERROR_INVALID_NAME);
+    struct stat linkInfo;
+    if (lstat(host->c_str(), &linkInfo) != 0) return Fail(ErrorFromErrno(errno, *host));
+    struct stat info = linkInfo;
+    bool targetKnown = !S_ISLNK(linkInfo.st_mode) || stat(host->c_str(), &info) == 0;
     *data = WIN32_FILE_ATTRIBUTE_DATA{};
-    data->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    data->dwFileAttributes = AttributesOf(linkInfo, info, targetKnown);
     data->ftCreationTime = ToFileTime(info.st_ctim);
     data->ftLastAccessTime = ToFileTime(info.st_atim);
     data->ftLastWriteTime = ToFileTime(info.st_mtim);
-    auto size = static_cast<uint64_t>(info.st_size);
+    auto size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
     data->nFileSizeHigh = static_cast<uint32_t>(size >> 32);
     data->nFileSizeLow = static_cast<uint32_t>(size);
-    lastError = ERROR_SUCCESS;
-    return true;
+    return Succeed();
+}
+
+bool MoveFileEx(std::string_view from, std::string_view to, uint32_t flags) {
+    std::optional<fs::path> source = ToHostPath(from);
+    std::optional<fs::path> target = ToHostPath(to);
+    if (!source || !target) return Fail(ERROR_INVALID_NAME);
+    if (!Exists(*source)) return Fail(ErrorFromErrno(ENOENT, *source));
+    if (Exists(*target)) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+        if (IsDirectory(*target)) return Fail(ERROR_ACCESS_DENIED);
+    }
+    if (rename(source->c_str(), target->c_str()) != 0) return Fail(ErrorFromErrno(errno, *target));
+    return Succeed();
+}
+
+bool DeleteFile(std::string_view path) {
+    std::optional<fs::path> host = ToHostPath(path);
+    if (!host) return Fail(ERROR_INVALID_NAME);
+    if (IsDirectory(*host)) return Fail(ERROR_ACCESS_DENIED);
+    if (unlink(host->c_str()) != 0) return Fail(ErrorFromErrno(errno, *host));
+    return Succeed();
+}
+
+uint32_t SHCreateDirectoryEx(std::string_view path) {
+    std::optional<fs::path> host = ToHostPath(path);
+    if (!host) return ERROR_INVALID_NAME;
+    if (Exists(*host)) {
+        std::error_code ignored;
+        return fs::is_directory(*host, ignored) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+    }
+    std::error_code error;
+    fs::create_directories(*host, error);
+    return error ? ErrorFromErrno(error.value(), *host) : ERROR_SUCCESS;
+}
+
+HANDLE FindFirstFile(std::string_view pattern, WIN32_FIND_DATA* data) {
+    if (data == nullptr || pattern.size() < 2 || pattern.substr(pattern.size() - 2) != "\\*") {
+        return FailHandle(ERROR_INVALID_PARAMETER);
+    }
+    std::optional<fs::path> host = ToHostPath(pattern.substr(0, pattern.size() - 2));
+    if (!host) return FailHandle(ERROR_INVALID_NAME);
+    std::error_code error;
+    fs::directory_iterator it(*host, error);
+    if (error) {
+        // The search names "<folder>\*": a missing folder is a missing path.
+        return FailHandle(ErrorFromErrno(error.value(), *host / "*"));
+    }
+    auto* find = new FindObject();
+    find->entries.push_back({FILE_ATTRIBUTE_DIRECTORY, "."});
+    find->entries.push_back({FILE_ATTRIBUTE_DIRECTORY, ".."});
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        struct stat linkInfo;
+        if (lstat(it->path().c_str(), &linkInfo) != 0) continue;
+        struct stat info = linkInfo;
+        bool targetKnown = !S_ISLNK(linkInfo.st_mode) || stat(it->path().c_str(), &info) == 0;
+        find->entries.push_back({AttributesOf(linkInfo, info, targetKnown), it->path().filename().string()});
+    }
+    *data = find->entries[find->next++];
+    SetLastError(ERROR_SUCCESS);
+    return find;
+}
+
+bool FindNextFile(HANDLE handle, WIN32_FIND_DATA* data) {
+    auto* find = ObjectOf<FindObject>(handle, HandleKind::Find);
+    if (find == nullptr || data == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (find->next >= find->entries.size()) return Fail(ERROR_NO_MORE_FILES);
+    *data = find->entries[find->next++];
+    return Succeed();
+}
+
+bool FindClose(HANDLE handle) {
+    if (ObjectOf<FindObject>(handle, HandleKind::Find) == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    return CloseHandle(handle);
 }
 
 }  // namespace Win

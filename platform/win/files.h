@@ -1,7 +1,6 @@
 #pragma once
-// File handles as CreateFile, ReadFile and GetFileAttributesEx give them, over host files. Paths
-// are Windows texts (UTF-8), mapped through paths.h. Failures leave a Windows error code for
-// GetLastError.
+// Files as the Windows file calls give them, over host files. Paths are Windows texts (UTF-8),
+// mapped through paths.h. Failures leave a Windows error code for GetLastError (errors.h).
 //
 // Sharing: an open that does not allow others to read takes an exclusive lock on the file;
 // any other open takes a shared lock, and fails with ERROR_SHARING_VIOLATION while someone
@@ -10,7 +9,10 @@
 // delete sharing) and enough for what the product relies on: a file locked without read sharing
 // cannot be opened.
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "platform/win/errors.h"
 
 namespace Win {
 
@@ -19,6 +21,9 @@ inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~uintptr_t{0
 
 inline constexpr uint32_t GENERIC_READ = 0x80000000;
 inline constexpr uint32_t GENERIC_WRITE = 0x40000000;
+// Every write goes to the end of the file, as one write, so that lines appended by several
+// threads or processes never interleave.
+inline constexpr uint32_t FILE_APPEND_DATA = 0x4;
 
 inline constexpr uint32_t FILE_SHARE_READ = 0x1;
 inline constexpr uint32_t FILE_SHARE_WRITE = 0x2;
@@ -26,28 +31,21 @@ inline constexpr uint32_t FILE_SHARE_DELETE = 0x4;
 
 inline constexpr uint32_t CREATE_ALWAYS = 2;
 inline constexpr uint32_t OPEN_EXISTING = 3;
-
-inline constexpr uint32_t ERROR_SUCCESS = 0;
-inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
-inline constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;
-inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;
-inline constexpr uint32_t ERROR_INVALID_HANDLE = 6;
-inline constexpr uint32_t ERROR_SHARING_VIOLATION = 32;
-inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
-inline constexpr uint32_t ERROR_INVALID_NAME = 123;
+inline constexpr uint32_t OPEN_ALWAYS = 4;
 
 inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+// A symbolic link (on Windows also a junction): a name surrogate that points elsewhere.
+inline constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 
-// The last error of the calling thread.
-uint32_t GetLastError();
-void SetLastError(uint32_t error);
-
-// Opens (OPEN_EXISTING) or creates and truncates (CREATE_ALWAYS) a file. INVALID_HANDLE_VALUE on
-// failure. A folder cannot be opened (ERROR_ACCESS_DENIED).
+// Opens (OPEN_EXISTING), creates and truncates (CREATE_ALWAYS) or opens and creates when missing
+// (OPEN_ALWAYS) a file. INVALID_HANDLE_VALUE on failure. A folder cannot be opened
+// (ERROR_ACCESS_DENIED); the folder of a new file must exist (ERROR_PATH_NOT_FOUND).
 HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition);
 bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead);
 bool WriteFile(HANDLE file, const void* buffer, uint32_t bytesToWrite, uint32_t* bytesWritten);
+// The file's written bytes are on the disk when this returns true.
+bool FlushFileBuffers(HANDLE file);
 bool CloseHandle(HANDLE file);
 
 struct FILETIME {
@@ -64,7 +62,36 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
     uint32_t nFileSizeLow = 0;
 };
 
-// Attributes of a file or folder; false (with the error) when there is none.
+// Attributes of a file or folder; false (with the error) when there is none. A link carries
+// FILE_ATTRIBUTE_REPARSE_POINT (and FILE_ATTRIBUTE_DIRECTORY when it points at a folder); its
+// size and times are those of what it points at.
 bool GetFileAttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA* data);
+
+inline constexpr uint32_t MOVEFILE_REPLACE_EXISTING = 0x1;
+
+// Renames a file or folder within one drive. With MOVEFILE_REPLACE_EXISTING an existing file at
+// `to` is replaced in one step; a folder there is never replaced (ERROR_ACCESS_DENIED).
+bool MoveFileEx(std::string_view from, std::string_view to, uint32_t flags);
+
+// Deletes a file or a link, never a folder (ERROR_ACCESS_DENIED).
+bool DeleteFile(std::string_view path);
+
+// Creates the folder and every missing parent. Returns the error code itself, as the shell call
+// does: ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the folder is there already, ERROR_FILE_EXISTS
+// when a file holds its name, or why it failed.
+uint32_t SHCreateDirectoryEx(std::string_view path);
+
+struct WIN32_FIND_DATA {
+    uint32_t dwFileAttributes = 0;
+    std::string cFileName;
+};
+
+// Lists a folder: `pattern` is the folder's text followed by "\*" (the one pattern this machine
+// knows; any other is ERROR_INVALID_PARAMETER). Entries come in the order the system keeps them,
+// "." and ".." first; an entry that vanishes while the list is read is skipped.
+HANDLE FindFirstFile(std::string_view pattern, WIN32_FIND_DATA* data);
+// False with ERROR_NO_MORE_FILES after the last entry.
+bool FindNextFile(HANDLE find, WIN32_FIND_DATA* data);
+bool FindClose(HANDLE find);
 
 }  // namespace Win

@@ -1,5 +1,7 @@
 #include "platform/win/process_exit.h"
 
+#include "platform/win/processes.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +34,7 @@ void TerminateProcess(uint32_t exitCode) {
         return;
     }
     std::fflush(nullptr);
+    ReportExitCodeToParent(exitCode);
     _exit(static_cast<int>(exitCode));
 }
 
