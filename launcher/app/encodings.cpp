@@ -1,9 +1,5 @@
 #include "launcher/app/encodings.h"
 
-#include <array>
-
-#include "launcher/app/utf8.h"
-
 namespace util {
 namespace {
 
@@ -15,8 +11,15 @@ bool stays_in_url(unsigned char byte) {
     return std::string_view("-_.!~*'()").find(char(byte)) != std::string_view::npos;
 }
 
-bool is_powershell_single_quote(char32_t code_point) {
-    return code_point == U'\'' || (code_point >= 0x2018 && code_point <= 0x201B);
+// The ASCII quote and U+2018 to U+201B, which PowerShell also ends a literal with.
+std::size_t quote_length_at(std::string_view text, std::size_t pos) {
+    if (text[pos] == '\'') {
+        return 1;
+    }
+    bool typographic = text.substr(pos, 2) == "\xE2\x80" && pos + 2 < text.size() &&
+                       static_cast<unsigned char>(text[pos + 2]) >= 0x98 &&
+                       static_cast<unsigned char>(text[pos + 2]) <= 0x9B;
+    return typographic ? 3 : 0;
 }
 
 }  // namespace
@@ -40,15 +43,14 @@ std::string url_encode(std::string_view text) {
 
 std::string ps_quote(std::string_view text) {
     std::string out = "'";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t start = pos;
-        char32_t code_point = next_code_point(text, pos);
-        std::string_view original = text.substr(start, pos - start);
-        out += original;
-        if (is_powershell_single_quote(code_point)) {
-            out += original;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t quote = quote_length_at(text, pos);
+        if (quote > 0) {
+            out.append(text.substr(pos, quote)).append(text.substr(pos, quote));
+            pos += quote;
+            continue;
         }
+        out += text[pos++];
     }
     out += '\'';
     return out;

@@ -2,25 +2,17 @@
 
 #include <string>
 
-#include "launcher/app/utf8.h"
+#include "platform/win/text.h"
 
 namespace util {
 namespace {
 
-// One entry per UTF-16 code unit: a code point above the basic plane takes two units, and each
-// of its halves alone is a lone surrogate, which reads as U+FFFD.
+// One entry per UTF-16 code unit; each half of a surrogate pair alone reads as U+FFFD.
 Json object_from_string(const std::string& text) {
     Json object = Json::object();
-    std::size_t pos = 0;
-    std::size_t index = 0;
-    while (pos < text.size()) {
-        char32_t code_point = next_code_point(text, pos);
-        int units = code_point >= 0x10000 ? 2 : 1;
-        for (int i = 0; i < units; ++i) {
-            std::string unit;
-            append_utf8(unit, units == 2 ? kReplacementCharacter : code_point);
-            object[std::to_string(index++)] = std::move(unit);
-        }
+    std::u16string units = Win::Widen(text);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        object[std::to_string(i)] = Win::Narrow(std::u16string_view(&units[i], 1));
     }
     return object;
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "launcher/app/utf8.h"
+#include "platform/win/known_folders.h"
+#include "platform/win/text.h"
 
 namespace util {
 namespace {
@@ -72,7 +73,9 @@ std::string path_join(std::string_view base, std::string_view part) {
     return joined;
 }
 
-std::string path_to_string(std::string_view system_text) { return utf8_lossy(system_text); }
+std::string path_to_string(std::string_view system_text) {
+    return Win::Narrow(Win::Widen(system_text));
+}
 
 std::string parent_dir(std::string_view text) {
     std::size_t last = text.rfind('\\');
@@ -123,6 +126,16 @@ std::string join_normalized(std::string_view a, std::string_view b) {
         return normalize_path(a);
     }
     return normalize_path(path_join(a, b));
+}
+
+std::string absolute_path(std::string_view text) {
+    std::string slashed = with_backslashes(text);
+    bool absolute = slashed.starts_with("\\\\") ||
+                    (slashed.size() >= 3 && slashed[1] == ':' && slashed[2] == '\\');
+    if (absolute || slashed.empty()) {
+        return normalize_path(slashed);
+    }
+    return normalize_path(Win::GetFullPathName(slashed).value_or(slashed));
 }
 
 }  // namespace util

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/win/temporary_machine.h"
+
 namespace util {
 namespace {
 
@@ -72,6 +76,26 @@ TEST(JoinNormalized, NormalisesTheJoinAndTakesTheOtherSideWhenOneIsEmpty) {
 TEST(PathJoin, AddsOneBackslashUnlessThePartIsEmpty) {
     EXPECT_EQ(path_join("C:\\a", "b.json"), "C:\\a\\b.json");
     EXPECT_EQ(path_join("C:\\a", ""), "C:\\a");
+}
+
+TEST(AbsolutePath, ResolvesAgainstTheCurrentFolderAndNormalises) {
+    Win::TemporaryMachine machine;
+    std::filesystem::path work = machine.Root() / "drive_c" / "Games" / "Work";
+    std::filesystem::create_directories(work);
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    const TextCase cases[] = {
+        {"file.txt", "C:\\Games\\Work\\file.txt"},
+        {"..\\other/x", "C:\\Games\\other\\x"},
+        {"\\rooted", "C:\\rooted"},
+        {"D:/a/./b/../c", "D:\\a\\c"},
+        {"\\\\server\\share\\..\\x", "\\\\server\\share\\x"},
+        {"", "."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(absolute_path(c.input), c.expected) << c.input;
+    }
+    std::filesystem::current_path(before);
 }
 
 TEST(PathToString, ReplacesIllFormedBytes) {

@@ -1,0 +1,40 @@
+#pragma once
+// The launcher's file operations on Windows path texts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launcher/app/result.h"
+#include "platform/win/errors.h"
+
+namespace util {
+
+struct FolderEntry {
+    std::string name;
+    bool is_dir = false;
+    bool is_file = false;  // a link is neither
+};
+
+// The folder's entries in the order the system gives them; a missing or unreadable folder gives
+// an empty list and an unreadable entry is skipped.
+std::vector<FolderEntry> list_dir(std::string_view folder);
+
+// The whole file, or the system's error.
+Result<std::string> read_file(std::string_view path);
+
+// Whether anything (file, folder or link) is at the path.
+bool path_exists(std::string_view path);
+
+// The folder and its missing parents; an existing folder is fine.
+Status create_folder_tree(std::string_view path);
+
+// Writes "<path>.tmp", flushes it to the disk and renames it over the path, so that the path
+// holds either the old or the new content, never a part. On failure the system's error; a
+// temporary file that was written stays.
+Status write_file_atomic(std::string_view path, std::string_view bytes);
+
+// Appends the bytes in one write, creating the file but not its folder. The system's error
+// code, ERROR_SUCCESS when the bytes are in the file.
+Win::DWORD append_to_file(std::string_view path, std::string_view bytes);
+
+}  // namespace util
