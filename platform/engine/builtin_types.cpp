@@ -4,15 +4,6 @@
 #include "platform/engine/value_types.h"
 
 namespace Engine {
-namespace {
-
-// Engine bases that have no instances of their own.
-class AbstractClass final : public Class {
-public:
-    AbstractClass(std::string name, Class* base) : Class(std::move(name), sizeof(IScriptable)) { parent = base; }
-};
-
-}  // namespace
 
 void TypeSystem::RegisterBuiltInTypes() {
     AddOwned(std::make_unique<ValueType<bool>>("Bool"));

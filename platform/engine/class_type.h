@@ -94,6 +94,12 @@ protected:
     }
 };
 
+// An engine class without instances of its own (an abstract base, an event the engine makes).
+class AbstractClass final : public Class {
+public:
+    AbstractClass(std::string name, Class* base) : Class(std::move(name), sizeof(IScriptable)) { parent = base; }
+};
+
 // A class that the game-side scripts define; its instances are ScriptObjects.
 class ScriptClass final : public Class {
 public:

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/engine/game_classes.h"
+
 namespace Engine {
 namespace {
 
@@ -29,6 +31,7 @@ GameInstance* CurrentGameInstance() {
 
 void StartEngine() {
     if (engine.load()) return;
+    RegisterGameClasses();
     auto* created = new GameEngine();
     created->framework = new GameFramework();
     engine.store(created);

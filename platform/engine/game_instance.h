@@ -65,7 +65,7 @@ struct ScriptGameInstance {
 GameInstance* CurrentGameInstance();
 
 // Host side (the stand-in game): bring the chain up and down. Game thread only.
-void StartEngine();                // engine and framework
+void StartEngine();                // engine and framework; the game's own classes (once)
 void CreateGameInstance();         // needs a started engine
 void DestroyGameInstance();        // releases its systems
 void StopEngine();                 // destroys a game instance that is left, then the engine

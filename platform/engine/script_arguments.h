@@ -4,6 +4,7 @@
 // checks the object's class against the declared one.
 #include <cstdint>
 
+#include "platform/engine/game_instance.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
@@ -35,6 +36,7 @@ VANTOREL_ENGINE_TYPE_NAME(Quaternion, "Quaternion")
 VANTOREL_ENGINE_TYPE_NAME(EulerAngles, "EulerAngles")
 VANTOREL_ENGINE_TYPE_NAME(EntityID, "entEntityID")
 VANTOREL_ENGINE_TYPE_NAME(ItemID, "gameItemID")
+VANTOREL_ENGINE_TYPE_NAME(ScriptGameInstance, "ScriptGameInstance")
 VANTOREL_ENGINE_TYPE_NAME(Handle<IScriptable>, "handle:IScriptable")
 VANTOREL_ENGINE_TYPE_NAME(WeakHandle<IScriptable>, "whandle:IScriptable")
 

@@ -4,9 +4,11 @@
 // functions called by name through the engine's executor (address id 0x1817231d). A call by
 // name that fails (no such function, other arguments, a receiver of another class) does nothing,
 // leaves the result alone, logs nothing and returns false; callers go on with their defaults.
+#include <array>
 #include <cstdint>
 #include <span>
 
+#include "platform/engine/script_arguments.h"
 #include "platform/engine/script_call.h"
 
 namespace Vantorel {
@@ -25,5 +27,13 @@ bool CallScriptStatic(Engine::CName className, Engine::CName functionName, const
                       std::span<const Engine::ScriptArgument> arguments);
 bool CallScriptGlobal(Engine::CName name, const Engine::ScriptArgument* result,
                       std::span<const Engine::ScriptArgument> arguments);
+
+// The same with C++ values of engine value types as the arguments, in order.
+template <class... Values>
+bool CallScriptMethodWith(Engine::IScriptable* object, const char* name, const Engine::ScriptArgument* result,
+                          Values&... values) {
+    std::array<Engine::ScriptArgument, sizeof...(Values)> arguments{Engine::Arg(values)...};
+    return CallScriptMethod(object, Engine::CName(name), result, arguments);
+}
 
 }  // namespace Vantorel

@@ -7,4 +7,10 @@ bool AttachLocomotionProbeHook();
 bool AttachLocomotionDiagHooks();
 bool AttachCopyDriveAiHooks();
 
+// Game stop and world detach: every copy leaves the plug-in's controller, the controllers and
+// the agent slots are released.
+void ReleaseAllCopyDrives();
+void SweepCopyControllers();
+void ClearAgentTable();
+
 }  // namespace Vantorel

@@ -2,7 +2,15 @@
 
 namespace Vantorel {
 
-// The look copy work fills this; until then nothing is attached.
+// The look copy work fills these; until then nothing is attached, captured or applied.
 bool AttachLookProbeHook() { return false; }
+
+Engine::String CaptureLook(const Engine::Handle<Engine::IScriptable>&, bool) { return {}; }
+
+int32_t ApplyLook(const Engine::Handle<Engine::IScriptable>&, const Engine::String&) { return 0; }
+
+bool IsLookBuilt(Engine::EntityID) { return false; }
+
+void ForgetLooks() {}
 
 }  // namespace Vantorel

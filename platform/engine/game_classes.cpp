@@ -1,0 +1,48 @@
+#include "platform/engine/game_classes.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/engine/memory.h"
+#include "platform/engine/system_requests.h"
+#include "platform/engine/type_system.h"
+
+namespace Engine {
+namespace {
+
+Class* AddAbstractClass(const char* name, const char* baseName) {
+    TypeSystem& types = TypeSystem::Get();
+    auto* type = NewTypeObject<AbstractClass>(name, types.GetClass(baseName));
+    types.RegisterType(type, types.NextAsyncTypeId());
+    return type;
+}
+
+void Register() {
+    TypeSystem& types = TypeSystem::Get();
+    AddAbstractClass("entEntity", "IScriptable");
+    AddAbstractClass("gameObject", "entEntity");
+    for (const char* event : {"gameprojectileShootEvent", "gameeventsHitEvent", "gamemountingMountingEvent",
+                              "gamemountingUnmountingEvent"}) {
+        AddAbstractClass(event, "IScriptable");
+    }
+    // An enumeration: the engine keeps its values as 32-bit numbers.
+    auto* actionType = NewTypeObject<ValueType<int32_t>>("gameinputActionType");
+    types.RegisterType(actionType, types.NextAsyncTypeId());
+    RegisterSystemRequestsHandler();
+
+    const std::pair<const char*, const char*> scriptNames[] = {
+        {"entEntity", "Entity"}, {"gameObject", "GameObject"}, {"entEntityID", "EntityID"}, {"gameItemID", "ItemID"}};
+    for (auto [native, script] : scriptNames) {
+        types.SetScriptToNative(script, native);
+        types.SetNativeToScript(native, script);
+    }
+}
+
+}  // namespace
+
+void RegisterGameClasses() {
+    static std::once_flag once;
+    std::call_once(once, &Register);
+}
+
+}  // namespace Engine

@@ -1,0 +1,14 @@
+#pragma once
+// World cars driven locally: simulated and sent by this client, also for a lease after leaving.
+#include "platform/engine/value_types.h"
+
+namespace Vantorel {
+
+class NetworkGameSystem;
+
+// Native: the scripts hand a world car to this client or take it back.
+void DriveRemote(NetworkGameSystem& system, Engine::EntityID entity, bool on);
+// The entity is gone: ends the lease when it is the leased car.
+void ForgetLeasedCar(NetworkGameSystem& system, Engine::EntityID entity);
+
+}  // namespace Vantorel
