@@ -70,7 +70,7 @@ const LoadCase kCases[] = {
       "[Vantorel.Red4Ext] [error] Running state callbacks were not registered, the client stays idle",
       "[Vantorel.Red4Ext] [info] Vantorel has loaded", "[game] [info] Running state left after 5 frames",
       "[loader] [info] unloading Vantorel.Red4Ext", "[game] [info] exit 0"},
-     {"[thread]"},
+     {"[thread] game thread"},
      {"plugin load, active=1", "WebUI start"}},
 };
 

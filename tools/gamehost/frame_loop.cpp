@@ -28,6 +28,7 @@ uint64_t RunFrames(PluginLoader& loader, const FramePlan& plan) {
     while (!stopRequested.load() && (!plan.frames || frame < *plan.frames)) {
         if (plan.dtSeconds) Win::AdvanceSteadyClock(step);
         loader.UpdateState(Loader::GameStateType::Running);
+        if (plan.afterFrame) plan.afterFrame();
         ++frame;
         if (period == Clock::duration::zero()) continue;
         next += period;

@@ -4,6 +4,7 @@
 // and advances by exactly that much per frame, so that minutes of game time pass in seconds;
 // sleeping threads and the network stay on real time.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "tools/gamehost/plugin_loader.h"
@@ -14,6 +15,7 @@ struct FramePlan {
     std::optional<uint64_t> frames;  // none: until StopFrames
     double fps;
     std::optional<double> dtSeconds;
+    std::function<void()> afterFrame;  // the game's own work after each frame's update
 };
 
 // Runs frames; returns how many ran.

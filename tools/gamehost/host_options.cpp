@@ -9,7 +9,8 @@ namespace GameHost {
 
 const char* const kUsage =
     "usage: gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]\n"
-    "                [--refuse-game-states] [-- GAME ARGUMENTS...]\n";
+    "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
+    "                [--quit-after SECONDS] [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -51,8 +52,13 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.refuseGameStates = true;
             continue;
         }
+        if (argument == "--no-scripts") {
+            options.scripts = false;
+            continue;
+        }
         bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
-                          argument == "--dt" || argument == "--dump-types";
+                          argument == "--dt" || argument == "--dump-types" || argument == "--fatal-screen" ||
+                          argument == "--quit-after";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -64,6 +70,9 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.gameDir = value;
         } else if (argument == "--dump-types") {
             options.dumpTypes = value;
+        } else if (argument == "--fatal-screen") {
+            if (value != "open" && value != "never") return {std::nullopt, "--fatal-screen is open or never, not " + value};
+            options.fatalScreenOpens = value == "open";
         } else if (argument == "--frames") {
             options.frames = ParseCount(value);
             if (!options.frames) return {std::nullopt, "--frames needs a whole number, not " + value};
@@ -72,6 +81,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             if (!number) return {std::nullopt, argument + " needs a number of 0 or more, not " + value};
             if (argument == "--fps") options.fps = *number;
             if (argument == "--dt") options.dt = number;
+            if (argument == "--quit-after") options.quitAfter = number;
         }
     }
     if (!options.gameDir && !asGameProgram) return {std::nullopt, "--game-dir is missing"};
@@ -86,6 +96,9 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     if (options.dt) arguments.insert(arguments.end(), {"--dt", FormatNumber(*options.dt)});
     if (options.dumpTypes) arguments.insert(arguments.end(), {"--dump-types", options.dumpTypes->string()});
     if (options.refuseGameStates) arguments.push_back("--refuse-game-states");
+    if (!options.scripts) arguments.push_back("--no-scripts");
+    if (!options.fatalScreenOpens) arguments.insert(arguments.end(), {"--fatal-screen", "never"});
+    if (options.quitAfter) arguments.insert(arguments.end(), {"--quit-after", FormatNumber(*options.quitAfter)});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

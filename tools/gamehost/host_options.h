@@ -1,7 +1,11 @@
 #pragma once
 // The stand-in game's command line:
 //   gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]
-//            [--refuse-game-states] [-- GAME ARGUMENTS...]
+//            [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]
+//            [--quit-after SECONDS] [-- GAME ARGUMENTS...]
+// The game's scripts (game_scripts.h) are installed unless --no-scripts; --fatal-screen says
+// whether their fatal disconnect screen opens (default open); --quit-after makes the player
+// press the open screen's button that many real seconds after it opened.
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
@@ -20,6 +24,9 @@ struct HostOptions {
     std::optional<double> dt;        // the driven clock's step per frame, in seconds
     std::optional<std::filesystem::path> dumpTypes;
     bool refuseGameStates = false;   // the loader refuses game-state callbacks (a test's control)
+    bool scripts = true;
+    bool fatalScreenOpens = true;
+    std::optional<double> quitAfter;  // real seconds
     std::vector<std::string> gameArguments;
 };
 

@@ -29,6 +29,26 @@ TEST(HostOptionsTest, ReadsEveryOptionAndTheGameArguments) {
     EXPECT_TRUE(again.options->refuseGameStates);
 }
 
+TEST(HostOptionsTest, ScriptOptionsReadBack) {
+    auto parsed = ParseHostOptions({"--game-dir", "/g", "--no-scripts", "--fatal-screen", "never", "--quit-after", "3.5"},
+                                   false);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_FALSE(parsed.options->scripts);
+    EXPECT_FALSE(parsed.options->fatalScreenOpens);
+    EXPECT_EQ(parsed.options->quitAfter, 3.5);
+    auto again = ParseHostOptions(GameHost::HostArguments(*parsed.options), false);
+    ASSERT_TRUE(again.options);
+    EXPECT_FALSE(again.options->scripts);
+    EXPECT_FALSE(again.options->fatalScreenOpens);
+    EXPECT_EQ(again.options->quitAfter, 3.5);
+
+    auto defaults = ParseHostOptions({"--game-dir", "/g"}, false);
+    ASSERT_TRUE(defaults.options);
+    EXPECT_TRUE(defaults.options->scripts);
+    EXPECT_TRUE(defaults.options->fatalScreenOpens);
+    EXPECT_FALSE(defaults.options->quitAfter);
+}
+
 TEST(HostOptionsTest, RefusesWhatItCannotRead) {
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -39,6 +59,8 @@ TEST(HostOptionsTest, RefusesWhatItCannotRead) {
         {"--game-dir", "/g", "--fps", "-5"},
         {"--game-dir", "/g", "--dt"},
         {"--game-dir", "/g", "-windowed"},
+        {"--game-dir", "/g", "--fatal-screen", "sometimes"},
+        {"--game-dir", "/g", "--quit-after", "-1"},
     };
     for (const auto& arguments : refused) {
         auto parsed = ParseHostOptions(arguments, false);

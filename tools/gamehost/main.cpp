@@ -3,10 +3,12 @@
 // lacks and starts itself again as the game program inside it, so that the process's program is
 // the game's, as on a player's machine. Then, on its main thread: the engine starts, the loader
 // loads the plug-ins, the type system runs its registration passes, the game instance comes up
-// (with one more post-registration pass), and the game states run, Running once per frame.
+// (with one more post-registration pass), the game's scripts are installed, and the game states
+// run, Running once per frame, with the world attached and a game restored into it at its start.
 // The game's command line is never printed: it may carry a session token.
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -15,14 +17,18 @@
 
 #include "platform/engine/address_table.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/system_requests.h"
 #include "platform/engine/type_dump.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/world_events.h"
 #include "platform/loader/loader.h"
+#include "platform/win/clock.h"
 #include "platform/win/command_line.h"
 #include "platform/win/modules.h"
 #include "platform/win/paths.h"
 #include "tools/gamehost/frame_loop.h"
 #include "tools/gamehost/game_folder.h"
+#include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/host_options.h"
 #include "tools/gamehost/loader_log.h"
 #include "tools/gamehost/plugin_loader.h"
@@ -63,17 +69,67 @@ void RunRegistration(bool withGameInstance) {
     Report("engine", "post-register pass: %zu callbacks", types.RunPostRegisterPass());
 }
 
+// How many calls of each script method the game's log shows; the rest are only counted.
+uint64_t ShownCalls(const std::string& method) {
+    if (method == "OnSyncTick") return 5;
+    if (method == "OnFrameTick") return 1;
+    if (method == "OnFatalDisconnect") return 3;
+    return 50;
+}
+
+void InstallScripts(GameScripts& scripts, const HostOptions& options) {
+    if (!options.scripts) {
+        Report("scripts", "none: the game runs without its scripts");
+        return;
+    }
+    if (!scripts.Install()) {
+        Report("scripts", "not installed: no class NetworkGameSystem");
+        return;
+    }
+    scripts.SetFatalScreenAnswer(options.fatalScreenOpens);
+    if (options.quitAfter) {
+        scripts.PressQuitAfter(std::chrono::milliseconds(std::llround(*options.quitAfter * 1000)));
+    }
+    int64_t startNs = Win::SteadyClockNs();
+    scripts.SetObserver([startNs](const ScriptCall& call, uint64_t count) {
+        if (count > ShownCalls(call.method)) return;
+        double at = static_cast<double>(call.steadyClockNs - startNs) / 1e9;
+        Report("scripts", "%s #%llu at %.3f s%s%s", call.method.c_str(), static_cast<unsigned long long>(count), at,
+               call.text.empty() ? "" : ": ", call.text.c_str());
+    });
+    Report("scripts", "installed (fatal screen %s)", options.fatalScreenOpens ? "opens" : "never opens");
+}
+
+void ReportScriptCalls(const GameScripts& scripts) {
+    std::string counts;
+    for (const auto& [method, count] : scripts.CallCounts()) {
+        counts += (counts.empty() ? "" : ", ") + method + " " + std::to_string(count);
+    }
+    Report("scripts", "calls: %s", counts.empty() ? "none" : counts.c_str());
+}
+
+void ReportSaveLoad(const Engine::SaveLoadRequest& request) {
+    if (request.lastCheckpoint) {
+        Report("game", "load of the last checkpoint requested");
+        return;
+    }
+    Report("game", "load of save game %d requested", request.slot);
+}
+
 void RunOnce(PluginLoader& loader, GameStateType state) {
     loader.EnterState(state);
     loader.UpdateState(state);
     loader.ExitState(state);
 }
 
-void RunStates(PluginLoader& loader, const HostOptions& options) {
+void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts) {
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
-    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt});
+    Engine::AttachWorld();
+    Engine::RestoreGame();
+    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&scripts] { scripts.AfterFrame(); }});
+    Engine::DetachWorld();
     loader.ExitState(GameStateType::Running);
     Report("game", "Running state left after %llu frames", static_cast<unsigned long long>(frames));
     RunOnce(loader, GameStateType::Shutdown);
@@ -88,16 +144,20 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     Report("game", "game folder %s", Win::ToWindowsPath(gameDir).c_str());
 
     Engine::StartEngine();
+    Engine::SetSaveLoadListener(&ReportSaveLoad);
     OfferLoaderLibrary(gameDir);
     PluginLoader loader(options.refuseGameStates);
     loader.LoadPlugins(PluginsFolderIn(gameDir));
     RunRegistration(false);
+    GameScripts scripts;
+    InstallScripts(scripts, options);
     RunRegistration(true);
     if (options.dumpTypes && !Engine::WriteTypeTable(*options.dumpTypes)) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;
     }
-    RunStates(loader, options);
+    RunStates(loader, options, scripts);
+    ReportScriptCalls(scripts);
     Engine::DestroyGameInstance();
     loader.UnloadPlugins();
     Engine::StopEngine();

@@ -1,0 +1,97 @@
+#include "tools/gamehost/game_scripts.h"
+
+#include <cstdio>
+
+#include "platform/engine/script_call.h"
+#include "platform/engine/script_functions.h"
+#include "platform/engine/type_system.h"
+#include "platform/engine/value_types.h"
+#include "platform/win/clock.h"
+
+namespace GameHost {
+namespace {
+
+using Engine::IScriptable;
+
+// A long game calls OnFrameTick every frame; the first calls of each method are what tests read.
+constexpr uint64_t kKeptCallsPerMethod = 1000;
+
+std::string FrameTimeText(float dt) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", dt);
+    return text;
+}
+
+}  // namespace
+
+bool GameScripts::Install() {
+    Engine::Class* system = Engine::TypeSystem::Get().GetClass("NetworkGameSystem");
+    if (!system) return false;
+    using Engine::DefineScriptMethod;
+    DefineScriptMethod(system, "OnSyncTick", {{}, ""}, [this](IScriptable* self, void* const*, void*) {
+        Record(self, {"OnSyncTick", "", Win::SteadyClockNs()});
+    });
+    DefineScriptMethod(system, "OnFrameTick", {{"Float"}, ""}, [this](IScriptable* self, void* const* args, void*) {
+        Record(self, {"OnFrameTick", FrameTimeText(*static_cast<float*>(args[0])), Win::SteadyClockNs()});
+    });
+    DefineScriptMethod(system, "OnFatalDisconnect", {{"String"}, "Bool"},
+                       [this](IScriptable* self, void* const* args, void* result) {
+                           *static_cast<bool*>(result) =
+                               AnswerFatalScreen(self, *static_cast<Engine::String*>(args[0]));
+                       });
+    for (const char* method : {"OnCharacterPacket", "OnSyncPacket"}) {
+        DefineScriptMethod(system, method, {{"String"}, ""}, [this, method](IScriptable* self, void* const* args, void*) {
+            Record(self, {method, *static_cast<Engine::String*>(args[0]), Win::SteadyClockNs()});
+        });
+    }
+    return true;
+}
+
+bool GameScripts::AnswerFatalScreen(IScriptable* system, const std::string& reason) {
+    Record(system, {"OnFatalDisconnect", reason, Win::SteadyClockNs()});
+    if (!fatalScreenOpens_.load()) return false;
+    if (!screenOpenedAt_) screenOpenedAt_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+uint64_t GameScripts::Record(IScriptable* system, ScriptCall call) {
+    system_ = system;
+    uint64_t count;
+    {
+        std::lock_guard lock(mutex_);
+        count = ++counts_[call.method];
+        if (count <= kKeptCallsPerMethod) calls_.push_back(call);
+    }
+    if (observer_) observer_(call, count);
+    return count;
+}
+
+// The screen's button calls the native by name, as the scripts' button handler does.
+void GameScripts::AfterFrame() {
+    if (!quitDelay_ || !screenOpenedAt_ || quitPressed_ || !system_) return;
+    if (std::chrono::steady_clock::now() - *screenOpenedAt_ < *quitDelay_) return;
+    quitPressed_ = true;
+    Engine::CallMethod(&Engine::ExecuteFunction, system_, Engine::CName("QuitGame"), nullptr, {});
+}
+
+uint64_t GameScripts::Calls(const std::string& method) const {
+    std::lock_guard lock(mutex_);
+    auto found = counts_.find(method);
+    return found == counts_.end() ? 0 : found->second;
+}
+
+std::vector<ScriptCall> GameScripts::CallsOf(const std::string& method) const {
+    std::lock_guard lock(mutex_);
+    std::vector<ScriptCall> found;
+    for (const ScriptCall& call : calls_) {
+        if (call.method == method) found.push_back(call);
+    }
+    return found;
+}
+
+std::map<std::string, uint64_t> GameScripts::CallCounts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+}  // namespace GameHost

@@ -1,0 +1,71 @@
+#pragma once
+// The stand-in game's scripts. The game-side scripts give the native class NetworkGameSystem
+// methods of their own, which the plug-in calls by name; until a script interpreter exists they
+// are C++ callables defined under the same names with the same parameter types. A test (or the
+// stand-in game) installs them, counts the calls and chooses the answers; a game without them
+// is a game whose scripts failed to compile, where every call by name fails.
+//
+// Installed: OnSyncTick (), OnFrameTick (Float), OnFatalDisconnect (String) -> Bool,
+// OnCharacterPacket (String), OnSyncPacket (String).
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/scriptable.h"
+
+namespace GameHost {
+
+struct ScriptCall {
+    std::string method;
+    std::string text;         // the String argument, or the frame time for OnFrameTick
+    int64_t steadyClockNs;    // the game's clock (driven by the host) at the call
+};
+
+class GameScripts {
+public:
+    using Observer = std::function<void(const ScriptCall& call, uint64_t count)>;
+
+    // Defines the methods on the registered class "NetworkGameSystem" (replacing earlier ones
+    // of the same names); false when the class is not registered. The object must outlive
+    // every call.
+    bool Install();
+
+    // The fatal screen: whether OnFatalDisconnect answers that it is open.
+    void SetFatalScreenAnswer(bool open) { fatalScreenOpens_.store(open); }
+    // The player presses the open fatal screen's button (which calls the native QuitGame) this
+    // long after the screen opened; never when unset.
+    void PressQuitAfter(std::chrono::milliseconds delay) { quitDelay_ = delay; }
+    // Told about every call, on the calling thread, with its number for that method.
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
+    // The host calls this after each frame, on the game thread.
+    void AfterFrame();
+
+    uint64_t Calls(const std::string& method) const;
+    // The first 1000 calls of the method, in order.
+    std::vector<ScriptCall> CallsOf(const std::string& method) const;
+    std::map<std::string, uint64_t> CallCounts() const;
+
+private:
+    uint64_t Record(Engine::IScriptable* system, ScriptCall call);
+    bool AnswerFatalScreen(Engine::IScriptable* system, const std::string& reason);
+
+    mutable std::mutex mutex_;
+    std::vector<ScriptCall> calls_;
+    std::map<std::string, uint64_t> counts_;
+    Observer observer_;
+    std::atomic<bool> fatalScreenOpens_{true};
+    std::optional<std::chrono::milliseconds> quitDelay_;
+    // Game thread only.
+    Engine::IScriptable* system_ = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> screenOpenedAt_;
+    bool quitPressed_ = false;
+};
+
+}  // namespace GameHost
