@@ -7,12 +7,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "tests/foundation/game_run.h"
+#include "tests/support/game_folder.h"
 
 namespace {
 
-using Foundation::GameFolder;
-using Foundation::MissingInOrder;
+using TestSupport::GameFolder;
+using TestSupport::MissingInOrder;
 
 struct LoadCase {
     const char* what;
@@ -123,7 +123,7 @@ TEST(GameHostTest, SkipsFilesThatAreNoPlugIns) {
 
 TEST(GameHostTest, EndsCleanlyOnATerminationSignal) {
     GameFolder game;
-    TestSupport::ChildProcess child(Foundation::GameHostProgram(), {"--game-dir", game.Path().string()});
+    TestSupport::ChildProcess child(TestSupport::GameHostProgram(), {"--game-dir", game.Path().string()});
     ASSERT_TRUE(child.WaitForOutput("[game] [info] Running state")) << child.Output();
     child.Signal(SIGTERM);
     TestSupport::ChildResult result = child.Wait();

@@ -12,7 +12,7 @@
 #include "plugin/core/wire/client_bound.h"
 #include "plugin/core/wire/server_bound.h"
 #include "plugin/core/wire/transform_batch.h"
-#include "tests/wire/game_server_process.h"
+#include "tests/support/game_server_process.h"
 
 namespace Vantorel::Wire {
 namespace {

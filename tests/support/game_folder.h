@@ -6,7 +6,7 @@
 
 #include "tests/support/child_process.h"
 
-namespace Foundation {
+namespace TestSupport {
 
 class GameFolder {
 public:
@@ -17,7 +17,7 @@ public:
     std::filesystem::path PluginFolder() const { return path_ / "red4ext" / "plugins" / "VantorelMP"; }
 
     // gamehost --game-dir <folder> --fps 0 <hostArguments> -- <gameArguments>
-    TestSupport::ChildResult Run(const std::vector<std::string>& hostArguments,
+    ChildResult Run(const std::vector<std::string>& hostArguments,
                                  const std::vector<std::string>& gameArguments,
                                  const std::vector<std::string>& environment = {}) const;
 
@@ -33,4 +33,4 @@ std::string GameHostProgram();
 // Where `lines` stand in `output` in this order; "" when they do, else what is missing.
 std::string MissingInOrder(const std::string& output, const std::vector<std::string>& lines);
 
-}  // namespace Foundation
+}  // namespace TestSupport

@@ -1,11 +1,11 @@
-#include "tests/foundation/game_run.h"
+#include "tests/support/game_folder.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 
-namespace Foundation {
+namespace TestSupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ GameFolder::~GameFolder() {
 
 std::string GameHostProgram() { return std::string(VANTOREL_BIN_DIR) + "/gamehost"; }
 
-TestSupport::ChildResult GameFolder::Run(const std::vector<std::string>& hostArguments,
+ChildResult GameFolder::Run(const std::vector<std::string>& hostArguments,
                                          const std::vector<std::string>& gameArguments,
                                          const std::vector<std::string>& environment) const {
     std::vector<std::string> arguments{"--game-dir", path_.string(), "--fps", "0"};
@@ -38,7 +38,7 @@ TestSupport::ChildResult GameFolder::Run(const std::vector<std::string>& hostArg
     arguments.insert(arguments.end(), gameArguments.begin(), gameArguments.end());
     std::vector<std::string> env{"VANTOREL_MACHINE_ROOT=" + (path_ / "machine").string()};
     env.insert(env.end(), environment.begin(), environment.end());
-    return TestSupport::RunProgram(GameHostProgram(), arguments, env);
+    return RunProgram(GameHostProgram(), arguments, env);
 }
 
 std::vector<std::string> GameFolder::BootLog() const {
@@ -61,4 +61,4 @@ std::string MissingInOrder(const std::string& output, const std::vector<std::str
     return "";
 }
 
-}  // namespace Foundation
+}  // namespace TestSupport

@@ -1,4 +1,4 @@
-#include "tests/wire/game_server_process.h"
+#include "tests/support/game_server_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
