@@ -26,7 +26,10 @@ public:
 
     void EnsureScriptHost() override { trace_.push_back("EnsureScriptHost"); }
     void PackageTick() override { trace_.push_back("PackageTick"); }
-    void PumpPackages(const std::function<void(std::vector<uint8_t>)>&) override { trace_.push_back("PumpPackages"); }
+    void PumpPackages(const std::function<void(std::vector<uint8_t>)>& send) override {
+        trace_.push_back("PumpPackages");
+        packageSender = send;
+    }
     void StartVoice() override { trace_.push_back("StartVoice"); }
     void VoiceTick(float, const Voice::FrameSender& send) override {
         trace_.push_back("VoiceTick");
@@ -56,6 +59,7 @@ public:
     void UpdatePassengerCamera() override { trace_.push_back("UpdatePassengerCamera"); }
     void ProbeVehicleForce() override { trace_.push_back("ProbeVehicleForce"); }
 
+    std::function<void(std::vector<uint8_t>)> packageSender;
     Voice::FrameSender voiceSender;
     Voice::Vec listener;
     float listenerHeading = 0;
@@ -254,6 +258,26 @@ TEST_F(TickTest, VoicePlacesSpeakersAroundThePlayersEars) {
     EXPECT_EQ(sent[0].bytes, (std::vector<uint8_t>{2, 12, 0, 0, 1, 200, 0xAA, 0xBB}));
     EXPECT_EQ(sent[0].sendFlags, k_nSteamNetworkingSend_UnreliableNoDelay);
     playerOrientation = {0, 0, 0, 1};
+}
+
+TEST_F(TickTest, PackageMessagesAndScriptEventsGoOutOnlyWhenLoggedIn) {
+    const uint8_t event[] = {9, 8};
+    Connect();
+    features_.packageSender({1, 2, 3});
+    EXPECT_FALSE(System().SendScriptEvent(event));
+    EXPECT_TRUE(sockets_.TakeSent().empty());
+
+    Deliver(LoginAnswer(0));
+    System().GameTick(0.1f);
+    sockets_.TakeSent();
+    features_.packageSender({1, 2, 3});
+    EXPECT_FALSE(System().SendScriptEvent({}));
+    EXPECT_TRUE(System().SendScriptEvent(event));
+    std::vector<Vantorel::Net::SentMessage> sent = sockets_.TakeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].bytes, (std::vector<uint8_t>{0, 13, 0, 0, 1, 2, 3}));
+    EXPECT_EQ(sent[1].bytes, (std::vector<uint8_t>{0, 14, 0, 0, 9, 8}));
+    for (const auto& message : sent) EXPECT_EQ(message.sendFlags, k_nSteamNetworkingSend_Reliable);
 }
 
 TEST(ListenerHeadingTest, IsTheYawOfTheOrientation) {
