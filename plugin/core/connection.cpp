@@ -14,7 +14,7 @@
 #include "plugin/core/log.h"
 #include "plugin/core/network_game_system.h"
 #include "plugin/packages/package_service.h"
-// TRUSTED-KEY: #include "plugin/packages/trusted_key.h"
+#include "plugin/packages/trusted_key.h"
 
 namespace Vantorel {
 namespace {
@@ -88,7 +88,7 @@ void ConfigurePackages() {
     std::optional<std::filesystem::path> builtIn = Win::ToHostPath(*pluginFolder + "\\ui");
     if (!cache || !builtIn) return;
     Packages::PackageService& service = Packages::PackageService::Instance();
-    service.Configure(*cache, &LogPackages, {/* TRUSTED-KEY */});
+    service.Configure(*cache, &LogPackages, {Packages::BuiltInTrustedKey()});
     service.RegisterBuiltIn("ui", *builtIn, 0);
 }
 
