@@ -18,6 +18,8 @@ constexpr std::string_view kSeries = "SHOTS|";
 // process's locale. A text without one, or a value that is not finite, gives 0: the game must
 // never be handed a NaN or an infinity from the server.
 float ReadLeadingFloat(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.starts_with('+')) text.remove_prefix(1);
     float value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error != std::errc() || !std::isfinite(value)) return 0;

@@ -32,6 +32,7 @@ TEST(CharacterTextTest, ReadsEachPrefixInOrder) {
         {"OBSERVE|7|p|inf|nan|1e3", {std::nullopt, Text::ObserveTarget{7, 0, 0, 1000}}},
         {"SHOTS|2.5|walk", {std::nullopt, Text::ShotSeries{2.5f, "walk"}}},
         {"SHOTS|abc|walk", {std::nullopt, Text::ShotSeries{0, "walk"}}},
+        {"SHOTS|+1.5e0|walk", {std::nullopt, Text::ShotSeries{1.5f, "walk"}}},
         {"SHOTS|stop", {std::nullopt, Text::ShotSeries{0, ""}}},
         {"SHOT", {std::nullopt, Text::ForScripts{}}},
         {"ui|lower case", {std::nullopt, Text::ForScripts{}}},

@@ -131,15 +131,34 @@ TEST_F(ConnectionTest, TheConnectedSocketSendsTheLoginAndTheTokenIsNeverLogged) 
     for (const std::string& line : LogLines()) EXPECT_EQ(line.find(Vantorel::Testing::kToken), std::string::npos) << line;
 }
 
-TEST_F(ConnectionTest, WithoutATokenTheLoginCarriesAnEmptyOneAfterAWarning) {
-    Win::SetCommandLine(std::string(Vantorel::Testing::kGameProgram) + " " + Vantorel::Testing::kServerOptions);
-    HSteamNetConnection connection = Connect();
-    sockets_.InjectState(connection, k_ESteamNetworkingConnectionState_Connected);
-    System().GameTick(0.1f);
-    EXPECT_TRUE(Logged("No --vantorel-token on the command line, the server will reject the login"));
-    std::vector<Vantorel::Net::SentMessage> sent = sockets_.TakeSent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].bytes, ExpectedLogin(Win::GetUserName(), ""));
+TEST_F(ConnectionTest, TheTokenOptionAsTheLoginCarriesIt) {
+    const std::string warning = "No --vantorel-token on the command line, the server will reject the login";
+    struct Case {
+        std::string tokenOption;  // after the server options
+        std::string sent;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"--vantorel-token=\"abc\"", "abc", false},
+        {"--vantorel-token=", "", false},
+        {"--vantorel-token=\"\"", "", false},
+        {"--vantorel-token=\"two words\"", "\"two", false},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tokenOption);
+        TearDown();
+        SetUp();
+        Win::SetCommandLine(std::string(Vantorel::Testing::kGameProgram) + " " + Vantorel::Testing::kServerOptions + " " +
+                            c.tokenOption);
+        HSteamNetConnection connection = Connect();
+        sockets_.InjectState(connection, k_ESteamNetworkingConnectionState_Connected);
+        System().GameTick(0.1f);
+        EXPECT_EQ(Logged(warning), c.warned);
+        std::vector<Vantorel::Net::SentMessage> sent = sockets_.TakeSent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].bytes, ExpectedLogin(Win::GetUserName(), c.sent));
+    }
 }
 
 TEST_F(ConnectionTest, EveryLoginResult) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
@@ -36,10 +35,11 @@ Played Play(const GameServerProcess& server, const std::vector<std::string>& hos
 
 // The driven clock's times of the scripts' sync ticks, as the stand-in game reports them.
 std::vector<double> SyncTickTimes(const std::string& output) {
-    static const std::regex line(R"(\[scripts\] \[info\] OnSyncTick #\d+ at ([0-9.]+) s)");
+    const std::string line = "[scripts] [info] OnSyncTick #";
     std::vector<double> times;
-    for (auto match = std::sregex_iterator(output.begin(), output.end(), line); match != std::sregex_iterator(); ++match) {
-        times.push_back(std::stod((*match)[1]));
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
+        size_t time = output.find(" at ", at);
+        if (time != std::string::npos) times.push_back(std::stod(output.substr(time + 4)));
     }
     return times;
 }
