@@ -23,6 +23,7 @@
 #include "platform/win/paths.h"
 #include "tools/gamehost/frame_loop.h"
 #include "tools/gamehost/game_folder.h"
+#include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
 #include "tools/gamehost/loader_log.h"
 #include "tools/gamehost/plugin_loader.h"
@@ -88,6 +89,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     Report("game", "game folder %s", Win::ToWindowsPath(gameDir).c_str());
 
     Engine::StartEngine();
+    Win::HWND window = CreateGameWindow();
     OfferLoaderLibrary(gameDir);
     PluginLoader loader(options.refuseGameStates);
     loader.LoadPlugins(PluginsFolderIn(gameDir));
@@ -100,6 +102,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     RunStates(loader, options);
     Engine::DestroyGameInstance();
     loader.UnloadPlugins();
+    CloseGameWindow(window);
     Engine::StopEngine();
     Report("game", "exit 0");
     return 0;
