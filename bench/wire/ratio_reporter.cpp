@@ -18,9 +18,21 @@ public:
     std::map<std::string, double> rates;
 };
 
+void PrintOverhead(const OverheadCheck& check, const std::map<std::string, double>& rates) {
+    auto measured = rates.find(check.benchmark);
+    auto baseline = rates.find(check.baseline);
+    if (measured == rates.end() || baseline == rates.end()) return;
+    double measuredNs = 1e9 / measured->second;
+    double baselineNs = 1e9 / baseline->second;
+    double added = measuredNs - baselineNs;
+    std::printf("%s: %.2f ns more per %s than %s (%.2f against %.2f ns), budget under %.2f ns: %s\n",
+                check.benchmark.c_str(), added, check.what.c_str(), check.baseline.c_str(), measuredNs, baselineNs,
+                check.maxAddedNs, added < check.maxAddedNs ? "met" : "NOT met");
+}
+
 }  // namespace
 
-int RunWithRatios(const std::vector<RateCheck>& checks) {
+int RunWithRatios(const std::vector<RateCheck>& checks, const std::vector<OverheadCheck>& overheads) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
@@ -37,6 +49,7 @@ int RunWithRatios(const std::vector<RateCheck>& checks) {
         }
         std::printf("\n");
     }
+    for (const OverheadCheck& check : overheads) PrintOverhead(check, reporter.rates);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the registered benchmarks and, after the usual table, prints each measured rate next to a
-// baseline measured in the same run and next to its target, so that a reader sees at a glance
-// whether this machine meets the budget.
+// baseline measured in the same run and next to its target, and each overhead (time added per
+// item over the baseline) next to its budget, so that a reader sees at a glance whether this
+// machine meets the budget.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -16,7 +17,14 @@ struct RateCheck {
     std::string what;       // "batches", "closures", "lookups"
 };
 
+struct OverheadCheck {
+    std::string benchmark;  // the measured benchmark's name
+    std::string baseline;   // the same work without what is measured, in the same run
+    double maxAddedNs;      // the budget: time added per item
+    std::string what;       // "weak releases"
+};
+
 // Call from main after benchmark::Initialize.
-int RunWithRatios(const std::vector<RateCheck>& checks);
+int RunWithRatios(const std::vector<RateCheck>& checks, const std::vector<OverheadCheck>& overheads = {});
 
 }  // namespace Vantorel::Bench

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/engine/code_stub.h"
+#include "platform/engine/handle.h"
 #include "platform/engine/script_call.h"
 
 namespace Engine {
@@ -16,8 +17,11 @@ struct AddressTable {
 
 // The engine's own functions that plug-ins reach by id.
 void RegisterEngineFunctions(AddressTable& table) {
-    table.stubs[kScriptExecutorAddressId] =
-        reinterpret_cast<uintptr_t>(CreateStub(kScriptExecutorAddressId, reinterpret_cast<void*>(&ExecuteFunction)));
+    auto put = [&table](uint32_t addressId, void* body) {
+        table.stubs[addressId] = reinterpret_cast<uintptr_t>(CreateStub(addressId, body));
+    };
+    put(kScriptExecutorAddressId, reinterpret_cast<void*>(&ExecuteFunction));
+    put(kReleaseWeakReferenceAddressId, reinterpret_cast<void*>(&ReleaseWeakReferenceBody));
 }
 
 AddressTable& Table() {

@@ -1,4 +1,5 @@
 // The types the engine has before any module registers its own.
+#include "platform/engine/entity.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/value_types.h"
@@ -37,6 +38,7 @@ void TypeSystem::RegisterBuiltInTypes() {
         scriptToNative_[CName(script)] = {script, native};
         nativeToScript_[CName(native)] = {native, script};
     }
+    RegisterEntityTypes(*this);
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -105,13 +106,16 @@ bool AttachDetour(void* target, void* detour, void** original) {
     WriteJump(trampoline + kJumpOffset, static_cast<uint8_t*>(target) + kJumpOffset);
     MakeExecutable(trampoline);
 
+    // The caller has the way to the original before the first call reaches its detour.
+    if (original) *original = trampoline;
+    std::atomic_thread_fence(std::memory_order_release);
+
     uint8_t patch[kBuildBytesLength];
     std::memset(patch, 0xCC, sizeof patch);
     WriteJump(patch, detour);
     PatchLiveCode(target, patch, sizeof patch);
 
     found->second.trampoline = trampoline;
-    if (original) *original = trampoline;
     return true;
 }
 

@@ -24,7 +24,8 @@ BuildBytes StubLeadingBytes(uint32_t addressId);
 // A new stub for the id whose calls go to `body`.
 void* CreateStub(uint32_t addressId, void* body);
 
-// Diverts calls of `target` (a stub) to `detour`; *original then calls the displaced code.
+// Diverts calls of `target` (a stub) to `detour`; *original then calls the displaced code (it is
+// written before the first call can reach the detour).
 // False, with nothing changed, when the target is no stub or is detoured already.
 bool AttachDetour(void* target, void* detour, void** original);
 

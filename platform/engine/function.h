@@ -54,6 +54,8 @@ public:
     bool AddParam(std::string_view typeName, std::string name);
     // Sets the return type by name; an unknown name leaves the function without one (false).
     bool SetReturnType(std::string_view typeName);
+    // Sets a return type the caller has at hand (the type system's own types at its start).
+    void SetReturnType(IType* type) { returnType_ = type; }
 
     const std::vector<Parameter>& Params() const { return params_; }
     IType* ReturnType() const { return returnType_; }

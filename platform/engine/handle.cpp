@@ -1,5 +1,6 @@
 #include "platform/engine/handle.h"
 
+#include "platform/engine/address_table.h"
 #include "platform/engine/memory.h"
 
 namespace Engine {
@@ -39,6 +40,18 @@ void ReleaseWeak(RefCount* refCount) {
     if (refCount->weak.fetch_sub(1) != 1) return;
     refCount->~RefCount();
     FreeTypeObject(refCount);
+}
+
+void ReleaseWeakReferenceBody(WeakReference* reference) {
+    if (reference->refCount) ReleaseWeak(reference->refCount);
+    reference->instance = nullptr;
+    reference->refCount = nullptr;
+}
+
+void ReleaseWeakReference(WeakReference* reference) {
+    static const auto routine =
+        reinterpret_cast<ReleaseWeakReferenceFn>(ResolveAddress(kReleaseWeakReferenceAddressId));
+    routine(reference);
 }
 
 }  // namespace Engine

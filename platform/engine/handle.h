@@ -29,6 +29,23 @@ void ReleaseStrong(IScriptable* object, RefCount* refCount);
 void AddWeak(RefCount* refCount);
 void ReleaseWeak(RefCount* refCount);
 
+// A weak reference as the engine's release routine takes it: the object and its counter block.
+struct WeakReference {
+    IScriptable* instance;
+    RefCount* refCount;
+};
+
+// The engine's routine that releases a weak reference: one weak count less (the block goes at
+// zero) and the reference emptied. Plug-ins find it by this address id and may put a detour on
+// it, so every weak handle of the engine releases through that address as well.
+inline constexpr uint32_t kReleaseWeakReferenceAddressId = 859509764;
+using ReleaseWeakReferenceFn = void (*)(WeakReference* reference);
+
+// The routine's body; callers go through ReleaseWeakReference or the address.
+void ReleaseWeakReferenceBody(WeakReference* reference);
+// Calls the routine at its address (where a detour may sit).
+void ReleaseWeakReference(WeakReference* reference);
+
 template <class T>
 class Handle {
     static_assert(std::is_base_of_v<IScriptable, T>);
@@ -94,7 +111,10 @@ public:
     }
 
     void Reset() {
-        if (refCount) ReleaseWeak(refCount);
+        if (refCount) {
+            WeakReference reference{instance, refCount};
+            ReleaseWeakReference(&reference);
+        }
         instance = nullptr;
         refCount = nullptr;
     }

@@ -10,20 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win/handle_object.h"
 #include "platform/win/paths.h"
 
 namespace Win {
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class HandleKind { File, Find };
-
-struct HandleObject {
-    explicit HandleObject(HandleKind kind) : kind(kind) {}
-    virtual ~HandleObject() = default;
-    HandleKind kind;
-};
 
 struct FileObject : HandleObject {
     explicit FileObject(int descriptor) : HandleObject(HandleKind::File), descriptor(descriptor) {}
@@ -35,13 +28,6 @@ struct FindObject : HandleObject {
     std::vector<WIN32_FIND_DATA> entries;
     size_t next = 0;
 };
-
-template <class Object>
-Object* ObjectOf(HANDLE handle, HandleKind kind) {
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
-    auto* object = static_cast<HandleObject*>(handle);
-    return object->kind == kind ? static_cast<Object*>(object) : nullptr;
-}
 
 bool Fail(uint32_t error) {
     SetLastError(error);

@@ -46,7 +46,8 @@ bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRe
 bool WriteFile(HANDLE file, const void* buffer, uint32_t bytesToWrite, uint32_t* bytesWritten);
 // The file's written bytes are on the disk when this returns true.
 bool FlushFileBuffers(HANDLE file);
-bool CloseHandle(HANDLE file);
+// Closes any handle of this machine: a file, a folder search or an event (events.h).
+bool CloseHandle(HANDLE handle);
 
 struct FILETIME {
     uint32_t dwLowDateTime = 0;

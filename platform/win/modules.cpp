@@ -22,9 +22,10 @@ struct ModuleTable {
     std::list<RegisteredModule> modules;  // stable addresses: each record is its module's handle
 };
 
+// Never destroyed: as on Windows, a worker thread may still list modules while the process ends.
 ModuleTable& Table() {
-    static ModuleTable table;
-    return table;
+    static auto* table = new ModuleTable();
+    return *table;
 }
 
 const RegisteredModule* FindRegistered(HMODULE module) {
@@ -93,6 +94,13 @@ int MatchLoadedObject(dl_phdr_info* info, size_t, void* data) {
     return 1;
 }
 
+// Shared objects with a file of their own (the kernel's vDSO has none).
+int CollectLibraries(dl_phdr_info* info, size_t, void* data) {
+    if (info->dlpi_name == nullptr || info->dlpi_name[0] != '/') return 0;
+    if (HMODULE base = LoadAddress(info)) static_cast<std::vector<HMODULE>*>(data)->push_back(base);
+    return 0;
+}
+
 }  // namespace
 
 HMODULE GetModuleHandleFromAddress(const void* address) {
@@ -138,6 +146,20 @@ void* GetProcAddress(HMODULE module, const char* exportName) {
     void* address = dlsym(handle, exportName);
     dlclose(handle);
     return address;
+}
+
+bool EnumProcessModules(HMODULE* modules, uint32_t bytes, uint32_t* bytesNeeded) {
+    std::vector<HMODULE> all{GetModuleHandle(nullptr)};
+    dl_iterate_phdr(CollectLibraries, &all);
+    {
+        ModuleTable& table = Table();
+        std::lock_guard lock(table.mutex);
+        for (const RegisteredModule& entry : table.modules) all.push_back(&entry);
+    }
+    if (bytesNeeded) *bytesNeeded = static_cast<uint32_t>(all.size() * sizeof(HMODULE));
+    size_t room = modules ? bytes / sizeof(HMODULE) : 0;
+    for (size_t i = 0; i < all.size() && i < room; ++i) modules[i] = all[i];
+    return true;
 }
 
 HMODULE RegisterModule(std::string windowsPath, std::vector<ModuleExport> exports) {

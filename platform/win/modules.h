@@ -4,6 +4,7 @@
 // also register a module that lives inside it without a file of its own (the stand-in game
 // offers the loader's library "RED4ext.dll" this way), which the lookups below find like any
 // other.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,10 @@ struct ModuleExport {
     std::string name;
     void* address;
 };
+
+// The modules of the process, the program first, as EnumProcessModules lists them: fills up to
+// `bytes` / sizeof(HMODULE) handles and sets *bytesNeeded to the size the whole list takes.
+bool EnumProcessModules(HMODULE* modules, uint32_t bytes, uint32_t* bytesNeeded);
 
 // Registers an in-process module under a Windows path (its file name is what GetModuleHandle
 // matches) with its exports. Returns its handle. It stays registered for the life of the process.

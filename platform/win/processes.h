@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/waits.h"
 
 namespace Win {
 
@@ -30,9 +31,6 @@ inline constexpr DWORD CREATE_NEW_PROCESS_GROUP = 0x00000200;
 inline constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 
 inline constexpr DWORD STILL_ACTIVE = 259;
-inline constexpr DWORD WAIT_OBJECT_0 = 0;
-inline constexpr DWORD WAIT_TIMEOUT = 258;
-inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 struct ProcessState;
 

@@ -1,7 +1,7 @@
 #include "plugin/core/frame_features.h"
 
 #include "plugin/core/debug_views.h"
-#include "plugin/core/mod_report.h"
+#include "plugin/core/mod_report_schedule.h"
 #include "plugin/packages/package_service.h"
 #include "plugin/packages/script_game.h"
 #include "plugin/sync/local_state.h"

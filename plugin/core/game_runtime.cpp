@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "platform/engine/build_bytes.h"
+#include "platform/engine/code_stub.h"
 #include "platform/loader/address_resolver.h"
+#include "plugin/core/readable_memory.h"
 
 namespace Vantorel {
 namespace {
@@ -19,6 +21,7 @@ std::atomic<Engine::ScriptExecutor> executor{Resolve()};
 
 uintptr_t ResolveCheckedAddress(uint32_t addressId) {
     uintptr_t address = Loader::ResolveAddress(addressId);
+    if (address == 0 || !IsReadableMemory(reinterpret_cast<const void*>(address), Engine::kBuildBytesLength)) return 0;
     return Engine::MatchesGameBuild(addressId, address) ? address : 0;
 }
 

@@ -13,8 +13,8 @@
 
 namespace Vantorel {
 
-// The address of the engine function with the id, only when its first bytes are those of the
-// supported game build; 0 otherwise (the caller logs its own line and leaves its feature off).
+// The address of the engine function with the id, only when its first bytes can be read and are
+// those of the supported game build; 0 otherwise (the caller logs its own line and leaves its feature off).
 uintptr_t ResolveCheckedAddress(uint32_t addressId);
 
 // The engine's script executor, resolved when the plug-in was opened (again at first use when

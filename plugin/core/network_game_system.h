@@ -134,6 +134,7 @@ public:
     bool EnqueueMessage(uint8_t tag, const Record& record);
     // Any thread.
     bool SendCharacterPacket(const Engine::String& text);
+    bool SendTextLine(std::string_view line);
     bool SendScriptEvent(std::span<const uint8_t> bytes);
     void SendPackageData(std::vector<uint8_t> bytes);
     void SendVoiceFrame(uint8_t flags, uint8_t sequence, const uint8_t* bytes, size_t length);

@@ -11,6 +11,7 @@
 #include "plugin/core/game_thread.h"
 #include "plugin/core/options.h"
 #include "plugin/sync/animation_layer.h"
+#include "plugin/sync/avatar_mode.h"
 #include "plugin/sync/doors.h"
 #include "plugin/sync/local_double.h"
 #include "plugin/sync/look_copy.h"

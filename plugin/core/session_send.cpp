@@ -7,10 +7,13 @@
 namespace Vantorel {
 
 bool NetworkGameSystem::SendCharacterPacket(const Engine::String& text) {
+    // The engine's string ends at its first zero byte, as the game's own strings do.
+    return SendTextLine(std::string_view(text.c_str(), std::strlen(text.c_str())));
+}
+
+bool NetworkGameSystem::SendTextLine(std::string_view line) {
     ISteamNetworkingSockets* open = sockets.load();
     if (!open || !FullyConnected) return false;
-    // The engine's string ends at its first zero byte, as the game's own strings do.
-    std::string_view line(text.c_str(), std::strlen(text.c_str()));
     return Wire::SendMessage(open, connection.load(), Wire::WriteCharacterText(line)) == k_EResultOK;
 }
 

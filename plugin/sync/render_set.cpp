@@ -6,8 +6,6 @@ namespace Vantorel {
 // is switched on.
 void UpdateRenderSet(NetworkGameSystem&, float) {}
 
-bool VPuppetsEnabled() { return false; }
-
 Engine::String AvatarMode() { return {}; }
 
 bool AvatarBench() { return false; }

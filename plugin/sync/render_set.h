@@ -11,7 +11,6 @@ class NetworkGameSystem;
 void UpdateRenderSet(NetworkGameSystem& system, float dt);
 
 // Natives.
-bool VPuppetsEnabled();
 Engine::String AvatarMode();
 bool AvatarBench();
 bool AnimLayerOn();

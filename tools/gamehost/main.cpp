@@ -29,6 +29,7 @@
 #include "tools/gamehost/frame_loop.h"
 #include "tools/gamehost/game_folder.h"
 #include "tools/gamehost/game_scripts.h"
+#include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
 #include "tools/gamehost/loader_log.h"
 #include "tools/gamehost/plugin_loader.h"
@@ -145,6 +146,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
 
     Engine::StartEngine();
     Engine::SetSaveLoadListener(&ReportSaveLoad);
+    Win::HWND window = CreateGameWindow();
     OfferLoaderLibrary(gameDir);
     PluginLoader loader(options.refuseGameStates);
     loader.LoadPlugins(PluginsFolderIn(gameDir));
@@ -160,6 +162,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     ReportScriptCalls(scripts);
     Engine::DestroyGameInstance();
     loader.UnloadPlugins();
+    CloseGameWindow(window);
     Engine::StopEngine();
     Report("game", "exit 0");
     return 0;

@@ -1,0 +1,15 @@
+#pragma once
+// An entity's place in the world as its own script methods give it: "GetWorldPosition" and
+// "GetWorldOrientation". Game thread.
+#include "platform/engine/scriptable.h"
+#include "platform/engine/value_types.h"
+
+namespace Vantorel {
+
+// All zero when there is no entity or the call fails.
+Engine::Vector4 GetEntityWorldPosition(Engine::IScriptable* entity);
+
+// The identity (0, 0, 0, 1) when there is no entity or the call fails.
+Engine::Quaternion GetEntityWorldOrientation(Engine::IScriptable* entity);
+
+}  // namespace Vantorel
