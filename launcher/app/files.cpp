@@ -1,46 +1,12 @@
 #include "launcher/app/files.h"
 
-#include <algorithm>
-
+#include "launcher/app/open_file.h"
 #include "launcher/app/path_text.h"
 #include "launcher/app/system_error.h"
 #include "platform/win/files.h"
 
 namespace util {
 namespace {
-
-constexpr std::uint32_t kShareAll = Win::FILE_SHARE_READ | Win::FILE_SHARE_WRITE | Win::FILE_SHARE_DELETE;
-
-// Closes the handle on every way out.
-class OpenFile {
-public:
-    explicit OpenFile(Win::HANDLE handle) : handle_(handle) {}
-    ~OpenFile() {
-        if (valid()) {
-            Win::CloseHandle(handle_);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    bool valid() const { return handle_ != Win::INVALID_HANDLE_VALUE; }
-    Win::HANDLE get() const { return handle_; }
-
-private:
-    Win::HANDLE handle_;
-};
-
-bool write_all(Win::HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        auto chunk = std::uint32_t(std::min<std::size_t>(bytes.size(), 1u << 30));
-        std::uint32_t written = 0;
-        if (!Win::WriteFile(file, bytes.data(), chunk, &written) || written == 0) {
-            return false;
-        }
-        bytes.remove_prefix(written);
-    }
-    return true;
-}
 
 Failure last_system_error() { return Failure{system_error_text(Win::GetLastError())}; }
 
@@ -87,6 +53,41 @@ bool path_exists(std::string_view path) {
     return Win::GetFileAttributesEx(path, &attributes);
 }
 
+Result<PathInfo> path_info(std::string_view path) {
+    Win::WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!Win::GetFileAttributesEx(path, &attributes)) {
+        Win::DWORD error = Win::GetLastError();
+        if (error == Win::ERROR_FILE_NOT_FOUND || error == Win::ERROR_PATH_NOT_FOUND) {
+            return PathInfo{};
+        }
+        return Failure{system_error_text(error)};
+    }
+    PathInfo info;
+    info.exists = true;
+    info.is_dir = attributes.dwFileAttributes & Win::FILE_ATTRIBUTE_DIRECTORY;
+    info.is_link = attributes.dwFileAttributes & Win::FILE_ATTRIBUTE_REPARSE_POINT;
+    info.read_only = attributes.dwFileAttributes & Win::FILE_ATTRIBUTE_READONLY;
+    info.size = (std::uint64_t{attributes.nFileSizeHigh} << 32) | attributes.nFileSizeLow;
+    return info;
+}
+
+Status read_file_in_blocks(std::string_view path, std::size_t block_size,
+                           const std::function<void(std::string_view)>& consume) {
+    OpenFile file(Win::CreateFile(path, Win::GENERIC_READ, kShareAll, Win::OPEN_EXISTING));
+    if (!file.valid()) {
+        return last_system_error();
+    }
+    std::string block(block_size, '\0');
+    std::uint32_t got = 0;
+    while (Win::ReadFile(file.get(), block.data(), std::uint32_t(block.size()), &got)) {
+        if (got == 0) {
+            return {};
+        }
+        consume(std::string_view(block.data(), got));
+    }
+    return last_system_error();
+}
+
 Status create_folder_tree(std::string_view path) {
     Win::DWORD error = Win::SHCreateDirectoryEx(path);
     if (error == Win::ERROR_SUCCESS || error == Win::ERROR_ALREADY_EXISTS) {
@@ -99,7 +100,7 @@ Status write_file_atomic(std::string_view path, std::string_view bytes) {
     std::string temporary = std::string(path) + ".tmp";
     {
         OpenFile file(Win::CreateFile(temporary, Win::GENERIC_WRITE, 0, Win::CREATE_ALWAYS));
-        if (!file.valid() || !write_all(file.get(), bytes) || !Win::FlushFileBuffers(file.get())) {
+        if (!file.valid() || !file.write_all(bytes) || !Win::FlushFileBuffers(file.get())) {
             return last_system_error();
         }
     }
@@ -111,7 +112,7 @@ Status write_file_atomic(std::string_view path, std::string_view bytes) {
 
 Win::DWORD append_to_file(std::string_view path, std::string_view bytes) {
     OpenFile file(Win::CreateFile(path, Win::FILE_APPEND_DATA, kShareAll, Win::OPEN_ALWAYS));
-    if (!file.valid() || !write_all(file.get(), bytes)) {
+    if (!file.valid() || !file.write_all(bytes)) {
         return Win::GetLastError();
     }
     return Win::ERROR_SUCCESS;

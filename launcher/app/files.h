@@ -1,5 +1,7 @@
 #pragma once
 // The launcher's file operations on Windows path texts.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,21 @@ Result<std::string> read_file(std::string_view path);
 
 // Whether anything (file, folder or link) is at the path.
 bool path_exists(std::string_view path);
+
+struct PathInfo {
+    bool exists = false;
+    bool is_dir = false;     // a folder, or a link to one
+    bool is_link = false;    // a link (on Windows also a junction), never followed by removals
+    bool read_only = false;
+    std::uint64_t size = 0;  // of a file, or of the file a link points at
+};
+
+// What is at the path; `exists` false when nothing is, the system's error when it cannot be told.
+Result<PathInfo> path_info(std::string_view path);
+
+// Hands the file's bytes to `consume` in blocks of at most `block_size`; the system's error.
+Status read_file_in_blocks(std::string_view path, std::size_t block_size,
+                           const std::function<void(std::string_view)>& consume);
 
 // The folder and its missing parents; an existing folder is fine.
 Status create_folder_tree(std::string_view path);

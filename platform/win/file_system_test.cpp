@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/win/file_faults.h"
 #include "platform/win/files.h"
 #include "platform/win/temporary_machine.h"
 
@@ -119,6 +120,88 @@ TEST_F(FileSystemTest, ListingRefusesMissingFoldersAndOtherPatterns) {
     EXPECT_EQ(FindFirstFile("C:\\*.txt", &entry), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
+}
+
+TEST_F(FileSystemTest, ReadOnlyFilesAreNeitherDeletedNorReplacedUntilTheAttributeIsCleared) {
+    ASSERT_EQ(SHCreateDirectoryEx("C:\\R"), ERROR_SUCCESS);
+    ASSERT_TRUE(Put("C:\\R\\kept", "old"));
+    ASSERT_TRUE(Put("C:\\R\\new", "new"));
+    ASSERT_TRUE(SetFileAttributes("C:\\R\\kept", FILE_ATTRIBUTE_READONLY));
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesEx("C:\\R\\kept", &data));
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_FALSE(DeleteFile("C:\\R\\kept"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(MoveFileEx("C:\\R\\new", "C:\\R\\kept", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(Put("C:\\R\\kept", "overwritten"));
+    EXPECT_EQ(Get("C:\\R\\kept"), "old");
+
+    ASSERT_TRUE(SetFileAttributes("C:\\R\\kept", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFile("C:\\R\\kept"));
+}
+
+TEST_F(FileSystemTest, RemovingAFolderTakesOnlyEmptyOnesAndLinksWithoutWhatTheyPointAt) {
+    ASSERT_EQ(SHCreateDirectoryEx("C:\\D\\full"), ERROR_SUCCESS);
+    ASSERT_EQ(SHCreateDirectoryEx("C:\\D\\empty"), ERROR_SUCCESS);
+    ASSERT_TRUE(Put("C:\\D\\full\\file", "x"));
+    fs::create_directory_symlink(machine.Root() / "drive_c/D/full", machine.Root() / "drive_c/D/link");
+
+    EXPECT_FALSE(RemoveDirectory("C:\\D\\full"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(RemoveDirectory("C:\\D\\full\\file"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    EXPECT_FALSE(RemoveDirectory("C:\\D\\missing"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(RemoveDirectory("C:\\D\\empty"));
+    EXPECT_TRUE(RemoveDirectory("C:\\D\\link"));
+    EXPECT_EQ(Get("C:\\D\\full\\file"), "x");
+}
+
+TEST_F(FileSystemTest, TimesAreSetOnFilesAndOnFoldersOpenedWithBackupSemantics) {
+    ASSERT_EQ(SHCreateDirectoryEx("C:\\T"), ERROR_SUCCESS);
+    ASSERT_TRUE(Put("C:\\T\\file", "x"));
+    const FILETIME year2020{0x69050000, 0x01D5C036};  // 2020-01-01T00:00:00Z
+    EXPECT_EQ(CreateFile("C:\\T", FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    for (const char* path : {"C:\\T\\file", "C:\\T"}) {
+        HANDLE handle = CreateFile(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE) << path;
+        EXPECT_TRUE(SetFileTime(handle, nullptr, &year2020, &year2020)) << path;
+        CloseHandle(handle);
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(GetFileAttributesEx(path, &data));
+        EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, year2020.dwHighDateTime) << path;
+        EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, year2020.dwLowDateTime) << path;
+        EXPECT_EQ(data.ftLastAccessTime.dwLowDateTime, year2020.dwLowDateTime) << path;
+    }
+}
+
+TEST_F(FileSystemTest, TheChangeHookSeesEveryChangeAndCanRefuseIt) {
+    std::vector<std::pair<FileChange, std::string>> seen;
+    SetFileChangeHook([&](FileChange change, std::string_view path) {
+        seen.emplace_back(change, std::string(path));
+        return change == FileChange::DeleteFile ? ERROR_IO_DEVICE : ERROR_SUCCESS;
+    });
+    EXPECT_EQ(SHCreateDirectoryEx("C:\\H\\sub"), ERROR_SUCCESS);
+    EXPECT_EQ(SHCreateDirectoryEx("C:\\H\\sub"), ERROR_ALREADY_EXISTS);  // no change, not asked
+    EXPECT_TRUE(Put("C:\\H\\sub\\a", "a"));
+    EXPECT_EQ(Get("C:\\H\\sub\\a"), "a");  // reading is not asked
+    EXPECT_TRUE(MoveFileEx("C:\\H\\sub\\a", "C:\\H\\b", 0));
+    EXPECT_FALSE(DeleteFile("C:\\H\\b"));
+    EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE);
+    EXPECT_TRUE(RemoveDirectory("C:\\H\\sub"));
+    SetFileChangeHook(nullptr);
+    EXPECT_EQ(Get("C:\\H\\b"), "a");  // the refused delete changed nothing
+
+    using Change = std::pair<FileChange, std::string>;
+    EXPECT_EQ(seen, (std::vector<Change>{{FileChange::CreateDirectory, "C:\\H\\sub"},
+                                         {FileChange::CreateFile, "C:\\H\\sub\\a"},
+                                         {FileChange::WriteFile, "C:\\H\\sub\\a"},
+                                         {FileChange::MoveFile, "C:\\H\\sub\\a"},
+                                         {FileChange::DeleteFile, "C:\\H\\b"},
+                                         {FileChange::RemoveDirectory, "C:\\H\\sub"}}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win/file_faults.h"
 #include "platform/win/handle_object.h"
 #include "platform/win/paths.h"
 
@@ -19,8 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FileObject : HandleObject {
-    explicit FileObject(int descriptor) : HandleObject(HandleKind::File), descriptor(descriptor) {}
+    FileObject(int descriptor, std::string_view path)
+        : HandleObject(HandleKind::File), descriptor(descriptor), path(path) {}
     int descriptor;
+    std::string path;  // as opened, for the change hook
 };
 
 struct FindObject : HandleObject {
@@ -53,6 +56,21 @@ FILETIME ToFileTime(const timespec& time) {
     return {static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
 }
 
+// A time before 1970 is clamped to 1970, which this machine's files cannot go below.
+timespec ToTimespec(const FILETIME* time) {
+    if (time == nullptr) return {0, UTIME_OMIT};
+    uint64_t ticks = (uint64_t{time->dwHighDateTime} << 32) | time->dwLowDateTime;
+    uint64_t since1970 = ticks > kEpochDifference ? ticks - kEpochDifference : 0;
+    return {static_cast<time_t>(since1970 / 10000000ull), static_cast<long>(since1970 % 10000000ull) * 100};
+}
+
+bool ReadOnlyFile(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0; }
+
+bool IsReadOnlyFile(const fs::path& host) {
+    struct stat info;
+    return lstat(host.c_str(), &info) == 0 && ReadOnlyFile(info);
+}
+
 int OpenFlags(uint32_t desiredAccess, uint32_t creationDisposition) {
     bool read = (desiredAccess & GENERIC_READ) != 0;
     bool write = (desiredAccess & (GENERIC_WRITE | FILE_APPEND_DATA)) != 0;
@@ -78,22 +96,31 @@ uint32_t AttributesOf(const struct stat& linkInfo, const struct stat& targetInfo
     bool directory = targetKnown ? S_ISDIR(targetInfo.st_mode) : S_ISDIR(linkInfo.st_mode);
     uint32_t attributes = directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
     if (link) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!link && ReadOnlyFile(linkInfo)) attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
 }  // namespace
 
-HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition) {
+HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition,
+                  uint32_t flagsAndAttributes) {
     if (creationDisposition != OPEN_EXISTING && creationDisposition != CREATE_ALWAYS &&
         creationDisposition != OPEN_ALWAYS) {
         return FailHandle(ERROR_INVALID_PARAMETER);
     }
     std::optional<fs::path> host = ToHostPath(path);
     if (!host) return FailHandle(ERROR_INVALID_NAME);
+    bool writes = (desiredAccess & (GENERIC_WRITE | FILE_APPEND_DATA)) != 0;
+    if (writes && IsReadOnlyFile(*host)) return FailHandle(ERROR_ACCESS_DENIED);
+    bool creates = creationDisposition == CREATE_ALWAYS || (creationDisposition == OPEN_ALWAYS && !Exists(*host));
+    if (creates) {
+        if (DWORD veto = AskFileChange(FileChange::CreateFile, path)) return FailHandle(veto);
+    }
     int descriptor = open(host->c_str(), OpenFlags(desiredAccess, creationDisposition), 0644);
     if (descriptor < 0) return FailHandle(ErrorFromErrno(errno, *host));
     struct stat info;
-    if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+    bool folderAllowed = (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0;
+    if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode) && !folderAllowed) {
         close(descriptor);
         return FailHandle(ERROR_ACCESS_DENIED);
     }
@@ -104,7 +131,7 @@ HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareM
         return FailHandle(ErrorFromErrno(error, *host));
     }
     SetLastError(ERROR_SUCCESS);
-    return new FileObject(descriptor);
+    return new FileObject(descriptor, path);
 }
 
 bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead) {
@@ -124,6 +151,7 @@ bool WriteFile(HANDLE file, const void* buffer, uint32_t bytesToWrite, uint32_t*
     if (bytesWritten != nullptr) *bytesWritten = 0;
     auto* object = ObjectOf<FileObject>(file, HandleKind::File);
     if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (DWORD veto = AskFileChange(FileChange::WriteFile, object->path)) return Fail(veto);
     ssize_t count;
     do {
         count = write(object->descriptor, buffer, bytesToWrite);
@@ -137,6 +165,17 @@ bool FlushFileBuffers(HANDLE file) {
     auto* object = ObjectOf<FileObject>(file, HandleKind::File);
     if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
     if (fsync(object->descriptor) != 0) return Fail(ErrorFromErrno(errno));
+    return Succeed();
+}
+
+bool SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
+                 const FILETIME* lastWriteTime) {
+    (void)creationTime;
+    auto* object = ObjectOf<FileObject>(file, HandleKind::File);
+    if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (DWORD veto = AskFileChange(FileChange::SetFileTime, object->path)) return Fail(veto);
+    const timespec times[2] = {ToTimespec(lastAccessTime), ToTimespec(lastWriteTime)};
+    if (futimens(object->descriptor, times) != 0) return Fail(ErrorFromErrno(errno));
     return Succeed();
 }
 
@@ -168,6 +207,19 @@ bool GetFileAttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA* data)
     return Succeed();
 }
 
+bool SetFileAttributes(std::string_view path, uint32_t attributes) {
+    std::optional<fs::path> host = ToHostPath(path);
+    if (!host) return Fail(ERROR_INVALID_NAME);
+    struct stat info;
+    if (lstat(host->c_str(), &info) != 0) return Fail(ErrorFromErrno(errno, *host));
+    if (!S_ISREG(info.st_mode)) return Succeed();
+    mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (info.st_mode & ~mode_t{0222}) : (info.st_mode | S_IWUSR);
+    if ((mode & 07777) == (info.st_mode & 07777)) return Succeed();
+    if (DWORD veto = AskFileChange(FileChange::SetFileAttributes, path)) return Fail(veto);
+    if (chmod(host->c_str(), mode & 07777) != 0) return Fail(ErrorFromErrno(errno, *host));
+    return Succeed();
+}
+
 bool MoveFileEx(std::string_view from, std::string_view to, uint32_t flags) {
     std::optional<fs::path> source = ToHostPath(from);
     std::optional<fs::path> target = ToHostPath(to);
@@ -175,8 +227,9 @@ bool MoveFileEx(std::string_view from, std::string_view to, uint32_t flags) {
     if (!Exists(*source)) return Fail(ErrorFromErrno(ENOENT, *source));
     if (Exists(*target)) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
-        if (IsDirectory(*target)) return Fail(ERROR_ACCESS_DENIED);
+        if (IsDirectory(*target) || IsReadOnlyFile(*target)) return Fail(ERROR_ACCESS_DENIED);
     }
+    if (DWORD veto = AskFileChange(FileChange::MoveFile, from)) return Fail(veto);
     if (rename(source->c_str(), target->c_str()) != 0) return Fail(ErrorFromErrno(errno, *target));
     return Succeed();
 }
@@ -184,8 +237,25 @@ bool MoveFileEx(std::string_view from, std::string_view to, uint32_t flags) {
 bool DeleteFile(std::string_view path) {
     std::optional<fs::path> host = ToHostPath(path);
     if (!host) return Fail(ERROR_INVALID_NAME);
-    if (IsDirectory(*host)) return Fail(ERROR_ACCESS_DENIED);
+    if (IsDirectory(*host) || IsReadOnlyFile(*host)) return Fail(ERROR_ACCESS_DENIED);
+    if (!Exists(*host)) return Fail(ErrorFromErrno(ENOENT, *host));
+    if (DWORD veto = AskFileChange(FileChange::DeleteFile, path)) return Fail(veto);
     if (unlink(host->c_str()) != 0) return Fail(ErrorFromErrno(errno, *host));
+    return Succeed();
+}
+
+bool RemoveDirectory(std::string_view path) {
+    std::optional<fs::path> host = ToHostPath(path);
+    if (!host) return Fail(ERROR_INVALID_NAME);
+    struct stat linkInfo;
+    if (lstat(host->c_str(), &linkInfo) != 0) return Fail(ErrorFromErrno(errno, *host));
+    bool link = S_ISLNK(linkInfo.st_mode);
+    if (!link && !S_ISDIR(linkInfo.st_mode)) return Fail(ERROR_DIRECTORY);
+    std::error_code ignored;
+    if (link && !fs::is_directory(*host, ignored)) return Fail(ERROR_DIRECTORY);
+    if (DWORD veto = AskFileChange(FileChange::RemoveDirectory, path)) return Fail(veto);
+    int removed = link ? unlink(host->c_str()) : rmdir(host->c_str());
+    if (removed != 0) return Fail(ErrorFromErrno(errno, *host));
     return Succeed();
 }
 
@@ -196,6 +266,7 @@ uint32_t SHCreateDirectoryEx(std::string_view path) {
         std::error_code ignored;
         return fs::is_directory(*host, ignored) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
     }
+    if (DWORD veto = AskFileChange(FileChange::CreateDirectory, path)) return veto;
     std::error_code error;
     fs::create_directories(*host, error);
     return error ? ErrorFromErrno(error.value(), *host) : ERROR_SUCCESS;

@@ -21,6 +21,8 @@ inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~uintptr_t{0
 
 inline constexpr uint32_t GENERIC_READ = 0x80000000;
 inline constexpr uint32_t GENERIC_WRITE = 0x40000000;
+// Only the file's times and attributes may be changed through the handle.
+inline constexpr uint32_t FILE_WRITE_ATTRIBUTES = 0x100;
 // Every write goes to the end of the file, as one write, so that lines appended by several
 // threads or processes never interleave.
 inline constexpr uint32_t FILE_APPEND_DATA = 0x4;
@@ -33,15 +35,23 @@ inline constexpr uint32_t CREATE_ALWAYS = 2;
 inline constexpr uint32_t OPEN_EXISTING = 3;
 inline constexpr uint32_t OPEN_ALWAYS = 4;
 
+// A file that may be neither written, replaced nor deleted until the attribute is cleared. Here a
+// file whose owner has no write permission.
+inline constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x1;
 inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 // A symbolic link (on Windows also a junction): a name surrogate that points elsewhere.
 inline constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 
+// Opens a folder too (for its times); without it a folder cannot be opened.
+inline constexpr uint32_t FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+
 // Opens (OPEN_EXISTING), creates and truncates (CREATE_ALWAYS) or opens and creates when missing
 // (OPEN_ALWAYS) a file. INVALID_HANDLE_VALUE on failure. A folder cannot be opened
-// (ERROR_ACCESS_DENIED); the folder of a new file must exist (ERROR_PATH_NOT_FOUND).
-HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition);
+// (ERROR_ACCESS_DENIED) unless FILE_FLAG_BACKUP_SEMANTICS is among the flags; the folder of a
+// new file must exist (ERROR_PATH_NOT_FOUND).
+HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition,
+                  uint32_t flagsAndAttributes = 0);
 bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead);
 bool WriteFile(HANDLE file, const void* buffer, uint32_t bytesToWrite, uint32_t* bytesWritten);
 // The file's written bytes are on the disk when this returns true.
@@ -63,6 +73,11 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
     uint32_t nFileSizeLow = 0;
 };
 
+// Sets the times that are given (null pointers are left alone) of a file or folder opened with
+// FILE_WRITE_ATTRIBUTES or GENERIC_WRITE. This machine keeps no creation time: it is ignored.
+bool SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
+                 const FILETIME* lastWriteTime);
+
 // Attributes of a file or folder; false (with the error) when there is none. A link carries
 // FILE_ATTRIBUTE_REPARSE_POINT (and FILE_ATTRIBUTE_DIRECTORY when it points at a folder); its
 // size and times are those of what it points at.
@@ -70,12 +85,21 @@ bool GetFileAttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA* data)
 
 inline constexpr uint32_t MOVEFILE_REPLACE_EXISTING = 0x1;
 
+// Of the attributes only FILE_ATTRIBUTE_READONLY is kept, and only on files; the others are
+// accepted and ignored.
+bool SetFileAttributes(std::string_view path, uint32_t attributes);
+
 // Renames a file or folder within one drive. With MOVEFILE_REPLACE_EXISTING an existing file at
-// `to` is replaced in one step; a folder there is never replaced (ERROR_ACCESS_DENIED).
+// `to` is replaced in one step; a folder or a read-only file there is never replaced
+// (ERROR_ACCESS_DENIED).
 bool MoveFileEx(std::string_view from, std::string_view to, uint32_t flags);
 
-// Deletes a file or a link, never a folder (ERROR_ACCESS_DENIED).
+// Deletes a file or a link, never a folder nor a read-only file (ERROR_ACCESS_DENIED).
 bool DeleteFile(std::string_view path);
+
+// Deletes an empty folder (ERROR_DIR_NOT_EMPTY otherwise), or a link to a folder without
+// touching what it points at. A file is refused (ERROR_DIRECTORY).
+bool RemoveDirectory(std::string_view path);
 
 // Creates the folder and every missing parent. Returns the error code itself, as the shell call
 // does: ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the folder is there already, ERROR_FILE_EXISTS

@@ -1,0 +1,33 @@
+#pragma once
+// For tests: one hook that every call of files.h asks before it changes the file system, so that
+// a test can fail the n-th change or end the process there, the way a locked file, a full disk,
+// a crash or a power cut would. Reads, listings and flushes never ask.
+#include <functional>
+#include <string_view>
+
+#include "platform/win/errors.h"
+
+namespace Win {
+
+enum class FileChange {
+    CreateFile,       // a file created or truncated
+    WriteFile,        // bytes written (the path of the open file)
+    MoveFile,         // the path that is moved
+    DeleteFile,
+    CreateDirectory,  // only when a folder is really created
+    RemoveDirectory,
+    SetFileTime,
+    SetFileAttributes,
+};
+
+// ERROR_SUCCESS lets the call go on; any other code fails it with that code and no change.
+using FileChangeHook = std::function<DWORD(FileChange change, std::string_view path)>;
+
+// Replaces the hook for the whole process; an empty hook asks nothing. Set it while no other
+// thread changes files.
+void SetFileChangeHook(FileChangeHook hook);
+
+// What the hook says about a change; ERROR_SUCCESS without a hook. The file calls ask it.
+DWORD AskFileChange(FileChange change, std::string_view path);
+
+}  // namespace Win
