@@ -7,6 +7,17 @@ namespace util {
 
 inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Paths and names of the game folder are compared this way.
+inline std::string ascii_lowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = ascii_lower(c);
+    }
+    return out;
+}
+
 inline std::string ascii_uppercase(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -1,0 +1,77 @@
+#include "launcher/game/content.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "launcher/app/files.h"
+
+namespace projection {
+namespace {
+
+constexpr std::size_t kDigestBlockBytes = 1 << 20;
+
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+DigestContext new_sha1() {
+    DigestContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (context && EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) {
+        context.reset();
+    }
+    return context;
+}
+
+std::string finish_hex(EVP_MD_CTX* context) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest, &length);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 15];
+    }
+    return text;
+}
+
+bool is_plain_file(const util::Result<util::PathInfo>& info) {
+    return info && info.value().exists && !info.value().is_dir;
+}
+
+}  // namespace
+
+util::Result<std::string> sha1_file(std::string_view path) {
+    DigestContext context = new_sha1();
+    if (!context) {
+        return util::Failure{"SHA-1 is not available"};
+    }
+    util::Status read = util::read_file_in_blocks(path, kDigestBlockBytes, [&](std::string_view block) {
+        EVP_DigestUpdate(context.get(), block.data(), block.size());
+    });
+    if (!read) {
+        return util::Failure{read.error()};
+    }
+    return finish_hex(context.get());
+}
+
+std::string sha1_hex(std::string_view bytes) {
+    DigestContext context = new_sha1();
+    if (!context) {
+        return {};
+    }
+    EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+    return finish_hex(context.get());
+}
+
+bool same_content(std::string_view a, std::string_view b) {
+    util::Result<util::PathInfo> first = util::path_info(a);
+    util::Result<util::PathInfo> second = util::path_info(b);
+    if (!is_plain_file(first) || !is_plain_file(second) || first.value().size != second.value().size) {
+        return false;
+    }
+    util::Result<std::string> digest_a = sha1_file(a);
+    util::Result<std::string> digest_b = sha1_file(b);
+    return digest_a && digest_b && digest_a.value() == digest_b.value();
+}
+
+}  // namespace projection
