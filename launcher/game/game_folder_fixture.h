@@ -1,6 +1,9 @@
 #pragma once
 // For tests: a game folder with a player's mods, a bundle folder, a save folder and a journal
 // path on a fresh test machine, and snapshots that compare folders byte for byte.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -30,7 +33,39 @@ inline FolderSnapshot snapshot_of(const std::filesystem::path& folder) {
     return snapshot;
 }
 
+// What differs between two snapshots, one line per path, for failure messages.
+inline std::string snapshot_difference(const FolderSnapshot& now, const FolderSnapshot& expected) {
+    std::string lines;
+    for (const auto& [path, bytes] : now) {
+        auto found = expected.find(path);
+        if (found == expected.end()) {
+            lines += "  extra " + path + "\n";
+        } else if (found->second != bytes) {
+            lines += "  changed " + path + ": \"" + bytes + "\"\n";
+        }
+    }
+    for (const auto& [path, bytes] : expected) {
+        if (!now.contains(path)) {
+            lines += "  missing " + path + "\n";
+        }
+    }
+    return lines;
+}
+
+// The journal and the manifests are flushed to the disk on every write; on a memory-backed
+// temporary folder that costs nothing, which keeps tests that place a bundle hundreds of times
+// fast. Where there is none, the usual temporary folder is used.
+struct MemoryBackedTemporaryFolder {
+    MemoryBackedTemporaryFolder() {
+        if (access("/dev/shm", W_OK) == 0) {
+            setenv("TMPDIR", "/dev/shm", 1);
+        }
+    }
+};
+
 class GameFolderFixture {
+    MemoryBackedTemporaryFolder memory_backed_;
+
 public:
     Sandbox sandbox;
 
