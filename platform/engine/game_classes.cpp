@@ -6,12 +6,16 @@
 #include "platform/engine/memory.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/world.h"
 
 namespace Engine {
 namespace {
 
+// A class the engine may have registered already (entities come with the type system, with
+// instances of their own) is kept: replacing it would leave its instances of a class no name finds.
 Class* AddAbstractClass(const char* name, const char* baseName) {
     TypeSystem& types = TypeSystem::Get();
+    if (Class* existing = types.GetClass(name)) return existing;
     auto* type = NewTypeObject<AbstractClass>(name, types.GetClass(baseName));
     types.RegisterType(type, types.NextAsyncTypeId());
     return type;
@@ -29,6 +33,7 @@ void Register() {
     auto* actionType = NewTypeObject<ValueType<int32_t>>("gameinputActionType");
     types.RegisterType(actionType, types.NextAsyncTypeId());
     RegisterSystemRequestsHandler();
+    RegisterWorldFunctions();
 
     const std::pair<const char*, const char*> scriptNames[] = {
         {"entEntity", "Entity"}, {"gameObject", "GameObject"}, {"entEntityID", "EntityID"}, {"gameItemID", "ItemID"}};

@@ -1,8 +1,9 @@
 #include "plugin/core/character_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <vector>
+
+#include "plugin/core/server_text.h"
 
 namespace Vantorel::CharacterText {
 namespace {
@@ -14,26 +15,12 @@ constexpr std::string_view kWatch = "WATCH|";
 constexpr std::string_view kObserve = "OBSERVE|";
 constexpr std::string_view kSeries = "SHOTS|";
 
-// The decimal number at the start of the text, as far as it reads, independent of the
-// process's locale. A text without one, or a value that is not finite, gives 0: the game must
-// never be handed a NaN or an infinity from the server.
-float ReadLeadingFloat(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    if (text.starts_with('+')) text.remove_prefix(1);
-    float value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (error != std::errc() || !std::isfinite(value)) return 0;
+// A field's number; a field that does not begin with one counts as 0. None when the number is
+// not finite: the game must never be handed a NaN or an infinity from the server.
+std::optional<float> FiniteNumber(std::string_view field) {
+    float value = ServerText::ReadLeadingNumber(field).value_or(0);
+    if (!std::isfinite(value)) return std::nullopt;
     return value;
-}
-
-std::vector<std::string_view> SplitFields(std::string_view text) {
-    std::vector<std::string_view> fields;
-    for (size_t start = 0;;) {
-        size_t bar = text.find('|', start);
-        fields.push_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-        if (bar == std::string_view::npos) return fields;
-        start = bar + 1;
-    }
 }
 
 PageEvent ReadPageEvent(std::string_view rest) {
@@ -42,27 +29,29 @@ PageEvent ReadPageEvent(std::string_view rest) {
     return {std::string(rest.substr(0, bar)), std::string(rest.substr(bar + 1))};
 }
 
-ObserveTarget ReadObserveTarget(std::string_view line) {
-    std::vector<std::string_view> fields = SplitFields(line);
+Action ReadObserveTarget(std::string_view line) {
+    std::vector<std::string_view> fields = ServerText::SplitFields(line);
     ObserveTarget observe;
-    observe.target = fields.size() > 1 ? ReadDecimalId(fields[1]) : 0;
-    if (fields.size() >= 6) {
-        observe.lastX = ReadLeadingFloat(fields[3]);
-        observe.lastY = ReadLeadingFloat(fields[4]);
-        observe.lastZ = ReadLeadingFloat(fields[5]);
-    }
+    observe.target = fields.size() > 1 ? ServerText::ReadDecimalId(fields[1]) : 0;
+    if (fields.size() < 6) return observe;
+    observe.lastX = FiniteNumber(fields[3]);
+    observe.lastY = FiniteNumber(fields[4]);
+    observe.lastZ = FiniteNumber(fields[5]);
+    if (!observe.lastX || !observe.lastY || !observe.lastZ) return Faulty{};
     return observe;
 }
 
-ShotSeries ReadShotSeries(std::string_view rest) {
+Action ReadShotSeries(std::string_view rest) {
     size_t bar = rest.find('|');
-    if (bar == std::string_view::npos) return {0, ""};
-    return {ReadLeadingFloat(rest), std::string(rest.substr(bar + 1))};
+    if (bar == std::string_view::npos) return ShotSeries{0, ""};
+    std::optional<float> interval = FiniteNumber(rest);
+    if (!interval) return Faulty{};
+    return ShotSeries{*interval, ServerText::FileNamePart(rest.substr(bar + 1))};
 }
 
 Action ReadAction(std::string_view text) {
     if (text.starts_with(kPage)) return ReadPageEvent(text.substr(kPage.size()));
-    if (text.starts_with(kShot)) return ShotRequest{std::string(text.substr(kShot.size()))};
+    if (text.starts_with(kShot)) return ShotRequest{ServerText::FileNamePart(text.substr(kShot.size()))};
     if (text.starts_with(kWatch)) return WatchSwitch{text.size() >= 7 && text[6] != '0'};
     if (text.starts_with(kObserve)) return ReadObserveTarget(text);
     if (text.starts_with(kSeries)) return ReadShotSeries(text.substr(kSeries.size()));
@@ -70,14 +59,6 @@ Action ReadAction(std::string_view text) {
 }
 
 }  // namespace
-
-uint64_t ReadDecimalId(std::string_view text) {
-    uint64_t value = 0;
-    size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    auto [end, error] = std::from_chars(text.data(), text.data() + digits, value);
-    return error == std::errc() ? value : 0;
-}
 
 Line ReadLine(std::string_view text) {
     Line line;

@@ -18,7 +18,8 @@ struct PageEvent {
     bool operator==(const PageEvent&) const = default;
 };
 
-// "SHOT|tag".
+// "SHOT|tag". The tag becomes part of a file name: it has lost path separators, ".." and
+// control characters.
 struct ShotRequest {
     std::string tag;
     bool operator==(const ShotRequest&) const = default;
@@ -38,7 +39,8 @@ struct ObserveTarget {
     bool operator==(const ObserveTarget&) const = default;
 };
 
-// "SHOTS|interval|tag"; without the second bar a series stops (interval 0, empty tag).
+// "SHOTS|interval|tag"; without the second bar a series stops (interval 0, empty tag). The tag
+// is cleaned as a screenshot's.
 struct ShotSeries {
     float interval = 0;
     std::string tag;
@@ -50,7 +52,12 @@ struct ForScripts {
     bool operator==(const ForScripts&) const = default;
 };
 
-using Action = std::variant<ForScripts, PageEvent, ShotRequest, WatchSwitch, ObserveTarget, ShotSeries>;
+// A position or a time in the line is not a finite number: the line is dropped as faulty.
+struct Faulty {
+    bool operator==(const Faulty&) const = default;
+};
+
+using Action = std::variant<ForScripts, PageEvent, ShotRequest, WatchSwitch, ObserveTarget, ShotSeries, Faulty>;
 
 struct Line {
     std::optional<std::string> kick;  // the text after "KICK|"
@@ -59,9 +66,5 @@ struct Line {
 };
 
 Line ReadLine(std::string_view text);
-
-// A decimal u64 at the start of the text; reading stops at the first non-digit. No digits, or a
-// number beyond 64 bits, give 0.
-uint64_t ReadDecimalId(std::string_view text);
 
 }  // namespace Vantorel::CharacterText

@@ -29,21 +29,24 @@ TEST(CharacterTextTest, ReadsEachPrefixInOrder) {
         {"OBSERVE|1001", {std::nullopt, Text::ObserveTarget{1001, std::nullopt, std::nullopt, std::nullopt}}},
         {"OBSERVE|1001|p|10|20|5", {std::nullopt, Text::ObserveTarget{1001, 10, 20, 5}}},
         {"OBSERVE|0", {std::nullopt, Text::ObserveTarget{0, std::nullopt, std::nullopt, std::nullopt}}},
-        {"OBSERVE|7|p|inf|nan|1e3", {std::nullopt, Text::ObserveTarget{7, 0, 0, 1000}}},
+        {"OBSERVE|7|p|x|y|1e3", {std::nullopt, Text::ObserveTarget{7, 0, 0, 1000}}},
+        {"OBSERVE|7|p|inf|0|0", {std::nullopt, Text::Faulty{}}},
+        {"OBSERVE|7|p|0|nan|0", {std::nullopt, Text::Faulty{}}},
+        {"OBSERVE|7|p|0|0|1e99", {std::nullopt, Text::Faulty{}}},
+        {"OBSERVE|7|nan|inf", {std::nullopt, Text::ObserveTarget{7, std::nullopt, std::nullopt, std::nullopt}}},
         {"SHOTS|2.5|walk", {std::nullopt, Text::ShotSeries{2.5f, "walk"}}},
         {"SHOTS|abc|walk", {std::nullopt, Text::ShotSeries{0, "walk"}}},
         {"SHOTS|+1.5e0|walk", {std::nullopt, Text::ShotSeries{1.5f, "walk"}}},
         {"SHOTS|stop", {std::nullopt, Text::ShotSeries{0, ""}}},
+        {"SHOTS|nan|walk", {std::nullopt, Text::Faulty{}}},
+        {"SHOTS|-inf|walk", {std::nullopt, Text::Faulty{}}},
+        {"SHOTS|1|../../a/b\\c\x01", {std::nullopt, Text::ShotSeries{1, "abc"}}},
+        {"SHOT|..../x\ty", {std::nullopt, Text::ShotRequest{"xy"}}},
+        {"KICK|SHOT|x", {"SHOT|x", Text::ForScripts{}}},
         {"SHOT", {std::nullopt, Text::ForScripts{}}},
         {"ui|lower case", {std::nullopt, Text::ForScripts{}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Text::ReadLine(c.line), c.expected) << c.line;
-}
-
-TEST(CharacterTextTest, DecimalIdsStopAtTheFirstNonDigit) {
-    const std::pair<const char*, uint64_t> cases[] = {{"1001", 1001}, {"12ab", 12}, {"", 0}, {"-5", 0},
-                                                      {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", 0}};
-    for (auto [text, id] : cases) EXPECT_EQ(Text::ReadDecimalId(text), id) << text;
 }
 
 class CharacterLinesTest : public Vantorel::Testing::SessionTest {};

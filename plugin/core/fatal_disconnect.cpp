@@ -8,6 +8,7 @@
 #include "plugin/core/game_folder.h"
 #include "plugin/core/game_runtime.h"
 #include "plugin/core/log.h"
+#include "plugin/core/server_text.h"
 #include "plugin/core/network_game_system.h"
 
 namespace Vantorel {
@@ -70,7 +71,8 @@ void WriteLastExit(std::string_view reason) {
 
 void NetworkGameSystem::FatalDisconnect(const std::string& reason) {
     if (fatal.fatal) return;
-    Log::Info("Fatal disconnect: %s", reason.c_str());
+    // A kick text is the server's; it must not forge log lines.
+    Log::Info("Fatal disconnect: %s", ServerText::WithoutControlCharacters(reason).c_str());
     fatal.fatal = true;
     fatal.reason = reason;
     fatal.screenRetryCountdown = 0;

@@ -3,11 +3,10 @@
 #include <vector>
 
 #include "plugin/core/character_text.h"
+#include "plugin/core/dispatch_targets.h"
 #include "plugin/core/game_runtime.h"
 #include "plugin/core/log.h"
 #include "plugin/core/network_game_system.h"
-#include "plugin/webui/bridge.h"
-#include "plugin/webui/shots.h"
 
 namespace Vantorel {
 namespace {
@@ -53,35 +52,35 @@ void NetworkGameSystem::PollMessages() {
             return;
         }
         std::vector<uint8_t> bytes = TakeMessage(message);
-        Wire::ClientBoundMessage received = Wire::ReadClientBoundMessage(bytes);
-        if (Wire::IsRefused(received)) {
-            Wire::ReportRefusal(received);
-            continue;
-        }
-        if (const auto* login = std::get_if<Wire::ClientBound::AuthResultClientBound>(&received)) {
-            HandleLoginResult(login->result, login->serverVersion);
-        } else if (const auto* line = std::get_if<Wire::ClientBound::CharacterText>(&received)) {
-            HandleCharacterText(line->text);
-        }
-        // The other records are carried out with the rest of the dispatch; until then they are read
-        // (and refused when faulty) and dropped.
+        Dispatch(bytes);
     }
+}
+
+void NetworkGameSystem::Dispatch(std::span<const uint8_t> message) {
+    Wire::ClientBoundMessage received = Wire::ReadClientBoundMessage(message);
+    if (Wire::IsRefused(received)) {
+        Wire::ReportRefusal(received);
+        return;
+    }
+    Carry(received);
 }
 
 void NetworkGameSystem::HandleCharacterText(std::string_view text) {
     Text::Line line = Text::ReadLine(text);
     if (line.kick) kickText = *line.kick;
-    if (const auto* page = std::get_if<Text::PageEvent>(&line.action)) {
-        WebUI::Emit(page->name, page->payload);
+    if (std::holds_alternative<Text::Faulty>(line.action)) {
+        Log::Error("Faulty packet: %s", Wire::ClientBoundKindName(Wire::ClientBoundKind::CharacterText));
+    } else if (const auto* page = std::get_if<Text::PageEvent>(&line.action)) {
+        Targets().EmitPageEvent(page->name, page->payload);
     } else if (const auto* shot = std::get_if<Text::ShotRequest>(&line.action)) {
-        Shots::Request(shot->tag);
+        Targets().RequestScreenshot(shot->tag);
     } else if (const auto* watch = std::get_if<Text::WatchSwitch>(&line.action)) {
         debugViews.watchOn = watch->on;
         Log::Info("[watch] %s", watch->on ? "on" : "off");
     } else if (const auto* observe = std::get_if<Text::ObserveTarget>(&line.action)) {
         StartObserving(debugViews, *observe);
     } else if (const auto* series = std::get_if<Text::ShotSeries>(&line.action)) {
-        Shots::Series(series->interval, series->tag);
+        Targets().StartScreenshotSeries(series->interval, series->tag);
     } else {
         Engine::String forScripts(text);
         CallScriptMethodWith(this, "OnCharacterPacket", nullptr, forScripts);

@@ -4,6 +4,7 @@
 #include "platform/win/threads.h"
 #include "plugin/core/class_lookup.h"
 #include "plugin/core/entity_refs.h"
+#include "plugin/core/dispatch_targets.h"
 #include "plugin/core/frame_features.h"
 #include "plugin/core/game_runtime.h"
 #include "plugin/core/game_thread.h"
@@ -32,7 +33,9 @@ Engine::Class* NetworkGameSystemClass() {
 }  // namespace
 
 NetworkGameSystem::NetworkGameSystem()
-    : playerActionTracker(Engine::MakeHandle<PlayerActionTracker>()), features_(&PluginFrameFeatures()) {}
+    : playerActionTracker(Engine::MakeHandle<PlayerActionTracker>()),
+      features_(&PluginFrameFeatures()),
+      targets_(&PluginDispatchTargets()) {}
 
 // The game instance ends: the connection is closed in order, so that the server sees the player
 // leave at once instead of after its time-out.

@@ -31,12 +31,14 @@
 #include "plugin/core/fatal_disconnect.h"
 #include "plugin/core/log.h"
 #include "plugin/core/run_later.h"
+#include "plugin/core/sync_text.h"
 #include "plugin/core/wire/client_bound.h"
 #include "plugin/core/wire/server_bound.h"
 #include "plugin/webui/voice.h"
 
 namespace Vantorel {
 
+class DispatchTargets;
 class FrameFeatures;
 
 struct EntityIdHash {
@@ -139,9 +141,12 @@ public:
     void SendPackageData(std::vector<uint8_t> bytes);
     void SendVoiceFrame(uint8_t flags, uint8_t sequence, const uint8_t* bytes, size_t length);
 
-    // Receiving (message_poll.cpp).
+    // Receiving (message_poll.cpp): every waiting message, each carried out whole by Dispatch.
     void PollMessages();
+    void Dispatch(std::span<const uint8_t> message);
     void HandleCharacterText(std::string_view text);
+    // The sync channel's lines (sync_lines.cpp).
+    void HandleSyncText(std::string_view text);
 
     // Fatal disconnect (fatal_disconnect.cpp).
     void FatalDisconnect(const std::string& reason);
@@ -175,6 +180,9 @@ public:
     // records them.
     FrameFeatures& Features() const { return *features_; }
     void UseFrameFeatures(FrameFeatures& features) { features_ = &features; }
+    // Where received messages are handed over; the plug-in's owners unless a test records them.
+    DispatchTargets& Targets() const { return *targets_; }
+    void UseDispatchTargets(DispatchTargets& targets) { targets_ = &targets; }
 
     // --- members, as the session's features share them ---
     std::atomic<HSteamNetConnection> connection{k_HSteamNetConnection_Invalid};
@@ -226,8 +234,26 @@ private:
     void SyncTick(float dt);
     void FrameTick(float dt);
 
+    // The records of the entity kinds (entity_records.cpp).
+    void Carry(const Wire::ClientBoundMessage& received);
+    void Spawn(const Wire::ClientBound::SpawnEntity& record);
+    void Teleport(const Wire::ClientBound::TeleportEntity& record);
+    void Destroy(const Wire::ClientBound::DestroyEntity& record);
+    void Equip(const Wire::ClientBound::EquipItemEntity& record);
+    void MoveVehicle(const Wire::ClientBound::VehicleTransformEntity& record);
+    void Shoot(const Wire::ClientBound::EntityShoot& record);
+    void ApplyHealth(const Wire::ClientBound::EntityHealth& record);
+    void ApplyLocalHealth(const Wire::ClientBound::LocalPlayerHealth& record);
+    void ApplyTransformBatch(std::span<const uint8_t> payload);
+    // Sync lines native code reads (sync_lines.cpp).
+    void PushDrivenCar(const SyncText::CarPush& push);
+    void RecordProfile(const SyncText::Profile& profile);
+    // The entity of a network id in byNetId, resolved with logging; none when either is missing.
+    std::optional<Engine::Handle<Engine::IScriptable>> ResolveNetId(uint64_t netId);
+
     std::atomic<bool> slowWalk_{false};
     FrameFeatures* features_;
+    DispatchTargets* targets_;
 };
 
 // The system of the current game instance; null while there is no engine, framework, game

@@ -2,10 +2,10 @@
 // answers about remote entities.
 #include <mutex>
 
-#include "plugin/core/character_text.h"
 #include "plugin/core/class_lookup.h"
 #include "plugin/core/game_runtime.h"
 #include "plugin/core/network_game_system.h"
+#include "plugin/core/server_text.h"
 #include "plugin/sync/vehicle_effects.h"
 #include "plugin/sync/vehicle_force.h"
 #include "plugin/sync/world_vehicles.h"
@@ -63,7 +63,7 @@ bool NetworkGameSystem::IsRemoteEntity(Engine::EntityID entity) {
 }
 
 Engine::EntityID NetworkGameSystem::ResolveRemoteEntity(const Engine::String& networkedId) {
-    uint64_t netId = CharacterText::ReadDecimalId(networkedId);
+    uint64_t netId = ServerText::ReadDecimalId(networkedId);
     std::shared_lock lock(registry.srwLock);
     auto found = registry.entityByNetId.find(netId);
     return found == registry.entityByNetId.end() ? Engine::EntityID{0} : found->second;

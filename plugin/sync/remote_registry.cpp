@@ -4,6 +4,14 @@ namespace Vantorel {
 
 // The remote-entity registry work fills these; until then no remote entity is known, moved,
 // equipped or marked.
+void TeleportRemotePuppet(NetworkGameSystem&, Engine::IScriptable*, Engine::Vector4, float) {}
+
+void ForgetRemoteCopy(NetworkGameSystem&, uint64_t) {}
+
+void RemoveRemoteEntity(NetworkGameSystem&, uint64_t) {}
+
+void ApplyTransformEntry(NetworkGameSystem&, const Wire::TransformEntry&) {}
+
 void UpdatePuppetInterpolation(NetworkGameSystem&, float) {}
 
 void ApplyRemoteEquipment(NetworkGameSystem&) {}

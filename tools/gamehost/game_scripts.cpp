@@ -44,6 +44,7 @@ bool GameScripts::Install() {
             Record(self, {method, *static_cast<Engine::String*>(args[0]), Win::SteadyClockNs()});
         });
     }
+    InstallRemoteMethods(system);
     return true;
 }
 

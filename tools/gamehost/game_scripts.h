@@ -6,7 +6,10 @@
 // is a game whose scripts failed to compile, where every call by name fails.
 //
 // Installed: OnSyncTick (), OnFrameTick (Float), OnFatalDisconnect (String) -> Bool,
-// OnCharacterPacket (String), OnSyncPacket (String).
+// OnCharacterPacket (String), OnSyncPacket (String), and the methods that act on remote
+// entities and the local player's health (remote_scripts.cpp): StopAICommand, DestroyTransientEntity,
+// TeleportVehicle, RemoteShoot, ApplyRemoteHealth, ApplyLocalHealth, ApplyVehiclePush. Each call is
+// recorded with its arguments as text, separated by '|' (entities by their entity id).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/class_type.h"
 #include "platform/engine/scriptable.h"
 
 namespace GameHost {
@@ -53,6 +57,7 @@ public:
     std::map<std::string, uint64_t> CallCounts() const;
 
 private:
+    void InstallRemoteMethods(Engine::Class* system);
     uint64_t Record(Engine::IScriptable* system, ScriptCall call);
     bool AnswerFatalScreen(Engine::IScriptable* system, const std::string& reason);
 
