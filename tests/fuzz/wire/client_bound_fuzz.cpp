@@ -1,13 +1,20 @@
-// Every received message goes through the client-bound readers, and every batch payload through
-// the batch decoder. Neither may crash, read out of bounds or hand on a batch it called faulty.
+// Every received message goes through the client-bound readers, every batch payload through the
+// batch decoder, and every text through both text grammars. None may crash, read out of bounds,
+// hand on a batch it called faulty, a number that is not finite, or a screenshot tag that could
+// leave its folder.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <variant>
 
+#include "plugin/core/character_text.h"
 #include "plugin/core/log.h"
+#include "plugin/core/sync_text.h"
 #include "plugin/core/wire/client_bound.h"
 #include "plugin/core/wire/transform_batch.h"
 
@@ -38,6 +45,40 @@ void CheckBatch(std::span<const uint8_t> payload) {
     }
 }
 
+void CheckTag(const std::string& tag) {
+    if (tag.find('/') != std::string::npos || tag.find('\\') != std::string::npos) std::abort();
+    if (tag.find("..") != std::string::npos) std::abort();
+    for (char c : tag) {
+        if (static_cast<unsigned char>(c) < 0x20) std::abort();
+    }
+}
+
+void CheckCharacterText(std::string_view text) {
+    namespace Text = Vantorel::CharacterText;
+    Text::Line line = Text::ReadLine(text);
+    if (const auto* shot = std::get_if<Text::ShotRequest>(&line.action)) CheckTag(shot->tag);
+    if (const auto* series = std::get_if<Text::ShotSeries>(&line.action)) {
+        CheckTag(series->tag);
+        if (!std::isfinite(series->interval)) std::abort();
+    }
+    if (const auto* observe = std::get_if<Text::ObserveTarget>(&line.action)) {
+        for (const std::optional<float>& v : {observe->lastX, observe->lastY, observe->lastZ}) {
+            if (v && !std::isfinite(*v)) std::abort();
+        }
+    }
+}
+
+void CheckSyncText(std::string_view text) {
+    namespace Sync = Vantorel::SyncText;
+    Sync::Line line = Sync::ReadLine(text);
+    if (const auto* push = std::get_if<Sync::CarPush>(&line)) {
+        if (!std::isfinite(push->x) || !std::isfinite(push->y) || !std::isfinite(push->z)) std::abort();
+    }
+    if (const auto* profile = std::get_if<Sync::Profile>(&line)) {
+        if (profile->sex != 'f' && profile->sex != 'm') std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -50,7 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClientBoundMessage message = ReadClientBoundMessage(bytes);
     CheckRecordValues(message);
     if (const auto* batch = std::get_if<ClientBound::EntityTransformBatch>(&message)) CheckBatch(batch->payload);
-    // Also the decoder on its own, without a header in front.
+    if (const auto* line = std::get_if<ClientBound::CharacterText>(&message)) CheckCharacterText(line->text);
+    if (const auto* line = std::get_if<ClientBound::SyncText>(&message)) CheckSyncText(line->text);
+    // Also the decoder and the grammars on their own, without a header in front.
     CheckBatch(bytes);
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    CheckCharacterText(text);
+    CheckSyncText(text);
     return 0;
 }
