@@ -133,7 +133,9 @@ TEST_F(ProjectionTest, APlayersFileOverAKeptOriginalIsMovedAsideNotOverwritten) 
     ASSERT_TRUE(project().ok);
     EXPECT_EQ(read_game("red4ext/RED4ext.dll"), "loader 1.25");
     EXPECT_EQ(read_game("_vantorel_backup/red4ext/RED4ext.dll"), "loader 1.20");
-    const RawFile* loader = entry_of(*read_journal(journal()), "red4ext\\RED4ext.dll");
+    const std::optional<Journal> placed = read_journal(journal());
+    ASSERT_TRUE(placed);
+    const RawFile* loader = entry_of(*placed, "red4ext\\RED4ext.dll");
     ASSERT_NE(loader, nullptr);
     EXPECT_TRUE(loader->backup);
     bool kept = false;
