@@ -22,6 +22,8 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;  // clang 14 deduces no aggregates
 
 Wire::Vec3 AsVec3(const Engine::Vector4& v) { return {v.X, v.Y, v.Z}; }
 
