@@ -3,7 +3,9 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/player_events.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
@@ -25,15 +27,13 @@ void Register() {
     TypeSystem& types = TypeSystem::Get();
     AddAbstractClass("entEntity", "IScriptable");
     AddAbstractClass("gameObject", "entEntity");
-    for (const char* event : {"gameprojectileShootEvent", "gameeventsHitEvent", "gamemountingMountingEvent",
-                              "gamemountingUnmountingEvent"}) {
-        AddAbstractClass(event, "IScriptable");
-    }
+    RegisterPlayerEvents(types);
     // An enumeration: the engine keeps its values as 32-bit numbers.
     auto* actionType = NewTypeObject<ValueType<int32_t>>("gameinputActionType");
     types.RegisterType(actionType, types.NextAsyncTypeId());
     RegisterSystemRequestsHandler();
     RegisterWorldFunctions();
+    RegisterWorldTypes(types);
 
     const std::pair<const char*, const char*> scriptNames[] = {
         {"entEntity", "Entity"}, {"gameObject", "GameObject"}, {"entEntityID", "EntityID"}, {"gameItemID", "ItemID"}};

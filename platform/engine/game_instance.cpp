@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/engine/game_classes.h"
+#include "platform/engine/game_world.h"
 
 namespace Engine {
 namespace {
@@ -41,6 +42,7 @@ void CreateGameInstance() {
     GameEngine* current = engine.load();
     if (!current || !current->framework || current->framework->gameInstance) return;
     current->framework->gameInstance = new GameInstance();
+    CreateWorldSystems(*current->framework->gameInstance);
 }
 
 void DestroyGameInstance() {

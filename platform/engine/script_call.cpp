@@ -2,6 +2,7 @@
 
 #include "platform/engine/handle_type.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/struct_statics.h"
 #include "platform/engine/type_system.h"
 
 namespace Engine {
@@ -83,6 +84,7 @@ Function* FindMethod(const Class* type, CName name) {
 
 Function* FindStaticFunction(CName className, CName functionName) {
     Class* type = TypeSystem::Get().GetClass(className);
+    if (!type) type = StructStatics(className);
     for (const Class* c = type; c; c = c->parent) {
         if (Function* function = c->FindStaticFunction(functionName)) return function;
     }

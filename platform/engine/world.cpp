@@ -83,6 +83,10 @@ Handle<Entity> AddWorldEntity(EntityID id, Vector4 position, Quaternion orientat
     return entity;
 }
 
+void AddWorldEntity(const Handle<Entity>& entity) {
+    if (entity) Entities()[entity->entityId.hash] = entity;
+}
+
 void RemoveWorldEntity(EntityID id) { Entities().erase(id.hash); }
 
 Handle<Entity> FindWorldEntity(EntityID id) {

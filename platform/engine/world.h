@@ -12,6 +12,8 @@ namespace Engine {
 
 // Host side. Places a game object with the id (replacing one with the same id).
 Handle<Entity> AddWorldEntity(EntityID id, Vector4 position, Quaternion orientation = {0, 0, 0, 1});
+// Places an entity made elsewhere (a vehicle, the local player) under its own id.
+void AddWorldEntity(const Handle<Entity>& entity);
 void RemoveWorldEntity(EntityID id);
 // Empty when the world holds no entity with the id.
 Handle<Entity> FindWorldEntity(EntityID id);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <thread>
 
 #include "platform/engine/script_arguments.h"
@@ -117,9 +119,17 @@ TEST_F(NativeClassesTest, GetNetworkGameSystemWithAndWithoutTheGameInstance) {
     EXPECT_EQ(Vantorel::GetNetworkGameSystemInstance(), nullptr);
 }
 
+// The network game systems among the game instance's systems (the engine has its own there).
+size_t NetworkGameSystems() {
+    const auto& systems = Engine::CurrentGameInstance()->systems;
+    return std::count_if(systems.begin(), systems.end(), [](const Engine::Handle<Engine::IGameSystem>& system) {
+        return system->GetType() == Engine::TypeSystem::Get().GetClass("NetworkGameSystem");
+    });
+}
+
 TEST_F(NativeClassesTest, TheSystemIsMadeOncePerGameInstanceOnTheLoaderThreadOnly) {
     Vantorel::CreateNetworkGameSystem();
-    EXPECT_EQ(Engine::CurrentGameInstance()->systems.size(), 1u);
+    EXPECT_EQ(NetworkGameSystems(), 1u);
 
     Engine::DestroyGameInstance();
     Vantorel::CreateNetworkGameSystem();  // no game instance: waits for the next pass
@@ -134,7 +144,7 @@ TEST_F(NativeClassesTest, TheSystemIsMadeOncePerGameInstanceOnTheLoaderThreadOnl
     NetworkGameSystem* created = Vantorel::GetNetworkGameSystemInstance();
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->gameInstance, Engine::CurrentGameInstance());
-    EXPECT_EQ(Engine::CurrentGameInstance()->systems.size(), 1u);
+    EXPECT_EQ(NetworkGameSystems(), 1u);
     EXPECT_TRUE(created->playerActionTracker);
 }
 

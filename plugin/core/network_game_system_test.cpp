@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/engine/game_world.h"
 #include "platform/engine/script_functions.h"
 #include "platform/engine/system_requests.h"
 #include "platform/win/clock.h"
@@ -69,40 +70,8 @@ private:
     std::vector<std::string>& trace_;
 };
 
-// The game's player system with one player object whose position and orientation the scripts
-// give.
-class TestPlayerSystem final : public Engine::IGameSystem {
-public:
-    Engine::Class* GetNativeType() override { return Engine::TypeSystem::Get().GetClass("cpPlayerSystem"); }
-};
-
-Engine::Vector4 playerPosition{10, 20, 30, 1};
-Engine::Quaternion playerOrientation{0, 0, 0, 1};
-
-void AddPlayer() {
-    Engine::TypeSystem& types = Engine::TypeSystem::Get();
-    static Engine::Class* systemType = [&] {
-        auto* type = Engine::NewTypeObject<Engine::NativeClass<TestPlayerSystem>>("cpPlayerSystem");
-        type->parent = types.GetClass("gameIGameSystem");
-        types.RegisterType(type, types.NextAsyncTypeId());
-        Engine::Class* puppet = Engine::DefineScriptClass("TestPlayerPuppet", types.GetClass("gameObject"));
-        Engine::DefineScriptMethod(puppet, "GetWorldPosition", {{}, "Vector4"}, [](Engine::IScriptable*, void* const*, void* out) {
-            *static_cast<Engine::Vector4*>(out) = playerPosition;
-        });
-        Engine::DefineScriptMethod(puppet, "GetWorldOrientation", {{}, "Quaternion"},
-                                   [](Engine::IScriptable*, void* const*, void* out) {
-                                       *static_cast<Engine::Quaternion*>(out) = playerOrientation;
-                                   });
-        Engine::DefineScriptMethod(type, "GetLocalPlayerControlledGameObject", {{}, "handle:gameObject"},
-                                   [puppet](Engine::IScriptable*, void* const*, void* out) {
-                                       static Engine::Handle<Engine::IScriptable> player(puppet->CreateInstance());
-                                       *static_cast<Engine::Handle<Engine::IScriptable>*>(out) = player;
-                                   });
-        return type;
-    }();
-    Engine::Handle<Engine::IGameSystem> playerSystem = Engine::MakeHandle<TestPlayerSystem>();
-    Engine::CurrentGameInstance()->systemMap[systemType] = playerSystem;
-}
+// The local player at (10, 20, 30), turned by `yaw` degrees.
+void AddPlayer(float yaw = 0) { Engine::SpawnLocalPlayer(Engine::EntityID{1}, {10, 20, 30, 1}, yaw); }
 
 class TickTest : public SessionTest {
 protected:
@@ -235,9 +204,7 @@ TEST_F(TickTest, AGameRestoredOnAnotherThreadEntersTheWorldInTheNextTick) {
 }
 
 TEST_F(TickTest, VoicePlacesSpeakersAroundThePlayersEars) {
-    AddPlayer();
-    const float half = std::sqrt(0.5f);
-    playerOrientation = {0, 0, half, half};  // turned 90 degrees
+    AddPlayer(90);
     ConnectAndLogIn();
     System().registry.known[42] = Vantorel::RemoteEntityInfo{.x = 1, .y = 2, .z = 3};
     System().GameTick(0.1f);
@@ -257,7 +224,6 @@ TEST_F(TickTest, VoicePlacesSpeakersAroundThePlayersEars) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes, (std::vector<uint8_t>{2, 12, 0, 0, 1, 200, 0xAA, 0xBB}));
     EXPECT_EQ(sent[0].sendFlags, k_nSteamNetworkingSend_UnreliableNoDelay);
-    playerOrientation = {0, 0, 0, 1};
 }
 
 TEST_F(TickTest, PackageMessagesAndScriptEventsGoOutOnlyWhenLoggedIn) {

@@ -3,6 +3,11 @@
 // the scripts report the local player's input actions, mounting, equipment, shots and hits on
 // remote copies through it, and each report the server must know becomes one message. One per
 // network game system, in its property playerActionTracker.
+//
+// Threads: the scripts call the reports from the player's event handlers, on any thread. The
+// driving inputs and the shot counter are atomics, because the local state sampler reads them
+// on the game thread.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/engine/cname.h"
@@ -14,6 +19,13 @@ namespace Vantorel {
 class PlayerActionTracker final : public Engine::IScriptable {
 public:
     static constexpr const char* kNativeName = "PlayerActionTracker";
+    // The engine's input action type of a pressed button.
+    static constexpr int32_t kButtonPressed = 1;
+
+    PlayerActionTracker() = default;
+    PlayerActionTracker(const PlayerActionTracker&) = delete;
+    // The engine's assignment of instances: the tracker's own values.
+    PlayerActionTracker& operator=(const PlayerActionTracker& other);
 
     Engine::Class* GetNativeType() override;
 
@@ -30,10 +42,11 @@ public:
                                bool melee);
 
     // The driving inputs the local state sampler sends while the player sits in a car.
-    float steer = 0;     // -1..1, "TurnX"
-    float throttle = 0;  // 0..1, "Accelerate"
-    float brake = 0;     // 0..1, "Decelerate"
-    uint32_t shotCounter = 0;
+    std::atomic<float> steer{0};     // -1..1, "TurnX"
+    std::atomic<float> throttle{0};  // 0..1, "Accelerate"
+    std::atomic<float> brake{0};     // 0..1, "Decelerate"
+    // The local player's shots since the tracker was made; wraps at 2^32.
+    std::atomic<uint32_t> shotCounter{0};
 };
 
 }  // namespace Vantorel

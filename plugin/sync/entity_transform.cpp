@@ -21,4 +21,12 @@ Engine::Quaternion GetEntityWorldOrientation(Engine::IScriptable* entity) {
     return orientation;
 }
 
+Engine::EulerAngles CallToEulerAngles(Engine::Quaternion orientation) {
+    Engine::EulerAngles angles{0, 0, 0};
+    Engine::ScriptArgument result = Engine::Arg(angles);
+    Engine::ScriptArgument argument[] = {Engine::Arg(orientation)};
+    CallScriptStatic("Quaternion", "ToEulerAngles", &result, argument);
+    return angles;
+}
+
 }  // namespace Vantorel

@@ -12,4 +12,8 @@ Engine::Vector4 GetEntityWorldPosition(Engine::IScriptable* entity);
 // The identity (0, 0, 0, 1) when there is no entity or the call fails.
 Engine::Quaternion GetEntityWorldOrientation(Engine::IScriptable* entity);
 
+// The orientation as angles through the static "ToEulerAngles" of "Quaternion"; all zero when
+// the call fails. Yaw, the third angle, is the one used everywhere.
+Engine::EulerAngles CallToEulerAngles(Engine::Quaternion orientation);
+
 }  // namespace Vantorel

@@ -1,5 +1,11 @@
 #include "plugin/sync/remote_registry.h"
 
+#include "plugin/core/game_thread.h"
+#include "plugin/core/log.h"
+#include "plugin/core/network_game_system.h"
+#include "plugin/core/options.h"
+#include "plugin/sync/world_vehicles.h"
+
 namespace Vantorel {
 
 // The remote-entity registry work fills these; until then no remote entity is known, moved,
@@ -27,5 +33,41 @@ void ReleaseDouble(NetworkGameSystem&) {}
 void RespawnRemote(NetworkGameSystem&, const Engine::String&) {}
 
 void HoldCopyAction(NetworkGameSystem&, Engine::EntityID, float) {}
+
+void SetMountedVehicle(NetworkGameSystem& system, const Engine::Handle<Engine::IScriptable>& vehicle) {
+    if (!IsGameThread()) {
+        PostToGameThread([self = Engine::Handle<NetworkGameSystem>(&system), vehicle] { SetMountedVehicle(*self.Get(), vehicle); });
+        return;
+    }
+    system.mountedVehicle = vehicle;
+    system.drivenWorldCar = Engine::EntityID{0};
+}
+
+void ReleaseRemoteVehicle(NetworkGameSystem& system, Engine::EntityID entity) {
+    if (!IsGameThread()) {
+        PostToGameThread([self = Engine::Handle<NetworkGameSystem>(&system), entity] { ReleaseRemoteVehicle(*self.Get(), entity); });
+        return;
+    }
+    if (entity.hash != 0 && entity == system.drivenWorldCar) DriveRemote(system, entity, false);
+}
+
+void SetRidingRemote(NetworkGameSystem& system, Engine::EntityID entity, bool riding) {
+    if (!IsGameThread()) {
+        PostToGameThread([self = Engine::Handle<NetworkGameSystem>(&system), entity, riding] {
+            SetRidingRemote(*self.Get(), entity, riding);
+        });
+        return;
+    }
+    if (!riding) {
+        if (system.ridingRemoteCar == entity) system.ridingRemoteCar = Engine::EntityID{0};
+        return;
+    }
+    system.ridingRemoteCar = entity;
+    const auto& options = Options();
+    Log::Info("[vehv2] %llu: the player rides in it, %s, turn at most %.0f deg/s",
+              static_cast<unsigned long long>(entity.hash),
+              options.veh_ride_ghost ? "the copy goes without its body" : "veh_ride_ghost=0 keeps the body",
+              static_cast<double>(options.veh_ride_turn));
+}
 
 }  // namespace Vantorel

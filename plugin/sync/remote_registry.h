@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
 #include "plugin/core/wire/transform_batch.h"
@@ -34,5 +35,14 @@ void SetPuppetDown(NetworkGameSystem& system, const Engine::String& networkedId,
 void ReleaseDouble(NetworkGameSystem& system);
 void RespawnRemote(NetworkGameSystem& system, const Engine::String& networkedId);
 void HoldCopyAction(NetworkGameSystem& system, Engine::EntityID entity, float seconds);
+
+// The local player's vehicle, as the player action tracker reports it; any thread (off the
+// game thread each posts itself to the game-thread queue).
+// The vehicle the player mounted (empty: none); it is no longer a world car driven here.
+void SetMountedVehicle(NetworkGameSystem& system, const Engine::Handle<Engine::IScriptable>& vehicle);
+// The player left a car: a world car driven here is handed back.
+void ReleaseRemoteVehicle(NetworkGameSystem& system, Engine::EntityID entity);
+// The player sits in (or left) a remote player's car.
+void SetRidingRemote(NetworkGameSystem& system, Engine::EntityID entity, bool riding);
 
 }  // namespace Vantorel

@@ -1,0 +1,49 @@
+#pragma once
+// The game's systems around the local player, as scripts reach them through the game instance:
+// the player system ("cpPlayerSystem", "GetLocalPlayerControlledGameObject") and the
+// teleportation facility ("gameTeleportationFacility", "Teleport" with a position and Euler
+// angles). Vehicles give their record through "GetRecordID"; the struct static
+// "Quaternion"."ToEulerAngles" turns an orientation into angles. Every game instance gets both
+// systems when it is created; the live entities by id are world.h's.
+//
+// The functions below are the host's control surface (the stand-in game, tests), game thread
+// only; without a current game instance they do nothing and find nothing.
+#include <cstdint>
+
+#include "platform/engine/entity.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/value_types.h"
+
+namespace Engine {
+
+class GameInstance;
+class TypeSystem;
+
+// The local player ("PlayerPuppet").
+class PlayerPuppet final : public GameObject {
+public:
+    Class* GetNativeType() override;
+};
+
+// A car or a bike ("vehicleBaseObject"), made from its game record.
+class VehicleObject final : public GameObject {
+public:
+    Class* GetNativeType() override;
+    TweakDBID record{0};
+};
+
+// The orientation of angles in degrees (yaw about z, pitch about x, roll about y); the inverse
+// of QuaternionToEulerAngles (world.h).
+Quaternion ToQuaternion(const EulerAngles& angles);
+
+// The local player enters the world (replacing an earlier one) as a live entity.
+Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDegrees = 0);
+Handle<PlayerPuppet> LocalPlayer();
+// How many teleports the facility made since the game instance was created.
+uint64_t TeleportCount();
+
+// Engine side: the classes (once, at the engine's start) and a new instance's systems.
+void RegisterWorldTypes(TypeSystem& types);
+void CreateWorldSystems(GameInstance& instance);
+
+}  // namespace Engine
