@@ -67,6 +67,15 @@ Handle<IScriptable> MountedVehicle(const Engine::MountingRelationship& relations
     return relationship.otherObject.Lock();
 }
 
+// The vehicle of a mounting or unmounting event; empty for another event or none.
+template <class Event>
+Handle<IScriptable> EventVehicle(const Handle<IScriptable>& event, std::atomic<Engine::Class*>& cache,
+                                 const char* className, const char* warning) {
+    auto* mounting = EventOf<Event>(event, cache, className);
+    if (!mounting || !IsMultiplayerEnabled()) return {};
+    return MountedVehicle(mounting->relationship, warning);
+}
+
 uint64_t RecordIdOf(IScriptable* vehicle) {
     Engine::TweakDBID record{0};
     Engine::ScriptArgument result = Engine::Arg(record);
@@ -133,11 +142,10 @@ void PlayerActionTracker::OnHit(const Handle<IScriptable>&, const Handle<IScript
 void PlayerActionTracker::OnMounting(const Handle<IScriptable>& event) {
     static std::atomic<Engine::Class*> type{nullptr};
     NetworkGameSystem* system = ReportingSystem();
-    auto* mounting = EventOf<Engine::MountingEvent>(event, type, "gamemountingMountingEvent");
-    if (!system || !mounting) return;
-    Handle<IScriptable> vehicle = MountedVehicle(
-        mounting->relationship, "Cannot Process PlayerActionTracker::OnMounting as the vehicle's weak ref has expried");
-    if (!vehicle) return;
+    Handle<IScriptable> vehicle = EventVehicle<Engine::MountingEvent>(
+        event, type, "gamemountingMountingEvent",
+        "Cannot Process PlayerActionTracker::OnMounting as the vehicle's weak ref has expried");
+    if (!system || !vehicle) return;
     Engine::EntityID id = EntityIdOf(vehicle.Get());
     if (system->IsRemoteEntity(id)) {
         SetRidingRemote(*system, id, true);
@@ -155,11 +163,10 @@ void PlayerActionTracker::OnMounting(const Handle<IScriptable>& event) {
 void PlayerActionTracker::OnUnmounting(const Handle<IScriptable>& event) {
     static std::atomic<Engine::Class*> type{nullptr};
     NetworkGameSystem* system = ReportingSystem();
-    auto* unmounting = EventOf<Engine::UnmountingEvent>(event, type, "gamemountingUnmountingEvent");
-    if (!system || !unmounting) return;
-    Handle<IScriptable> vehicle = MountedVehicle(
-        unmounting->relationship, "Cannot Process PlayerActionTracker::OnUnmounting as the vehicle's weak ref has expried");
-    if (!vehicle) return;
+    Handle<IScriptable> vehicle = EventVehicle<Engine::UnmountingEvent>(
+        event, type, "gamemountingUnmountingEvent",
+        "Cannot Process PlayerActionTracker::OnUnmounting as the vehicle's weak ref has expried");
+    if (!system || !vehicle) return;
     Engine::EntityID id = EntityIdOf(vehicle.Get());
     SetRidingRemote(*system, id, false);
     if (system->IsRemoteEntity(id)) {

@@ -10,7 +10,7 @@ namespace GameHost {
 const char* const kUsage =
     "usage: gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]\n"
     "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
-    "                [--quit-after SECONDS] [-- GAME ARGUMENTS...]\n";
+    "                [--quit-after SECONDS] [--player-events FILE] [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -58,7 +58,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         }
         bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
                           argument == "--dt" || argument == "--dump-types" || argument == "--fatal-screen" ||
-                          argument == "--quit-after";
+                          argument == "--quit-after" || argument == "--player-events";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -70,6 +70,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.gameDir = value;
         } else if (argument == "--dump-types") {
             options.dumpTypes = value;
+        } else if (argument == "--player-events") {
+            options.playerEvents = value;
         } else if (argument == "--fatal-screen") {
             if (value != "open" && value != "never") return {std::nullopt, "--fatal-screen is open or never, not " + value};
             options.fatalScreenOpens = value == "open";
@@ -99,6 +101,7 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     if (!options.scripts) arguments.push_back("--no-scripts");
     if (!options.fatalScreenOpens) arguments.insert(arguments.end(), {"--fatal-screen", "never"});
     if (options.quitAfter) arguments.insert(arguments.end(), {"--quit-after", FormatNumber(*options.quitAfter)});
+    if (options.playerEvents) arguments.insert(arguments.end(), {"--player-events", options.playerEvents->string()});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

@@ -2,10 +2,11 @@
 // The stand-in game's command line:
 //   gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]
 //            [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]
-//            [--quit-after SECONDS] [-- GAME ARGUMENTS...]
+//            [--quit-after SECONDS] [--player-events FILE] [-- GAME ARGUMENTS...]
 // The game's scripts (game_scripts.h) are installed unless --no-scripts; --fatal-screen says
 // whether their fatal disconnect screen opens (default open); --quit-after makes the player
-// press the open screen's button that many real seconds after it opened.
+// press the open screen's button that many real seconds after it opened; --player-events plays
+// the local player's actions from a file (player_events.h).
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
@@ -27,6 +28,7 @@ struct HostOptions {
     bool scripts = true;
     bool fatalScreenOpens = true;
     std::optional<double> quitAfter;  // real seconds
+    std::optional<std::filesystem::path> playerEvents;
     std::vector<std::string> gameArguments;
 };
 

@@ -30,7 +30,8 @@ TEST(HostOptionsTest, ReadsEveryOptionAndTheGameArguments) {
 }
 
 TEST(HostOptionsTest, ScriptOptionsReadBack) {
-    auto parsed = ParseHostOptions({"--game-dir", "/g", "--no-scripts", "--fatal-screen", "never", "--quit-after", "3.5"},
+    auto parsed = ParseHostOptions({"--game-dir", "/g", "--no-scripts", "--fatal-screen", "never", "--quit-after", "3.5",
+                                    "--player-events", "/p/events.jsonl"},
                                    false);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_FALSE(parsed.options->scripts);
@@ -41,12 +42,14 @@ TEST(HostOptionsTest, ScriptOptionsReadBack) {
     EXPECT_FALSE(again.options->scripts);
     EXPECT_FALSE(again.options->fatalScreenOpens);
     EXPECT_EQ(again.options->quitAfter, 3.5);
+    EXPECT_EQ(again.options->playerEvents, std::filesystem::path("/p/events.jsonl"));
 
     auto defaults = ParseHostOptions({"--game-dir", "/g"}, false);
     ASSERT_TRUE(defaults.options);
     EXPECT_TRUE(defaults.options->scripts);
     EXPECT_TRUE(defaults.options->fatalScreenOpens);
     EXPECT_FALSE(defaults.options->quitAfter);
+    EXPECT_FALSE(defaults.options->playerEvents);
 }
 
 TEST(HostOptionsTest, RefusesWhatItCannotRead) {

@@ -17,6 +17,7 @@
 
 #include "platform/engine/address_table.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/game_world.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/type_dump.h"
 #include "platform/engine/type_system.h"
@@ -32,6 +33,7 @@
 #include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
 #include "tools/gamehost/loader_log.h"
+#include "tools/gamehost/player_events.h"
 #include "tools/gamehost/plugin_loader.h"
 
 namespace GameHost {
@@ -39,6 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Loader::GameStateType;
+
+// The local player enters the world here when the game is restored.
+constexpr Engine::EntityID kLocalPlayer{1};
+constexpr Engine::Vector4 kLocalPlayerStart{100, 200, 10, 1};
 
 uintptr_t ResolveAddressForPlugins(uint32_t addressId) { return Engine::ResolveAddress(addressId); }
 
@@ -123,13 +129,17 @@ void RunOnce(PluginLoader& loader, GameStateType state) {
     loader.ExitState(state);
 }
 
-void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts) {
+void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, PlayerEventPlayer& player) {
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
+    Engine::SpawnLocalPlayer(kLocalPlayer, kLocalPlayerStart);
     Engine::AttachWorld();
     Engine::RestoreGame();
-    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&scripts] { scripts.AfterFrame(); }});
+    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&scripts, &player] {
+                                             scripts.AfterFrame();
+                                             player.AfterFrame();
+                                         }});
     Engine::DetachWorld();
     loader.ExitState(GameStateType::Running);
     Report("game", "Running state left after %llu frames", static_cast<unsigned long long>(frames));
@@ -137,6 +147,17 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
 }
 
 int RunGame(const HostOptions& options, const fs::path& gameDir) {
+    std::vector<PlayerEvent> playerEvents;
+    if (options.playerEvents) {
+        std::string error;
+        std::optional<std::vector<PlayerEvent>> loaded = LoadPlayerEvents(*options.playerEvents, error);
+        if (!loaded) {
+            std::fprintf(stderr, "gamehost: %s\n", error.c_str());
+            return 2;
+        }
+        playerEvents = std::move(*loaded);
+    }
+    PlayerEventPlayer player(std::move(playerEvents));
     OpenLoaderLog(LoaderLogIn(gameDir));
     std::vector<std::string> commandLine{Win::ToWindowsPath(GameProgramIn(gameDir))};
     commandLine.insert(commandLine.end(), options.gameArguments.begin(), options.gameArguments.end());
@@ -158,7 +179,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;
     }
-    RunStates(loader, options, scripts);
+    RunStates(loader, options, scripts, player);
     ReportScriptCalls(scripts);
     Engine::DestroyGameInstance();
     loader.UnloadPlugins();

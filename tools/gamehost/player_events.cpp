@@ -1,0 +1,181 @@
+#include "tools/gamehost/player_events.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/engine/game_instance.h"
+#include "platform/engine/game_world.h"
+#include "platform/engine/player_events.h"
+#include "platform/engine/script_arguments.h"
+#include "platform/engine/script_call.h"
+#include "platform/engine/type_system.h"
+#include "platform/engine/world.h"
+#include "tools/gamehost/loader_log.h"
+
+namespace GameHost {
+namespace {
+
+using nlohmann::json;
+using namespace PlayerAction;
+using Engine::Handle;
+using Engine::IScriptable;
+
+Engine::Vector4 Point(const json& value, float w) {
+    if (!value.is_array() || value.size() != 3) throw std::runtime_error("a point is [x, y, z]");
+    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), w};
+}
+
+decltype(PlayerEvent::action) ReadAction(const json& line) {
+    if (line.contains("input")) {
+        const json& i = line["input"];
+        return Input{i.at("name").get<std::string>(), i.value("type", 0), i.value("value", 0.0f)};
+    }
+    for (const char* key : {"equip", "unequip"}) {
+        if (!line.contains(key)) continue;
+        const json& e = line[key];
+        return Equip{e.at("slot").get<uint64_t>(), e.at("item").get<uint64_t>(), e.value("weapon", false),
+                     std::string(key) == "unequip"};
+    }
+    if (line.contains("shoot")) {
+        const json& s = line["shoot"];
+        return Shoot{s.value("item", uint64_t{0}), Point(s.at("start"), 1), Point(s.at("direction"), 0)};
+    }
+    if (line.contains("car")) {
+        const json& c = line["car"];
+        return Car{c.at("id").get<uint64_t>(), c.at("record").get<uint64_t>(), Point(c.at("position"), 1),
+                   c.value("yaw", 0.0f)};
+    }
+    if (line.contains("mount")) return Mount{line["mount"].get<uint64_t>(), false};
+    if (line.contains("unmount")) return Mount{line["unmount"].get<uint64_t>(), true};
+    if (line.contains("hit")) {
+        const json& h = line["hit"];
+        return Hit{h.at("entity").get<uint64_t>(), h.at("damage").get<float>(), Point(h.at("position"), 1),
+                   h.value("bodyPart", 0), h.value("melee", false)};
+    }
+    if (line.contains("player")) return MovePlayer{Point(line["player"], 1)};
+    throw std::runtime_error("no action");
+}
+
+// The network game system of the game, and a property of it read as the engine lays it out.
+IScriptable* NetworkGameSystem() {
+    Engine::Class* type = Engine::TypeSystem::Get().GetClass("NetworkGameSystem");
+    Engine::GameInstance* instance = Engine::CurrentGameInstance();
+    if (!type || !instance) return nullptr;
+    return instance->GetSystem(type).Get();
+}
+
+template <class T>
+const T* Property(IScriptable* system, const char* name) {
+    for (const Engine::Property& property : system->GetType()->Properties()) {
+        if (property.name == name) return reinterpret_cast<const T*>(reinterpret_cast<const char*>(system) + property.offset);
+    }
+    return nullptr;
+}
+
+template <class... Values>
+void CallTracker(IScriptable* tracker, const char* native, Values&... values) {
+    Engine::ScriptArgument arguments[] = {Engine::Arg(values)...};
+    if (!Engine::CallMethod(&Engine::ExecuteFunction, tracker, native, nullptr, arguments)) {
+        Report("player", "the call of %s failed", native);
+    }
+}
+
+Handle<IScriptable> MountingEventFor(const Mount& mount) {
+    Handle<IScriptable> car = Engine::FindWorldEntity(Engine::EntityID{mount.car});
+    auto fill = [&car](Engine::MountingRelationship& relationship) {
+        relationship.otherObject = Engine::WeakHandle<IScriptable>(car);
+    };
+    if (mount.unmount) {
+        Handle<Engine::UnmountingEvent> event = Engine::MakeHandle<Engine::UnmountingEvent>();
+        fill(event->relationship);
+        return event;
+    }
+    Handle<Engine::MountingEvent> event = Engine::MakeHandle<Engine::MountingEvent>();
+    fill(event->relationship);
+    return event;
+}
+
+void Play(IScriptable* tracker, const PlayerEvent& event) {
+    if (const auto* input = std::get_if<Input>(&event.action)) {
+        Engine::CName name(input->name);
+        int32_t type = input->type;
+        float value = input->value;
+        Engine::ScriptArgument arguments[] = {
+            Engine::Arg(name), {Engine::TypeSystem::Get().GetType("gameinputActionType"), &type}, Engine::Arg(value)};
+        Engine::CallMethod(&Engine::ExecuteFunction, tracker, "RecordPlayerAction", nullptr, arguments);
+    } else if (const auto* equip = std::get_if<Equip>(&event.action)) {
+        Engine::TweakDBID slot{equip->slot};
+        Engine::ItemID item{Engine::TweakDBID{equip->item}, 0, 0, 0, 0};
+        bool weapon = equip->weapon;
+        CallTracker(tracker, equip->unequip ? "OnItemUnequipped" : "OnItemEquipped", slot, item, weapon);
+    } else if (const auto* shoot = std::get_if<Shoot>(&event.action)) {
+        Engine::TweakDBID item{shoot->item};
+        Engine::Vector4 start = shoot->start, direction = shoot->direction;
+        CallTracker(tracker, "OnLocalShoot", item, start, direction);
+    } else if (const auto* car = std::get_if<Car>(&event.action)) {
+        Handle<Engine::VehicleObject> vehicle = Engine::MakeHandle<Engine::VehicleObject>();
+        vehicle->entityId = Engine::EntityID{car->id};
+        vehicle->record = Engine::TweakDBID{car->record};
+        vehicle->position = car->position;
+        vehicle->orientation = Engine::ToQuaternion({0, 0, car->yaw});
+        Engine::AddWorldEntity(vehicle);
+    } else if (const auto* mount = std::get_if<Mount>(&event.action)) {
+        Handle<IScriptable> mountingEvent = MountingEventFor(*mount);
+        CallTracker(tracker, mount->unmount ? "OnUnmounting" : "OnMounting", mountingEvent);
+    } else if (const auto* hit = std::get_if<Hit>(&event.action)) {
+        Engine::EntityID entity{hit->entity};
+        float damage = hit->damage;
+        Engine::Vector4 position = hit->position;
+        int32_t bodyPart = hit->bodyPart;
+        bool melee = hit->melee;
+        CallTracker(tracker, "OnRemotePuppetDamaged", entity, damage, position, bodyPart, melee);
+    } else if (const auto* move = std::get_if<MovePlayer>(&event.action)) {
+        if (Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer()) player->position = move->position;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<PlayerEvent>> LoadPlayerEvents(const std::filesystem::path& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path.string();
+        return std::nullopt;
+    }
+    std::vector<PlayerEvent> events;
+    int number = 0;
+    for (std::string text; std::getline(in, text);) {
+        ++number;
+        if (text.find_first_not_of(" \t\r") == std::string::npos || text.starts_with('#')) continue;
+        try {
+            json line = json::parse(text);
+            events.push_back({line.at("at").get<int64_t>(), ReadAction(line)});
+        } catch (const std::exception& failure) {
+            error = path.string() + ":" + std::to_string(number) + ": " + failure.what();
+            return std::nullopt;
+        }
+    }
+    std::stable_sort(events.begin(), events.end(), [](const PlayerEvent& a, const PlayerEvent& b) { return a.at < b.at; });
+    return events;
+}
+
+void PlayerEventPlayer::AfterFrame() {
+    IScriptable* system = NetworkGameSystem();
+    if (!system || next_ >= events_.size()) return;
+    const bool* connected = Property<bool>(system, "FullyConnected");
+    const auto* tracker = Property<Handle<IScriptable>>(system, "playerActionTracker");
+    if (!connected || !tracker || !*tracker) return;
+    if (framesSinceLogin_) ++*framesSinceLogin_;
+    if (!framesSinceLogin_ && *connected) framesSinceLogin_ = 0;
+    while (next_ < events_.size()) {
+        const PlayerEvent& event = events_[next_];
+        bool due = event.at < 0 || (framesSinceLogin_ && static_cast<uint64_t>(event.at) <= *framesSinceLogin_);
+        if (!due) return;
+        Play(tracker->Get(), event);
+        ++next_;
+    }
+}
+
+}  // namespace GameHost

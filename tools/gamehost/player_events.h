@@ -1,0 +1,86 @@
+#pragma once
+// The local player's actions, scripted by a test for the stand-in game and played the way the
+// game-side scripts' hooks report them: each one calls a native of the network game system's
+// PlayerActionTracker by name. One JSON object a line (blank lines and lines starting with '#'
+// are skipped). "at" counts frames from the first frame in which the session is logged in; a
+// negative "at" plays in the first frame, before any login:
+//   {"at": -1, "shoot": {"item": 171, "start": [1, 2, 3], "direction": [0, 1, 0]}}
+//   {"at": 0, "input": {"name": "Jump", "type": 1, "value": 0}}
+//   {"at": 1, "equip": {"slot": 12, "item": 555, "weapon": true}}        ("unequip" alike)
+//   {"at": 2, "car": {"id": 300, "record": 99, "position": [5, 6, 7], "yaw": 90}}   a world car
+//   {"at": 3, "mount": 300}                                               ("unmount" alike)
+//   {"at": 4, "hit": {"entity": 900, "damage": 10, "position": [1, 2, 3], "bodyPart": 7}}
+//   {"at": 5, "player": [1, 2, 3]}                                        the player moves there
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/engine/value_types.h"
+
+namespace GameHost {
+
+namespace PlayerAction {
+
+struct Input {
+    std::string name;
+    int32_t type = 0;
+    float value = 0;
+};
+struct Equip {
+    uint64_t slot = 0, item = 0;
+    bool weapon = false, unequip = false;
+};
+struct Shoot {
+    uint64_t item = 0;
+    Engine::Vector4 start{0, 0, 0, 1}, direction{0, 0, 0, 0};
+};
+struct Car {
+    uint64_t id = 0, record = 0;
+    Engine::Vector4 position{0, 0, 0, 1};
+    float yaw = 0;
+};
+struct Mount {
+    uint64_t car = 0;
+    bool unmount = false;
+};
+struct Hit {
+    uint64_t entity = 0;
+    float damage = 0;
+    Engine::Vector4 position{0, 0, 0, 1};
+    int32_t bodyPart = 0;
+    bool melee = false;
+};
+struct MovePlayer {
+    Engine::Vector4 position{0, 0, 0, 1};
+};
+
+}  // namespace PlayerAction
+
+struct PlayerEvent {
+    int64_t at = 0;
+    std::variant<PlayerAction::Input, PlayerAction::Equip, PlayerAction::Shoot, PlayerAction::Car,
+                 PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer>
+        action;
+};
+
+// The events in time order (events of one time keep their order), or none with `error` naming
+// the line.
+std::optional<std::vector<PlayerEvent>> LoadPlayerEvents(const std::filesystem::path& path, std::string& error);
+
+class PlayerEventPlayer {
+public:
+    explicit PlayerEventPlayer(std::vector<PlayerEvent> events) : events_(std::move(events)) {}
+
+    // The host calls this after each frame, on the game thread.
+    void AfterFrame();
+
+private:
+    std::vector<PlayerEvent> events_;
+    size_t next_ = 0;
+    std::optional<uint64_t> framesSinceLogin_;
+};
+
+}  // namespace GameHost
