@@ -11,6 +11,7 @@
 #include "platform/engine/script_call.h"
 #include "platform/win/clock.h"
 #include "plugin/core/session_test_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace Vantorel {
 namespace {
@@ -41,9 +42,18 @@ protected:
 
     PlayerActionTracker& Tracker() { return *static_cast<PlayerActionTracker*>(System().playerActionTracker.Get()); }
 
-    // Logged in, with the login's own messages (the mod report) already taken.
+    // Logged in, with the login's own messages already taken. The login starts a mod report on
+    // a thread of its own; it is awaited here, so that no build outlives the test's process.
     void LogIn() {
         ConnectAndLogIn();
+        auto reportSent = [this] {
+            for (const Net::SentMessage& message : sockets_.TakeSent()) {
+                if (std::string(message.bytes.begin(), message.bytes.end()).find("MODS|") == 4) return true;
+            }
+            System().GameTick(0);
+            return false;
+        };
+        ASSERT_TRUE(TestSupport::Eventually(reportSent));
         sockets_.TakeSent();
     }
 
