@@ -60,6 +60,24 @@ TEST_F(RemovalTest, NothingInstalledIsCleanAndSilent) {
     EXPECT_TRUE(lines.empty());
 }
 
+// Own folders in place but no journal: a launcher that lost its record. Own files go whatever
+// their content; files outside the own folders are the player's, even when they equal the bundle's.
+TEST_F(RemovalTest, AnInstallWithoutAJournalIsAdoptedAndRemoved) {
+    put_game("red4ext/plugins/VantorelMP/Vantorel.Red4Ext.dll", "an older plug-in");
+    put_game("r6/scripts/VantorelMP/Core.reds", "older scripts");
+    put_game("red4ext/plugins/ArchiveXL/ArchiveXL.dll", "archive loader");
+    UnprojectOutcome outcome = unproject();
+    EXPECT_TRUE(outcome.clean);
+    EXPECT_FALSE(outcome.nothing_installed);
+    EXPECT_EQ(outcome.deleted, 2u);
+    EXPECT_TRUE(logged("unproject: install without a journal found in " + game() + ", adopted 2 files"));
+    EXPECT_FALSE(std::filesystem::exists(game_host("red4ext/plugins/VantorelMP")));
+    EXPECT_FALSE(std::filesystem::exists(game_host("r6/scripts/VantorelMP")));
+    EXPECT_EQ(read_game("red4ext/plugins/ArchiveXL/ArchiveXL.dll"), "archive loader");
+    EXPECT_EQ(read_game("red4ext/config.ini"), "[loader]\nconsole=true\n");
+    EXPECT_FALSE(read_journal(journal()));
+}
+
 TEST_F(RemovalTest, ChangedFilesAreKeptWithTheirOriginalsAndTheRestIsStillRemoved) {
     project();
     put_game("bin/x64/winmm.dll", "player replaced it");             // had an original
