@@ -3,6 +3,7 @@
 #include "plugin/core/command_line.h"
 #include "plugin/core/loader_services.h"
 #include "plugin/core/log.h"
+#include "plugin/core/mod_report_schedule.h"
 #include "plugin/core/networking.h"
 #include "plugin/core/options.h"
 #include "plugin/core/ref_check.h"
@@ -51,6 +52,7 @@ bool Load(Loader::PluginHandle handle, const Loader::Sdk* sdk) {
 void Unload() {
     WebUI::Stop();
     StopBrandingThread();
+    if (!AwaitModReport(std::chrono::seconds(5))) Log::Warning("The mod report is still being built at unload");
     ShutdownNetworking();
 }
 

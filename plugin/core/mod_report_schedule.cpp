@@ -55,6 +55,10 @@ void ModReportSchedule::Poll(const Sender& send) {
     send(report);
 }
 
+bool ModReportSchedule::WaitForBuild(std::chrono::milliseconds limit) const {
+    return !pending_.valid() || pending_.wait_for(limit) == std::future_status::ready;
+}
+
 namespace {
 
 // One session per process; never destroyed, so a build finishing at exit finds it.
@@ -75,5 +79,7 @@ void StartModReport(NetworkGameSystem& system) {
 }
 
 void ModReportPoll(NetworkGameSystem& system) { SessionSchedule().Poll(SendThrough(system)); }
+
+bool AwaitModReport(std::chrono::milliseconds limit) { return SessionSchedule().WaitForBuild(limit); }
 
 }  // namespace Vantorel

@@ -3,6 +3,7 @@
 // mod_report_async is 0.5 or less; at most one build runs at a time, and a finished one is sent
 // from the next tick. A build still running when the session ends is left to finish alone and is
 // never sent. The session's tick decides when a report starts (after the login, then every 60 s).
+#include <chrono>
 #include <functional>
 #include <future>
 #include <string>
@@ -26,6 +27,9 @@ public:
     void Poll(const Sender& send);
 
     bool Building() const { return pending_.valid(); }
+    // Waits at most `limit` for a build still running, without taking or sending its report;
+    // true when none runs any more.
+    bool WaitForBuild(std::chrono::milliseconds limit) const;
 
 private:
     void StartOnOwnThread(const Sender& send);
@@ -41,5 +45,8 @@ class NetworkGameSystem;
 void StartModReport(NetworkGameSystem& system);
 // The session's report, game thread, every tick: sends a report whose building has finished.
 void ModReportPoll(NetworkGameSystem& system);
+// Before the plug-in goes: a build runs this library's code and uses its state, so it must not
+// outlive them. Waits at most `limit`; true when no build runs any more.
+bool AwaitModReport(std::chrono::milliseconds limit);
 
 }  // namespace Vantorel

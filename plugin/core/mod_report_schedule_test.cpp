@@ -91,6 +91,27 @@ TEST_F(ModReportScheduleTest, ASessionThatEndsDuringABuildNeitherWaitsNorSends) 
     EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(ModReportScheduleTest, WaitingForABuildEndsWithItAndLeavesItsReportToThePoll) {
+    auto held = std::make_shared<HeldBuild>();
+    ModReportSchedule schedule(
+        [held] {
+            ++held->builds;
+            held->released.wait();
+            return std::string("MODS|awaited");
+        },
+        [] { return true; });
+    EXPECT_TRUE(schedule.WaitForBuild(std::chrono::milliseconds(0)));  // nothing to wait for
+    schedule.Start(Send());
+    ASSERT_TRUE(Eventually([&] { return held->builds.load() == 1; }));
+    EXPECT_FALSE(schedule.WaitForBuild(std::chrono::milliseconds(20)));
+
+    held->release.set_value();
+    EXPECT_TRUE(schedule.WaitForBuild(std::chrono::seconds(60)));
+    EXPECT_TRUE(sent.empty());
+    schedule.Poll(Send());
+    EXPECT_EQ(sent, (std::vector<std::string>{"MODS|awaited"}));
+}
+
 TEST_F(ModReportScheduleTest, AFailedBuildSendsNothing) {
     ModReportSchedule schedule([]() -> std::string { throw std::runtime_error("folder walk failed"); },
                                [] { return true; });

@@ -21,6 +21,7 @@
 #include "platform/win/process_exit.h"
 #include "plugin/core/game_thread.h"
 #include "plugin/core/log.h"
+#include "plugin/core/mod_report_schedule.h"
 #include "plugin/core/native_classes.h"
 #include "plugin/core/network_game_system.h"
 #include "plugin/core/registrar.h"
@@ -104,6 +105,8 @@ protected:
     }
 
     void TearDown() override {
+        // A login starts a report build on its own thread; it must not outlive the test process.
+        EXPECT_TRUE(AwaitModReport(std::chrono::seconds(60)));
         Engine::StopEngine();
         GameNetworkingSockets_Kill();
         UseNetworkingSocketsBackEnd(nullptr);
