@@ -4,8 +4,9 @@
 function(vantorel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers
-    # g++ 12 at -O3 reports impossible overlaps inside std::string's own copies (GCC bug 105329).
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+    # g++ 12 at -O3 reports impossible overlaps and overflows inside the standard library's own
+    # copies (GCC bugs 105329 and 105651).
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-stringop-overflow>)
 endfunction()
 
 # vantorel_library(NAME [STATIC|SHARED|OBJECT] SOURCES ... [LIBS ...] [INCLUDES ...])
