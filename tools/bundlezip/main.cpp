@@ -27,11 +27,11 @@ struct Arguments {
     std::vector<BundleEntry> built_files;
 };
 
-BundleEntry built_file(std::string_view spec) {
-    const size_t equals = spec.find('=');
+BundleEntry built_file(std::string_view argument) {
+    const size_t equals = argument.find('=');
     if (equals == std::string_view::npos)
         throw std::runtime_error("--file wants PATH=SOURCE");
-    return {std::string(spec.substr(0, equals)), fs::path(spec.substr(equals + 1)), false};
+    return {std::string(argument.substr(0, equals)), fs::path(argument.substr(equals + 1)), false};
 }
 
 Arguments parse_arguments(int argc, char** argv) {

@@ -101,9 +101,9 @@ Bytes SigningKey::Sign(ByteView manifest) const {
   return signature;
 }
 
-bool BuildManifest(const fs::path& sourceFolder, const PackageSpec& spec, Manifest& manifest,
+bool BuildManifest(const fs::path& sourceFolder, const PackageIdentity& identity, Manifest& manifest,
                    std::string& error) {
-  manifest = Manifest{spec.name, spec.version, spec.type, spec.api, {}, 0};
+  manifest = Manifest{identity.name, identity.version, identity.type, identity.api, {}, 0};
   std::error_code failure;
   for (fs::recursive_directory_iterator it(sourceFolder, failure), end; !failure && it != end;
        it.increment(failure)) {
@@ -134,10 +134,10 @@ bool BuildManifest(const fs::path& sourceFolder, const PackageSpec& spec, Manife
   return true;
 }
 
-bool WritePackage(const fs::path& sourceFolder, const PackageSpec& spec, const SigningKey& key,
+bool WritePackage(const fs::path& sourceFolder, const PackageIdentity& identity, const SigningKey& key,
                   const fs::path& outFolder, std::string& error) {
   Manifest manifest;
-  if (!BuildManifest(sourceFolder, spec, manifest, error)) return false;
+  if (!BuildManifest(sourceFolder, identity, manifest, error)) return false;
   std::error_code failure;
   if (fs::exists(outFolder) && !fs::is_empty(outFolder, failure)) {
     error = outFolder.string() + " is not empty";

@@ -35,7 +35,7 @@ class SigningKey {
   std::unique_ptr<EVP_PKEY, KeyDeleter> key_;
 };
 
-struct PackageSpec {
+struct PackageIdentity {
   std::string name;
   std::uint32_t version = 0;
   PackageType type = PackageType::Data;
@@ -44,12 +44,12 @@ struct PackageSpec {
 
 // The manifest of every regular file below the folder. Fails on links, other special files
 // and anything the manifest rules refuse.
-bool BuildManifest(const std::filesystem::path& sourceFolder, const PackageSpec& spec,
+bool BuildManifest(const std::filesystem::path& sourceFolder, const PackageIdentity& identity,
                    Manifest& manifest, std::string& error);
 
 // Writes the signed package of the source folder into `outFolder`, which must be missing or
 // empty.
-bool WritePackage(const std::filesystem::path& sourceFolder, const PackageSpec& spec,
+bool WritePackage(const std::filesystem::path& sourceFolder, const PackageIdentity& identity,
                   const SigningKey& key, const std::filesystem::path& outFolder,
                   std::string& error);
 

@@ -26,13 +26,13 @@ class PackageSignerTest : public ::testing::Test {
 
   TempFolder folder_;
   fs::path source_ = folder_ / "source";
-  PackageSpec spec_{"ui", 3, PackageType::Ui, 1};
+  PackageIdentity identity_{"ui", 3, PackageType::Ui, 1};
 };
 
 TEST_F(PackageSignerTest, BuildsTheManifestInByteOrder) {
   Manifest manifest;
   std::string error;
-  ASSERT_TRUE(BuildManifest(source_, spec_, manifest, error)) << error;
+  ASSERT_TRUE(BuildManifest(source_, identity_, manifest, error)) << error;
   ASSERT_EQ(manifest.files.size(), 3u);
   EXPECT_EQ(manifest.files[0].path, "Logo.PNG");
   EXPECT_EQ(manifest.files[1].path, "index.html");
@@ -64,19 +64,19 @@ TEST_F(PackageSignerTest, RefusesWhatAPackageCannotHold) {
     c.add(source_);
     Manifest manifest;
     std::string error;
-    EXPECT_FALSE(BuildManifest(source_, spec_, manifest, error)) << c.what;
+    EXPECT_FALSE(BuildManifest(source_, identity_, manifest, error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
   }
   Manifest manifest;
   std::string error;
-  EXPECT_FALSE(BuildManifest(folder_ / "missing", spec_, manifest, error));
+  EXPECT_FALSE(BuildManifest(folder_ / "missing", identity_, manifest, error));
   EXPECT_NE(error.find("cannot list"), std::string::npos) << error;
 }
 
 TEST_F(PackageSignerTest, WritesAPackageTheCacheAccepts) {
   const SigningKey key = *SigningKey::Generate();
   std::string error;
-  ASSERT_TRUE(WritePackage(source_, spec_, key, folder_ / "out", error)) << error;
+  ASSERT_TRUE(WritePackage(source_, identity_, key, folder_ / "out", error)) << error;
   Manifest manifest;
   ASSERT_TRUE(PackageCache::VerifyCached(folder_ / "out", {key.Public()}, std::nullopt, manifest, error))
       << error;
@@ -89,7 +89,7 @@ TEST_F(PackageSignerTest, NeverWritesIntoAFolderThatHoldsSomething) {
   fs::create_directories(folder_ / "out");
   WriteText(folder_ / "out" / "old.txt", "old");
   std::string error;
-  EXPECT_FALSE(WritePackage(source_, spec_, key, folder_ / "out", error));
+  EXPECT_FALSE(WritePackage(source_, identity_, key, folder_ / "out", error));
   EXPECT_NE(error.find("is not empty"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(folder_ / "out" / "manifest.vpkg"));
 }

@@ -111,21 +111,21 @@ int Sign(const Arguments& args) {
       !args.options.contains("version") || !args.options.contains("type")) {
     return Usage();
   }
-  Signing::PackageSpec spec;
-  spec.name = args.options.at("name");
-  if (!IsPackageName(spec.name)) return Fail("invalid package name '" + spec.name + "'");
-  if (!ParseNumber(args.options.at("version"), spec.version)) return Fail("invalid version");
-  if (!ParseType(args.options.at("type"), spec.type)) return Fail("invalid package type");
-  if (args.options.contains("api") && !ParseNumber(args.options.at("api"), spec.api)) {
+  Signing::PackageIdentity identity;
+  identity.name = args.options.at("name");
+  if (!IsPackageName(identity.name)) return Fail("invalid package name '" + identity.name + "'");
+  if (!ParseNumber(args.options.at("version"), identity.version)) return Fail("invalid version");
+  if (!ParseType(args.options.at("type"), identity.type)) return Fail("invalid package type");
+  if (args.options.contains("api") && !ParseNumber(args.options.at("api"), identity.api)) {
     return Fail("invalid api");
   }
   std::string error;
   std::optional<Signing::SigningKey> key = LoadSigningKey(args, error);
   if (!key) return Fail(error);
-  if (!Signing::WritePackage(args.positional[0], spec, *key, args.positional[1], error)) {
+  if (!Signing::WritePackage(args.positional[0], identity, *key, args.positional[1], error)) {
     return Fail(error);
   }
-  std::printf("package %s version %u written to %s\n", spec.name.c_str(), spec.version,
+  std::printf("package %s version %u written to %s\n", identity.name.c_str(), identity.version,
               args.positional[1].c_str());
   return 0;
 }
