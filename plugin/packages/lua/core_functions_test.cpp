@@ -14,17 +14,7 @@ using testing::HasSubstr;
 using Testing::kAllPermissions;
 using Testing::ResourceFixture;
 
-class CoreFunctionsTest : public ResourceFixture {
-protected:
-    // Runs one script with every permission; returns what it printed.
-    std::vector<std::string> Printed(const std::string& script, uint32_t permissions = kAllPermissions,
-                                     std::map<std::string, std::string> files = {}) {
-        resource_ = Start({script}, permissions, std::move(files));
-        return host.FirstLines();
-    }
-
-    std::unique_ptr<Resource> resource_;
-};
+using CoreFunctionsTest = ResourceFixture;
 
 struct PermissionCase {
     const char* word;

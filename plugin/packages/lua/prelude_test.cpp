@@ -13,15 +13,7 @@ using testing::HasSubstr;
 using Testing::kAllPermissions;
 using Testing::ResourceFixture;
 
-class PreludeTest : public ResourceFixture {
-protected:
-    std::vector<std::string> Printed(const std::string& script, uint32_t permissions = kAllPermissions) {
-        resource_ = Start({script}, permissions);
-        return host.FirstLines();
-    }
-
-    std::unique_ptr<Resource> resource_;
-};
+using PreludeTest = ResourceFixture;
 
 TEST_F(PreludeTest, HardensTheGlobals) {
     const auto lines = Printed(

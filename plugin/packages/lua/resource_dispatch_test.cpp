@@ -18,7 +18,6 @@ protected:
         resource_->Tick(++tick_);
     }
 
-    std::unique_ptr<Resource> resource_;
     double tick_ = 0;
 };
 

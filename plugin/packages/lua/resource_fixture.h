@@ -47,6 +47,13 @@ protected:
         return resource;
     }
 
+    // Starts one script as `resource_` and returns what it printed.
+    std::vector<std::string> Printed(const std::string& script, uint32_t permissions = kAllPermissions,
+                                     std::map<std::string, std::string> extraFiles = {}) {
+        resource_ = Start({script}, permissions, std::move(extraFiles));
+        return host.FirstLines();
+    }
+
     double Now() {
         ++clockReads;
         return useRealClock ? SteadyClockMs() : clockMs;
@@ -66,6 +73,10 @@ protected:
 
 private:
     std::unique_ptr<ScriptHost> scripts_;
+
+protected:
+    // Declared after the script host, so it goes first.
+    std::unique_ptr<Resource> resource_;
 };
 
 }  // namespace Vantorel::Scripting::Testing
