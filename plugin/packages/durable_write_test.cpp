@@ -5,19 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/packages/file_hook_fixture.h"
 #include "tests/packages/test_package.h"
 
 namespace Vantorel::Packages {
 namespace {
 
+using Testing::FileHookFixture;
 using Testing::ReadText;
 using Testing::TempFolder;
 using Testing::WriteText;
 namespace fs = std::filesystem;
 
-class DurableWriteTest : public ::testing::Test {
+class DurableWriteTest : public FileHookFixture {
  protected:
-  void TearDown() override { SetFileOperationHook({}); }
   TempFolder folder_;
 };
 

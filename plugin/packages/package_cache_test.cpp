@@ -6,11 +6,13 @@
 
 #include "plugin/packages/durable_write.h"
 #include "tests/packages/crash_points.h"
+#include "tests/packages/file_hook_fixture.h"
 #include "tests/packages/test_package.h"
 
 namespace Vantorel::Packages {
 namespace {
 
+using Testing::FileHookFixture;
 using Testing::ReadText;
 using Testing::TempFolder;
 using Testing::WriteText;
@@ -18,10 +20,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kServer = "127.0.0.1:7777";
 
-class PackageCacheTest : public ::testing::Test {
+class PackageCacheTest : public FileHookFixture {
  protected:
-  void TearDown() override { SetFileOperationHook({}); }
-
   // A store folder with the given write time, `age` seconds in the past.
   fs::path MakeVersion(std::string_view hash16, int age) {
     const fs::path folder = cache_.StoreFolder("pkg", hash16);

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "plugin/packages/ascii.h"
-#include "plugin/packages/durable_write.h"
 #include "tests/packages/client_server_loop.h"
+#include "tests/packages/file_hook_fixture.h"
 #include "tests/packages/test_package.h"
 
 namespace Vantorel::Packages::Testing {
@@ -26,10 +26,8 @@ inline PackageEvent ListFailure(std::string message) {
   return {PackageEventKind::ListFailure, "", 0, std::move(message)};
 }
 
-class PackageClientTest : public ::testing::Test {
+class PackageClientTest : public FileHookFixture {
  protected:
-  void TearDown() override { SetFileOperationHook({}); }
-
   ClientConfig Config() const {
     ClientConfig config;
     config.trustedKeys = {TestKey().Public()};
