@@ -140,6 +140,7 @@ class PackageClient {
   bool PrepareEmptyFile(PackageState& state, const ManifestFile& file);
   std::uint64_t ResumePoint(const ManifestFile& file);
   void FetchFile(PackageState& state, const ManifestFile& file, std::uint64_t resumeAt);
+  bool PublishPart(PackageState& state);
   void FinishDownload(PackageState& state);
   bool FileMatches(const std::filesystem::path& path, const ManifestFile& file) const;
   void CloseDownload();

@@ -193,10 +193,7 @@ void PackageClient::OnFileComplete(PackageState& state) {
     return;
   }
   if (FileMatches(d.partPath, file)) {
-    if (RenameDurably(d.partPath, d.finalPath)) {
-      Reject(state, "cannot write to the cache", Partial::Keep);
-      return;
-    }
+    if (!PublishPart(state)) return;
     ++d.fileNumber;
     d.retrying = false;
     ContinueFiles(state);
@@ -257,10 +254,7 @@ bool PackageClient::PrepareFile(PackageState& state, const ManifestFile& file) {
   if (Cancelled()) return false;
   if (resumeAt == file.size) {
     if (FileMatches(d.partPath, file)) {
-      if (RenameDurably(d.partPath, d.finalPath)) {
-        Reject(state, "cannot write to the cache", Partial::Keep);
-        return false;
-      }
+      if (!PublishPart(state)) return false;
       state.bytesDone += file.size;
       return true;
     }
@@ -318,6 +312,14 @@ void PackageClient::FetchFile(PackageState& state, const ManifestFile& file,
   d.offset = resumeAt;
   state.bytesDone += resumeAt;
   RequestRange();
+}
+
+// Gives the checked ".part" file of the current file its final name; false when the download
+// ended.
+bool PackageClient::PublishPart(PackageState& state) {
+  if (!RenameDurably(download_->partPath, download_->finalPath)) return true;
+  Reject(state, "cannot write to the cache", Partial::Keep);
+  return false;
 }
 
 void PackageClient::FinishDownload(PackageState& state) {
