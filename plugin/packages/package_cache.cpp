@@ -39,9 +39,7 @@ std::string CheckCachedFile(const fs::path& folder, const ManifestFile& file,
   }
   const std::uintmax_t size = fs::file_size(path, error);
   if (error || size != file.size) return FileError(file.path, ": size differs from the manifest");
-  Sha256Digest digest{};
-  std::uint64_t hashed = 0;
-  if (!Sha256File(path, digest, hashed, cancel) || hashed != file.size || digest != file.sha256) {
+  if (!PackageCache::FileMatches(path, file, cancel)) {
     return FileError(file.path, ": hash differs from the manifest");
   }
   return {};
@@ -184,6 +182,13 @@ bool PackageCache::VerifyCached(const fs::path& folder, const std::vector<Public
     if (!error.empty()) return false;
   }
   return true;
+}
+
+bool PackageCache::FileMatches(const fs::path& path, const ManifestFile& file,
+                               std::stop_token cancel) {
+  Sha256Digest digest{};
+  std::uint64_t size = 0;
+  return Sha256File(path, digest, size, cancel) && size == file.size && digest == file.sha256;
 }
 
 bool PackageCache::WriteFileAtomic(const fs::path& path, ByteView bytes) {

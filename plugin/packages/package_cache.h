@@ -60,6 +60,11 @@ class PackageCache {
                            const std::optional<Sha256Digest>& expectedHash, Manifest& manifest,
                            std::string& error, std::stop_token cancel = {});
 
+  // True when the file at the path has the listed size and digest. A `cancel` request ends the
+  // hashing early as a mismatch.
+  static bool FileMatches(const std::filesystem::path& path, const ManifestFile& file,
+                          std::stop_token cancel);
+
   // Writes to path.tmp, flushes it to disk and renames it over the path: readers and a crash
   // see the old content or the new one, never a mix.
   static bool WriteFileAtomic(const std::filesystem::path& path, ByteView bytes);

@@ -142,7 +142,6 @@ class PackageClient {
   void FetchFile(PackageState& state, const ManifestFile& file, std::uint64_t resumeAt);
   bool PublishPart(PackageState& state);
   void FinishDownload(PackageState& state);
-  bool FileMatches(const std::filesystem::path& path, const ManifestFile& file) const;
   void CloseDownload();
   PackageState* CurrentPackage();
 

@@ -192,7 +192,7 @@ void PackageClient::OnFileComplete(PackageState& state) {
     Reject(state, "cannot write to the cache", Partial::Keep);
     return;
   }
-  if (FileMatches(d.partPath, file)) {
+  if (PackageCache::FileMatches(d.partPath, file, cancel_)) {
     if (!PublishPart(state)) return;
     ++d.fileNumber;
     d.retrying = false;
@@ -236,7 +236,7 @@ bool PackageClient::PrepareFile(PackageState& state, const ManifestFile& file) {
   CreateFolders(d.finalPath.parent_path());
   std::error_code error;
   if (fs::exists(fs::symlink_status(d.finalPath, error))) {
-    if (FileMatches(d.finalPath, file)) {
+    if (PackageCache::FileMatches(d.finalPath, file, cancel_)) {
       state.bytesDone += file.size;
       return true;
     }
@@ -253,7 +253,7 @@ bool PackageClient::PrepareFile(PackageState& state, const ManifestFile& file) {
   }
   if (Cancelled()) return false;
   if (resumeAt == file.size) {
-    if (FileMatches(d.partPath, file)) {
+    if (PackageCache::FileMatches(d.partPath, file, cancel_)) {
       if (!PublishPart(state)) return false;
       state.bytesDone += file.size;
       return true;
@@ -332,12 +332,6 @@ void PackageClient::FinishDownload(PackageState& state) {
     return;
   }
   MakeReady(state, cache_.StoreFolder(state.name, hash16), std::move(manifest), "download");
-}
-
-bool PackageClient::FileMatches(const fs::path& path, const ManifestFile& file) const {
-  Sha256Digest digest{};
-  std::uint64_t size = 0;
-  return Sha256File(path, digest, size, cancel_) && size == file.size && digest == file.sha256;
 }
 
 }  // namespace Vantorel::Packages
