@@ -21,8 +21,9 @@ size_t LeadingDigits(std::string_view text) {
 
 uint64_t ReadDecimalId(std::string_view text) { return ReadRequiredId(text).value_or(0); }
 
-std::optional<uint64_t> ReadRequiredId(std::string_view text) {
+std::optional<uint64_t> ReadRequiredId(std::string_view text, size_t* length) {
     size_t digits = LeadingDigits(text);
+    if (length) *length = digits;
     uint64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + digits, value);
     if (digits == 0 || error != std::errc()) return std::nullopt;

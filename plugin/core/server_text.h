@@ -14,8 +14,8 @@ namespace Vantorel::ServerText {
 uint64_t ReadDecimalId(std::string_view text);
 
 // The same with the digits required: none when the text does not begin with a digit or the
-// number does not fit.
-std::optional<uint64_t> ReadRequiredId(std::string_view text);
+// number does not fit. `length`, when given, receives how many digits the number took.
+std::optional<uint64_t> ReadRequiredId(std::string_view text, size_t* length = nullptr);
 
 // The decimal number at the start of the text (blanks and a '+' allowed before it), as far as it
 // reads. None when the text does not begin with a number. The value may be NaN or infinite:

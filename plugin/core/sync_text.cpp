@@ -44,10 +44,10 @@ std::optional<float> TakeNumber(std::string_view& rest, bool barFollows) {
 
 // "id|x|y|z" (anything may follow z).
 Line ReadPush(std::string_view rest) {
-    std::optional<uint64_t> car = ServerText::ReadRequiredId(rest);
-    size_t digitsEnd = rest.find_first_not_of("0123456789");
-    if (!car || digitsEnd == std::string_view::npos || rest[digitsEnd] != '|') return UnreadPush{};
-    rest.remove_prefix(digitsEnd + 1);
+    size_t digits = 0;
+    std::optional<uint64_t> car = ServerText::ReadRequiredId(rest, &digits);
+    if (!car || !rest.substr(digits).starts_with('|')) return UnreadPush{};
+    rest.remove_prefix(digits + 1);
     std::optional<float> x = TakeNumber(rest, true);
     std::optional<float> y = x ? TakeNumber(rest, true) : std::nullopt;
     std::optional<float> z = y ? TakeNumber(rest, false) : std::nullopt;
