@@ -14,6 +14,7 @@
 #include "plugin/sync/avatar_assembler.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/doors.h"
+#include "plugin/sync/entity_transform.h"
 #include "plugin/sync/local_double.h"
 #include "plugin/sync/look_copy.h"
 #include "plugin/sync/vehicle_effects.h"

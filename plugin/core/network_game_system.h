@@ -263,11 +263,6 @@ NetworkGameSystem* GetNetworkGameSystemInstance();
 // The local player's game object; empty when there is none.
 Engine::Handle<Engine::IScriptable> GetLocalPlayerObject();
 
-// An object's world position and orientation through its script methods "GetWorldPosition"
-// and "GetWorldOrientation"; none when the call cannot be made.
-std::optional<Engine::Vector4> ScriptWorldPosition(Engine::IScriptable* object);
-std::optional<Engine::Quaternion> ScriptWorldOrientation(Engine::IScriptable* object);
-
 template <class Record>
 bool NetworkGameSystem::EnqueueMessage(uint8_t tag, const Record& record) {
     if (!IsMultiplayerEnabled()) return false;

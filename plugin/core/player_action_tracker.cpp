@@ -153,9 +153,7 @@ void PlayerActionTracker::OnMounting(const Handle<IScriptable>& event) {
     }
     uint64_t record = RecordIdOf(vehicle.Get());
     Engine::Vector4 position = GetEntityWorldPosition(vehicle.Get());
-    Engine::Quaternion orientation =
-        ScriptWorldOrientation(vehicle.Get()).value_or(Engine::Quaternion{0, 0, 0, 1});
-    float yaw = CallToEulerAngles(orientation).Yaw;
+    float yaw = CallToEulerAngles(GetEntityWorldOrientation(vehicle.Get())).Yaw;
     SetMountedVehicle(*system, vehicle);
     Send(*system, ServerBound::MountVehicle{.position = ToVec3(position), .yaw = yaw, .vehicleRecord = record});
 }

@@ -81,18 +81,4 @@ Engine::Handle<Engine::IScriptable> GetLocalPlayerObject() {
     return player;
 }
 
-std::optional<Engine::Vector4> ScriptWorldPosition(Engine::IScriptable* object) {
-    Engine::Vector4 position{0, 0, 0, 0};
-    Engine::ScriptArgument result = Engine::Arg(position);
-    if (!CallScriptMethodWith(object, "GetWorldPosition", &result)) return std::nullopt;
-    return position;
-}
-
-std::optional<Engine::Quaternion> ScriptWorldOrientation(Engine::IScriptable* object) {
-    Engine::Quaternion orientation{0, 0, 0, 1};
-    Engine::ScriptArgument result = Engine::Arg(orientation);
-    if (!CallScriptMethodWith(object, "GetWorldOrientation", &result)) return std::nullopt;
-    return orientation;
-}
-
 }  // namespace Vantorel

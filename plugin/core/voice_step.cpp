@@ -4,6 +4,7 @@
 
 #include "plugin/core/frame_features.h"
 #include "plugin/core/network_game_system.h"
+#include "plugin/sync/entity_transform.h"
 
 namespace Vantorel {
 
@@ -23,8 +24,8 @@ void NetworkGameSystem::UpdateVoice(float dt) {
     });
     Engine::Handle<Engine::IScriptable> player = GetLocalPlayerObject();
     if (!player) return;
-    Engine::Vector4 position = ScriptWorldPosition(player.Get()).value_or(Engine::Vector4{0, 0, 0, 0});
-    Engine::Quaternion orientation = ScriptWorldOrientation(player.Get()).value_or(Engine::Quaternion{0, 0, 0, 1});
+    Engine::Vector4 position = GetEntityWorldPosition(player.Get());
+    Engine::Quaternion orientation = GetEntityWorldOrientation(player.Get());
     features_->PlaceSpeakers({position.X, position.Y, position.Z + kEarHeight}, ListenerHeading(orientation),
                              [this](uint64_t speaker, Voice::Vec& at) { return SpeakerPosition(speaker, at); });
 }

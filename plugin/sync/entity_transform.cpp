@@ -5,20 +5,30 @@
 
 namespace Vantorel {
 
-Engine::Vector4 GetEntityWorldPosition(Engine::IScriptable* entity) {
+std::optional<Engine::Vector4> ScriptWorldPosition(Engine::IScriptable* object) {
     Engine::Vector4 position{0, 0, 0, 0};
-    if (!entity) return position;
     Engine::ScriptArgument result = Engine::Arg(position);
-    CallScriptMethod(entity, "GetWorldPosition", &result, {});
+    if (!CallScriptMethodWith(object, "GetWorldPosition", &result)) return std::nullopt;
     return position;
 }
 
-Engine::Quaternion GetEntityWorldOrientation(Engine::IScriptable* entity) {
+std::optional<Engine::Quaternion> ScriptWorldOrientation(Engine::IScriptable* object) {
     Engine::Quaternion orientation{0, 0, 0, 1};
-    if (!entity) return orientation;
     Engine::ScriptArgument result = Engine::Arg(orientation);
-    CallScriptMethod(entity, "GetWorldOrientation", &result, {});
+    if (!CallScriptMethodWith(object, "GetWorldOrientation", &result)) return std::nullopt;
     return orientation;
+}
+
+Engine::Vector4 GetEntityWorldPosition(Engine::IScriptable* entity) {
+    constexpr Engine::Vector4 kOrigin{0, 0, 0, 0};
+    if (!entity) return kOrigin;
+    return ScriptWorldPosition(entity).value_or(kOrigin);
+}
+
+Engine::Quaternion GetEntityWorldOrientation(Engine::IScriptable* entity) {
+    constexpr Engine::Quaternion kIdentity{0, 0, 0, 1};
+    if (!entity) return kIdentity;
+    return ScriptWorldOrientation(entity).value_or(kIdentity);
 }
 
 Engine::EulerAngles CallToEulerAngles(Engine::Quaternion orientation) {
