@@ -1,7 +1,6 @@
 #include "plugin/core/debug_views.h"
 
 #include <cmath>
-#include <mutex>
 #include <string>
 
 #include "platform/engine/game_instance.h"
@@ -57,14 +56,9 @@ float WrapDegrees(float angle) {
 
 // The live game entity of a remote network id; empty while it is not streamed in.
 Handle<IScriptable> LiveEntityOf(NetworkGameSystem& system, uint64_t netId) {
-    Engine::EntityID entity{0};
-    {
-        std::shared_lock lock(system.registry.srwLock);
-        auto found = system.registry.entityByNetId.find(netId);
-        if (found == system.registry.entityByNetId.end()) return {};
-        entity = found->second;
-    }
-    return system.GetEntityById(entity, true).value_or(Handle<IScriptable>());
+    std::optional<Engine::EntityID> entity = system.FindRemoteEntity(netId);
+    if (!entity) return {};
+    return system.GetEntityById(*entity, true).value_or(Handle<IScriptable>());
 }
 
 void ReportObserveShot(const DebugViewState& views, IScriptable* target) {

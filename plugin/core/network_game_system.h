@@ -162,6 +162,7 @@ public:
     void ForgetRemoteEntity(Engine::EntityID entity);
     // Any thread, under the shared registry lock.
     std::optional<uint64_t> FindRemoteNetId(Engine::EntityID entity);
+    std::optional<Engine::EntityID> FindRemoteEntity(uint64_t netId);
     bool IsRemoteEntity(Engine::EntityID entity);
     Engine::EntityID ResolveRemoteEntity(const Engine::String& networkedId);
 

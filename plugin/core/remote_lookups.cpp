@@ -62,11 +62,15 @@ bool NetworkGameSystem::IsRemoteEntity(Engine::EntityID entity) {
     return registry.remoteEntities.contains(entity);
 }
 
-Engine::EntityID NetworkGameSystem::ResolveRemoteEntity(const Engine::String& networkedId) {
-    uint64_t netId = ServerText::ReadDecimalId(networkedId);
+std::optional<Engine::EntityID> NetworkGameSystem::FindRemoteEntity(uint64_t netId) {
     std::shared_lock lock(registry.srwLock);
     auto found = registry.entityByNetId.find(netId);
-    return found == registry.entityByNetId.end() ? Engine::EntityID{0} : found->second;
+    if (found == registry.entityByNetId.end()) return std::nullopt;
+    return found->second;
+}
+
+Engine::EntityID NetworkGameSystem::ResolveRemoteEntity(const Engine::String& networkedId) {
+    return FindRemoteEntity(ServerText::ReadDecimalId(networkedId)).value_or(Engine::EntityID{0});
 }
 
 Engine::Handle<Engine::IScriptable> GetLocalPlayerObject() {
