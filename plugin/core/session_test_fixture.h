@@ -34,6 +34,11 @@ inline constexpr const char* kGameProgram = "\"Z:\\nowhere\\game\\bin\\x64\\Cybe
 inline constexpr const char* kServerOptions = "--vantorel-server-address=127.0.0.1 --vantorel-server-port=7777";
 inline constexpr const char* kToken = "tok-5ecret";
 
+// The game's command line in a session: the program, the server and the token.
+inline std::string SessionCommandLine() {
+    return std::string(kGameProgram) + " " + kServerOptions + " --vantorel-token=" + kToken;
+}
+
 // A client-bound message: header (channel 0, kind, 0), then the payload.
 inline std::vector<uint8_t> Message(Wire::ClientBoundKind kind, std::span<const uint8_t> payload = {}) {
     Wire::ByteWriter writer;
@@ -66,7 +71,7 @@ protected:
             // The loader's library, through which the plug-in reaches the engine's script calls.
             Win::RegisterModule("Z:\\nowhere\\game\\red4ext\\RED4ext.dll",
                                 {{Loader::kResolveAddressExport, reinterpret_cast<void*>(&ResolveAddress)}});
-            Win::SetCommandLine(std::string(kGameProgram) + " " + kServerOptions + " --vantorel-token=" + kToken);
+            Win::SetCommandLine(SessionCommandLine());
             Engine::StartEngine();
             AppendNativeRegistrars();
             HandRunnersToTypeSystem();
@@ -87,7 +92,7 @@ protected:
             std::lock_guard lock(mutex_);
             exits_.push_back(code);
         });
-        Win::SetCommandLine(std::string(kGameProgram) + " " + kServerOptions + " --vantorel-token=" + kToken);
+        Win::SetCommandLine(SessionCommandLine());
         GameNetworkingSockets_Kill();
         UseNetworkingSocketsBackEnd(&sockets_);
         SteamNetworkingErrMsg error;
