@@ -120,9 +120,9 @@ std::optional<ValuePlace> FindValue(Json& keys, const std::string& key, std::str
     return ValuePlace{&*entry, value};
 }
 
-}  // namespace
-
-DWORD RegGetValue(HKEY root, std::string_view subkey, std::string_view name, RegValue& value) {
+// Opens the registry and hands `use` the value's place; the lookup's error when there is none.
+template <class Use>
+DWORD WithValue(HKEY root, std::string_view subkey, std::string_view name, Use use) {
     std::optional<std::string> key = KeyText(root, subkey);
     if (!key) {
         return ERROR_INVALID_HANDLE;
@@ -132,16 +132,24 @@ DWORD RegGetValue(HKEY root, std::string_view subkey, std::string_view name, Reg
     if (!place) {
         return ERROR_FILE_NOT_FOUND;
     }
-    const Json& stored = *place->value;
-    if (stored.is_string()) {
-        value = {REG_SZ, stored.get<std::string>(), 0};
-        return ERROR_SUCCESS;
-    }
-    if (stored.is_number_unsigned()) {
-        value = {REG_DWORD, "", DWORD(stored.get<uint64_t>())};
-        return ERROR_SUCCESS;
-    }
-    return ERROR_FILE_NOT_FOUND;
+    return use(registry, *place);
+}
+
+}  // namespace
+
+DWORD RegGetValue(HKEY root, std::string_view subkey, std::string_view name, RegValue& value) {
+    return WithValue(root, subkey, name, [&value](OpenRegistry&, const ValuePlace& place) -> DWORD {
+        const Json& stored = *place.value;
+        if (stored.is_string()) {
+            value = {REG_SZ, stored.get<std::string>(), 0};
+            return ERROR_SUCCESS;
+        }
+        if (stored.is_number_unsigned()) {
+            value = {REG_DWORD, "", DWORD(stored.get<uint64_t>())};
+            return ERROR_SUCCESS;
+        }
+        return ERROR_FILE_NOT_FOUND;
+    });
 }
 
 DWORD RegSetValue(HKEY root, std::string_view subkey, std::string_view name, const RegValue& value) {
@@ -197,17 +205,10 @@ DWORD RegDeleteTree(HKEY root, std::string_view subkey) {
 }
 
 DWORD RegDeleteValue(HKEY root, std::string_view subkey, std::string_view name) {
-    std::optional<std::string> key = KeyText(root, subkey);
-    if (!key) {
-        return ERROR_INVALID_HANDLE;
-    }
-    OpenRegistry registry;
-    std::optional<ValuePlace> place = FindValue(registry.keys, *key, name);
-    if (!place) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    place->key->erase(place->value);
-    return registry.Save();
+    return WithValue(root, subkey, name, [](OpenRegistry& registry, const ValuePlace& place) {
+        place.key->erase(place.value);
+        return registry.Save();
+    });
 }
 
 }  // namespace Win
