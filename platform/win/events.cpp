@@ -18,7 +18,14 @@ struct EventObject final : HandleObject {
     std::atomic<bool> signalled;
 };
 
-EventObject* EventOf(HANDLE handle) { return ObjectOf<EventObject>(handle, HandleKind::Event); }
+// The event behind the handle; null, with ERROR_INVALID_HANDLE as the last error, for any other.
+EventObject* EventOf(HANDLE handle) {
+    auto* event = ObjectOf<EventObject>(handle, HandleKind::Event);
+    if (event == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    return event;
+}
 
 }  // namespace
 
@@ -33,7 +40,6 @@ HANDLE CreateEventW(void*, bool manualReset, bool initialState, const char16_t* 
 bool SetEvent(HANDLE handle) {
     EventObject* event = EventOf(handle);
     if (event == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
     event->signalled.store(true);
@@ -44,7 +50,6 @@ bool SetEvent(HANDLE handle) {
 bool ResetEvent(HANDLE handle) {
     EventObject* event = EventOf(handle);
     if (event == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
     event->signalled.store(false);
@@ -54,7 +59,6 @@ bool ResetEvent(HANDLE handle) {
 uint32_t WaitForSingleObject(HANDLE handle, uint32_t milliseconds) {
     EventObject* event = EventOf(handle);
     if (event == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
     return WaitOnClock(milliseconds, [event] { return event->TakeSignal(); }) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
