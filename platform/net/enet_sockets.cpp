@@ -97,7 +97,7 @@ EnetSockets::~EnetSockets() {
     // Say goodbye to live peers, so that the other end sees a close and not a time-out.
     for (auto& [handle, connection] : connections_) {
         if (connection->peer != nullptr) enet_peer_disconnect_now(connection->peer, k_ESteamNetConnectionEnd_App_Generic);
-        for (SteamNetworkingMessage_t* message : connection->inbox) message->Release();
+        ReleaseMessages(connection->inbox);
         if (connection->ownHost != nullptr) enet_host_destroy(connection->ownHost);
     }
     for (Closing& closing : closing_) {
@@ -207,12 +207,7 @@ int EnetSockets::ReceiveMessagesOnConnection(HSteamNetConnection handle, SteamNe
     std::lock_guard lock(mutex_);
     Connection* connection = Find(handle);
     if (connection == nullptr || outMessages == nullptr) return -1;
-    int count = 0;
-    while (count < maxMessages && !connection->inbox.empty()) {
-        outMessages[count++] = connection->inbox.front();
-        connection->inbox.pop_front();
-    }
-    return count;
+    return TakeMessages(connection->inbox, outMessages, maxMessages);
 }
 
 void EnetSockets::RunCallbacks() {
@@ -243,7 +238,7 @@ bool EnetSockets::CloseConnection(HSteamNetConnection handle, int reason, const 
     std::lock_guard lock(mutex_);
     Connection* connection = Find(handle);
     if (connection == nullptr) return false;
-    for (SteamNetworkingMessage_t* message : connection->inbox) message->Release();
+    ReleaseMessages(connection->inbox);
     if (connection->peer != nullptr) {
         // The peer needs a reason other than 0 to tell this close from a time-out.
         auto data = static_cast<enet_uint32>(reason > 0 ? reason : k_ESteamNetConnectionEnd_App_Generic);
@@ -308,7 +303,7 @@ bool EnetSockets::CloseListenSocket(HSteamListenSocket handle) {
             continue;
         }
         if (connection.peer != nullptr) enet_peer_disconnect_now(connection.peer, k_ESteamNetConnectionEnd_App_Generic);
-        for (SteamNetworkingMessage_t* message : connection.inbox) message->Release();
+        ReleaseMessages(connection.inbox);
         it = connections_.erase(it);
     }
     ENetHost* host = found->second.host;

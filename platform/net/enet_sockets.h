@@ -10,6 +10,7 @@
 // - a close by the peer with a reason arrives as ClosedByPeer (4); a time-out, or a connect
 //   that nobody answers, as ProblemDetectedLocally (5);
 // - only numeric IPv4 addresses: ENet 1.3 has no IPv6.
+#include "platform/net/message_inbox.h"
 #include "platform/net/networking_sockets.h"
 
 #include <atomic>
@@ -82,7 +83,7 @@ private:
         FnSteamNetConnectionStatusChanged callback = nullptr;
         std::deque<Outgoing> waitingSends;  // sent while connecting
         size_t waitingBytes = 0;
-        std::deque<SteamNetworkingMessage_t*> inbox;
+        MessageInbox inbox;
         int pingMs = -1;
         std::chrono::steady_clock::time_point nextPing{};
     };

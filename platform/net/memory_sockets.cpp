@@ -19,7 +19,7 @@ void ReleaseMemoryMessage(SteamNetworkingMessage_t* message) { delete static_cas
 
 MemorySockets::~MemorySockets() {
     for (auto& [handle, connection] : connections_) {
-        for (SteamNetworkingMessage_t* message : connection.inbox) message->Release();
+        ReleaseMessages(connection.inbox);
     }
 }
 
@@ -119,12 +119,7 @@ int MemorySockets::ReceiveMessagesOnConnection(HSteamNetConnection handle, Steam
     std::lock_guard lock(mutex_);
     Connection* connection = FindOpen(handle);
     if (connection == nullptr || outMessages == nullptr) return -1;
-    int count = 0;
-    while (count < maxMessages && !connection->inbox.empty()) {
-        outMessages[count++] = connection->inbox.front();
-        connection->inbox.pop_front();
-    }
-    return count;
+    return TakeMessages(connection->inbox, outMessages, maxMessages);
 }
 
 void MemorySockets::RunCallbacks() {
@@ -166,8 +161,7 @@ bool MemorySockets::CloseConnection(HSteamNetConnection handle, int, const char*
     Connection* connection = FindOpen(handle);
     if (connection == nullptr) return false;
     connection->closed = true;
-    for (SteamNetworkingMessage_t* message : connection->inbox) message->Release();
-    connection->inbox.clear();
+    ReleaseMessages(connection->inbox);
     return true;
 }
 

@@ -3,10 +3,10 @@
 // time. A test steers it through its control surface: it injects status changes and received
 // messages, makes sends fail, sets the ping, and reads back what was sent. Status changes
 // reach their callback only inside RunCallbacks, as with the real library.
+#include "platform/net/message_inbox.h"
 #include "platform/net/networking_sockets.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <span>
@@ -70,7 +70,7 @@ private:
         FnSteamNetConnectionStatusChanged callback = nullptr;
         SteamNetworkingIPAddr remote;
         ESteamNetworkingConnectionState state = k_ESteamNetworkingConnectionState_None;
-        std::deque<SteamNetworkingMessage_t*> inbox;
+        MessageInbox inbox;
         int pingMs = -1;
         bool closed = false;
     };
