@@ -91,12 +91,28 @@ bool Exists(const fs::path& host) {
     return fs::exists(fs::symlink_status(host, ignored));
 }
 
-uint32_t AttributesOf(const struct stat& linkInfo, const struct stat& targetInfo, bool targetKnown) {
-    bool link = S_ISLNK(linkInfo.st_mode);
-    bool directory = targetKnown ? S_ISDIR(targetInfo.st_mode) : S_ISDIR(linkInfo.st_mode);
+// An entry's own status and, for a link, its target's; a link whose target is gone keeps its own.
+struct EntryStatus {
+    struct stat link;
+    struct stat target;
+    bool targetKnown;
+};
+
+// None when the entry itself cannot be read, with errno telling why.
+std::optional<EntryStatus> StatusOf(const fs::path& host) {
+    EntryStatus status;
+    if (lstat(host.c_str(), &status.link) != 0) return std::nullopt;
+    status.target = status.link;
+    status.targetKnown = !S_ISLNK(status.link.st_mode) || stat(host.c_str(), &status.target) == 0;
+    return status;
+}
+
+uint32_t AttributesOf(const EntryStatus& status) {
+    bool link = S_ISLNK(status.link.st_mode);
+    bool directory = status.targetKnown ? S_ISDIR(status.target.st_mode) : S_ISDIR(status.link.st_mode);
     uint32_t attributes = directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
     if (link) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    if (!link && ReadOnlyFile(linkInfo)) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (!link && ReadOnlyFile(status.link)) attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
@@ -192,12 +208,11 @@ bool CloseHandle(HANDLE handle) {
 bool GetFileAttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA* data) {
     std::optional<fs::path> host = ToHostPath(path);
     if (!host || data == nullptr) return Fail(ERROR_INVALID_NAME);
-    struct stat linkInfo;
-    if (lstat(host->c_str(), &linkInfo) != 0) return Fail(ErrorFromErrno(errno, *host));
-    struct stat info = linkInfo;
-    bool targetKnown = !S_ISLNK(linkInfo.st_mode) || stat(host->c_str(), &info) == 0;
+    std::optional<EntryStatus> status = StatusOf(*host);
+    if (!status) return Fail(ErrorFromErrno(errno, *host));
+    const struct stat& info = status->target;
     *data = WIN32_FILE_ATTRIBUTE_DATA{};
-    data->dwFileAttributes = AttributesOf(linkInfo, info, targetKnown);
+    data->dwFileAttributes = AttributesOf(*status);
     data->ftCreationTime = ToFileTime(info.st_ctim);
     data->ftLastAccessTime = ToFileTime(info.st_atim);
     data->ftLastWriteTime = ToFileTime(info.st_mtim);
@@ -288,11 +303,9 @@ HANDLE FindFirstFile(std::string_view pattern, WIN32_FIND_DATA* data) {
     find->entries.push_back({FILE_ATTRIBUTE_DIRECTORY, "."});
     find->entries.push_back({FILE_ATTRIBUTE_DIRECTORY, ".."});
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        struct stat linkInfo;
-        if (lstat(it->path().c_str(), &linkInfo) != 0) continue;
-        struct stat info = linkInfo;
-        bool targetKnown = !S_ISLNK(linkInfo.st_mode) || stat(it->path().c_str(), &info) == 0;
-        find->entries.push_back({AttributesOf(linkInfo, info, targetKnown), it->path().filename().string()});
+        std::optional<EntryStatus> status = StatusOf(it->path());
+        if (!status) continue;
+        find->entries.push_back({AttributesOf(*status), it->path().filename().string()});
     }
     *data = find->entries[find->next++];
     SetLastError(ERROR_SUCCESS);
