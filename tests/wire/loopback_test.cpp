@@ -12,6 +12,7 @@
 #include "plugin/core/wire/client_bound.h"
 #include "plugin/core/wire/server_bound.h"
 #include "plugin/core/wire/transform_batch.h"
+#include "tests/support/eventually.h"
 #include "tests/support/game_server_process.h"
 
 namespace Vantorel::Wire {
@@ -19,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Testing::GameServerProcess;
+using TestSupport::Eventually;
 
 std::vector<int> seenStates;
 
@@ -86,15 +88,6 @@ public:
     HSteamNetConnection connection = k_HSteamNetConnection_Invalid;
     std::vector<std::vector<uint8_t>> received;
 };
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
 
 TEST(GameServerLoopback, LoginIsAnsweredAndEveryRecordDecodesAlikeOnBothSides) {
     GameServerProcess server({});
