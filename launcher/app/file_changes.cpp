@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::size_t kCopyBlockBytes = 1 << 20;
 
-Failure last_system_error() { return Failure{system_error_text(Win::GetLastError())}; }
-
 Status delete_file_forced(std::string_view path, bool read_only) {
     if (Win::DeleteFile(path)) {
         return {};

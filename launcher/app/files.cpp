@@ -6,11 +6,6 @@
 #include "platform/win/files.h"
 
 namespace util {
-namespace {
-
-Failure last_system_error() { return Failure{system_error_text(Win::GetLastError())}; }
-
-}  // namespace
 
 std::vector<FolderEntry> list_dir(std::string_view folder) {
     std::vector<FolderEntry> entries;

@@ -75,7 +75,7 @@ Result<std::uint32_t> spawn_process(std::string_view program, const std::vector<
     Win::CreatedProcess created;
     Win::DWORD flags = Win::DETACHED_PROCESS | Win::CREATE_NEW_PROCESS_GROUP;
     if (!Win::CreateProcess(command_line(program, args), flags, startup, created)) {
-        return Failure{system_error_text(Win::GetLastError())};
+        return last_system_error();
     }
     return std::uint32_t(created.process.Id());
 }

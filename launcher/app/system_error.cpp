@@ -6,6 +6,8 @@ std::string system_error_text(Win::DWORD code) {
     return Win::FormatMessage(code) + " (os error " + std::to_string(code) + ")";
 }
 
+Failure last_system_error() { return Failure{system_error_text(Win::GetLastError())}; }
+
 std::string error_kind_name(Win::DWORD code) {
     switch (code) {
         case Win::ERROR_FILE_NOT_FOUND:
