@@ -27,20 +27,12 @@ std::vector<FolderEntry> list_dir(std::string_view folder) {
 }
 
 Result<std::string> read_file(std::string_view path) {
-    OpenFile file(Win::CreateFile(path, Win::GENERIC_READ, kShareAll, Win::OPEN_EXISTING));
-    if (!file.valid()) {
-        return last_system_error();
-    }
     std::string bytes;
-    char buffer[64 * 1024];
-    std::uint32_t got = 0;
-    while (Win::ReadFile(file.get(), buffer, sizeof buffer, &got)) {
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, got);
+    Status read = read_file_in_blocks(path, 64 * 1024, [&](std::string_view block) { bytes.append(block); });
+    if (!read) {
+        return Failure{read.error()};
     }
-    return last_system_error();
+    return bytes;
 }
 
 bool path_exists(std::string_view path) {
