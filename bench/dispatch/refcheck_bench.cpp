@@ -9,8 +9,8 @@
 #include "platform/engine/code_stub.h"
 #include "platform/engine/entity.h"
 #include "platform/engine/handle.h"
-#include "plugin/core/log.h"
-#include "plugin/core/ref_check.h"
+#include "plugin/core/base/log.h"
+#include "plugin/core/session/ref_check.h"
 #include "tests/support/in_process_loader.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/engine/handle.h"
-#include "plugin/core/dispatch_targets.h"
-#include "plugin/core/log.h"
-#include "plugin/core/network_game_system.h"
+#include "plugin/core/dispatch/dispatch_targets.h"
+#include "plugin/core/base/log.h"
+#include "plugin/core/session/network_game_system.h"
 #include "plugin/core/wire/byte_writer.h"
 
 namespace {

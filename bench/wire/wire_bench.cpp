@@ -11,9 +11,9 @@
 
 #include "bench/wire/ratio_reporter.h"
 #include "platform/win/paths.h"
-#include "plugin/core/game_thread.h"
-#include "plugin/core/log.h"
-#include "plugin/core/options.h"
+#include "plugin/core/base/game_thread.h"
+#include "plugin/core/base/log.h"
+#include "plugin/core/base/options.h"
 #include "plugin/core/wire/byte_writer.h"
 #include "plugin/core/wire/transform_batch.h"
 

@@ -1,6 +1,6 @@
 #include "plugin/sync/avatar_assembler.h"
 
-#include "plugin/core/class_lookup.h"
+#include "plugin/core/base/class_lookup.h"
 
 namespace Vantorel {
 

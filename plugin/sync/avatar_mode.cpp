@@ -6,7 +6,7 @@
 
 #include "platform/win/command_line.h"
 #include "platform/win/paths.h"
-#include "plugin/core/options.h"
+#include "plugin/core/base/options.h"
 
 namespace Vantorel {
 namespace {

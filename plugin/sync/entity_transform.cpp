@@ -1,7 +1,7 @@
 #include "plugin/sync/entity_transform.h"
 
 #include "platform/engine/script_arguments.h"
-#include "plugin/core/game_runtime.h"
+#include "plugin/core/base/game_runtime.h"
 
 namespace Vantorel {
 

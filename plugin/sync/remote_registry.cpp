@@ -1,9 +1,9 @@
 #include "plugin/sync/remote_registry.h"
 
-#include "plugin/core/game_thread.h"
-#include "plugin/core/log.h"
-#include "plugin/core/network_game_system.h"
-#include "plugin/core/options.h"
+#include "plugin/core/base/game_thread.h"
+#include "plugin/core/base/log.h"
+#include "plugin/core/session/network_game_system.h"
+#include "plugin/core/base/options.h"
 #include "plugin/sync/world_vehicles.h"
 
 namespace Vantorel {

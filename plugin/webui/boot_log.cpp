@@ -6,7 +6,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/paths.h"
-#include "plugin/core/options.h"
+#include "plugin/core/base/options.h"
 
 namespace WebUI {
 namespace {

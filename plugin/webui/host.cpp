@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "plugin/core/command_line.h"
+#include "plugin/core/base/command_line.h"
 #include "plugin/webui/boot_log.h"
 #include "plugin/webui/host_switches.h"
 #include "plugin/webui/overlay.h"

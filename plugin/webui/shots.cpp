@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "plugin/core/command_line.h"
+#include "plugin/core/base/command_line.h"
 
 namespace Shots {
 namespace {

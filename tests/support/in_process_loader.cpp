@@ -8,7 +8,7 @@
 #include "platform/engine/code_stub.h"
 #include "platform/loader/loader.h"
 #include "platform/win/modules.h"
-#include "plugin/core/loader_services.h"
+#include "plugin/core/base/loader_services.h"
 
 namespace TestSupport {
 namespace {

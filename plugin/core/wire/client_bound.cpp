@@ -1,6 +1,6 @@
 #include "plugin/core/wire/client_bound.h"
 
-#include "plugin/core/log.h"
+#include "plugin/core/base/log.h"
 #include "plugin/core/wire/byte_reader.h"
 
 #include <cmath>

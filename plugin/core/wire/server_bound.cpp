@@ -1,6 +1,6 @@
 #include "plugin/core/wire/server_bound.h"
 
-#include "plugin/core/log.h"
+#include "plugin/core/base/log.h"
 #include "plugin/core/wire/byte_writer.h"
 
 namespace Vantorel::Wire {

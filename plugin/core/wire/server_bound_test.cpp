@@ -1,7 +1,7 @@
 #include "plugin/core/wire/server_bound.h"
 
 #include "platform/net/memory_sockets.h"
-#include "plugin/core/log.h"
+#include "plugin/core/base/log.h"
 #include "plugin/core/wire/hex_bytes.h"
 
 #include <gtest/gtest.h>

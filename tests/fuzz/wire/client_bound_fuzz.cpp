@@ -12,9 +12,9 @@
 #include <string_view>
 #include <variant>
 
-#include "plugin/core/character_text.h"
-#include "plugin/core/log.h"
-#include "plugin/core/sync_text.h"
+#include "plugin/core/dispatch/character_text.h"
+#include "plugin/core/base/log.h"
+#include "plugin/core/dispatch/sync_text.h"
 #include "plugin/core/wire/client_bound.h"
 #include "plugin/core/wire/transform_batch.h"
 
