@@ -1,0 +1,19 @@
+#include "tools/reds/syntax/diagnostic.h"
+
+namespace Reds {
+
+std::string FormatDiagnostic(const Diagnostic& diagnostic) {
+    std::string line = diagnostic.path + ":" + std::to_string(diagnostic.position.line) + ":" +
+                       std::to_string(diagnostic.position.column) + ": ";
+    line += diagnostic.severity == Severity::Error ? "error: " : "warning: ";
+    if (!diagnostic.tag.empty()) line += "[" + diagnostic.tag + "] ";
+    return line + diagnostic.text;
+}
+
+size_t CountErrors(const std::vector<Diagnostic>& diagnostics) {
+    size_t errors = 0;
+    for (const Diagnostic& diagnostic : diagnostics) errors += diagnostic.severity == Severity::Error;
+    return errors;
+}
+
+}  // namespace Reds
