@@ -26,7 +26,10 @@ uint64_t RunFrames(PluginLoader& loader, const FramePlan& plan) {
     auto next = Clock::now();
     uint64_t frame = 0;
     while (!stopRequested.load() && (!plan.frames || frame < *plan.frames)) {
-        if (plan.dtSeconds) Win::AdvanceSteadyClock(step);
+        if (plan.dtSeconds) {
+            Win::AdvanceSteadyClock(step);
+            if (plan.afterClockStep) plan.afterClockStep();
+        }
         loader.UpdateState(Loader::GameStateType::Running);
         if (plan.afterFrame) plan.afterFrame();
         ++frame;

@@ -17,6 +17,7 @@ struct FramePlan {
     double fps;
     std::optional<double> dtSeconds;
     std::function<void()> afterFrame;  // the game's own work after each frame's update
+    std::function<void()> afterClockStep;  // with a frame step: right after the clock moved
 };
 
 // Runs frames; returns how many ran.

@@ -10,7 +10,8 @@ namespace GameHost {
 const char* const kUsage =
     "usage: gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]\n"
     "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
-    "                [--quit-after SECONDS] [--player-events FILE] [-- GAME ARGUMENTS...]\n";
+    "                [--quit-after SECONDS] [--player-events FILE] [--audio-in FILE] [--audio-out FILE]\n"
+    "                [--audio fake|sdl] [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -58,7 +59,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         }
         bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
                           argument == "--dt" || argument == "--dump-types" || argument == "--fatal-screen" ||
-                          argument == "--quit-after" || argument == "--player-events";
+                          argument == "--quit-after" || argument == "--player-events" || argument == "--audio-in" ||
+                          argument == "--audio-out" || argument == "--audio";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -72,6 +74,13 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.dumpTypes = value;
         } else if (argument == "--player-events") {
             options.playerEvents = value;
+        } else if (argument == "--audio-in") {
+            options.audioIn = value;
+        } else if (argument == "--audio-out") {
+            options.audioOut = value;
+        } else if (argument == "--audio") {
+            if (value != "fake" && value != "sdl") return {std::nullopt, "--audio is fake or sdl, not " + value};
+            options.sdlAudio = value == "sdl";
         } else if (argument == "--fatal-screen") {
             if (value != "open" && value != "never") return {std::nullopt, "--fatal-screen is open or never, not " + value};
             options.fatalScreenOpens = value == "open";
@@ -102,6 +111,9 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     if (!options.fatalScreenOpens) arguments.insert(arguments.end(), {"--fatal-screen", "never"});
     if (options.quitAfter) arguments.insert(arguments.end(), {"--quit-after", FormatNumber(*options.quitAfter)});
     if (options.playerEvents) arguments.insert(arguments.end(), {"--player-events", options.playerEvents->string()});
+    if (options.audioIn) arguments.insert(arguments.end(), {"--audio-in", options.audioIn->string()});
+    if (options.audioOut) arguments.insert(arguments.end(), {"--audio-out", options.audioOut->string()});
+    if (options.sdlAudio) arguments.insert(arguments.end(), {"--audio", "sdl"});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

@@ -2,11 +2,14 @@
 // The stand-in game's command line:
 //   gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]
 //            [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]
-//            [--quit-after SECONDS] [--player-events FILE] [-- GAME ARGUMENTS...]
+//            [--quit-after SECONDS] [--player-events FILE] [--audio-in FILE] [--audio-out FILE]
+//            [--audio fake|sdl] [-- GAME ARGUMENTS...]
 // The game's scripts (game_scripts.h) are installed unless --no-scripts; --fatal-screen says
 // whether their fatal disconnect screen opens (default open); --quit-after makes the player
 // press the open screen's button that many real seconds after it opened; --player-events plays
-// the local player's actions from a file (player_events.h).
+// the local player's actions from a file (player_events.h). The machine's sound devices are the
+// fake ones driven by the game's frame clock (game_audio.h): --audio-in feeds the microphone
+// from a file, --audio-out keeps what the speakers play; --audio sdl opens SDL2's devices instead.
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
@@ -29,6 +32,9 @@ struct HostOptions {
     bool fatalScreenOpens = true;
     std::optional<double> quitAfter;  // real seconds
     std::optional<std::filesystem::path> playerEvents;
+    std::optional<std::filesystem::path> audioIn;   // raw 32-bit float mono at 48 kHz
+    std::optional<std::filesystem::path> audioOut;  // raw 32-bit float stereo, interleaved
+    bool sdlAudio = false;
     std::vector<std::string> gameArguments;
 };
 

@@ -52,6 +52,22 @@ TEST(HostOptionsTest, ScriptOptionsReadBack) {
     EXPECT_FALSE(defaults.options->playerEvents);
 }
 
+TEST(HostOptionsTest, AudioOptionsReadBack) {
+    auto parsed = ParseHostOptions({"--game-dir", "/g", "--audio-in", "/a/in.raw", "--audio-out", "/a/out.raw"}, false);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    auto again = ParseHostOptions(GameHost::HostArguments(*parsed.options), false);
+    ASSERT_TRUE(again.options);
+    EXPECT_EQ(again.options->audioIn, std::filesystem::path("/a/in.raw"));
+    EXPECT_EQ(again.options->audioOut, std::filesystem::path("/a/out.raw"));
+    EXPECT_FALSE(again.options->sdlAudio);
+
+    auto sdl = ParseHostOptions({"--game-dir", "/g", "--audio", "sdl"}, false);
+    ASSERT_TRUE(sdl.options);
+    auto sdlAgain = ParseHostOptions(GameHost::HostArguments(*sdl.options), false);
+    ASSERT_TRUE(sdlAgain.options);
+    EXPECT_TRUE(sdlAgain.options->sdlAudio);
+}
+
 TEST(HostOptionsTest, RefusesWhatItCannotRead) {
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -64,6 +80,8 @@ TEST(HostOptionsTest, RefusesWhatItCannotRead) {
         {"--game-dir", "/g", "-windowed"},
         {"--game-dir", "/g", "--fatal-screen", "sometimes"},
         {"--game-dir", "/g", "--quit-after", "-1"},
+        {"--game-dir", "/g", "--audio", "alsa"},
+        {"--game-dir", "/g", "--audio-in"},
     };
     for (const auto& arguments : refused) {
         auto parsed = ParseHostOptions(arguments, false);

@@ -28,6 +28,7 @@
 #include "platform/win/modules.h"
 #include "platform/win/paths.h"
 #include "tools/gamehost/frame_loop.h"
+#include "tools/gamehost/game_audio.h"
 #include "tools/gamehost/game_folder.h"
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/game_window.h"
@@ -129,17 +130,20 @@ void RunOnce(PluginLoader& loader, GameStateType state) {
     loader.ExitState(state);
 }
 
-void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, PlayerEventPlayer& player) {
+void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, PlayerEventPlayer& player,
+               const GameAudio& audio) {
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
     Engine::SpawnLocalPlayer(kLocalPlayer, kLocalPlayerStart);
     Engine::AttachWorld();
     Engine::RestoreGame();
-    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&scripts, &player] {
+    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt,
+                                         [&scripts, &player] {
                                              scripts.AfterFrame();
                                              player.AfterFrame();
-                                         }});
+                                         },
+                                         [&audio] { audio.AfterClockStep(); }});
     Engine::DetachWorld();
     loader.ExitState(GameStateType::Running);
     Report("game", "Running state left after %llu frames", static_cast<unsigned long long>(frames));
@@ -158,6 +162,11 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         playerEvents = std::move(*loaded);
     }
     PlayerEventPlayer player(std::move(playerEvents));
+    GameAudio audio;  // outlives the plug-ins, which close their devices at unload
+    if (std::string error; !audio.SetUp({options.audioIn, options.audioOut, options.sdlAudio}, error)) {
+        std::fprintf(stderr, "gamehost: %s\n", error.c_str());
+        return 2;
+    }
     OpenLoaderLog(LoaderLogIn(gameDir));
     std::vector<std::string> commandLine{Win::ToWindowsPath(GameProgramIn(gameDir))};
     commandLine.insert(commandLine.end(), options.gameArguments.begin(), options.gameArguments.end());
@@ -179,7 +188,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;
     }
-    RunStates(loader, options, scripts, player);
+    RunStates(loader, options, scripts, player, audio);
     ReportScriptCalls(scripts);
     Engine::DestroyGameInstance();
     loader.UnloadPlugins();

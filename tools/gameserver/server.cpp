@@ -22,7 +22,11 @@ Server* Server::current_ = nullptr;
 
 // The server services its sockets itself, so that freezing really stops all traffic.
 Server::Server(const Settings& settings, std::vector<ScriptItem> script, MessageLog& log)
-    : settings_(settings), script_(std::move(script)), log_(log), sockets_(Vantorel::Net::EnetSettings{.serviceThread = false}) {
+    : settings_(settings),
+      script_(std::move(script)),
+      log_(log),
+      sockets_(Vantorel::Net::EnetSettings{.serviceThread = false}),
+      voiceRelay_(settings.peerAt) {
     current_ = this;
 }
 
@@ -64,6 +68,7 @@ void Server::HandleStatus(const SteamNetConnectionStatusChangedCallback_t& info)
                         {"reason", info.m_info.m_eEndReason}});
             std::printf("client #%u disconnected (%s)\n", connection, info.m_info.m_szEndDebug);
             sockets_.CloseConnection(connection, 0, nullptr, false);
+            voiceRelay_.Leave(connection);
             clients_.erase(connection);
             break;
         default: return;
@@ -84,6 +89,21 @@ void Server::Close(Client& client, const char* why) {
     std::printf("client #%u closed (%s)\n", client.connection, why);
     std::fflush(stdout);
     client.closing = true;
+    voiceRelay_.Leave(client.connection);
+}
+
+void Server::Deliver(const std::vector<VoiceRelay::Delivery>& deliveries) {
+    for (const VoiceRelay::Delivery& d : deliveries) {
+        sockets_.SendMessageToConnection(d.to, d.message.data(), static_cast<uint32_t>(d.message.size()),
+                                         d.reliable ? k_nSteamNetworkingSend_Reliable : k_nSteamNetworkingSend_Unreliable,
+                                         nullptr);
+    }
+}
+
+void Server::RelayVoice(const Client& client, std::span<const uint8_t> message) {
+    bool voiceFrame = message.size() >= 4 && (message[1] | message[2] << 8) == kVoiceFrame;
+    if (!settings_.voiceRelay || !voiceFrame || !client.loginAt || client.closing) return;
+    Deliver(voiceRelay_.Relay(client.connection, message.subspan(4)));
 }
 
 uint32_t Server::ServerTimeMs() const {
@@ -100,6 +120,7 @@ void Server::OnLogin(Client& client) {
         return;
     }
     for (const std::vector<uint8_t>& spawn : RemoteSpawns(settings_.remotes)) Send(client, spawn, true);
+    if (settings_.voiceRelay) Deliver(voiceRelay_.Join(client.connection));
 }
 
 void Server::ReceiveFrom(Client& client) {
@@ -112,6 +133,7 @@ void Server::ReceiveFrom(Client& client) {
         line["conn"] = client.connection;
         bool login = line.value("kind", -1) == 0 && !line.contains("faulty");
         log_.Write(std::move(line));
+        RelayVoice(client, bytes);
         messages[i]->Release();
         if (login && !client.loginAt && !client.closing) OnLogin(client);
     }

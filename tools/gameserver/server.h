@@ -14,6 +14,7 @@
 #include "tools/gameserver/message_log.h"
 #include "tools/gameserver/script.h"
 #include "tools/gameserver/settings.h"
+#include "tools/gameserver/voice_relay.h"
 
 namespace GameServer {
 
@@ -44,6 +45,8 @@ private:
     void PlayTimers(Client& client, Clock::time_point now);
     void Send(const Client& client, const std::vector<uint8_t>& message, bool reliable);
     void Close(Client& client, const char* why);
+    void Deliver(const std::vector<VoiceRelay::Delivery>& deliveries);
+    void RelayVoice(const Client& client, std::span<const uint8_t> message);
     uint32_t ServerTimeMs() const;
 
     static Server* current_;
@@ -55,6 +58,7 @@ private:
     std::map<HSteamNetConnection, Client> clients_;
     Clock::time_point start_ = Clock::now();
     bool frozen_ = false;
+    VoiceRelay voiceRelay_;
 };
 
 }  // namespace GameServer

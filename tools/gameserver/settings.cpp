@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <string_view>
 
 namespace GameServer {
@@ -21,6 +22,21 @@ bool ParseSeconds(std::string_view text, std::optional<double>& value) {
     return true;
 }
 
+// Three finite numbers separated by commas.
+bool ParsePlace(std::string_view text, std::array<float, 3>& place) {
+    std::array<float, 3> read{};
+    for (size_t i = 0; i < read.size(); ++i) {
+        size_t comma = i + 1 < read.size() ? text.find(',') : text.size();
+        if (comma == std::string_view::npos) return false;
+        std::string_view part = text.substr(0, comma);
+        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), read[i]);
+        if (error != std::errc() || end != part.data() + part.size() || !std::isfinite(read[i])) return false;
+        text.remove_prefix(std::min(text.size(), comma + 1));
+    }
+    place = read;
+    return true;
+}
+
 }  // namespace
 
 std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::string& error) {
@@ -30,6 +46,10 @@ std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::st
         std::string_view option = argv[i];
         if (option == "--silent") {
             settings.silent = true;
+            continue;
+        }
+        if (option == "--voice-relay") {
+            settings.voiceRelay = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -57,6 +77,8 @@ std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::st
             settings.scriptPath = value;
         } else if (option == "--log") {
             settings.logPath = value;
+        } else if (option == "--peer-at") {
+            ok = ParsePlace(value, settings.peerAt);
         } else {
             error = "unknown option " + std::string(option);
             return std::nullopt;

@@ -2,8 +2,10 @@
 // The game server's command line:
 //   gameserver --port P [--auth-result N] [--server-version V] [--silent] [--kick TEXT]
 //              [--close-after SECONDS] [--freeze-after SECONDS] [--remotes N] [--script FILE]
-//              [--log FILE]
-// Port 0 takes a free port; the server prints the one it listens on.
+//              [--log FILE] [--voice-relay] [--peer-at X,Y,Z]
+// Port 0 takes a free port; the server prints the one it listens on. --voice-relay relays voice
+// between the logged-in clients, each seeing the others at --peer-at (voice_relay.h).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ struct Settings {
     uint32_t remotes = 0;
     std::string scriptPath;
     std::string logPath;
+    bool voiceRelay = false;
+    std::array<float, 3> peerAt{110, 200, 10};  // 10 m to the right of the stand-in game's player
 };
 
 // The settings, or none with a one-line reason in `error`.

@@ -31,6 +31,18 @@ TEST(GameServerSettings, ReadsEveryOption) {
     EXPECT_EQ(s->serverVersion, 8u);
 }
 
+TEST(GameServerSettings, VoiceRelayAndThePeersPlace) {
+    std::string error;
+    auto defaults = Parse({"--port", "0"}, error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_FALSE(defaults->voiceRelay);
+    EXPECT_EQ(defaults->peerAt, (std::array<float, 3>{110, 200, 10}));
+    auto s = Parse({"--port", "0", "--voice-relay", "--peer-at", "100,190.5,-3"}, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_TRUE(s->voiceRelay);
+    EXPECT_EQ(s->peerAt, (std::array<float, 3>{100, 190.5f, -3}));
+}
+
 TEST(GameServerSettings, RefusesBadCommandLines) {
     std::vector<std::vector<const char*>> cases = {
         {},
@@ -41,6 +53,10 @@ TEST(GameServerSettings, RefusesBadCommandLines) {
         {"--port", "1", "--close-after", "-1"},
         {"--port", "1", "--freeze-after", "nan"},
         {"--port", "1", "--what", "2"},
+        {"--port", "1", "--peer-at", "1,2"},
+        {"--port", "1", "--peer-at", "1,2,3,4"},
+        {"--port", "1", "--peer-at", "1,,3"},
+        {"--port", "1", "--peer-at", "1,2,nan"},
     };
     for (const auto& args : cases) {
         std::string error;
