@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -127,10 +128,14 @@ TEST_F(SdlDiskTest, WhatThePlaybackCallbackMixesLandsInTheOutputFile) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    ASSERT_GE(samples.size(), 4800u * 2);
+    // SDL may write silent periods before the device is unpaused; the mix starts at the ramp.
+    auto first = std::find(samples.begin(), samples.end(), 1e-6f);
+    ASSERT_NE(first, samples.end());
+    size_t start = static_cast<size_t>(first - samples.begin()) - 2;  // frame 0 is 0 on both sides
+    ASSERT_GE(samples.size() - start, 4800u * 2);
     for (size_t frame = 0; frame < 4800; ++frame) {
-        ASSERT_EQ(samples[2 * frame], static_cast<float>(frame) / 1e6f) << "left of frame " << frame;
-        ASSERT_EQ(samples[2 * frame + 1], -static_cast<float>(frame) / 1e6f) << "right of frame " << frame;
+        ASSERT_EQ(samples[start + 2 * frame], static_cast<float>(frame) / 1e6f) << "left of frame " << frame;
+        ASSERT_EQ(samples[start + 2 * frame + 1], -static_cast<float>(frame) / 1e6f) << "right of frame " << frame;
     }
 }
 

@@ -3,6 +3,7 @@
 // the other; what each game's speakers play is read back from its output file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +86,18 @@ struct Heard {
     }
 
     double Seconds() const { return static_cast<double>(left.size()) / kRate; }
+
+    // The median of the 10 ms blocks' levels: steady against the blocks that a late packet cut.
+    static double Level(const std::vector<float>& channel) {
+        std::vector<double> levels;
+        for (size_t start = 0; start + kBlock <= channel.size(); start += kBlock) {
+            levels.push_back(Rms(std::vector<float>(channel.begin() + static_cast<long>(start),
+                                                    channel.begin() + static_cast<long>(start + kBlock))));
+        }
+        if (levels.empty()) return 0;
+        std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
+        return levels[levels.size() / 2];
+    }
 };
 
 struct Player {
@@ -143,7 +156,7 @@ TEST(VoiceProcessTest, APlayerBehindIsHeardOnBothSidesAndQuieterThanInFront) {
         ASSERT_GT(heard->Seconds(), 1.0) << "too little was heard";
         EXPECT_NEAR(Heard::Rms(heard->right) / Heard::Rms(heard->left), 1.0, 0.05);
     }
-    EXPECT_NEAR(Heard::Rms(bBehind.left) / Heard::Rms(bFront.left), 0.85, 0.85 * 0.1);
+    EXPECT_NEAR(Heard::Level(bBehind.left) / Heard::Level(bFront.left), 0.85, 0.85 * 0.1);
 }
 
 }  // namespace
