@@ -80,3 +80,17 @@ function(vantorel_fuzz name)
   endif()
   add_dependencies(fuzz_targets ${name})
 endfunction()
+
+# vantorel_embed(OUTPUT file.cpp HEADER include/path.h NAMESPACE ns FUNCTION name FILES ...):
+# writes a source whose function returns the files' bytes (see embed_files.cmake), and
+# rewrites it whenever one of the files changes.
+function(vantorel_embed)
+  cmake_parse_arguments(A "" "OUTPUT;HEADER;NAMESPACE;FUNCTION" "FILES" ${ARGN})
+  string(REPLACE ";" "|" joined "${A_FILES}")
+  add_custom_command(OUTPUT ${A_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${A_OUTPUT} -DHEADER=${A_HEADER} -DNAMESPACE=${A_NAMESPACE}
+      -DFUNCTION=${A_FUNCTION} "-DFILES=${joined}" -P ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+    DEPENDS ${A_FILES} ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+    COMMENT "Embedding ${A_FUNCTION}"
+    VERBATIM)
+endfunction()

@@ -36,7 +36,13 @@ void Register() {
     RegisterWorldTypes(types);
 
     const std::pair<const char*, const char*> scriptNames[] = {
-        {"entEntity", "Entity"}, {"gameObject", "GameObject"}, {"entEntityID", "EntityID"}, {"gameItemID", "ItemID"}};
+        {"entEntity", "Entity"},
+        {"gameObject", "GameObject"},
+        {"entEntityID", "EntityID"},
+        {"gameItemID", "ItemID"},
+        {"gameeventsHitEvent", "gameHitEvent"},
+        {"gamemountingMountingEvent", "MountingEvent"},
+        {"gamemountingUnmountingEvent", "UnmountingEvent"}};
     for (auto [native, script] : scriptNames) {
         types.SetScriptToNative(script, native);
         types.SetNativeToScript(native, script);

@@ -18,6 +18,7 @@
 #include "platform/engine/address_table.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/script_api/script_api.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/type_dump.h"
 #include "platform/engine/type_system.h"
@@ -90,6 +91,7 @@ void InstallScripts(GameScripts& scripts, const HostOptions& options) {
         Report("scripts", "none: the game runs without its scripts");
         return;
     }
+    Report("scripts", "game API: %zu declaration files", Engine::ScriptApi::Files().size());
     if (!scripts.Install()) {
         Report("scripts", "not installed: no class NetworkGameSystem");
         return;

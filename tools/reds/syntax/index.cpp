@@ -152,6 +152,16 @@ void DeclarationIndex::ResolveFile(SourceModule& file, std::vector<Diagnostic>& 
         diagnostics.push_back(ErrorAt(file, type.position, text));
     };
     auto visit = [&](TypeRef& type) { resolve(resolve, type); };
+    // An annotation's class: a missing one is the hook check's finding.
+    auto visitTarget = [&](const Annotation& annotation, TypeRef& target) {
+        if (auto found = Lookup(target.name, file).found) {
+            target.resolved = *found;
+            return;
+        }
+        diagnostics.push_back(ErrorAt(file, target.position,
+                                      std::string("@") + AnnotationName(annotation.kind) + "(" + target.name + "): no class " + target.name,
+                                      "hook"));
+    };
     auto visitFunction = [&](Function& function) {
         typeParameters = function.typeParameters;
         for (Parameter& parameter : function.parameters) visit(parameter.type);
@@ -165,11 +175,11 @@ void DeclarationIndex::ResolveFile(SourceModule& file, std::vector<Diagnostic>& 
         for (Function& method : decl.methods) visitFunction(method);
     }
     for (Function& function : file.functions) {
-        if (function.annotation.kind != AnnotationKind::None) visit(function.annotation.target);
+        if (function.annotation.kind != AnnotationKind::None) visitTarget(function.annotation, function.annotation.target);
         visitFunction(function);
     }
     for (Field& field : file.addedFields) {
-        visit(field.annotation.target);
+        visitTarget(field.annotation, field.annotation.target);
         visit(field.type);
     }
 }

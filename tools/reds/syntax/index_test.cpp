@@ -112,7 +112,7 @@ TEST(DeclarationIndexTest, ReportsNamesThatDoNotResolve) {
         {"func F(x: Nowhere) {}\n", "unresolved name Nowhere", 1, 11},
         {"import M.One.*\nimport M.Two.*\nfunc F() { let s = new Shared(); }\n", "ambiguous name Shared", 3, 24},
         {"func F() { let c = x as OnlyOne; }\n", "unresolved name OnlyOne", 1, 25},
-        {"@wrapMethod(Ghost) func G() {}\n", "unresolved name Ghost", 1, 13},
+        {"@wrapMethod(Ghost) func G() {}\n", "@wrapMethod(Ghost): no class Ghost", 1, 13},
         {"class Dup {}\nclass Dup {}\n", "Dup is declared twice (first at t.reds:1:7)", 2, 7},
         {"class Loop extends Loop {}\n", "Loop extends itself", 1, 7},
         {"enum E { A }\nclass C extends E {}\n", "C cannot extend E", 2, 17},
