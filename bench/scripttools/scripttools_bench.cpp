@@ -33,8 +33,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// The corpus in a temporary folder: the fixture's native declarations once, its script
-// systems copied into modules "VantorelCopyN." until the size is reached.
+// The corpus in a temporary folder: the fixture once as it is, then its script systems copied
+// into modules "VantorelCopyN." until the size is reached.
 struct Corpus {
     Corpus() {
         std::string pattern = (fs::temp_directory_path() / "reds-bench-XXXXXX").string();
@@ -46,11 +46,8 @@ struct Corpus {
             std::string text = ReadFile(entry.path());
             fs::path relative = fs::relative(entry.path(), kTestData);
             bool declaresNatives = text.find("native ") != std::string::npos && text.find("VantorelUI_Emit(event") == std::string::npos;
-            if (declaresNatives) {
-                Write(root / "fixture" / relative, text);
-            } else {
-                copies.emplace_back(relative, text);
-            }
+            Write(root / "fixture" / relative, text);
+            if (!declaresNatives) copies.emplace_back(relative, text);
         }
         for (int n = 0; bytes < kCorpusBytes; ++n) {
             for (const auto& [relative, text] : copies) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <unordered_set>
 
 #include "tools/reds/syntax/utf8.h"
 
@@ -37,6 +38,7 @@ public:
 
     std::vector<Token> Run() {
         std::vector<Token> tokens;
+        tokens.reserve(text_.size() / 6 + 1);  // about one token in six bytes of script
         for (;;) {
             SkipSpaceAndComments();
             if (AtEnd()) break;
@@ -126,8 +128,13 @@ private:
         return c;
     }
 
+    // Identifiers are ASCII: no line ends, one column per byte.
     Token Word(Token token) {
-        while (IsIdentifierChar(Peek())) token.text += TakeChar();
+        size_t end = at_;
+        while (end < text_.size() && IsIdentifierChar(text_[end])) ++end;
+        token.text.assign(text_.substr(at_, end - at_));
+        position_.column += static_cast<uint32_t>(end - at_);
+        at_ = end;
         token.kind = IsKeyword(token.text) ? TokenKind::Keyword : TokenKind::Identifier;
         return token;
     }
@@ -370,10 +377,8 @@ private:
 }  // namespace
 
 bool IsKeyword(std::string_view word) {
-    for (std::string_view keyword : kKeywords) {
-        if (keyword == word) return true;
-    }
-    return false;
+    static const std::unordered_set<std::string_view> keywords(kKeywords.begin(), kKeywords.end());
+    return keywords.contains(word);
 }
 
 std::vector<Token> Lex(std::string_view text, const std::string& path, std::vector<Diagnostic>& diagnostics,
