@@ -23,6 +23,7 @@ std::string FormatMessage(DWORD code) {
         case ERROR_INVALID_HANDLE: return "The handle is invalid.";
         case ERROR_NOT_ENOUGH_MEMORY:
             return "Not enough memory resources are available to process this command.";
+        case ERROR_INVALID_DATA: return "The data is invalid.";
         case ERROR_NOT_SAME_DEVICE: return "The system cannot move the file to a different disk drive.";
         case ERROR_NO_MORE_FILES: return "There are no more files.";
         case ERROR_FILE_EXISTS: return "The file exists.";
@@ -38,6 +39,7 @@ std::string FormatMessage(DWORD code) {
         case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
         case ERROR_BAD_EXE_FORMAT: return "The file is not a valid Win32 application.";
         case ERROR_FILENAME_EXCED_RANGE: return "The filename or extension is too long.";
+        case ERROR_NO_DATA: return "The pipe is being closed.";
         case ERROR_DIRECTORY: return "The directory name is invalid.";
         case ERROR_OPERATION_ABORTED:
             return "The I/O operation has been aborted because of either a thread exit or an "

@@ -12,6 +12,7 @@
 
 #include "platform/win/file_faults.h"
 #include "platform/win/handle_object.h"
+#include "platform/win/named_pipes.h"
 #include "platform/win/paths.h"
 
 namespace Win {
@@ -120,6 +121,7 @@ uint32_t AttributesOf(const EntryStatus& status) {
 
 HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition,
                   uint32_t flagsAndAttributes) {
+    if (std::optional<std::string_view> pipe = PipeNameOf(path)) return OpenNamedPipeClient(*pipe, creationDisposition);
     if (creationDisposition != OPEN_EXISTING && creationDisposition != CREATE_ALWAYS &&
         creationDisposition != OPEN_ALWAYS) {
         return FailHandle(ERROR_INVALID_PARAMETER);
@@ -151,6 +153,7 @@ HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareM
 }
 
 bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead) {
+    if (IsHandleOfKind(file, HandleKind::Pipe)) return ReadPipe(file, buffer, bytesToRead, bytesRead);
     if (bytesRead != nullptr) *bytesRead = 0;
     auto* object = ObjectOf<FileObject>(file, HandleKind::File);
     if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
@@ -164,6 +167,7 @@ bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRe
 }
 
 bool WriteFile(HANDLE file, const void* buffer, uint32_t bytesToWrite, uint32_t* bytesWritten) {
+    if (IsHandleOfKind(file, HandleKind::Pipe)) return WritePipe(file, buffer, bytesToWrite, bytesWritten);
     if (bytesWritten != nullptr) *bytesWritten = 0;
     auto* object = ObjectOf<FileObject>(file, HandleKind::File);
     if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);

@@ -47,7 +47,9 @@ inline constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 inline constexpr uint32_t FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 
 // Opens (OPEN_EXISTING), creates and truncates (CREATE_ALWAYS) or opens and creates when missing
-// (OPEN_ALWAYS) a file. INVALID_HANDLE_VALUE on failure. A folder cannot be opened
+// (OPEN_ALWAYS) a file, or connects to a named pipe ("\\?\pipe\NAME" or "\\.\pipe\NAME",
+// OPEN_EXISTING only; a pipe that nobody serves is ERROR_FILE_NOT_FOUND; see named_pipes.h for
+// where pipes live on this machine). INVALID_HANDLE_VALUE on failure. A folder cannot be opened
 // (ERROR_ACCESS_DENIED) unless FILE_FLAG_BACKUP_SEMANTICS is among the flags; the folder of a
 // new file must exist (ERROR_PATH_NOT_FOUND).
 HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition,

@@ -42,7 +42,8 @@ TEST(ShellOpenTest, OnlyWebAndSteamAddressesHaveAHandler) {
         {"https://vantorel.invalid/", "runas", false},
         {"https://vantorel.invalid/", "edit", false},
     };
-    std::vector<std::string> expected;
+    const std::vector<std::string> before = Win::RecordedShellOpens();
+    std::vector<std::string> expected = before;
     for (const OpenCase& c : cases) {
         intptr_t result = Open(c.address, c.verb);
         EXPECT_EQ(result > 32, c.opens) << c.address << " with " << c.verb;
@@ -54,7 +55,7 @@ TEST(ShellOpenTest, OnlyWebAndSteamAddressesHaveAHandler) {
     }
     EXPECT_EQ(Win::RecordedShellOpens(), expected);
     std::string lines;
-    for (const std::string& address : expected) lines += address + "\n";
+    for (size_t i = before.size(); i < expected.size(); ++i) lines += expected[i] + "\n";
     EXPECT_EQ(MachineLog(machine), lines);
 }
 

@@ -33,7 +33,9 @@ struct BuiltIn {
     const char* windowsPath;
     const char* hostFile;
 };
-constexpr std::array<BuiltIn, 0> kBuiltIn{};
+constexpr std::array<BuiltIn, 1> kBuiltIn{{
+    {"C:\\windows\\System32\\PING.EXE", "win_ping"},
+}};
 
 ProgramTable& Table() {
     static ProgramTable table;
