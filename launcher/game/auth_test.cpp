@@ -135,6 +135,7 @@ TEST_F(AuthTest, TheServiceCheckOfTheStoredLoginDecidesTheProfile) {
 TEST_F(AuthTest, WhileTheServiceIsDownTheStoredLoginShowsWithTheStub) {
     store_login(util::Json{{"token", "t"}, {"steamid", "1"}, {"name", "Stored"}, {"avatar", ""}});
     http_.answer("/auth/me", "{}", 500);
+    EXPECT_EQ(profile()["avatar"], "https://cdn.invalid/profile.png");  // an empty stored picture
     http_.answer("/profile", "{}", 500);
     EXPECT_EQ(profile().dump(),
               R"({"name":"Stored","vplus":false,"avatar":"","playing":null,"stub":true,"loggedIn":true,"steamid":"1"})");
