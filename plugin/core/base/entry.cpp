@@ -9,6 +9,7 @@
 #include "plugin/core/session/ref_check.h"
 #include "plugin/core/base/registrar.h"
 #include "plugin/core/base/running_state.h"
+#include "plugin/core/session/connection.h"
 #include "plugin/core/features/window_branding.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/look_copy.h"
@@ -53,6 +54,8 @@ void Unload() {
     WebUI::Stop();
     StopBrandingThread();
     if (!AwaitModReport(std::chrono::seconds(5))) Log::Warning("The mod report is still being built at unload");
+    // A package worker left running would execute code of the unloaded library.
+    StopPackages();
     ShutdownNetworking();
 }
 

@@ -1,6 +1,7 @@
 #include "plugin/core/session/connection.h"
 
 #include <cctype>
+#include <exception>
 #include <limits>
 
 #include "platform/win/command_line.h"
@@ -51,6 +52,17 @@ std::optional<int64_t> LeadingWholeNumber(std::string_view text) {
     return value;
 }
 
+// The service's thread may fail to start or stop; that must not reach the engine's frame. The
+// service then stays inactive and the built-in content is used.
+template <class Call>
+void GuardPackageService(const char* what, Call call) {
+    try {
+        call(Packages::PackageService::Instance());
+    } catch (const std::exception& failure) {
+        Log::Error("[packages] the package service cannot %s: %s", what, failure.what());
+    }
+}
+
 void LogPackages(Packages::LogLevel level, std::string_view text) {
     std::string line(text);
     if (level == Packages::LogLevel::Warning) {
@@ -93,6 +105,10 @@ void ConfigurePackages() {
 }
 
 std::string ServerId() { return LastServerId(); }
+
+void StopPackages() {
+    GuardPackageService("stop", [](Packages::PackageService& service) { service.Stop(); });
+}
 
 void OnConnectionStatusChanged(SteamNetConnectionStatusChangedCallback_t* change) {
     Log::Info("Connection Status Changed (%d): %s", static_cast<int>(change->m_info.m_eState),
@@ -152,7 +168,7 @@ void NetworkGameSystem::HandleConnectionStatus(const SteamNetConnectionStatusCha
     // reason does not depend on whether the close came in the same frame.
     if (ended) PollMessages();
     FullyConnected = false;
-    if (state != k_ESteamNetworkingConnectionState_Connecting) Packages::PackageService::Instance().Stop();
+    if (state != k_ESteamNetworkingConnectionState_Connecting) StopPackages();
     if (!ended) return;
     if (!kickText.empty()) {
         FatalDisconnect(kickText);
@@ -184,7 +200,7 @@ void NetworkGameSystem::HandleLoginResult(uint8_t result, uint32_t serverVersion
             FullyConnected = true;
             fatal.loginAccepted = true;
             features_->StartModReport(*this);
-            Packages::PackageService::Instance().Start(ServerId());
+            GuardPackageService("start", [](Packages::PackageService& service) { service.Start(ServerId()); });
             LoadPendingSave();
             return;
         case AuthResult::VersionMismatch:

@@ -37,4 +37,7 @@ void ConfigurePackages();
 // The address, ":" and the port of the last connection attempt.
 std::string ServerId();
 
+// Stops the package service; a failure is logged, never thrown.
+void StopPackages();
+
 }  // namespace Vantorel

@@ -26,6 +26,7 @@
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/core/base/registrar.h"
 #include "plugin/core/wire/byte_writer.h"
+#include "plugin/packages/package_service.h"
 #include "tools/gamehost/game_scripts.h"
 
 namespace Vantorel::Testing {
@@ -112,6 +113,8 @@ protected:
     void TearDown() override {
         // A login starts a report build on its own thread; it must not outlive the test process.
         EXPECT_TRUE(AwaitModReport(std::chrono::seconds(60)));
+        // A login starts the package worker, which must not outlive the test either.
+        Packages::PackageService::Instance().Stop();
         Engine::StopEngine();
         GameNetworkingSockets_Kill();
         UseNetworkingSocketsBackEnd(nullptr);
