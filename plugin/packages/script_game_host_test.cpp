@@ -1,0 +1,66 @@
+// The resources' view of entities in a game session: handles from the held-reference table,
+// read on the game thread through the entity's own script methods.
+#include "plugin/packages/script_game_host.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/engine/entity.h"
+#include "platform/engine/game_world.h"
+#include "plugin/core/session/entity_refs.h"
+#include "plugin/core/session/session_test_fixture.h"
+
+namespace Vantorel::ScriptGame {
+namespace {
+
+using Testing::SessionTest;
+
+class RegistryEntitiesTest : public SessionTest {
+protected:
+    RegistryEntities entities_;
+};
+
+TEST_F(RegistryEntitiesTest, AHeldEntityIsFoundWhereItStandsWhileItLives) {
+    Engine::Handle<Engine::GameObject> car = Engine::MakeHandle<Engine::GameObject>();
+    car->position = {12.5f, -3.25f, 7, 1};
+    car->orientation = Engine::ToQuaternion({0, 0, 90});
+    const uint64_t handle = EntityRefs::Hold(car);
+    ASSERT_GE(handle, Scripting::kFirstEntityHandle);
+
+    EXPECT_TRUE(entities_.Exists(handle));
+    double x = 0, y = 0, z = 0, yaw = 0;
+    ASSERT_TRUE(entities_.Position(handle, x, y, z, yaw));
+    EXPECT_EQ(x, 12.5);
+    EXPECT_EQ(y, -3.25);
+    EXPECT_EQ(z, 7);
+    EXPECT_NEAR(yaw, 90, 1e-3);
+
+    bool existsElsewhere = true, placedElsewhere = true;
+    std::thread other([&] {
+        existsElsewhere = entities_.Exists(handle);
+        placedElsewhere = entities_.Position(handle, x, y, z, yaw);
+    });
+    other.join();
+    EXPECT_FALSE(existsElsewhere);
+    EXPECT_FALSE(placedElsewhere);
+
+    car.Reset();
+    EXPECT_FALSE(entities_.Exists(handle));
+    EXPECT_FALSE(entities_.Position(handle, x, y, z, yaw));
+    EntityRefs::Drop(handle);
+}
+
+TEST_F(RegistryEntitiesTest, NoHandleOrAStaleOneFindsNothing) {
+    Engine::Handle<Engine::GameObject> object = Engine::MakeHandle<Engine::GameObject>();
+    const uint64_t handle = EntityRefs::Hold(object);
+    EntityRefs::Drop(handle);
+    double x = 0, y = 0, z = 0, yaw = 0;
+    for (uint64_t stale : {uint64_t{0}, handle & 0xFFFFFFFFu, handle}) {
+        EXPECT_FALSE(entities_.Exists(stale)) << stale;
+        EXPECT_FALSE(entities_.Position(stale, x, y, z, yaw)) << stale;
+    }
+}
+
+}  // namespace
+}  // namespace Vantorel::ScriptGame
