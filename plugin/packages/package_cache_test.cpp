@@ -15,6 +15,7 @@ namespace {
 using Testing::FileHookFixture;
 using Testing::ReadText;
 using Testing::TempFolder;
+using Testing::WritePackageFolder;
 using Testing::WriteText;
 namespace fs = std::filesystem;
 

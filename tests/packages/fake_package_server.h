@@ -1,22 +1,18 @@
 #pragma once
-// The server half of the package protocol, in-process, for tests. It serves packages by their
-// manifest hash and can misbehave on purpose, one fault at a time, on one part of a package.
+// The game server's half of the package protocol, in-process, for tests. It serves packages by
+// their manifest hash and can misbehave on purpose, one fault at a time, on one part of a package.
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "plugin/packages/bytes.h"
 #include "plugin/packages/package_wire.h"
+#include "tools/gameserver/package_serving.h"
 
 namespace Vantorel::Packages::Testing {
 
-struct ServedPackage {
-  Bytes manifest;
-  Bytes signature;
-  std::vector<Bytes> files;  // in manifest order
-  PackageListEntry listing;  // what the list says; tests may make it lie
-};
+// A package as served; tests may make its list entry lie.
+using GameServer::ServedPackage;
 
 enum class Fault {
   None,
@@ -38,9 +34,9 @@ inline constexpr std::uint8_t kRefusalCode = 7;
 class FakePackageServer {
  public:
   // Adds the package, or replaces the one of the same name.
-  void Serve(ServedPackage package);
-  void Withdraw(const std::string& name);
-  ServedPackage& Package(const std::string& name) { return packages_.at(name); }
+  void Serve(ServedPackage package) { shelf_.Serve(std::move(package)); }
+  void Withdraw(const std::string& name) { shelf_.Withdraw(name); }
+  ServedPackage& Package(const std::string& name) { return shelf_.Package(name); }
 
   // The fault hits the given part of every package (0xFFFF manifest, 0xFFFE signature, or a
   // file index).
@@ -50,15 +46,14 @@ class FakePackageServer {
   // The answers to one client message, in order.
   std::vector<Bytes> Handle(ByteView message);
 
-  Bytes ListMessage() const;
+  Bytes ListMessage() const { return shelf_.ListMessage(); }
   const std::vector<RangeRequest>& RangeRequests() const { return rangeRequests_; }
   int ListRequests() const { return listRequests_; }
 
  private:
   std::vector<Bytes> AnswerRange(const RangeRequest& request);
-  const Bytes* FindPart(const RangeRequest& request) const;
 
-  std::map<std::string, ServedPackage> packages_;
+  GameServer::PackageShelf shelf_;
   Fault fault_ = Fault::None;
   std::uint16_t faultPart_ = 0;
   int faultHits_ = 0;
@@ -67,14 +62,11 @@ class FakePackageServer {
   int listRequests_ = 0;
 };
 
-// Server messages.
-Bytes EncodeList(const std::vector<PackageListEntry>& entries);
-Bytes EncodeChunk(std::uint32_t requestId, std::uint16_t part, std::uint64_t offset, bool endsPart,
-                  ByteView data);
-Bytes EncodeRefusal(std::uint32_t requestId, std::uint8_t code);
-Bytes EncodeChanged();
-
-// A client range request; none when the message is not one.
-std::optional<RangeRequest> DecodeRangeRequest(ByteView message);
+// Server messages, and a client range request (none when the message is not one).
+using GameServer::DecodeRangeRequest;
+using GameServer::EncodeChanged;
+using GameServer::EncodeChunk;
+using GameServer::EncodeList;
+using GameServer::EncodeRefusal;
 
 }  // namespace Vantorel::Packages::Testing

@@ -114,8 +114,10 @@ TEST(GameServerLoopback, LoginIsAnsweredAndEveryRecordDecodesAlikeOnBothSides) {
     client.Send(WriteCharacterText("CMD|/wv_push"));
     const uint8_t opus[] = {1, 2, 3};
     client.Send(WriteVoiceFrame(1, 200, opus));
-    client.Send(WritePackageData(opus));
-    client.Send(WriteScriptEvent(opus));
+    const uint8_t listRequest[] = {1};
+    client.Send(WritePackageData(listRequest));
+    const uint8_t scriptEvent[] = {4, 'd', 'e', 'm', 'o', 4, 'p', 'i', 'n', 'g', '[', '7', ']'};
+    client.Send(WriteScriptEvent(scriptEvent));
     ASSERT_TRUE(Eventually([&] { return !server.Received(14).empty() && !server.Received(12).empty(); }));
 
     auto fields = [&](int kind) { return server.Received(kind).at(0).at("fields"); };
@@ -156,8 +158,8 @@ TEST(GameServerLoopback, LoginIsAnsweredAndEveryRecordDecodesAlikeOnBothSides) {
     EXPECT_EQ(server.Received(12)[0]["channel"], 2);
     EXPECT_EQ(fields(12)["sequence"], 200);
     EXPECT_EQ(fields(12)["opusLength"], 3);
-    EXPECT_EQ(fields(13)["hex"], "010203");
-    EXPECT_EQ(fields(14)["hex"], "010203");
+    EXPECT_EQ(fields(13)["type"], "ListRequest");
+    EXPECT_EQ(fields(14), (nlohmann::json{{"resource", "demo"}, {"event", "ping"}, {"json", "[7]"}}));
     for (const auto& line : server.LogLines()) EXPECT_FALSE(line.contains("faulty")) << line;
 }
 

@@ -83,6 +83,39 @@ json DecodeShoot(Reader& r) {
     return f;
 }
 
+// A package message by its type; a range request with its fields.
+json DecodePackageData(Reader& r) {
+    json f;
+    const uint64_t type = r.U8();
+    if (type == 1 && r.Rest().empty()) {
+        f["type"] = "ListRequest";
+        return f;
+    }
+    if (type != 2) {
+        f["type"] = type;
+        f["length"] = r.Rest().size();
+        return f;
+    }
+    f["type"] = "RangeRequest";
+    f["requestId"] = r.U32();
+    std::string hash = r.String(32);
+    f["manifestSha256"] = ToHex({reinterpret_cast<const uint8_t*>(hash.data()), hash.size()});
+    f["part"] = r.U16();
+    f["offset"] = r.U64();
+    f["length"] = r.U32();
+    return f;
+}
+
+// Resource and event names with their lengths first, then the JSON text to the end.
+json DecodeScriptEvent(Reader& r) {
+    json f;
+    f["resource"] = r.String(r.U8());
+    f["event"] = r.String(r.U8());
+    std::span<const uint8_t> rest = r.Rest();
+    f["json"] = std::string(rest.begin(), rest.end());
+    return f;
+}
+
 json DecodeFields(uint64_t kind, Reader& r) {
     json f = json::object();
     switch (kind) {
@@ -125,6 +158,8 @@ json DecodeFields(uint64_t kind, Reader& r) {
             f["sequence"] = r.U8();
             f["opusLength"] = r.Rest().size();
             return f;
+        case 13: return DecodePackageData(r);
+        case 14: return DecodeScriptEvent(r);
         default:
             f["length"] = r.Rest().size();
             f["hex"] = ToHex(r.Rest());
@@ -261,6 +296,12 @@ std::vector<uint8_t> RecordPayload(uint16_t kind, const json& item) {
             w.U64(Field<uint64_t>(item, "speaker", 0)).U8(Field<uint32_t>(item, "flags", 0)).U8(Field<uint32_t>(item, "sequence", 0));
             w.Bytes(opus());
             break;
+        case kScriptEvent: {
+            const std::string resource = Field<std::string>(item, "resource", "");
+            const std::string event = Field<std::string>(item, "event", "");
+            w.U8(resource.size()).Text(resource).U8(event.size()).Text(event).Text(Field<std::string>(item, "json", ""));
+            break;
+        }
         default: break;  // raw kinds carry "hex", handled by the caller
     }
     return w.bytes;

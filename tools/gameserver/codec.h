@@ -32,7 +32,8 @@ enum ClientKind : uint16_t {
 };
 
 // One received message as a log line's fields: "kind", "name" and "channel", then "fields"
-// with the decoded record, or "faulty": true for a record shorter than its layout, or
+// with the decoded record (a package message by its "type", a script event as "resource",
+// "event" and "json"), or "faulty": true for a record shorter than its layout, or
 // "unknown": true for a kind that is never sent; "hex" holds the payload of those two.
 // The login's token is never written out: only its length and SHA-256.
 nlohmann::json DecodeServerBound(std::span<const uint8_t> message);
@@ -73,6 +74,7 @@ std::vector<uint8_t> EncodeTransformBatch(uint32_t serverTime, const std::vector
 //   {"bytes": "hex"}                        the whole message as it stands (may be malformed)
 //   {"kind": K, "hex": "..."}               the header of kind K and this payload
 //   {"kind": "SpawnEntity", "netId": ...}   a record by name (or number) with its fields
+//   {"kind": "ScriptEvent", "resource": "demo", "event": "ping", "json": "[7]"}
 // Optional: "channel" (default 0), "truncate": N bytes cut from the end.
 std::optional<std::vector<uint8_t>> EncodeScriptItem(const nlohmann::json& item, std::string& error);
 

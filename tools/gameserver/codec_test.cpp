@@ -61,11 +61,33 @@ TEST(DecodeServerBound, TextVoiceAndOddMessages) {
     json voice = DecodeServerBound(Hex("02 0c00 00 01 ff aabb"));
     EXPECT_EQ(voice["fields"]["sequence"], 255);
     EXPECT_EQ(voice["fields"]["opusLength"], 2);
-    EXPECT_EQ(DecodeServerBound(Hex("00 0e00 00 09"))["fields"]["hex"], "09");
+    EXPECT_TRUE(DecodeServerBound(Hex("00 0e00 00 09"))["faulty"]) << "a script event shorter than its names";
     EXPECT_TRUE(DecodeServerBound(Hex("00 0500 00"))["unknown"]);
     EXPECT_TRUE(DecodeServerBound(Hex("00 0f00 00 01"))["unknown"]);
     EXPECT_TRUE(DecodeServerBound(Hex("00 01"))["faulty"]);
     EXPECT_TRUE(DecodeServerBound(Hex("00 0000 00  05000000 61"))["faulty"]) << "a name longer than the message";
+}
+
+TEST(DecodeServerBound, ScriptEventsGiveTheirNamesAndJsonText) {
+    json line = DecodeServerBound(Hex("00 0e00 00 04 64656d6f 04 706f6e67 5b372c2261225d"));
+    EXPECT_EQ(line["name"], "ScriptEvent");
+    EXPECT_EQ(line["fields"], (json{{"resource", "demo"}, {"event", "pong"}, {"json", "[7,\"a\"]"}}));
+    EXPECT_EQ(DecodeServerBound(Hex("00 0e00 00 01 61 01 62"))["fields"]["json"], "");
+    EXPECT_TRUE(DecodeServerBound(Hex("00 0e00 00 04 64656d6f 05 706f6e67"))["faulty"]);
+}
+
+TEST(DecodeServerBound, PackageMessagesGiveTheirType) {
+    EXPECT_EQ(DecodeServerBound(Hex("00 0d00 00 01"))["fields"], (json{{"type", "ListRequest"}}));
+    json range = DecodeServerBound(Hex("00 0d00 00 02 07000000" + std::string(64, 'a') + "ffff 1000000000000000 00000100"));
+    EXPECT_EQ(range["name"], "PackageData");
+    EXPECT_EQ(range["fields"], (json{{"type", "RangeRequest"},
+                                     {"requestId", 7},
+                                     {"manifestSha256", std::string(64, 'a')},
+                                     {"part", 0xffff},
+                                     {"offset", 16},
+                                     {"length", 65536}}));
+    EXPECT_TRUE(DecodeServerBound(Hex("00 0d00 00 02 07000000"))["faulty"]);
+    EXPECT_EQ(DecodeServerBound(Hex("00 0d00 00 09 0102"))["fields"], (json{{"type", 9}, {"length", 2}}));
 }
 
 TEST(EncodeClientBound, RecordsByNameFollowTheTables) {
@@ -77,6 +99,11 @@ TEST(EncodeClientBound, RecordsByNameFollowTheTables) {
     auto health = EncodeScriptItem(json::parse(R"({"kind":8,"health":2,"maxHealth":100,"damage":0.5,"respawned":true})"), error);
     ASSERT_TRUE(health) << error;
     EXPECT_EQ(ToHex(*health), "00080000" "00000040" "0000c842" "0000003f" "00" "01");
+
+    auto event = EncodeScriptItem(
+        json::parse(R"({"at":4,"kind":"ScriptEvent","resource":"demo","event":"ping","json":"[7]"})"), error);
+    ASSERT_TRUE(event) << error;
+    EXPECT_EQ(ToHex(*event), "000e0000" "04" "64656d6f" "04" "70696e67" "5b375d");
 
     auto text = EncodeScriptItem(json::parse(R"({"kind":"SyncText","text":"WV|1","channel":3})"), error);
     ASSERT_TRUE(text) << error;

@@ -1,5 +1,6 @@
 // The game server for tests and the local session. See settings.h for its command line and
-// script.h for its script files. SIGTERM or SIGINT ends it cleanly with exit code 0.
+// script.h for its script files. SIGTERM or SIGINT ends it cleanly with exit code 0; SIGHUP
+// reads the package folder again.
 #include <csignal>
 #include <cstdio>
 
@@ -8,8 +9,10 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+std::atomic<bool> packageReloadRequested{false};
 
 void RequestStop(int) { stopRequested = true; }
+void RequestPackageReload(int) { packageReloadRequested = true; }
 
 }  // namespace
 
@@ -36,7 +39,9 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
+    std::signal(SIGHUP, RequestPackageReload);
     GameServer::Server server(*settings, std::move(script), log);
+    server.ReloadPackagesOn(packageReloadRequested);
     if (!server.Start()) return 1;
     server.Run(stopRequested);
     std::printf("gameserver stopped\n");

@@ -46,6 +46,7 @@ bool Server::Start() {
     SteamNetworkingIPAddr_ToString(&address, text, sizeof text, true);
     std::printf("gameserver listening on %s\n", text);
     std::fflush(stdout);
+    if (!settings_.packagesDir.empty()) LoadPackages();
     return true;
 }
 
@@ -134,6 +135,7 @@ void Server::ReceiveFrom(Client& client) {
         bool login = line.value("kind", -1) == 0 && !line.contains("faulty");
         log_.Write(std::move(line));
         RelayVoice(client, bytes);
+        if (client.loginAt && !client.closing) AnswerPackageMessage(client, bytes);
         messages[i]->Release();
         if (login && !client.loginAt && !client.closing) OnLogin(client);
     }
@@ -166,6 +168,7 @@ void Server::Run(const std::atomic<bool>& stop) {
     while (!stop) {
         std::this_thread::sleep_for(kLoopPause);
         if (frozen_) continue;  // no servicing at all: the clients' acknowledgements stop
+        if (packageReload_ && packageReload_->exchange(false)) ReloadPackages();
         sockets_.RunCallbacks();
         Clock::time_point now = Clock::now();
         for (auto& [connection, client] : clients_) {

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/net/enet_sockets.h"
 #include "tools/gameserver/message_log.h"
+#include "tools/gameserver/package_serving.h"
 #include "tools/gameserver/script.h"
 #include "tools/gameserver/settings.h"
 #include "tools/gameserver/voice_relay.h"
@@ -27,6 +29,8 @@ public:
     bool Start();
     // Serves until `stop` turns true.
     void Run(const std::atomic<bool>& stop);
+    // While it runs, the package folder is read again whenever `request` turns true (it is reset).
+    void ReloadPackagesOn(std::atomic<bool>& request) { packageReload_ = &request; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -48,6 +52,10 @@ private:
     void Deliver(const std::vector<VoiceRelay::Delivery>& deliveries);
     void RelayVoice(const Client& client, std::span<const uint8_t> message);
     uint32_t ServerTimeMs() const;
+    // The package folder's packages (server_packages.cpp).
+    void LoadPackages();
+    void ReloadPackages();
+    void AnswerPackageMessage(const Client& client, std::span<const uint8_t> message);
 
     static Server* current_;
     const Settings settings_;
@@ -59,6 +67,8 @@ private:
     Clock::time_point start_ = Clock::now();
     bool frozen_ = false;
     VoiceRelay voiceRelay_;
+    PackageShelf packages_;
+    std::atomic<bool>* packageReload_ = nullptr;
 };
 
 }  // namespace GameServer

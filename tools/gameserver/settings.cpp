@@ -79,6 +79,8 @@ std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::st
             settings.logPath = value;
         } else if (option == "--peer-at") {
             ok = ParsePlace(value, settings.peerAt);
+        } else if (option == "--packages") {
+            settings.packagesDir = value;
         } else {
             error = "unknown option " + std::string(option);
             return std::nullopt;

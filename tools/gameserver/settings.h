@@ -2,9 +2,11 @@
 // The game server's command line:
 //   gameserver --port P [--auth-result N] [--server-version V] [--silent] [--kick TEXT]
 //              [--close-after SECONDS] [--freeze-after SECONDS] [--remotes N] [--script FILE]
-//              [--log FILE] [--voice-relay] [--peer-at X,Y,Z]
+//              [--log FILE] [--voice-relay] [--peer-at X,Y,Z] [--packages DIR]
 // Port 0 takes a free port; the server prints the one it listens on. --voice-relay relays voice
-// between the logged-in clients, each seeing the others at --peer-at (voice_relay.h).
+// between the logged-in clients, each seeing the others at --peer-at (voice_relay.h). --packages
+// serves every package folder inside DIR to logged-in clients; SIGHUP reads DIR again and tells
+// them.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,6 +27,7 @@ struct Settings {
     std::string logPath;
     bool voiceRelay = false;
     std::array<float, 3> peerAt{110, 200, 10};  // 10 m to the right of the stand-in game's player
+    std::string packagesDir;
 };
 
 // The settings, or none with a one-line reason in `error`.
