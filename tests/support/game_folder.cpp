@@ -29,16 +29,32 @@ GameFolder::~GameFolder() {
 
 std::string GameHostProgram() { return std::string(VANTOREL_BIN_DIR) + "/gamehost"; }
 
-ChildResult GameFolder::Run(const std::vector<std::string>& hostArguments,
-                                         const std::vector<std::string>& gameArguments,
-                                         const std::vector<std::string>& environment) const {
+std::vector<std::string> GameFolder::HostCommand(const std::vector<std::string>& hostArguments,
+                                                 const std::vector<std::string>& gameArguments) const {
     std::vector<std::string> arguments{"--game-dir", path_.string(), "--fps", "0"};
     arguments.insert(arguments.end(), hostArguments.begin(), hostArguments.end());
     arguments.push_back("--");
     arguments.insert(arguments.end(), gameArguments.begin(), gameArguments.end());
+    return arguments;
+}
+
+std::vector<std::string> GameFolder::Environment(const std::vector<std::string>& environment) const {
     std::vector<std::string> env{"VANTOREL_MACHINE_ROOT=" + (path_ / "machine").string()};
     env.insert(env.end(), environment.begin(), environment.end());
-    return RunProgram(GameHostProgram(), arguments, env);
+    return env;
+}
+
+ChildResult GameFolder::Run(const std::vector<std::string>& hostArguments,
+                                         const std::vector<std::string>& gameArguments,
+                                         const std::vector<std::string>& environment) const {
+    return RunProgram(GameHostProgram(), HostCommand(hostArguments, gameArguments), Environment(environment));
+}
+
+std::unique_ptr<ChildProcess> GameFolder::Start(const std::vector<std::string>& hostArguments,
+                                                const std::vector<std::string>& gameArguments,
+                                                const std::vector<std::string>& environment) const {
+    return std::make_unique<ChildProcess>(GameHostProgram(), HostCommand(hostArguments, gameArguments),
+                                          Environment(environment));
 }
 
 std::vector<std::string> GameFolder::BootLog() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the stand-in game on a fresh game folder and reads what it left behind.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,19 @@ public:
     ChildResult Run(const std::vector<std::string>& hostArguments,
                                  const std::vector<std::string>& gameArguments,
                                  const std::vector<std::string>& environment = {}) const;
+    // The same, left running for the test to watch and signal.
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& hostArguments,
+                                        const std::vector<std::string>& gameArguments,
+                                        const std::vector<std::string>& environment = {}) const;
 
     // The boot log's texts without their time stamps; empty when there is no boot log.
     std::vector<std::string> BootLog() const;
 
 private:
+    std::vector<std::string> HostCommand(const std::vector<std::string>& hostArguments,
+                                         const std::vector<std::string>& gameArguments) const;
+    std::vector<std::string> Environment(const std::vector<std::string>& environment) const;
+
     std::filesystem::path path_;
 };
 

@@ -87,6 +87,10 @@ std::vector<nlohmann::json> GameServerProcess::Received(int kind) const {
     return lines;
 }
 
+void GameServerProcess::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
 int GameServerProcess::Stop(std::chrono::seconds limit) {
     if (pid_ < 0) return -1;
     kill(pid_, SIGTERM);

@@ -27,6 +27,8 @@ public:
     std::vector<nlohmann::json> LogLines() const;
     // The log lines of received messages of one kind.
     std::vector<nlohmann::json> Received(int kind) const;
+    // Sends a signal to the running server (SIGHUP reads its package folder again).
+    void Signal(int signal);
     // SIGTERM, then the exit code (or -1 when it did not end within the limit).
     int Stop(std::chrono::seconds limit = std::chrono::seconds(20));
 

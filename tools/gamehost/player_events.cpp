@@ -55,6 +55,7 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
                    h.value("bodyPart", 0), h.value("melee", false)};
     }
     if (line.contains("player")) return MovePlayer{Point(line["player"], 1)};
+    if (line.contains("chat")) return Chat{line["chat"].get<std::string>()};
     throw std::runtime_error("no action");
 }
 
@@ -97,6 +98,19 @@ Handle<IScriptable> MountingEventFor(const Mount& mount) {
     return event;
 }
 
+// The chat script offers every line to the script resources before the server sees it.
+void OfferChatLine(const std::string& line) {
+    Engine::String text = line;
+    bool taken = false;
+    Engine::ScriptArgument result = Engine::Arg(taken);
+    Engine::ScriptArgument arguments[] = {Engine::Arg(text)};
+    if (!Engine::CallGlobal(&Engine::ExecuteFunction, "VantorelLua_Command", &result, arguments)) {
+        Report("player", "the call of VantorelLua_Command failed");
+        return;
+    }
+    Report("player", "chat \"%s\": %s", line.c_str(), taken ? "taken by a script resource" : "not taken");
+}
+
 void Play(IScriptable* tracker, const PlayerEvent& event) {
     if (const auto* input = std::get_if<Input>(&event.action)) {
         Engine::CName name(input->name);
@@ -133,6 +147,8 @@ void Play(IScriptable* tracker, const PlayerEvent& event) {
         CallTracker(tracker, "OnRemotePuppetDamaged", entity, damage, position, bodyPart, melee);
     } else if (const auto* move = std::get_if<MovePlayer>(&event.action)) {
         if (Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer()) player->position = move->position;
+    } else if (const auto* chat = std::get_if<Chat>(&event.action)) {
+        OfferChatLine(chat->line);
     }
 }
 

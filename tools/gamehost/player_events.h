@@ -11,6 +11,8 @@
 //   {"at": 3, "mount": 300}                                               ("unmount" alike)
 //   {"at": 4, "hit": {"entity": 900, "damage": 10, "position": [1, 2, 3], "bodyPart": 7}}
 //   {"at": 5, "player": [1, 2, 3]}                                        the player moves there
+//   {"at": 6, "chat": "/hello world"}     a chat line, offered to the script resources first
+//                                         through VantorelLua_Command, as the chat script does
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -56,13 +58,16 @@ struct Hit {
 struct MovePlayer {
     Engine::Vector4 position{0, 0, 0, 1};
 };
+struct Chat {
+    std::string line;
+};
 
 }  // namespace PlayerAction
 
 struct PlayerEvent {
     int64_t at = 0;
     std::variant<PlayerAction::Input, PlayerAction::Equip, PlayerAction::Shoot, PlayerAction::Car,
-                 PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer>
+                 PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Chat>
         action;
 };
 
