@@ -9,6 +9,7 @@
 #include "platform/engine/class_type.h"
 #include "platform/engine/code_stub.h"
 #include "platform/engine/entity.h"
+#include "platform/engine/type_system.h"
 #include "tests/support/in_process_loader.h"
 
 namespace Vantorel {
@@ -24,7 +25,12 @@ uint32_t GenerationOf(uint64_t id) { return static_cast<uint32_t>(id >> 32); }
 
 class HeldReferencesTest : public testing::Test {
 protected:
-    void SetUp() override { TestSupport::UseInProcessLoader(); }
+    void SetUp() override {
+        TestSupport::UseInProcessLoader();
+        // An object's class comes from the engine's type system; a test run alone must build it
+        // before it asks an object for its type.
+        Engine::TypeSystem::Get();
+    }
     HeldReferences table;
 };
 
