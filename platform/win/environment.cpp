@@ -1,6 +1,8 @@
 #include "platform/win/environment.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "platform/win/ascii.h"
 #include "platform/win/known_folders.h"
@@ -51,6 +53,44 @@ const SessionVariable kSessionVariables[] = {
     {"windir", true, [] { return std::string("C:\\windows"); }},
 };
 
+// The session variables that the process removed, by their names in lower case.
+class RemovedSessionVariables {
+public:
+    void Mark(std::string_view name, bool removed) {
+        std::lock_guard lock(mutex_);
+        if (removed) {
+            names_.insert(Lower(name));
+        } else {
+            names_.erase(Lower(name));
+        }
+    }
+    bool Contains(std::string_view name) {
+        std::lock_guard lock(mutex_);
+        return names_.contains(Lower(name));
+    }
+
+private:
+    static std::string Lower(std::string_view name) {
+        std::string lower(name);
+        for (char& c : lower) c = AsciiLower(c);
+        return lower;
+    }
+    std::mutex mutex_;
+    std::set<std::string> names_;
+};
+
+RemovedSessionVariables& Removed() {
+    static RemovedSessionVariables removed;
+    return removed;
+}
+
+bool IsSessionVariable(std::string_view name) {
+    for (const SessionVariable& session : kSessionVariables) {
+        if (EqualIgnoringAsciiCase(session.name, name)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> GetEnvironmentVariable(std::string_view name) {
@@ -58,6 +98,9 @@ std::optional<std::string> GetEnvironmentVariable(std::string_view name) {
     for (const SessionVariable& session : kSessionVariables) {
         if (!EqualIgnoringAsciiCase(session.name, name)) {
             continue;
+        }
+        if (!host && Removed().Contains(name)) {
+            return std::nullopt;
         }
         if (host && (!session.isFolder || IsWindowsFolderText(*host))) {
             return host;
@@ -80,6 +123,9 @@ void SetEnvironmentVariable(std::string_view name, std::optional<std::string_vie
                 break;
             }
         }
+    }
+    if (IsSessionVariable(name)) {
+        Removed().Mark(name, !value);
     }
     if (value) {
         setenv(std::string(name).c_str(), std::string(*value).c_str(), 1);

@@ -12,7 +12,8 @@
 //   SystemRoot, windir   C:\windows
 // A host value of one of the folder variables counts only when it is a Windows path text (a
 // drive letter, a colon and a backslash); a host path such as TMP=/tmp is not one and is passed
-// over for the machine's folder.
+// over for the machine's folder. A session variable that the process removes with
+// SetEnvironmentVariable stays unset for the process until it is set again, as on Windows.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -51,6 +51,19 @@ TEST_F(EnvironmentTest, TheMachineSuppliesTheSessionFolders) {
     EXPECT_EQ(Win::GetEnvironmentVariable("SystemRoot"), "C:\\windows");
 }
 
+TEST_F(EnvironmentTest, ASessionVariableTheProcessRemovedStaysUnsetUntilSetAgain) {
+    Keep("APPDATA");
+    Keep("LOCALAPPDATA");
+    unsetenv("LOCALAPPDATA");
+    Win::SetEnvironmentVariable("appdata", std::nullopt);
+    EXPECT_EQ(Win::GetEnvironmentVariable("APPDATA"), std::nullopt);
+    EXPECT_NE(Win::GetEnvironmentVariable("LOCALAPPDATA"), std::nullopt) << "only the removed one";
+    Win::SetEnvironmentVariable("AppData", "C:\\elsewhere");
+    EXPECT_EQ(Win::GetEnvironmentVariable("APPDATA"), "C:\\elsewhere");
+    unsetenv("APPDATA");  // gone from the host, but no longer removed by the process
+    EXPECT_NE(Win::GetEnvironmentVariable("APPDATA"), std::nullopt);
+}
+
 TEST_F(EnvironmentTest, AHostFolderVariableCountsOnlyAsAWindowsText) {
     for (const char* name : {"TMP", "APPDATA", "USERPROFILE"}) {
         Keep(name);

@@ -46,6 +46,8 @@ std::string FormatMessage(DWORD code) {
                    "application request.";
         case ERROR_IO_DEVICE:
             return "The request could not be performed because of an I/O device error.";
+        case ERROR_RESOURCE_TYPE_NOT_FOUND: return "The specified resource type cannot be found in the image file.";
+        case ERROR_RESOURCE_NAME_NOT_FOUND: return "The specified resource name cannot be found in the image file.";
         default: return "Unknown error " + std::to_string(code) + ".";
     }
 }

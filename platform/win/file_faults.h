@@ -30,4 +30,12 @@ void SetFileChangeHook(FileChangeHook hook);
 // What the hook says about a change; ERROR_SUCCESS without a hook. The file calls ask it.
 DWORD AskFileChange(FileChange change, std::string_view path);
 
+// Power cuts. From TrackUnflushedWrites on, every file written through WriteFile is remembered
+// with its length when it last reached the disk (FlushFileBuffers), or before its first write.
+// DropUnflushedWrites then cuts each of them back to that length, under whatever name it has by
+// then, as a power cut loses what never reached the disk, and ends the tracking. Renames and new
+// folders are kept: they count as on the disk.
+void TrackUnflushedWrites();
+void DropUnflushedWrites();
+
 }  // namespace Win

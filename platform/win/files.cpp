@@ -11,21 +11,16 @@
 #include <vector>
 
 #include "platform/win/file_faults.h"
-#include "platform/win/handle_object.h"
+#include "platform/win/file_object.h"
+#include "platform/win/file_status.h"
 #include "platform/win/named_pipes.h"
 #include "platform/win/paths.h"
+#include "platform/win/unflushed_writes.h"
 
 namespace Win {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FileObject : HandleObject {
-    FileObject(int descriptor, std::string_view path)
-        : HandleObject(HandleKind::File), descriptor(descriptor), path(path) {}
-    int descriptor;
-    std::string path;  // as opened, for the change hook
-};
 
 struct FindObject : HandleObject {
     FindObject() : HandleObject(HandleKind::Find) {}
@@ -48,38 +43,51 @@ bool Succeed() {
     return true;
 }
 
-// 100-ns intervals between 1601-01-01 and 1970-01-01.
-constexpr uint64_t kEpochDifference = 116444736000000000ull;
-
-FILETIME ToFileTime(const timespec& time) {
-    uint64_t ticks = kEpochDifference + static_cast<uint64_t>(time.tv_sec) * 10000000ull +
-                     static_cast<uint64_t>(time.tv_nsec) / 100;
-    return {static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
-}
-
-// A time before 1970 is clamped to 1970, which this machine's files cannot go below.
-timespec ToTimespec(const FILETIME* time) {
-    if (time == nullptr) return {0, UTIME_OMIT};
-    uint64_t ticks = (uint64_t{time->dwHighDateTime} << 32) | time->dwLowDateTime;
-    uint64_t since1970 = ticks > kEpochDifference ? ticks - kEpochDifference : 0;
-    return {static_cast<time_t>(since1970 / 10000000ull), static_cast<long>(since1970 % 10000000ull) * 100};
-}
-
-bool ReadOnlyFile(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0; }
-
 bool IsReadOnlyFile(const fs::path& host) {
     struct stat info;
-    return lstat(host.c_str(), &info) == 0 && ReadOnlyFile(info);
+    return lstat(host.c_str(), &info) == 0 && IsReadOnlyStatus(info);
 }
 
-int OpenFlags(uint32_t desiredAccess, uint32_t creationDisposition) {
+// A pipe or device in a folder never blocks an open: Windows has none there to wait for.
+int OpenFlags(uint32_t desiredAccess, uint32_t creationDisposition, uint32_t flagsAndAttributes) {
     bool read = (desiredAccess & GENERIC_READ) != 0;
     bool write = (desiredAccess & (GENERIC_WRITE | FILE_APPEND_DATA)) != 0;
-    int flags = O_CLOEXEC | (read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
+    int flags = O_CLOEXEC | O_NONBLOCK | (read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
     if (desiredAccess & FILE_APPEND_DATA) flags |= O_APPEND;
     if (creationDisposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
     if (creationDisposition == OPEN_ALWAYS) flags |= O_CREAT;
+    if (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) flags |= O_NOFOLLOW;
     return flags;
+}
+
+struct Opened {
+    int descriptor = -1;
+    bool isLink = false;
+};
+
+// A folder opened for writing is opened for its entries (to flush them) and its times; a link
+// opened as itself gives a descriptor of the link alone.
+Opened OpenHost(const fs::path& host, int flags, uint32_t flagsAndAttributes) {
+    int descriptor = open(host.c_str(), flags, 0644);
+    if (descriptor >= 0) return {descriptor, false};
+    int error = errno;
+    if (error == EISDIR && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
+        return {open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), false};
+    }
+    if (error == ELOOP && (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT)) {
+        return {open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC), true};
+    }
+    errno = error;
+    return {};
+}
+
+// After a write-through rename the new names are on the disk in both folders.
+bool FlushFolderOf(const fs::path& host) {
+    int folder = open(host.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    bool flushed = fsync(folder) == 0;
+    close(folder);
+    return flushed;
 }
 
 bool IsDirectory(const fs::path& host) {
@@ -90,31 +98,6 @@ bool IsDirectory(const fs::path& host) {
 bool Exists(const fs::path& host) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(host, ignored));
-}
-
-// An entry's own status and, for a link, its target's; a link whose target is gone keeps its own.
-struct EntryStatus {
-    struct stat link;
-    struct stat target;
-    bool targetKnown;
-};
-
-// None when the entry itself cannot be read, with errno telling why.
-std::optional<EntryStatus> StatusOf(const fs::path& host) {
-    EntryStatus status;
-    if (lstat(host.c_str(), &status.link) != 0) return std::nullopt;
-    status.target = status.link;
-    status.targetKnown = !S_ISLNK(status.link.st_mode) || stat(host.c_str(), &status.target) == 0;
-    return status;
-}
-
-uint32_t AttributesOf(const EntryStatus& status) {
-    bool link = S_ISLNK(status.link.st_mode);
-    bool directory = status.targetKnown ? S_ISDIR(status.target.st_mode) : S_ISDIR(status.link.st_mode);
-    uint32_t attributes = directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    if (link) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    if (!link && ReadOnlyFile(status.link)) attributes |= FILE_ATTRIBUTE_READONLY;
-    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
 }  // namespace
@@ -134,7 +117,8 @@ HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareM
     if (creates) {
         if (DWORD veto = AskFileChange(FileChange::CreateFile, path)) return FailHandle(veto);
     }
-    int descriptor = open(host->c_str(), OpenFlags(desiredAccess, creationDisposition), 0644);
+    auto [descriptor, isLink] = OpenHost(*host, OpenFlags(desiredAccess, creationDisposition, flagsAndAttributes),
+                                         flagsAndAttributes);
     if (descriptor < 0) return FailHandle(ErrorFromErrno(errno, *host));
     struct stat info;
     bool folderAllowed = (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0;
@@ -143,13 +127,13 @@ HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareM
         return FailHandle(ERROR_ACCESS_DENIED);
     }
     int lock = (shareMode & FILE_SHARE_READ) ? LOCK_SH : LOCK_EX;
-    if (flock(descriptor, lock | LOCK_NB) != 0) {
+    if (!isLink && flock(descriptor, lock | LOCK_NB) != 0) {
         int error = errno;
         close(descriptor);
         return FailHandle(ErrorFromErrno(error, *host));
     }
     SetLastError(ERROR_SUCCESS);
-    return new FileObject(descriptor, path);
+    return new FileObject(descriptor, path, isLink);
 }
 
 bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead) {
@@ -157,6 +141,7 @@ bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRe
     if (bytesRead != nullptr) *bytesRead = 0;
     auto* object = ObjectOf<FileObject>(file, HandleKind::File);
     if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (object->isLink) return Fail(ERROR_ACCESS_DENIED);
     ssize_t count;
     do {
         count = read(object->descriptor, buffer, bytesToRead);
@@ -171,7 +156,9 @@ bool WriteFile(HANDLE file, const void* buffer, uint32_t bytesToWrite, uint32_t*
     if (bytesWritten != nullptr) *bytesWritten = 0;
     auto* object = ObjectOf<FileObject>(file, HandleKind::File);
     if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (object->isLink) return Fail(ERROR_ACCESS_DENIED);
     if (DWORD veto = AskFileChange(FileChange::WriteFile, object->path)) return Fail(veto);
+    NoteUnflushedWrite(object->descriptor);
     ssize_t count;
     do {
         count = write(object->descriptor, buffer, bytesToWrite);
@@ -185,6 +172,7 @@ bool FlushFileBuffers(HANDLE file) {
     auto* object = ObjectOf<FileObject>(file, HandleKind::File);
     if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
     if (fsync(object->descriptor) != 0) return Fail(ErrorFromErrno(errno));
+    NoteFlush(object->descriptor);
     return Succeed();
 }
 
@@ -250,6 +238,10 @@ bool MoveFileEx(std::string_view from, std::string_view to, uint32_t flags) {
     }
     if (DWORD veto = AskFileChange(FileChange::MoveFile, from)) return Fail(veto);
     if (rename(source->c_str(), target->c_str()) != 0) return Fail(ErrorFromErrno(errno, *target));
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        bool sameFolder = source->parent_path() == target->parent_path();
+        if (!FlushFolderOf(*target) || (!sameFolder && !FlushFolderOf(*source))) return Fail(ErrorFromErrno(errno));
+    }
     return Succeed();
 }
 

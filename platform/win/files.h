@@ -43,20 +43,27 @@ inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 // A symbolic link (on Windows also a junction): a name surrogate that points elsewhere.
 inline constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 
-// Opens a folder too (for its times); without it a folder cannot be opened.
+// Opens a folder too (for its times, or with GENERIC_WRITE to flush its entries); without it a
+// folder cannot be opened.
 inline constexpr uint32_t FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+// Opens a link itself instead of what it points at: the handle's attributes carry
+// FILE_ATTRIBUTE_REPARSE_POINT (file_information.h), nothing is read or written through it
+// (ERROR_ACCESS_DENIED) and an existing link is never truncated nor replaced by a new file.
+inline constexpr uint32_t FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
 
 // Opens (OPEN_EXISTING), creates and truncates (CREATE_ALWAYS) or opens and creates when missing
 // (OPEN_ALWAYS) a file, or connects to a named pipe ("\\?\pipe\NAME" or "\\.\pipe\NAME",
 // OPEN_EXISTING only; a pipe that nobody serves is ERROR_FILE_NOT_FOUND; see named_pipes.h for
 // where pipes live on this machine). INVALID_HANDLE_VALUE on failure. A folder cannot be opened
 // (ERROR_ACCESS_DENIED) unless FILE_FLAG_BACKUP_SEMANTICS is among the flags; the folder of a
-// new file must exist (ERROR_PATH_NOT_FOUND).
+// new file must exist (ERROR_PATH_NOT_FOUND). An open never waits, not even for a pipe or a
+// device that the host keeps in a folder.
 HANDLE CreateFile(std::string_view path, uint32_t desiredAccess, uint32_t shareMode, uint32_t creationDisposition,
                   uint32_t flagsAndAttributes = 0);
 bool ReadFile(HANDLE file, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead);
 bool WriteFile(HANDLE file, const void* buffer, uint32_t bytesToWrite, uint32_t* bytesWritten);
-// The file's written bytes are on the disk when this returns true.
+// The file's written bytes are on the disk when this returns true; for a folder opened with
+// GENERIC_WRITE and FILE_FLAG_BACKUP_SEMANTICS, its entries (new names in it) are.
 bool FlushFileBuffers(HANDLE file);
 // Closes any handle of this machine: a file, a folder search or an event (events.h).
 bool CloseHandle(HANDLE handle);
@@ -86,6 +93,8 @@ bool SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
 bool GetFileAttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA* data);
 
 inline constexpr uint32_t MOVEFILE_REPLACE_EXISTING = 0x1;
+// The call returns once the rename is on the disk, in the folders of both names.
+inline constexpr uint32_t MOVEFILE_WRITE_THROUGH = 0x8;
 
 // Of the attributes only FILE_ATTRIBUTE_READONLY is kept, and only on files; the others are
 // accepted and ignored.

@@ -53,7 +53,7 @@ bool Sha256File(const std::filesystem::path& path, Sha256Digest& digest, std::ui
   std::uint64_t total = 0;
   while (true) {
     if (cancel.stop_requested()) return false;
-    const ssize_t got = file.Read(buffer.data(), buffer.size());
+    const std::int64_t got = file.Read(buffer.data(), buffer.size());
     if (got < 0) return false;
     if (got == 0) break;
     if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got)) != 1) {

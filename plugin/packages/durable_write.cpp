@@ -1,12 +1,12 @@
 #include "plugin/packages/durable_write.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "platform/win/error_category.h"
+#include "platform/win/file_information.h"
+#include "platform/win/paths.h"
 #include "plugin/packages/digest.h"
 #include "plugin/packages/file_read.h"
 
@@ -23,23 +23,28 @@ FileOperationHook& Hook() {
 }
 #endif
 
+constexpr std::uint32_t kShareAll = Win::FILE_SHARE_READ | Win::FILE_SHARE_WRITE | Win::FILE_SHARE_DELETE;
+constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
+
 // False when the test seam fails the operation.
 bool Allowed([[maybe_unused]] FileOperation operation, [[maybe_unused]] const fs::path& path) {
 #ifndef VANTOREL_RELEASE
   if (Hook() && !Hook()(operation, path)) {
-    errno = EIO;
+    Win::SetLastError(Win::ERROR_IO_DEVICE);
     return false;
   }
 #endif
   return true;
 }
 
+// A folder's new entries reach the disk when the folder itself is flushed.
 bool SyncFolder(const fs::path& folder) {
   if (!Allowed(FileOperation::SyncFolder, folder)) return false;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
+  Win::HANDLE handle = Win::CreateFile(Win::ToWindowsPath(folder), Win::GENERIC_WRITE, kShareAll,
+                                       Win::OPEN_EXISTING, Win::FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == Win::INVALID_HANDLE_VALUE) return false;
+  const bool synced = Win::FlushFileBuffers(handle);
+  Win::CloseHandle(handle);
   return synced;
 }
 
@@ -57,47 +62,55 @@ void SetFileOperationHook(FileOperationHook hook) { Hook() = std::move(hook); }
 OutputFile::~OutputFile() { Close(); }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : file_(std::exchange(other.file_, Win::INVALID_HANDLE_VALUE)), path_(std::move(other.path_)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::exchange(other.file_, Win::INVALID_HANDLE_VALUE);
     path_ = std::move(other.path_);
   }
   return *this;
 }
 
+// The file is opened as itself: when that turns out to be a link, nothing was changed through
+// it, and it is refused.
 bool OutputFile::Open(const fs::path& path, Mode mode) {
   Close();
   if (!Allowed(FileOperation::OpenForWriting, path)) return false;
-  const int how = mode == Mode::Append ? O_APPEND : O_TRUNC;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | how, 0644);
+  const std::uint32_t access = mode == Mode::Append ? Win::FILE_APPEND_DATA : Win::GENERIC_WRITE;
+  const std::uint32_t disposition = mode == Mode::Append ? Win::OPEN_ALWAYS : Win::CREATE_ALWAYS;
+  file_ = Win::CreateFile(Win::ToWindowsPath(path), access, kShareAll, disposition,
+                          Win::FILE_FLAG_OPEN_REPARSE_POINT);
   path_ = path;
-  return fd_ >= 0;
+  Win::BY_HANDLE_FILE_INFORMATION information;
+  if (IsOpen() && (!Win::GetFileInformationByHandle(file_, &information) ||
+                   (information.dwFileAttributes & Win::FILE_ATTRIBUTE_REPARSE_POINT))) {
+    Close();
+  }
+  return IsOpen();
 }
 
 bool OutputFile::Write(ByteView bytes) {
-  if (fd_ < 0 || !Allowed(FileOperation::Write, path_)) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
+  if (!IsOpen() || !Allowed(FileOperation::Write, path_)) return false;
+  while (!bytes.empty()) {
+    std::uint32_t wrote = 0;
+    const auto chunk = static_cast<std::uint32_t>(std::min(bytes.size(), kLargestWrite));
+    if (!Win::WriteFile(file_, bytes.data(), chunk, &wrote) || wrote == 0) return false;
+    bytes = bytes.subspan(wrote);
   }
   return true;
 }
 
 bool OutputFile::SyncAndClose() {
-  if (fd_ < 0) return false;
-  const bool synced = Allowed(FileOperation::SyncFile, path_) && ::fsync(fd_) == 0;
-  const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+  if (!IsOpen()) return false;
+  const bool synced = Allowed(FileOperation::SyncFile, path_) && Win::FlushFileBuffers(file_);
+  const bool closed = Win::CloseHandle(std::exchange(file_, Win::INVALID_HANDLE_VALUE));
   return synced && closed;
 }
 
 void OutputFile::Close() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (IsOpen()) Win::CloseHandle(std::exchange(file_, Win::INVALID_HANDLE_VALUE));
 }
 
 bool CreateFolders(const fs::path& folder) {
@@ -115,13 +128,11 @@ bool CreateFolders(const fs::path& folder) {
 }
 
 std::error_code RenameDurably(const fs::path& from, const fs::path& to) {
-  std::error_code error;
   if (!Allowed(FileOperation::Rename, from)) return std::make_error_code(std::errc::io_error);
-  fs::rename(from, to, error);
-  if (error) return error;
-  const bool synced = SyncFolder(FolderOf(to)) &&
-                      (FolderOf(from) == FolderOf(to) || SyncFolder(FolderOf(from)));
-  if (!synced) return std::error_code(errno ? errno : EIO, std::generic_category());
+  if (!Win::MoveFileEx(Win::ToWindowsPath(from), Win::ToWindowsPath(to),
+                       Win::MOVEFILE_REPLACE_EXISTING | Win::MOVEFILE_WRITE_THROUGH)) {
+    return Win::LastErrorCode();
+  }
   return {};
 }
 
@@ -140,7 +151,7 @@ bool CopyFileDurably(const fs::path& from, const fs::path& to, std::stop_token c
   if (!target.Open(to, OutputFile::Mode::Truncate)) return false;
   std::vector<std::uint8_t> buffer(kHashBlockBytes);
   while (!cancel.stop_requested()) {
-    const ssize_t got = source.Read(buffer.data(), buffer.size());
+    const std::int64_t got = source.Read(buffer.data(), buffer.size());
     if (got < 0) return false;
     if (got == 0) return target.SyncAndClose();
     if (!target.Write(ByteView(buffer.data(), static_cast<std::size_t>(got)))) return false;

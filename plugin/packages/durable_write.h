@@ -2,14 +2,13 @@
 // The cache's writes. Data reaches the disk before the name it is published under, and a name
 // reaches the disk with its folder, so a crash leaves either the old or the new content.
 // Every operation passes one hook first, through which tests fail or interrupt it.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stop_token>
 #include <system_error>
 
+#include "platform/win/files.h"
 #include "plugin/packages/bytes.h"
 
 namespace Vantorel::Packages {
@@ -37,21 +36,22 @@ class OutputFile {
 
   // A link at the path is refused, never followed.
   bool Open(const std::filesystem::path& path, Mode mode);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != Win::INVALID_HANDLE_VALUE; }
   bool Write(ByteView bytes);
   // Flushes the content to the disk and closes; false when either fails.
   bool SyncAndClose();
   void Close();
 
  private:
-  int fd_ = -1;
+  Win::HANDLE file_ = Win::INVALID_HANDLE_VALUE;
   std::filesystem::path path_;
 };
 
 // Creates the missing folders of the path; each new folder is recorded in its parent on disk.
 bool CreateFolders(const std::filesystem::path& folder);
 
-// Renames (replacing a file at `to`) and records the change in both folders on disk.
+// Renames (replacing a file at `to`) in one step that returns once both folders record the
+// change on disk.
 std::error_code RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes the path and everything under it; a link is removed, not followed. Callers that can

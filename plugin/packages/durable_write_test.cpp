@@ -66,7 +66,8 @@ TEST_F(DurableWriteTest, CreateFoldersMakesTheWholeChainAndRecordsEachFolder) {
   EXPECT_FALSE(CreateFolders(folder_ / "file" / "c"));
 }
 
-TEST_F(DurableWriteTest, RenameReplacesAFileAndSyncsBothFolders) {
+// The rename itself reaches the disk in both folders before it returns: one operation.
+TEST_F(DurableWriteTest, RenameReplacesAFileInOneDurableStep) {
   fs::create_directories(folder_ / "from");
   WriteText(folder_ / "from" / "new.txt", "new");
   WriteText(folder_ / "old.txt", "old");
@@ -77,8 +78,7 @@ TEST_F(DurableWriteTest, RenameReplacesAFileAndSyncsBothFolders) {
   });
   EXPECT_FALSE(RenameDurably(folder_ / "from" / "new.txt", folder_ / "old.txt"));
   EXPECT_EQ(ReadText(folder_ / "old.txt"), "new");
-  EXPECT_EQ(seen, (std::vector<FileOperation>{FileOperation::Rename, FileOperation::SyncFolder,
-                                              FileOperation::SyncFolder}));
+  EXPECT_EQ(seen, (std::vector<FileOperation>{FileOperation::Rename}));
   EXPECT_TRUE(RenameDurably(folder_ / "missing.txt", folder_ / "x.txt"));
 }
 

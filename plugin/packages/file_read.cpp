@@ -1,32 +1,44 @@
 #include "plugin/packages/file_read.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
-#include <cerrno>
+#include "platform/win/file_information.h"
+#include "platform/win/paths.h"
 
 namespace Vantorel::Packages {
 
+namespace {
+
+constexpr std::uint32_t kShareAll = Win::FILE_SHARE_READ | Win::FILE_SHARE_WRITE | Win::FILE_SHARE_DELETE;
+constexpr std::size_t kLargestRead = std::size_t{1} << 30;
+
+}  // namespace
+
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {}
+    : file_(Win::CreateFile(Win::ToWindowsPath(path), Win::GENERIC_READ, kShareAll, Win::OPEN_EXISTING,
+                            Win::FILE_FLAG_OPEN_REPARSE_POINT)) {}
 
 ReadOnlyFile::~ReadOnlyFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (file_ != Win::INVALID_HANDLE_VALUE) Win::CloseHandle(file_);
 }
 
 bool ReadOnlyFile::IsRegular(std::uint64_t& size) const {
-  struct stat info{};
-  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  size = static_cast<std::uint64_t>(info.st_size);
+  Win::BY_HANDLE_FILE_INFORMATION information;
+  if (file_ == Win::INVALID_HANDLE_VALUE || Win::GetFileType(file_) != Win::FILE_TYPE_DISK ||
+      !Win::GetFileInformationByHandle(file_, &information)) {
+    return false;
+  }
+  if (information.dwFileAttributes & (Win::FILE_ATTRIBUTE_DIRECTORY | Win::FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return false;
+  }
+  size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
   return true;
 }
 
-ssize_t ReadOnlyFile::Read(std::uint8_t* buffer, std::size_t capacity) const {
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer, capacity);
-  } while (got < 0 && errno == EINTR);
+std::int64_t ReadOnlyFile::Read(std::uint8_t* buffer, std::size_t capacity) const {
+  std::uint32_t got = 0;
+  const auto wanted = static_cast<std::uint32_t>(std::min(capacity, kLargestRead));
+  if (!Win::ReadFile(file_, buffer, wanted, &got)) return -1;
   return got;
 }
 
@@ -38,7 +50,7 @@ bool ReadFileLimited(const std::filesystem::path& path, std::uint64_t maximum, B
   out.resize(static_cast<std::size_t>(size));
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t got = file.Read(out.data() + done, out.size() - done);
+    const std::int64_t got = file.Read(out.data() + done, out.size() - done);
     if (got <= 0) {
       out.clear();
       return false;

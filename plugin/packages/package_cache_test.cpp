@@ -193,7 +193,7 @@ TEST_F(PackageCacheTest, InstallReplacesALinkWithoutTouchingItsTarget) {
 TEST_F(PackageCacheTest, InstallReportsWhyItFailed) {
   std::string error;
   EXPECT_FALSE(cache_.Install("pkg", "aaaaaaaaaaaaaaaa", error));
-  EXPECT_EQ(error, "cannot move the package into the cache: No such file or directory");
+  EXPECT_EQ(error, "cannot move the package into the cache: The system cannot find the path specified.");
   fs::create_directories(cache_.StoreFolder("pkg", "aaaaaaaaaaaaaaaa"));
   SetFileOperationHook([](FileOperation op, const fs::path&) { return op != FileOperation::Remove; });
   EXPECT_FALSE(cache_.Install("pkg", "aaaaaaaaaaaaaaaa", error));
@@ -314,7 +314,6 @@ TEST_F(PackageCacheTest, WriteFileAtomicFlushesBeforeItPublishes) {
       {FileOperation::Write, "f.txt.tmp"},
       {FileOperation::SyncFile, "f.txt.tmp"},
       {FileOperation::Rename, "f.txt.tmp"},
-      {FileOperation::SyncFolder, root_.Path().filename().string()},
   };
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(ReadText(root_ / "f.txt"), "new");
@@ -358,7 +357,7 @@ TEST_F(PackageCacheTest, AWriterKilledAtAnyPointLeavesTheOldOrTheNewContent) {
     }
     ++operations;
   }
-  EXPECT_EQ(operations, 5);
+  EXPECT_EQ(operations, 4);  // open, write, flush, the write-through rename
 }
 
 }  // namespace
