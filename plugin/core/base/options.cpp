@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <optional>
 #include <variant>
 
+#include "platform/win/environment.h"
 #include "platform/win/files.h"
 #include "platform/win/known_folders.h"
 #include "platform/win/modules.h"
@@ -218,15 +217,11 @@ std::string CleanLine(std::string_view line) {
     return clean;
 }
 
-locale_t CLocale() {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return locale;
-}
-
+// A value that does not fit the buffer of the Windows call counts as not set.
 std::optional<std::string> EnvironmentText(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || std::string_view(value).size() >= kEnvironmentBuffer) return std::nullopt;
-    return std::string(value);
+    std::optional<std::string> value = Win::GetEnvironmentVariable(name);
+    if (!value || value->size() >= kEnvironmentBuffer) return std::nullopt;
+    return value;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -259,11 +254,6 @@ std::string SwitchSummary(const OptionsRecord& r) {
 }  // namespace
 
 OptionsRecord OptionDefaults() { return OptionsRecord{}; }
-
-double ParseOptionNumber(std::string_view text) {
-    std::string terminated(text);
-    return strtod_l(terminated.c_str(), nullptr, CLocale());
-}
 
 std::string PluginDirectory() {
     static const int anchor = 0;  // any address inside the plug-in's own module

@@ -18,6 +18,8 @@
 #include <vector>
 #include <atomic>
 
+#include "plugin/core/base/option_number.h"
+
 namespace Vantorel {
 
 struct OptionsRecord {
@@ -133,10 +135,6 @@ OptionsRecord OptionDefaults();
 // The folder of the plug-in's own file as a Windows text ending with its separator; empty when
 // it cannot be had.
 std::string PluginDirectory();
-
-// Reads a value text as the options files' numbers are read: the longest prefix that forms a
-// decimal, hexadecimal, "inf" or "nan" number (independent of the C locale); 0 when none does.
-double ParseOptionNumber(std::string_view text);
 
 // One set of options: the published records, the text map, the summary and the watch list.
 // The plug-in has one (the functions below); tests make their own.

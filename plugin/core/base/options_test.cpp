@@ -3,15 +3,14 @@
 #include "platform/win/files.h"
 #include "platform/win/known_folders.h"
 #include "platform/win/paths.h"
+#include "plugin/core/base/options_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,52 +19,7 @@ namespace Vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A machine of its own per test: the plug-in folder, an APPDATA folder and drive C: with the
-// user's profile, all under one temporary folder.
-class OptionsFiles : public testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("vantorel-options-" + std::to_string(getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        plugin = root / "game" / "red4ext" / "plugins" / "VantorelMP";
-        appData = root / "appdata";
-        fs::create_directories(plugin);
-        fs::create_directories(appData / "Vantorel Vovezazid ER");
-        Win::SetMachineRoot(root / "machine");
-        setenv("APPDATA", Win::ToWindowsPath(appData).c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("APPDATA");
-        fs::remove_all(root);
-    }
-
-    std::string PluginFolder() { return Win::ToWindowsPath(plugin) + "\\"; }
-    fs::path ShellLocalIni() {
-        return root / "machine" / "drive_c" / "users" / Win::GetUserName() / "AppData" / "Roaming" /
-               "Vantorel Vovezazid ER" / "vantorel.local.ini";
-    }
-
-    static void Write(const fs::path& path, const std::string& text) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    void WriteIni(const std::string& text) { Write(plugin / "vantorel.ini", text); }
-    void WriteLocalIni(const std::string& text) { Write(plugin / "vantorel.local.ini", text); }
-    void WriteAppDataIni(const std::string& text) { Write(appData / "Vantorel Vovezazid ER" / "vantorel.local.ini", text); }
-
-    // A new write time, as an editor saving the file gives it.
-    static void Touch(const fs::path& path) {
-        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
-    }
-
-    void Load() { store.LoadFromFolder(PluginFolder()); }
-    const OptionsRecord& Record() { return store.Current(); }
-
-    fs::path root, plugin, appData;
-    OptionStore store;
-};
+using Testing::OptionsFiles;
 
 struct LineCase {
     const char* name;
@@ -244,7 +198,7 @@ TEST_F(OptionsFiles, TheSummaryNamesEachFileThenTheSwitches) {
 }
 
 TEST_F(OptionsFiles, WithoutAppDataTheShellFolderIsRead) {
-    unsetenv("APPDATA");
+    SetAppData(std::nullopt);
     Write(ShellLocalIni(), "sync_lead=1.25\n");
     Load();
     EXPECT_FLOAT_EQ(Record().sync_lead, 1.25f);
@@ -262,7 +216,7 @@ TEST_F(OptionsFiles, TheShellFolderIsSkippedWhenAppDataWasReadOrIsTheSameFolder)
 
     std::string shell = *Win::SHGetKnownFolderPath(Win::KnownFolder::RoamingAppData);
     for (char& c : shell) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    setenv("APPDATA", shell.c_str(), 1);
+    SetAppData(shell);
     fs::remove(ShellLocalIni());
     Load();
     size_t tried = 0;
@@ -274,7 +228,7 @@ TEST_F(OptionsFiles, TheShellFolderIsSkippedWhenAppDataWasReadOrIsTheSameFolder)
 }
 
 TEST_F(OptionsFiles, AnUnusableAppDataIsTreatedAsNotSet) {
-    setenv("APPDATA", std::string(300, 'x').c_str(), 1);
+    SetAppData("C:\\" + std::string(300, 'x'));  // longer than the call's buffer
     Load();
     EXPECT_NE(store.Summary().find("; APPDATA is not set"), std::string::npos);
 }
@@ -392,19 +346,6 @@ TEST_F(OptionsFiles, AnEmptyFolderLoadsNothingAndKeepsWhatWasThere) {
     store.LoadFromFolder("");
     EXPECT_FLOAT_EQ(Record().sync_lead, 1.5f);
     EXPECT_EQ(store.Summary(), summary);
-}
-
-TEST(ParseOptionNumber, ReadsTheLongestNumberPrefix) {
-    EXPECT_EQ(ParseOptionNumber("1.5"), 1.5);
-    EXPECT_EQ(ParseOptionNumber("-2e1x"), -20);
-    EXPECT_EQ(ParseOptionNumber("0x10"), 16);
-    EXPECT_EQ(ParseOptionNumber("+.5"), 0.5);
-    EXPECT_EQ(ParseOptionNumber("abc"), 0);
-    EXPECT_EQ(ParseOptionNumber(""), 0);
-    EXPECT_TRUE(std::isinf(ParseOptionNumber("inf")));
-    EXPECT_TRUE(std::isinf(ParseOptionNumber("-Infinity")));
-    EXPECT_TRUE(std::isnan(ParseOptionNumber("nan")));
-    EXPECT_EQ(ParseOptionNumber("1,5"), 1) << "a comma is no decimal point, whatever the locale";
 }
 
 }  // namespace
