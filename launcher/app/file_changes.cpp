@@ -35,15 +35,7 @@ Status remove_folder_tree(std::string_view folder) {
     return remove_empty_folder(folder);
 }
 
-Status copy_bytes(std::string_view from, std::string_view to) {
-    OpenFile source(Win::CreateFile(from, Win::GENERIC_READ, kShareAll, Win::OPEN_EXISTING));
-    if (!source.valid()) {
-        return last_system_error();
-    }
-    OpenFile target(Win::CreateFile(to, Win::GENERIC_WRITE, 0, Win::CREATE_ALWAYS));
-    if (!target.valid()) {
-        return last_system_error();
-    }
+Status copy_bytes(const OpenFile& source, const OpenFile& target) {
     std::string block(kCopyBlockBytes, '\0');
     std::uint32_t got = 0;
     while (Win::ReadFile(source.get(), block.data(), std::uint32_t(block.size()), &got)) {
@@ -90,16 +82,15 @@ Status remove_empty_folder(std::string_view path) {
     return {};
 }
 
+// The copy reaches the disk before its name does: a power cut right after the rename must not
+// leave an empty or partial file where the player's or the bundle's file was.
 Status copy_file_replacing(std::string_view from, std::string_view to, std::string_view temporary) {
-    // The copy is not flushed: a launcher that dies leaves at worst a partial temporary file,
-    // and flushing every placed file would cost more than the copy itself.
-    if (Status copied = copy_bytes(from, temporary); !copied) {
-        return copied;
-    }
-    if (!Win::MoveFileEx(temporary, to, Win::MOVEFILE_REPLACE_EXISTING)) {
+    OpenFile source(Win::CreateFile(from, Win::GENERIC_READ, kShareAll, Win::OPEN_EXISTING));
+    if (!source.valid()) {
         return last_system_error();
     }
-    return {};
+    return replace_file_durably(to, temporary,
+                                [&source](const OpenFile& target) { return copy_bytes(source, target); });
 }
 
 Status set_file_times(std::string_view path, Win::FILETIME time) {

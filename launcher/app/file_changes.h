@@ -19,9 +19,9 @@ Status remove_path(std::string_view path);
 // Deletes the folder when it is empty; a folder with content is refused with the system's error.
 Status remove_empty_folder(std::string_view path);
 
-// Copies the bytes of `from` into `temporary` (created or truncated) and renames that over `to`,
-// so that `to` holds either its old content or the whole copy, never a part. On failure the
-// system's error; a partial temporary file may stay.
+// Copies the bytes of `from` into `temporary` and puts it over `to` with replace_file_durably
+// (files.h), so that `to` holds either its old content or the whole copy, never a part, also
+// after a power cut. On failure the system's error; a partial temporary file may stay.
 Status copy_file_replacing(std::string_view from, std::string_view to, std::string_view temporary);
 
 // Sets the last-access and last-write times of a file or folder; the creation time stays.

@@ -83,18 +83,33 @@ Status create_folder_tree(std::string_view path) {
     return Failure{system_error_text(error)};
 }
 
-Status write_file_atomic(std::string_view path, std::string_view bytes) {
-    std::string temporary = std::string(path) + ".tmp";
+Status replace_file_durably(std::string_view path, std::string_view temporary,
+                            const std::function<Status(const OpenFile& file)>& write) {
     {
         OpenFile file(Win::CreateFile(temporary, Win::GENERIC_WRITE, 0, Win::CREATE_ALWAYS));
-        if (!file.valid() || !file.write_all(bytes) || !Win::FlushFileBuffers(file.get())) {
+        if (!file.valid()) {
+            return last_system_error();
+        }
+        if (Status written = write(file); !written) {
+            return written;
+        }
+        if (!Win::FlushFileBuffers(file.get())) {
             return last_system_error();
         }
     }
-    if (!Win::MoveFileEx(temporary, path, Win::MOVEFILE_REPLACE_EXISTING)) {
+    if (!Win::MoveFileEx(temporary, path, Win::MOVEFILE_REPLACE_EXISTING | Win::MOVEFILE_WRITE_THROUGH)) {
         return last_system_error();
     }
     return {};
+}
+
+Status write_file_atomic(std::string_view path, std::string_view bytes) {
+    return replace_file_durably(path, std::string(path) + ".tmp", [bytes](const OpenFile& file) -> Status {
+        if (!file.write_all(bytes)) {
+            return last_system_error();
+        }
+        return {};
+    });
 }
 
 Win::DWORD append_to_file(std::string_view path, std::string_view bytes) {

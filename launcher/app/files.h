@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/app/open_file.h"
 #include "launcher/app/result.h"
 #include "platform/win/errors.h"
 
@@ -45,9 +46,14 @@ Status read_file_in_blocks(std::string_view path, std::size_t block_size,
 // The folder and its missing parents; an existing folder is fine.
 Status create_folder_tree(std::string_view path);
 
-// Writes "<path>.tmp", flushes it to the disk and renames it over the path, so that the path
-// holds either the old or the new content, never a part. On failure the system's error; a
-// temporary file that was written stays.
+// Writes `temporary` (created or truncated) through `write`, flushes it to the disk and renames
+// it over `path` in a step that returns once the rename is on the disk too: `path` holds either
+// its old content or the whole new one, never a part, also after a power cut. On failure the
+// system's error; a temporary file that was written stays.
+Status replace_file_durably(std::string_view path, std::string_view temporary,
+                            const std::function<Status(const OpenFile& file)>& write);
+
+// Writes "<path>.tmp" with the bytes and puts it in place with replace_file_durably.
 Status write_file_atomic(std::string_view path, std::string_view bytes);
 
 // Appends the bytes in one write, creating the file but not its folder. The system's error

@@ -29,6 +29,7 @@ struct Crash {};
 
 enum class Fault {
     Crash,     // the n-th change and everything after it never happen
+    PowerCut,  // the same, and every byte written but not flushed to the disk before it is lost
     FailOnce,  // the n-th change fails (a locked file, a full disk) and the work goes on
 };
 
@@ -37,8 +38,16 @@ class FaultAtChange {
 public:
     FaultAtChange(Fault fault, int n) : fault_(fault), n_(n) {
         Win::SetFileChangeHook([this](Win::FileChange, std::string_view) { return on_change(); });
+        if (fault_ == Fault::PowerCut) {
+            Win::TrackUnflushedWrites();
+        }
     }
-    ~FaultAtChange() { Win::SetFileChangeHook(nullptr); }
+    ~FaultAtChange() {
+        Win::SetFileChangeHook(nullptr);
+        if (fault_ == Fault::PowerCut && !cut_) {
+            Win::DropUnflushedWrites();  // the power goes right after the step
+        }
+    }
     FaultAtChange(const FaultAtChange&) = delete;
     FaultAtChange& operator=(const FaultAtChange&) = delete;
 
@@ -49,16 +58,21 @@ private:
         if (++count_ != n_) {
             return Win::ERROR_SUCCESS;
         }
-        if (fault_ == Fault::Crash) {
-            Win::SetFileChangeHook(nullptr);
-            throw Crash{};
+        if (fault_ == Fault::FailOnce) {
+            return Win::ERROR_SHARING_VIOLATION;
         }
-        return Win::ERROR_SHARING_VIOLATION;
+        Win::SetFileChangeHook(nullptr);
+        if (fault_ == Fault::PowerCut) {
+            Win::DropUnflushedWrites();
+            cut_ = true;
+        }
+        throw Crash{};
     }
 
     Fault fault_;
     int n_;
     int count_ = 0;
+    bool cut_ = false;
 };
 
 void discard(std::string_view) {}
@@ -175,38 +189,44 @@ void run_with_fault(const Scenario& scenario, Fault fault, int n) {
     std::string label = std::string(scenario.name) + " at change " + std::to_string(n);
     if (fault == Fault::Crash) {
         session.expect_as_before("crash in " + label);
+    } else if (fault == Fault::PowerCut) {
+        session.expect_as_before("power cut in " + label);
     } else {
         session.expect_as_before_but_tolerated_leftovers("failure in " + label);
+    }
+}
+
+void run_at_every_change(const Scenario& scenario, Fault fault) {
+    int changes = changes_of(scenario);
+    ASSERT_GT(changes, 3) << "the step changed nothing to interrupt";
+    for (int n = 1; n <= changes; ++n) {
+        run_with_fault(scenario, fault, n);
+        if (testing::Test::HasFailure()) {
+            return;  // the first broken change is the one worth reading
+        }
     }
 }
 
 class CrashRecoveryTest : public testing::TestWithParam<Scenario> {};
 
 TEST_P(CrashRecoveryTest, EveryInterruptedChangeIsRecoveredByteForByte) {
-    const Scenario& scenario = GetParam();
-    int changes = changes_of(scenario);
-    ASSERT_GT(changes, 3) << "the step changed nothing to interrupt";
-    for (int n = 1; n <= changes; ++n) {
-        run_with_fault(scenario, Fault::Crash, n);
-        if (HasFailure()) {
-            return;  // the first broken change is the one worth reading
-        }
-    }
+    run_at_every_change(GetParam(), Fault::Crash);
 }
 
 TEST_P(CrashRecoveryTest, EveryFailedChangeIsRecoveredByteForByte) {
-    const Scenario& scenario = GetParam();
-    int changes = changes_of(scenario);
-    for (int n = 1; n <= changes; ++n) {
-        run_with_fault(scenario, Fault::FailOnce, n);
-        if (HasFailure()) {
-            return;
-        }
-    }
+    run_at_every_change(GetParam(), Fault::FailOnce);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CrashRecoveryTest, testing::ValuesIn(kScenarios),
                          [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+// Placing is the step that copies files. Each copy reaches the disk before the rename that makes
+// it count, so no placed file, and no backup of a player's own file, is found empty or cut short
+// when the power comes back. (The other steps only rename, delete and write the journal, which is
+// flushed; for them a power cut is the crash above.)
+TEST(CrashRecoveryByPowerCut, APowerCutAtEveryChangeOfPlacingIsRecoveredByteForByte) {
+    run_at_every_change(kScenarios[1], Fault::PowerCut);
+}
 
 // The same with a real process that the system kills in the middle of placing the bundle:
 // nothing that lived only in its memory can help the recovery.
