@@ -5,6 +5,7 @@
 
 #include "platform/win/files.h"
 #include "platform/win/modules.h"
+#include "plugin/core/base/game_folder.h"
 #include "plugin/core/base/plugin_file_hash.h"
 
 namespace Vantorel {
@@ -23,6 +24,7 @@ struct FolderEntry {
 // Calls `visit` for each entry of the folder but "." and ".." until it returns false. A folder
 // that cannot be read, or a read error, ends the listing.
 void ForEachEntry(const std::string& folder, const std::function<bool(const FolderEntry&)>& visit) {
+    if (folder.empty()) return;
     Win::WIN32_FIND_DATA data;
     Win::HANDLE find = Win::FindFirstFile(folder + "\\*", &data);
     if (find == Win::INVALID_HANDLE_VALUE) return;
@@ -35,6 +37,11 @@ void ForEachEntry(const std::string& folder, const std::function<bool(const Fold
     Win::FindClose(find);
 }
 
+// A folder in the game folder; "" without a game folder, and "" lists nothing.
+std::string InGame(const std::string& gameFolder, std::string_view relative) {
+    return gameFolder.empty() ? std::string() : gameFolder + "\\" + std::string(relative);
+}
+
 std::string Lower(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -45,11 +52,6 @@ std::string Lower(std::string_view text) {
 std::string FileNameOf(std::string_view path) {
     size_t cut = path.find_last_of("\\/");
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
-std::string ParentOf(std::string_view path) {
-    size_t cut = path.find_last_of("\\/");
-    return std::string(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut));
 }
 
 bool HasExtension(std::string_view name, std::string_view extension) {
@@ -72,8 +74,8 @@ std::string JoinNames(const std::vector<std::string>& names) {
 }
 
 std::string AsiList(const std::string& gameFolder) {
-    std::string bin = ListModNames(gameFolder + "\\bin\\x64", false, ".asi");
-    std::string plugins = ListModNames(gameFolder + "\\bin\\x64\\plugins", false, ".asi");
+    std::string bin = ListModNames(InGame(gameFolder, "bin\\x64"), false, ".asi");
+    std::string plugins = ListModNames(InGame(gameFolder, "bin\\x64\\plugins"), false, ".asi");
     if (!bin.empty() && !plugins.empty()) return bin + "," + plugins;
     return bin + plugins;
 }
@@ -81,6 +83,8 @@ std::string AsiList(const std::string& gameFolder) {
 // The loaded modules that lie in the game folder (mods, the loader, this plug-in), the game's
 // own program left out: what a process scan can tell beyond the folders.
 std::string ModuleList(const std::string& gameFolder, const std::vector<std::string>& moduleFiles) {
+    if (gameFolder.empty()) return {};
+    if (gameFolder.empty()) return {};
     std::string prefix = Lower(gameFolder + "\\");
     std::vector<std::string> names;
     for (const std::string& path : moduleFiles) {
@@ -154,17 +158,18 @@ std::string ThirdPersonModScan(const std::string& gameFolder, const std::vector<
             if (lower == wanted) found.Add("itp", name);
         };
     };
-    ForEachLowerName(gameFolder + "\\archive\\pc\\mod", false, [&](const std::string& lower, const std::string& name) {
-        if (lower.starts_with("immersive_third_person")) {
-            found.Add("itp", name);
-        } else if (lower.starts_with("jb_tpp_mod")) {
-            found.Add("jb", name);
-        }
-    });
-    ForEachLowerName(gameFolder + "\\red4ext\\plugins", true, equalsItp("immersivethirdperson"));
-    ForEachLowerName(gameFolder + "\\r6\\scripts", false, equalsItp("immersive_third_person"));
-    ForEachLowerName(gameFolder + "\\r6\\tweaks", false, equalsItp("immersive_third_person"));
-    ForEachLowerName(gameFolder + "\\bin\\x64\\plugins\\cyber_engine_tweaks\\mods", true,
+    ForEachLowerName(InGame(gameFolder, "archive\\pc\\mod"), false,
+                     [&](const std::string& lower, const std::string& name) {
+                         if (lower.starts_with("immersive_third_person")) {
+                             found.Add("itp", name);
+                         } else if (lower.starts_with("jb_tpp_mod")) {
+                             found.Add("jb", name);
+                         }
+                     });
+    ForEachLowerName(InGame(gameFolder, "red4ext\\plugins"), true, equalsItp("immersivethirdperson"));
+    ForEachLowerName(InGame(gameFolder, "r6\\scripts"), false, equalsItp("immersive_third_person"));
+    ForEachLowerName(InGame(gameFolder, "r6\\tweaks"), false, equalsItp("immersive_third_person"));
+    ForEachLowerName(InGame(gameFolder, "bin\\x64\\plugins\\cyber_engine_tweaks\\mods"), true,
                      [&](const std::string& lower, const std::string& name) {
                          if (lower == "immersive_third_person") {
                              found.Add("itp", name);
@@ -173,7 +178,8 @@ std::string ThirdPersonModScan(const std::string& gameFolder, const std::vector<
                          }
                      });
     auto itpLibrary = equalsItp("immersivethirdperson.dll");
-    ForEachFileBelow(gameFolder + "\\red4ext\\plugins", [&](const std::string& name) { itpLibrary(Lower(name), name); });
+    ForEachFileBelow(InGame(gameFolder, "red4ext\\plugins"),
+                     [&](const std::string& name) { itpLibrary(Lower(name), name); });
     for (const std::string& path : moduleFiles) {
         std::string name = ReportName(FileNameOf(path));
         itpLibrary(Lower(name), name);
@@ -183,7 +189,7 @@ std::string ThirdPersonModScan(const std::string& gameFolder, const std::vector<
 
 ModReportSources RunningGameSources() {
     ModReportSources sources;
-    sources.gameFolder = ParentOf(ParentOf(ParentOf(Win::GetModuleFileName(nullptr))));
+    sources.gameFolder = GameFolder().value_or("");
     Win::HMODULE modules[kModulesScanned];
     uint32_t needed = 0;
     if (Win::EnumProcessModules(modules, sizeof modules, &needed)) {
@@ -201,14 +207,14 @@ std::string BuildModReport() { return BuildModReport(RunningGameSources()); }
 
 std::string BuildModReport(const ModReportSources& sources) {
     const std::string& game = sources.gameFolder;
-    bool cet = Exists(game + "\\bin\\x64\\plugins\\cyber_engine_tweaks");
+    bool cet = Exists(InGame(game, "bin\\x64\\plugins\\cyber_engine_tweaks"));
     std::string text = "MODS";
     auto field = [&text](const char* key, const std::string& value) { text.append("|").append(key).append("=").append(value); };
-    field("plugins", ListModNames(game + "\\red4ext\\plugins", true, std::nullopt));
-    field("scripts", ListModNames(game + "\\r6\\scripts", false, std::nullopt));
-    field("archives", ListModNames(game + "\\archive\\pc\\mod", false, std::nullopt));
-    field("tweaks", ListModNames(game + "\\r6\\tweaks", false, std::nullopt));
-    field("redmod", ListModNames(game + "\\mods", true, std::nullopt));
+    field("plugins", ListModNames(InGame(game, "red4ext\\plugins"), true, std::nullopt));
+    field("scripts", ListModNames(InGame(game, "r6\\scripts"), false, std::nullopt));
+    field("archives", ListModNames(InGame(game, "archive\\pc\\mod"), false, std::nullopt));
+    field("tweaks", ListModNames(InGame(game, "r6\\tweaks"), false, std::nullopt));
+    field("redmod", ListModNames(InGame(game, "mods"), true, std::nullopt));
     field("asi", AsiList(game));
     field("cet", cet ? "1" : "0");
     field("modules", ModuleList(game, sources.moduleFiles));

@@ -18,8 +18,8 @@ struct ModReportSources {
     std::string pluginHash;                // 64 hexadecimal digits, or empty
 };
 
-// The sources of the running game: the folder two levels above the game executable's folder,
-// at most 1024 loaded modules and PluginFileHash.
+// The sources of the running game: its game folder (GameFolder; empty when it cannot be had,
+// and then no folder is listed), at most 1024 loaded modules and PluginFileHash.
 ModReportSources RunningGameSources();
 
 // The report of the running game.

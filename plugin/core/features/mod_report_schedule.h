@@ -1,8 +1,10 @@
 #pragma once
 // How the mod report is built and sent: on a thread of its own unless the option
 // mod_report_async is 0.5 or less; at most one build runs at a time, and a finished one is sent
-// from the next tick. A build still running when the session ends is left to finish alone and is
-// never sent. The session's tick decides when a report starts (after the login, then every 60 s).
+// from the next tick. Each game instance's session has its own schedule (a member of its network
+// game system): a build still running when that instance ends is left to finish alone, holds
+// nothing of the instance and is never sent; the next instance builds its own. The session's tick
+// decides when a report starts (after the login, then every 60 s).
 #include <chrono>
 #include <functional>
 #include <future>
@@ -30,6 +32,9 @@ public:
     // Waits at most `limit` for a build still running, without taking or sending its report;
     // true when none runs any more.
     bool WaitForBuild(std::chrono::milliseconds limit) const;
+    // The same for the builds of every schedule of the process, also those whose schedule has
+    // gone.
+    static bool WaitForEveryBuild(std::chrono::milliseconds limit);
 
 private:
     void StartOnOwnThread(const Sender& send);
@@ -41,12 +46,15 @@ private:
 
 class NetworkGameSystem;
 
-// The session's report, game thread: resets the system's report timer and starts a report.
+// The session's report, game thread: resets the system's report timer and starts a report on
+// the system's schedule.
 void StartModReport(NetworkGameSystem& system);
-// The session's report, game thread, every tick: sends a report whose building has finished.
+// The session's report, game thread, every tick: sends a report of the system's schedule whose
+// building has finished.
 void ModReportPoll(NetworkGameSystem& system);
 // Before the plug-in goes: a build runs this library's code and uses its state, so it must not
-// outlive them. Waits at most `limit`; true when no build runs any more.
+// outlive them, whichever game instance started it. Waits at most `limit`; true when no build
+// runs any more.
 bool AwaitModReport(std::chrono::milliseconds limit);
 
 }  // namespace Vantorel

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/win/paths.h"
+#include "plugin/core/base/game_folder.h"
 
 namespace Vantorel {
 namespace {
@@ -122,6 +123,19 @@ TEST_F(GameFolderTree, AGameWithoutModsGivesEmptyFields) {
     Folder("bin/x64");
     EXPECT_EQ(BuildModReport({game_, {}, ""}),
               "MODS|plugins=|scripts=|archives=|tweaks=|redmod=|asi=|cet=0|modules=|tpp=|hash=");
+}
+
+TEST_F(GameFolderTree, WithoutAGameFolderNoFolderIsListed) {
+    LayOutMods();  // in a folder that the report is not told of
+    EXPECT_EQ(BuildModReport({"", {game_ + "\\bin\\x64\\ImmersiveThirdPerson.dll"}, "h"}),
+              "MODS|plugins=|scripts=|archives=|tweaks=|redmod=|asi=|cet=0|modules=|"
+              "tpp=itp:ImmersiveThirdPerson.dll|hash=h");
+}
+
+TEST(RunningGameSources, TakeTheGameFolderAsEveryOtherCallerDoes) {
+    std::optional<std::string> game = GameFolder();
+    ASSERT_TRUE(game);
+    EXPECT_EQ(RunningGameSources().gameFolder, *game);
 }
 
 TEST_F(GameFolderTree, TheAsiListsJoinWithoutAStrayComma) {

@@ -28,6 +28,7 @@
 #include "platform/net/networking_sockets.h"
 #include "plugin/core/base/command_line.h"
 #include "plugin/core/features/debug_views.h"
+#include "plugin/core/features/mod_report_schedule.h"
 #include "plugin/core/session/fatal_disconnect.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/session/run_later.h"
@@ -207,6 +208,7 @@ public:
     std::unordered_set<uint64_t> mountedRemotes;
     float syncTimer = 0;
     float modReportTimer = 0;  // wall-clock seconds
+    ModReportSchedule modReport;  // this instance's reports; a build it leaves running is dropped
     Engine::Handle<Engine::IScriptable> doubleHandle;
     std::unordered_map<uint64_t, uint32_t> ownerEpochs;
     std::unordered_set<uint64_t> trafficCars;

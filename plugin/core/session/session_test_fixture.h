@@ -102,12 +102,15 @@ protected:
         OpenGameThreadQueue();
         ASSERT_TRUE(scripts_.Install());
         Engine::StartEngine();
-        Engine::CreateGameInstance();
-        CreateNetworkGameSystem();
-        system_ = GetNetworkGameSystemInstance();
-        ASSERT_NE(system_, nullptr);
-        system_->fatal.box = &box_;
-        system_->fatal.watchdogDelay = std::chrono::hours(1);  // tests that need it set their own
+        StartGameInstance();
+    }
+
+    // The game instance ends (its systems go with it) and the next one starts with a new
+    // network game system.
+    void StartNextGameInstance() {
+        Engine::DestroyGameInstance();
+        system_ = nullptr;
+        StartGameInstance();
     }
 
     void TearDown() override {
@@ -123,6 +126,15 @@ protected:
     }
 
     NetworkGameSystem& System() { return *system_; }
+
+    void StartGameInstance() {
+        Engine::CreateGameInstance();
+        CreateNetworkGameSystem();
+        system_ = GetNetworkGameSystemInstance();
+        ASSERT_NE(system_, nullptr);
+        system_->fatal.box = &box_;
+        system_->fatal.watchdogDelay = std::chrono::hours(1);  // tests that need it set their own
+    }
 
     // The first tick, which connects; returns the connection.
     HSteamNetConnection Connect() {
