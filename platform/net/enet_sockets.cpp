@@ -1,5 +1,6 @@
 #include "platform/net/enet_sockets.h"
 
+#include "platform/net/debug_output.h"
 #include "platform/net/status_callback_option.h"
 
 #include <enet/enet.h>
@@ -74,6 +75,14 @@ void SendProbe(ENetPeer* peer, uint8_t kind, uint64_t stamp) {
 
 bool IsReliable(int sendFlags) { return (sendFlags & k_nSteamNetworkingSend_Reliable) != 0; }
 
+// 1, 10, 100, ...: a flood is told of without a line per message.
+bool IsPowerOfTen(uint64_t count) {
+    while (count % 10 == 0 && count > 1) count /= 10;
+    return count == 1;
+}
+
+constexpr const char* kFullInboxEnd = "receive buffer full: a reliable message could not be kept";
+
 }  // namespace
 
 EnetSettings EnetSettingsFromEnvironment() {
@@ -83,6 +92,17 @@ EnetSettings EnetSettingsFromEnvironment() {
         if (value > 0) settings.timeout = std::chrono::milliseconds(value);
     }
     return settings;
+}
+
+// What the application asked for; a limit below 1 keeps the default.
+EnetSockets::ReceiveLimits EnetSockets::ReceiveLimitsOption(int optionCount,
+                                                             const SteamNetworkingConfigValue_t* options) {
+    ReceiveLimits limits;
+    int32_t bytes = Int32Option(optionCount, options, k_ESteamNetworkingConfig_RecvBufferSize, 0);
+    int32_t messages = Int32Option(optionCount, options, k_ESteamNetworkingConfig_RecvBufferMessages, 0);
+    if (bytes > 0) limits.bytes = static_cast<size_t>(bytes);
+    if (messages > 0) limits.messages = static_cast<size_t>(messages);
+    return limits;
 }
 
 EnetSockets::EnetSockets(EnetSettings settings) : settings_(settings) {
@@ -97,7 +117,7 @@ EnetSockets::~EnetSockets() {
     // Say goodbye to live peers, so that the other end sees a close and not a time-out.
     for (auto& [handle, connection] : connections_) {
         if (connection->peer != nullptr) enet_peer_disconnect_now(connection->peer, k_ESteamNetConnectionEnd_App_Generic);
-        ReleaseMessages(connection->inbox);
+        ReleaseInbox(*connection);
         if (connection->ownHost != nullptr) enet_host_destroy(connection->ownHost);
     }
     for (Closing& closing : closing_) {
@@ -139,11 +159,16 @@ void EnetSockets::SetState(Connection& connection, ESteamNetworkingConnectionSta
     pending.info.m_info.m_eState = state;
     pending.info.m_info.m_eEndReason = endReason;
     std::snprintf(pending.info.m_info.m_szEndDebug, sizeof pending.info.m_info.m_szEndDebug, "%s", debug);
+    std::snprintf(pending.info.m_info.m_szConnectionDescription,
+                  sizeof pending.info.m_info.m_szConnectionDescription, "%s", DescriptionOf(connection).c_str());
+    callbacks_.push_back(pending);
+}
+
+// "#<handle> <address>:<port>".
+std::string EnetSockets::DescriptionOf(const Connection& connection) {
     char address[48];
     SteamNetworkingIPAddr_ToString(&connection.remote, address, sizeof address, true);
-    std::snprintf(pending.info.m_info.m_szConnectionDescription,
-                  sizeof pending.info.m_info.m_szConnectionDescription, "#%u %s", connection.handle, address);
-    callbacks_.push_back(pending);
+    return "#" + std::to_string(connection.handle) + " " + address;
 }
 
 HSteamNetConnection EnetSockets::ConnectByIPAddress(const SteamNetworkingIPAddr& address, int optionCount,
@@ -161,6 +186,7 @@ HSteamNetConnection EnetSockets::ConnectByIPAddress(const SteamNetworkingIPAddr&
     auto timeout = static_cast<enet_uint32>(settings_.timeout.count());
     enet_peer_timeout(peer, 0, timeout, timeout);
     Connection& connection = AddConnection(peer, host, StatusCallbackOption(optionCount, options));
+    connection.limits = ReceiveLimitsOption(optionCount, options);
     SetState(connection, k_ESteamNetworkingConnectionState_Connecting, 0, "");
     enet_host_flush(host);
     return connection.handle;
@@ -207,7 +233,9 @@ int EnetSockets::ReceiveMessagesOnConnection(HSteamNetConnection handle, SteamNe
     std::lock_guard lock(mutex_);
     Connection* connection = Find(handle);
     if (connection == nullptr || outMessages == nullptr) return -1;
-    return TakeMessages(connection->inbox, outMessages, maxMessages);
+    int count = TakeMessages(connection->inbox, outMessages, maxMessages);
+    for (int i = 0; i < count; ++i) connection->inboxBytes -= static_cast<size_t>(outMessages[i]->m_cbSize);
+    return count;
 }
 
 void EnetSockets::RunCallbacks() {
@@ -238,7 +266,7 @@ bool EnetSockets::CloseConnection(HSteamNetConnection handle, int reason, const 
     std::lock_guard lock(mutex_);
     Connection* connection = Find(handle);
     if (connection == nullptr) return false;
-    ReleaseMessages(connection->inbox);
+    ReleaseInbox(*connection);
     if (connection->peer != nullptr) {
         // The peer needs a reason other than 0 to tell this close from a time-out.
         auto data = static_cast<enet_uint32>(reason > 0 ? reason : k_ESteamNetConnectionEnd_App_Generic);
@@ -265,7 +293,8 @@ HSteamListenSocket EnetSockets::CreateListenSocketIP(const SteamNetworkingIPAddr
     ENetHost* host = enet_host_create(&bind, kListenPeers, kChannelCount, 0, 0);
     if (host == nullptr) return k_HSteamListenSocket_Invalid;
     HSteamListenSocket handle = nextHandle_++;
-    listenSockets_[handle] = ListenSocket{host, StatusCallbackOption(optionCount, options)};
+    listenSockets_[handle] =
+        ListenSocket{host, StatusCallbackOption(optionCount, options), ReceiveLimitsOption(optionCount, options)};
     return handle;
 }
 
@@ -303,7 +332,7 @@ bool EnetSockets::CloseListenSocket(HSteamListenSocket handle) {
             continue;
         }
         if (connection.peer != nullptr) enet_peer_disconnect_now(connection.peer, k_ESteamNetConnectionEnd_App_Generic);
-        ReleaseMessages(connection.inbox);
+        ReleaseInbox(connection);
         it = connections_.erase(it);
     }
     ENetHost* host = found->second.host;
@@ -343,6 +372,7 @@ void EnetSockets::HandleConnect(HSteamListenSocket listenSocket, ENetPeer* peer)
     if (listenSocket != k_HSteamListenSocket_Invalid) {
         Connection& connection = AddConnection(peer, nullptr, listenSockets_[listenSocket].callback);
         connection.listenSocket = listenSocket;
+        connection.limits = listenSockets_[listenSocket].limits;
         SetState(connection, k_ESteamNetworkingConnectionState_Connecting, 0, "");
         return;
     }
@@ -364,6 +394,17 @@ void EnetSockets::HandleReceive(ENetPeer* peer, uint8_t channel, ENetPacket* pac
         enet_packet_destroy(packet);
         return;
     }
+    bool fits = connection->inbox.size() < connection->limits.messages &&
+                connection->inboxBytes + packet->dataLength <= connection->limits.bytes;
+    if (!fits) {
+        enet_packet_destroy(packet);
+        if (channel == kReliableChannel) {
+            EndForFullInbox(*connection);
+        } else {
+            CountDrop(*connection);
+        }
+        return;
+    }
     auto* message = new EnetMessage;
     message->packet = packet;
     message->m_pData = packet->data;
@@ -371,6 +412,43 @@ void EnetSockets::HandleReceive(ENetPeer* peer, uint8_t channel, ENetPacket* pac
     message->m_conn = connection->handle;
     message->m_pfnRelease = ReleaseEnetMessage;
     connection->inbox.push_back(message);
+    connection->inboxBytes += packet->dataLength;
+}
+
+// ENet has acknowledged the message already, so the peer would never send it again: the
+// connection ends here, and the peer is told, instead of going on with a message missing.
+void EnetSockets::EndForFullInbox(Connection& connection) {
+    DebugOutput(k_ESteamNetworkingSocketsDebugOutputType_Warning, "[%s] %s (%zu messages, %zu bytes waiting)",
+                DescriptionOf(connection).c_str(), kFullInboxEnd, connection.inbox.size(), connection.inboxBytes);
+    ENetPeer* peer = connection.peer;
+    SetHandle(peer, k_HSteamNetConnection_Invalid);
+    enet_peer_disconnect(peer, k_ESteamNetConnectionEnd_Misc_Generic);
+    enet_host_flush(peer->host);
+    closing_.push_back({connection.ownHost, peer, Clock::now() + kCloseTime});
+    connection.ownHost = nullptr;
+    connection.peer = nullptr;
+    connection.waitingSends.clear();
+    connection.waitingBytes = 0;
+    SetState(connection, k_ESteamNetworkingConnectionState_ProblemDetectedLocally,
+             k_ESteamNetConnectionEnd_Misc_Generic, kFullInboxEnd);
+}
+
+void EnetSockets::CountDrop(Connection& connection) {
+    ++connection.dropped;
+    if (!IsPowerOfTen(connection.dropped)) return;
+    DebugOutput(k_ESteamNetworkingSocketsDebugOutputType_Warning,
+                "[%s] receive buffer full (%zu messages, %zu bytes): %llu unreliable messages dropped so far",
+                DescriptionOf(connection).c_str(), connection.inbox.size(), connection.inboxBytes,
+                static_cast<unsigned long long>(connection.dropped));
+}
+
+// The connection's end: its waiting messages go, and its drops are told in full.
+void EnetSockets::ReleaseInbox(Connection& connection) {
+    ReleaseMessages(connection.inbox);
+    connection.inboxBytes = 0;
+    if (connection.dropped == 0 || IsPowerOfTen(connection.dropped)) return;
+    DebugOutput(k_ESteamNetworkingSocketsDebugOutputType_Warning, "[%s] %llu unreliable messages dropped in all",
+                DescriptionOf(connection).c_str(), static_cast<unsigned long long>(connection.dropped));
 }
 
 void EnetSockets::HandleDisconnect(ENetPeer* peer, uint32_t data) {

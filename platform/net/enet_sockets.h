@@ -9,6 +9,10 @@
 // - channel 2 carries the back-end's own ping probes, which give the round trip;
 // - a close by the peer with a reason arrives as ClosedByPeer (4); a time-out, or a connect
 //   that nobody answers, as ProblemDetectedLocally (5);
+// - received messages wait in the connection's inbox within its receive limits: ENet has
+//   acknowledged a reliable message before the inbox sees it, so one that does not fit ends the
+//   connection (ProblemDetectedLocally, and the peer sees a close with
+//   k_ESteamNetConnectionEnd_Misc_Generic) rather than being lost silently;
 // - only numeric IPv4 addresses: ENet 1.3 has no IPv6.
 #include "platform/net/message_inbox.h"
 #include "platform/net/networking_sockets.h"
@@ -20,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,6 +77,10 @@ private:
         std::vector<uint8_t> bytes;
         int sendFlags = 0;
     };
+    struct ReceiveLimits {
+        size_t bytes = k_nSteamNetworkingRecvBufferSizeDefault;
+        size_t messages = k_nSteamNetworkingRecvBufferMessagesDefault;
+    };
     struct Connection {
         HSteamNetConnection handle = k_HSteamNetConnection_Invalid;
         _ENetHost* ownHost = nullptr;  // an outgoing connection's own one-peer host
@@ -84,12 +93,16 @@ private:
         std::deque<Outgoing> waitingSends;  // sent while connecting
         size_t waitingBytes = 0;
         MessageInbox inbox;
+        size_t inboxBytes = 0;
+        ReceiveLimits limits;
+        uint64_t dropped = 0;  // unreliable messages that found the inbox full
         int pingMs = -1;
         std::chrono::steady_clock::time_point nextPing{};
     };
     struct ListenSocket {
         _ENetHost* host = nullptr;
         FnSteamNetConnectionStatusChanged callback = nullptr;
+        ReceiveLimits limits;  // of the connections it accepts
     };
     // A connection the application closed: kept only until ENet has sent its goodbye.
     struct Closing {
@@ -106,11 +119,16 @@ private:
     Connection* Find(HSteamNetConnection handle);
     Connection& AddConnection(_ENetPeer* peer, _ENetHost* ownHost, FnSteamNetConnectionStatusChanged callback);
     void SetState(Connection& connection, ESteamNetworkingConnectionState state, int endReason, const char* debug);
+    static std::string DescriptionOf(const Connection& connection);
+    static ReceiveLimits ReceiveLimitsOption(int optionCount, const SteamNetworkingConfigValue_t* options);
     EResult SendNow(Connection& connection, const void* data, size_t size, int sendFlags);
     void ServiceAll();
     void ServiceHost(_ENetHost* host, HSteamListenSocket listenSocket);
     void HandleConnect(HSteamListenSocket listenSocket, _ENetPeer* peer);
     void HandleReceive(_ENetPeer* peer, uint8_t channel, _ENetPacket* packet);
+    void EndForFullInbox(Connection& connection);
+    void CountDrop(Connection& connection);
+    void ReleaseInbox(Connection& connection);
     void HandleDisconnect(_ENetPeer* peer, uint32_t data);
     void HandleProbe(Connection& connection, const uint8_t* bytes, size_t size);
     void SendProbes();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -298,6 +300,113 @@ TEST_F(EnetLoopback, UnknownHandlesAreRefused) {
     ipv6.Clear();
     ipv6.m_port = 1;
     EXPECT_EQ(client.ConnectByIPAddress(ipv6, 0, nullptr), k_HSteamNetConnection_Invalid);
+}
+
+// --- the receive limits ---
+
+std::mutex debugMutex;
+std::vector<std::string> debugLines;
+
+void RecordDebugOutput(ESteamNetworkingSocketsDebugOutputType, const char* text) {
+    std::lock_guard lock(debugMutex);
+    debugLines.emplace_back(text);
+}
+
+bool DebugLineHas(const std::string& part) {
+    std::lock_guard lock(debugMutex);
+    for (const std::string& line : debugLines) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class EnetReceiveLimits : public EnetLoopback {
+protected:
+    void SetUp() override {
+        EnetLoopback::SetUp();
+        debugLines.clear();
+        SteamNetworkingUtils_LibV4()->SetDebugOutputFunction(k_ESteamNetworkingSocketsDebugOutputType_Warning,
+                                                             &RecordDebugOutput);
+    }
+    void TearDown() override {
+        SteamNetworkingUtils_LibV4()->SetDebugOutputFunction(k_ESteamNetworkingSocketsDebugOutputType_None, nullptr);
+    }
+
+    HSteamNetConnection ConnectWithLimits(int32_t messages, int32_t bytes) {
+        SteamNetworkingConfigValue_t options[3] = {CallbackOption(&RecordClientState)};
+        options[1].SetInt32(k_ESteamNetworkingConfig_RecvBufferMessages, messages);
+        options[2].SetInt32(k_ESteamNetworkingConfig_RecvBufferSize, bytes);
+        HSteamNetConnection connection = client.ConnectByIPAddress(serverAddress, 3, options);
+        EXPECT_TRUE(PumpUntil([&] { return HasState(clientStates, k_ESteamNetworkingConnectionState_Connected); }));
+        EXPECT_TRUE(PumpUntil([&] { return HasState(serverStates, k_ESteamNetworkingConnectionState_Connected); }));
+        return connection;
+    }
+
+    void ServerSends(uint32_t count, size_t size, int sendFlags) {
+        for (uint32_t i = 0; i < count; ++i) {
+            std::vector<uint8_t> bytes = Numbered(0, i);
+            bytes.resize(size);
+            ASSERT_EQ(server.SendMessageToConnection(accepted, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                     sendFlags, nullptr),
+                      k_EResultOK);
+        }
+    }
+};
+
+TEST_F(EnetReceiveLimits, UnreliableMessagesBeyondEitherLimitAreDroppedAndCountedAndTheConnectionGoesOn) {
+    struct Case {
+        int32_t messages;
+        int32_t bytes;
+        size_t size;
+    } cases[] = {
+        {10, 1024 * 1024, 8},  // ten messages
+        {1000, 3000, 300},     // ten messages' bytes
+    };
+    for (const Case& c : cases) {
+        HSteamNetConnection connection = ConnectWithLimits(c.messages, c.bytes);
+        ServerSends(110, c.size, k_nSteamNetworkingSend_Unreliable);
+        ASSERT_TRUE(PumpUntil([] { return DebugLineHas("100 unreliable messages dropped so far"); }));
+        EXPECT_TRUE(DebugLineHas("10 unreliable messages dropped so far"));
+        clientInbox.clear();
+        ReceiveOnClient(connection);
+        ASSERT_EQ(clientInbox.size(), 10u) << c.size;
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(NumberOf(clientInbox[i]), i) << "the first ones stay";
+
+        ServerSends(1, c.size, k_nSteamNetworkingSend_Reliable);
+        clientInbox.clear();
+        ASSERT_TRUE(PumpUntil([&] {
+            ReceiveOnClient(connection);
+            return !clientInbox.empty();
+        }));
+        EXPECT_FALSE(HasState(clientStates, k_ESteamNetworkingConnectionState_ProblemDetectedLocally));
+        ASSERT_TRUE(client.CloseConnection(connection, 0, "", false));
+        PumpUntil([&] { return HasState(serverStates, k_ESteamNetworkingConnectionState_ClosedByPeer); });
+        accepted = 0;
+        serverStates.clear();
+        clientStates.clear();
+        debugLines.clear();
+    }
+}
+
+TEST_F(EnetReceiveLimits, AReliableMessageThatCannotBeKeptEndsTheConnectionOnBothEnds) {
+    HSteamNetConnection connection = ConnectWithLimits(5, 1024 * 1024);
+    ServerSends(20, 8, k_nSteamNetworkingSend_Reliable);
+    ASSERT_TRUE(
+        PumpUntil([] { return HasState(clientStates, k_ESteamNetworkingConnectionState_ProblemDetectedLocally); }));
+    const SteamNetConnectionInfo_t& ended = clientStates.back().m_info;
+    EXPECT_EQ(ended.m_eEndReason, k_ESteamNetConnectionEnd_Misc_Generic);
+    EXPECT_STREQ(ended.m_szEndDebug, "receive buffer full: a reliable message could not be kept");
+    EXPECT_TRUE(DebugLineHas("receive buffer full: a reliable message could not be kept"));
+    ASSERT_TRUE(PumpUntil([] { return HasState(serverStates, k_ESteamNetworkingConnectionState_ClosedByPeer); }));
+    EXPECT_EQ(serverStates.back().m_info.m_eEndReason, k_ESteamNetConnectionEnd_Misc_Generic);
+
+    ReceiveOnClient(connection);
+    ASSERT_EQ(clientInbox.size(), 5u) << "what was kept before the end is still there";
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(NumberOf(clientInbox[i]), i);
+    uint8_t byte = 0;
+    EXPECT_EQ(client.SendMessageToConnection(connection, &byte, 1, k_nSteamNetworkingSend_Reliable, nullptr),
+              k_EResultNoConnection);
+    EXPECT_TRUE(client.CloseConnection(connection, 0, "", false));
 }
 
 }  // namespace

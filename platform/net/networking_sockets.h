@@ -9,7 +9,12 @@
 // - every call may be made from any thread;
 // - the connection-status callback runs only inside RunCallbacks, on the thread that calls it;
 // - reliable messages of one connection arrive in the order they were sent, whatever their kind;
-// - a message above k_cbMaxSteamNetworkingSocketsMessageSizeSend is refused.
+// - a message above k_cbMaxSteamNetworkingSocketsMessageSizeSend is refused;
+// - a connection keeps at most k_ESteamNetworkingConfig_RecvBufferSize bytes and
+//   k_ESteamNetworkingConfig_RecvBufferMessages messages that the application has not taken:
+//   an unreliable message beyond them is dropped and counted (reported through the debug
+//   output), and a reliable one, which may not be lost, ends the connection with
+//   ProblemDetectedLocally.
 #include <cstddef>
 #include <cstdint>
 
@@ -55,13 +60,20 @@ enum ESteamNetworkingConnectionState : int {
 enum ESteamNetConnectionEnd : int {
     k_ESteamNetConnectionEnd_Invalid = 0,
     k_ESteamNetConnectionEnd_App_Generic = 1000,
+    k_ESteamNetConnectionEnd_Misc_Generic = 5002,
     k_ESteamNetConnectionEnd_Misc_Timeout = 5003,
 };
 
 enum ESteamNetworkingConfigValue : int {
     k_ESteamNetworkingConfig_Invalid = 0,
+    // Int32, a connection's receive limits (a listen socket's for the connections it accepts).
+    k_ESteamNetworkingConfig_RecvBufferSize = 47,      // bytes; 1 MiB by default
+    k_ESteamNetworkingConfig_RecvBufferMessages = 48,  // messages; 1000 by default
     k_ESteamNetworkingConfig_Callback_ConnectionStatusChanged = 201,
 };
+
+inline constexpr int32_t k_nSteamNetworkingRecvBufferSizeDefault = 1024 * 1024;
+inline constexpr int32_t k_nSteamNetworkingRecvBufferMessagesDefault = 1000;
 
 enum ESteamNetworkingConfigDataType : int {
     k_ESteamNetworkingConfig_Int32 = 1,
@@ -128,6 +140,11 @@ struct SteamNetworkingConfigValue_t {
         m_eValue = value;
         m_eDataType = k_ESteamNetworkingConfig_Ptr;
         m_val.m_ptr = pointer;
+    }
+    void SetInt32(ESteamNetworkingConfigValue value, int32_t number) {
+        m_eValue = value;
+        m_eDataType = k_ESteamNetworkingConfig_Int32;
+        m_val.m_int32 = number;
     }
 };
 
@@ -197,6 +214,37 @@ void GameNetworkingSockets_Kill();
 
 // The library's interface; null before GameNetworkingSockets_Init and after Kill.
 ISteamNetworkingSockets* SteamNetworkingSockets_LibV12();
+
+// How much the library tells through the debug output function; each level includes the ones
+// before it.
+enum ESteamNetworkingSocketsDebugOutputType : int {
+    k_ESteamNetworkingSocketsDebugOutputType_None = 0,
+    k_ESteamNetworkingSocketsDebugOutputType_Bug = 1,
+    k_ESteamNetworkingSocketsDebugOutputType_Error = 2,
+    k_ESteamNetworkingSocketsDebugOutputType_Important = 3,
+    k_ESteamNetworkingSocketsDebugOutputType_Warning = 4,
+    k_ESteamNetworkingSocketsDebugOutputType_Msg = 5,
+    k_ESteamNetworkingSocketsDebugOutputType_Verbose = 6,
+    k_ESteamNetworkingSocketsDebugOutputType_Debug = 7,
+    k_ESteamNetworkingSocketsDebugOutputType_Everything = 8,
+};
+
+// Called on any of the library's threads, possibly while it holds its own locks: it must not
+// call back into the library.
+using FSteamNetworkingSocketsDebugOutput = void (*)(ESteamNetworkingSocketsDebugOutputType type, const char* message);
+
+class ISteamNetworkingUtils {
+public:
+    // Messages up to `detailLevel` go to `function` from now on; null or None ends them.
+    virtual void SetDebugOutputFunction(ESteamNetworkingSocketsDebugOutputType detailLevel,
+                                        FSteamNetworkingSocketsDebugOutput function) = 0;
+
+protected:
+    ~ISteamNetworkingUtils() = default;
+};
+
+// The library's utilities; always there, before Init and after Kill too.
+ISteamNetworkingUtils* SteamNetworkingUtils_LibV4();
 
 // Stand-in control: serve the library's calls from another back-end (a unit test's in-memory
 // fake) from the next Init on; null returns to ENet. The caller keeps the back-end alive.

@@ -4,6 +4,10 @@
 // lines, health and faulty records show in the scripts' calls and the log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
 
@@ -67,6 +71,51 @@ TEST(MessageDispatchProcessTest, AScriptOfEveryKindReachesTheScriptsAndTheLog) {
                                "ApplyVehiclePush", ": WVPUSH|", ": TRV|", "OnSyncPacket #3"}) {
         EXPECT_EQ(output.find(absent), std::string::npos) << absent << "\n" << output;
     }
+}
+
+// A server that floods the client with unreliable messages in one burst while the game thread is
+// busy in a load: the client keeps what its receive buffer holds (1000 messages, 1 MiB), drops
+// the rest and says how many, and its session goes on. Its memory is held against the same
+// session without the flood.
+constexpr long kFloodAllowanceKiB = 8 * 1024;
+constexpr int kFloodMessages = 20000;  // of 1000 bytes each: more than twice the allowance
+
+TestSupport::ChildResult PlayWithScript(const std::string& name, const std::string& script) {
+    GameServerProcess server({"--script", GameServerProcess::WriteScript(name, script).string()});
+    EXPECT_TRUE(server.started());
+    std::string address = server.Address();
+    // Freed blocks that the sanitizer keeps aside would count as resident memory.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string asan = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=1";
+    GameFolder game;
+    return game.Run({"--frames", "180", "--fps", "60"},
+                    {"--vantorel-server-address=127.0.0.1",
+                     "--vantorel-server-port=" + address.substr(address.rfind(':') + 1), "--vantorel-token=t"},
+                    {asan});
+}
+
+TEST(MessageDispatchProcessTest, AFloodLeavesTheClientsMemoryBoundedAndTheSessionRunning) {
+    const std::string stall = R"({"at": 0.2, "kind": "CharacterText", "text": "STALL|3"})"
+                              "\n";
+    const std::string after = R"({"at": 4.5, "kind": "CharacterText", "text": "AFTER|flood"})"
+                              "\n";
+    // EquipItemEntity records for no entity, padded to 1000 bytes: carried out without a trace.
+    const std::string flood = R"({"at": 0.3, "reliable": false, "kind": 4, "repeat": )" +
+                              std::to_string(kFloodMessages) + R"(, "hex": ")" + std::string(2 * 996, '0') + "\"}\n";
+    TestSupport::ChildResult quiet = PlayWithScript("quiet.jsonl", stall + after);
+    TestSupport::ChildResult flooded = PlayWithScript("flood.jsonl", stall + flood + after);
+
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    ASSERT_EQ(flooded.exitCode, 0) << flooded.output;
+    EXPECT_EQ(MissingInOrder(flooded.output, {"Login accepted", ": STALL|3", "unreliable messages dropped so far",
+                                              "OnCharacterPacket #2", ": AFTER|flood"}),
+              "")
+        << flooded.output;
+    EXPECT_EQ(flooded.output.find("Connection Status Changed (5)"), std::string::npos) << flooded.output;
+    EXPECT_LT(flooded.peakMemoryKiB, quiet.peakMemoryKiB + kFloodAllowanceKiB)
+        << "without the flood " << quiet.peakMemoryKiB << " KiB";
+    std::printf("peak resident memory: %ld KiB with the flood, %ld KiB without\n", flooded.peakMemoryKiB,
+                quiet.peakMemoryKiB);
 }
 
 }  // namespace

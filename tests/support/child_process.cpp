@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,10 +104,11 @@ ChildResult ChildProcess::Wait(std::chrono::seconds limit) {
     }
     if (pipe_ >= 0) kill(pid_, SIGKILL);  // out of time
     int status = 0;
-    waitpid(pid_, &status, 0);
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
     pid_ = -1;
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {code, output_};
+    return {code, output_, usage.ru_maxrss};
 }
 
 ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -14,6 +14,7 @@ namespace TestSupport {
 struct ChildResult {
     int exitCode;  // the exit code, or 128 + the signal that ended it
     std::string output;
+    long peakMemoryKiB = 0;  // the most resident memory the program held at any time
 };
 
 class ChildProcess {

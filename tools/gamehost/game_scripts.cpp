@@ -1,6 +1,9 @@
 #include "tools/gamehost/game_scripts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "platform/engine/script_call.h"
 #include "platform/engine/script_functions.h"
@@ -22,6 +25,15 @@ std::string FrameTimeText(float dt) {
     return text;
 }
 
+constexpr double kLongestStallSeconds = 10;
+
+void StallIfAsked(const std::string& line) {
+    constexpr std::string_view kStall = "STALL|";
+    if (!line.starts_with(kStall)) return;
+    double seconds = std::clamp(std::atof(line.c_str() + kStall.size()), 0.0, kLongestStallSeconds);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
 }  // namespace
 
 bool GameScripts::Install() {
@@ -41,7 +53,9 @@ bool GameScripts::Install() {
                        });
     for (const char* method : {"OnCharacterPacket", "OnSyncPacket"}) {
         DefineScriptMethod(system, method, {{"String"}, ""}, [this, method](IScriptable* self, void* const* args, void*) {
-            Record(self, {method, *static_cast<Engine::String*>(args[0]), Win::SteadyClockNs()});
+            const std::string& line = *static_cast<Engine::String*>(args[0]);
+            Record(self, {method, line, Win::SteadyClockNs()});
+            if (std::string_view(method) == "OnCharacterPacket") StallIfAsked(line);
         });
     }
     InstallRemoteMethods(system);

@@ -10,6 +10,8 @@
 // entities and the local player's health (remote_scripts.cpp): StopAICommand, DestroyTransientEntity,
 // TeleportVehicle, RemoteShoot, ApplyRemoteHealth, ApplyLocalHealth, ApplyVehiclePush. Each call is
 // recorded with its arguments as text, separated by '|' (entities by their entity id).
+// A character line "STALL|<seconds>" keeps the game thread busy that many real seconds (at most
+// 10), as a long load would, while the network goes on: a server's script steers it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

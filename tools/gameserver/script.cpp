@@ -10,6 +10,8 @@
 namespace GameServer {
 namespace {
 
+constexpr uint32_t kMostRepeats = 1000000;
+
 std::optional<ScriptItem> ParseItem(const std::string& line, std::string& why) {
     nlohmann::json item = nlohmann::json::parse(line, nullptr, false);
     if (item.is_discarded() || !item.is_object()) {
@@ -26,9 +28,16 @@ std::optional<ScriptItem> ParseItem(const std::string& line, std::string& why) {
         why = "\"reliable\" is not true or false";
         return std::nullopt;
     }
+    auto repeat = item.find("repeat");
+    if (repeat != item.end() &&
+        (!repeat->is_number_unsigned() || repeat->get<uint64_t>() < 1 || repeat->get<uint64_t>() > kMostRepeats)) {
+        why = "\"repeat\" is not a count of 1 to " + std::to_string(kMostRepeats);
+        return std::nullopt;
+    }
     std::optional<std::vector<uint8_t>> message = EncodeScriptItem(item, why);
     if (!message) return std::nullopt;
-    return ScriptItem{at->get<double>(), std::move(*message), reliable == item.end() || reliable->get<bool>()};
+    return ScriptItem{at->get<double>(), std::move(*message), reliable == item.end() || reliable->get<bool>(),
+                      repeat == item.end() ? 1 : repeat->get<uint32_t>()};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //   {"at": 3, "kind": 2, "hex": "0102"}            a record cut short on purpose
 //   {"at": 3, "bytes": "0001"}                     a whole message of 2 bytes
 //   {"at": 4, "reliable": false, "kind": "EntityTransformBatch", "serverTime": 100, "entries": [...]}
+//   {"at": 5, "repeat": 20000, "reliable": false, "kind": 4, "hex": "00..."}   a flood in one burst
 // The record forms are those of codec.h.
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ struct ScriptItem {
     double at = 0;  // seconds after the login
     std::vector<uint8_t> message;
     bool reliable = true;
+    uint32_t repeat = 1;  // sent this many times at once
 };
 
 // The items in time order (items with one time keep their order), or none with `error`

@@ -35,6 +35,15 @@ TEST_F(ScriptFile, ItemsAreSortedByTimeAndKeepTheirOrderWithinATime) {
     EXPECT_FALSE((*items)[0].reliable);
     EXPECT_EQ(ToHex((*items)[1].message), "000a000062");
     EXPECT_EQ(ToHex((*items)[2].message), "00");
+    EXPECT_EQ((*items)[2].repeat, 1u);
+}
+
+TEST_F(ScriptFile, AnItemCanBeRepeatedInOneBurst) {
+    auto items = Load("{\"at\": 1, \"repeat\": 20000, \"reliable\": false, \"bytes\": \"0004\"}\n");
+    ASSERT_TRUE(items) << error;
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ((*items)[0].repeat, 20000u);
+    EXPECT_EQ(ToHex((*items)[0].message), "0004");
 }
 
 TEST_F(ScriptFile, ABadLineIsNamed) {
@@ -47,6 +56,10 @@ TEST_F(ScriptFile, ABadLineIsNamed) {
         {"[1, 2]\n", ":1: not a JSON object"},
         {"{\"at\": 1, \"kind\": \"Nope\"}\n", ":1: no \"kind\""},
         {"{\"at\": 1, \"kind\": 1, \"reliable\": 1}\n", ":1: \"reliable\""},
+        {"{\"at\": 1, \"bytes\": \"00\", \"repeat\": 0}\n", ":1: \"repeat\""},
+        {"{\"at\": 1, \"bytes\": \"00\", \"repeat\": -3}\n", ":1: \"repeat\""},
+        {"{\"at\": 1, \"bytes\": \"00\", \"repeat\": 1.5}\n", ":1: \"repeat\""},
+        {"{\"at\": 1, \"bytes\": \"00\", \"repeat\": 1000001}\n", ":1: \"repeat\""},
         {"{\"at\": 1, \"kind\": \"SpawnEntity\", \"netId\": \"x\"}\n", ":1: "},
     };
     for (const Case& c : cases) {

@@ -157,7 +157,7 @@ void Server::PlayTimers(Client& client, Clock::time_point now) {
     }
     while (client.nextScriptItem < script_.size() && script_[client.nextScriptItem].at <= sinceLogin) {
         const ScriptItem& item = script_[client.nextScriptItem++];
-        Send(client, item.message, item.reliable);
+        for (uint32_t i = 0; i < item.repeat; ++i) Send(client, item.message, item.reliable);
     }
     if (settings_.remotes == 0 || now < client.nextBatch) return;
     client.nextBatch = now + std::chrono::milliseconds(kBatchIntervalMs);

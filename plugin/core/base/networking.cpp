@@ -6,11 +6,28 @@
 #include "plugin/webui/voice.h"
 
 namespace Vantorel {
+namespace {
+
+// The library's own warnings, such as messages it dropped for a full receive buffer, belong in
+// the session's log.
+void LogTransportOutput(ESteamNetworkingSocketsDebugOutputType type, const char* message) {
+    if (type <= k_ESteamNetworkingSocketsDebugOutputType_Error) {
+        Log::Error("[net] %s", message);
+        return;
+    }
+    Log::Warning("[net] %s", message);
+}
+
+}  // namespace
 
 bool InitNetworking() {
     if (!IsMultiplayerEnabled()) return true;
     SteamNetworkingErrMsg error{};
-    if (GameNetworkingSockets_Init(nullptr, error)) return true;
+    if (GameNetworkingSockets_Init(nullptr, error)) {
+        SteamNetworkingUtils_LibV4()->SetDebugOutputFunction(k_ESteamNetworkingSocketsDebugOutputType_Warning,
+                                                             &LogTransportOutput);
+        return true;
+    }
     Log::Error("Could not initialize GameNetworkingSockets: %s", error);
     return false;
 }
@@ -18,7 +35,8 @@ bool InitNetworking() {
 void ShutdownNetworking() {
     if (!IsMultiplayerEnabled()) return;
     Voice::Shutdown();
-    GameNetworkingSockets_Kill();
+    GameNetworkingSockets_Kill();  // tells what its connections dropped in all
+    SteamNetworkingUtils_LibV4()->SetDebugOutputFunction(k_ESteamNetworkingSocketsDebugOutputType_None, nullptr);
 }
 
 }  // namespace Vantorel
