@@ -1,9 +1,14 @@
 // The cost of the limits on script code, and the JSON codec's speed on a 1 MiB document.
+//
+// The limits cost two things: stock Lua's per-instruction trap, which any count hook turns on,
+// and the work of our hook each time it runs. The loop under an empty count hook with the same
+// interval measures the first; our resource's time against that baseline shows the second.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/wire/ratio_reporter.h"
 #include "plugin/packages/lua/json.h"
 #include "plugin/packages/lua/recording_host.h"
 #include "plugin/packages/lua/resource.h"
@@ -13,18 +18,29 @@ namespace {
 using namespace Vantorel::Scripting;
 
 constexpr const char* kCountingLoop = "local n = 0 for i = 1, 5000000 do n = n + 1 end";
+constexpr int64_t kLoopRounds = 5000000;
+constexpr int kHookInterval = 1000;  // as a resource's
 
-// The loop in a plain state: no hook, no allocator of ours.
-void CountingLoopPlain(benchmark::State& state) {
+// The loop in a plain state, with or without a count hook that does nothing; no allocator of ours.
+void RunCountingLoop(benchmark::State& state, lua_Hook hook) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
+    if (hook != nullptr) lua_sethook(L, hook, LUA_MASKCOUNT, kHookInterval);
     for (auto _ : state) {
         luaL_loadstring(L, kCountingLoop);
         lua_pcall(L, 0, 0, 0);
     }
     lua_close(L);
+    state.SetItemsProcessed(state.iterations() * kLoopRounds);
 }
+
+void CountingLoopPlain(benchmark::State& state) { RunCountingLoop(state, nullptr); }
 BENCHMARK(CountingLoopPlain)->Unit(benchmark::kMillisecond);
+
+void CountingLoopEmptyHook(benchmark::State& state) {
+    RunCountingLoop(state, [](lua_State*, lua_Debug*) {});
+}
+BENCHMARK(CountingLoopEmptyHook)->Unit(benchmark::kMillisecond);
 
 // The same loop as a resource's script: the count hook every 1000 instructions, the accounting
 // allocator and a running call's deadline.
@@ -48,6 +64,7 @@ void CountingLoopInResource(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (!host.lines.empty()) state.SkipWithError(host.lines[0].text.c_str());
+    state.SetItemsProcessed(state.iterations() * kLoopRounds);
 }
 BENCHMARK(CountingLoopInResource)->Unit(benchmark::kMillisecond);
 
@@ -100,4 +117,9 @@ BENCHMARK(JsonEncode1MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    return Vantorel::Bench::RunWithRatios({}, {},
+                                          {{"CountingLoopInResource", "CountingLoopPlain", 0},
+                                           {"CountingLoopInResource", "CountingLoopEmptyHook", 1.10}});
+}

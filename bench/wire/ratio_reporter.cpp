@@ -30,9 +30,22 @@ void PrintOverhead(const OverheadCheck& check, const std::map<std::string, doubl
                 check.maxAddedNs, added < check.maxAddedNs ? "met" : "NOT met");
 }
 
+void PrintRatio(const RatioCheck& check, const std::map<std::string, double>& rates) {
+    auto measured = rates.find(check.benchmark);
+    auto baseline = rates.find(check.baseline);
+    if (measured == rates.end() || baseline == rates.end()) return;
+    double ratio = baseline->second / measured->second;
+    std::printf("%s: %.2fx the time of %s", check.benchmark.c_str(), ratio, check.baseline.c_str());
+    if (check.maxRatio > 0) {
+        std::printf(", budget at most %.2fx: %s", check.maxRatio, ratio <= check.maxRatio ? "met" : "NOT met");
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
-int RunWithRatios(const std::vector<RateCheck>& checks, const std::vector<OverheadCheck>& overheads) {
+int RunWithRatios(const std::vector<RateCheck>& checks, const std::vector<OverheadCheck>& overheads,
+                  const std::vector<RatioCheck>& ratios) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
@@ -50,6 +63,7 @@ int RunWithRatios(const std::vector<RateCheck>& checks, const std::vector<Overhe
         std::printf("\n");
     }
     for (const OverheadCheck& check : overheads) PrintOverhead(check, reporter.rates);
+    for (const RatioCheck& check : ratios) PrintRatio(check, reporter.rates);
     benchmark::Shutdown();
     return 0;
 }

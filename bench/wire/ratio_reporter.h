@@ -1,8 +1,9 @@
 #pragma once
 // Runs the registered benchmarks and, after the usual table, prints each measured rate next to a
-// baseline measured in the same run and next to its target, and each overhead (time added per
-// item over the baseline) next to its budget, so that a reader sees at a glance whether this
-// machine meets the budget.
+// baseline measured in the same run and next to its target, each overhead (time added per item
+// over the baseline) next to its budget, and each ratio of times next to its budget, so that a
+// reader sees at a glance whether this machine meets the budget. Rates come from the
+// benchmarks' items per second.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,7 +25,14 @@ struct OverheadCheck {
     std::string what;       // "weak releases"
 };
 
+struct RatioCheck {
+    std::string benchmark;  // the measured benchmark's name
+    std::string baseline;   // the same work measured another way in the same run
+    double maxRatio;        // the budget: at most this many times the baseline's time; 0 for none
+};
+
 // Call from main after benchmark::Initialize.
-int RunWithRatios(const std::vector<RateCheck>& checks, const std::vector<OverheadCheck>& overheads = {});
+int RunWithRatios(const std::vector<RateCheck>& checks, const std::vector<OverheadCheck>& overheads = {},
+                  const std::vector<RatioCheck>& ratios = {});
 
 }  // namespace Vantorel::Bench
