@@ -39,6 +39,11 @@ std::size_t BlockingPool::threads() const {
     return threads_;
 }
 
+std::size_t BlockingPool::idle() const {
+    std::lock_guard lock(mutex_);
+    return idle_;
+}
+
 void BlockingPool::work() {
     std::unique_lock lock(mutex_);
     while (true) {

@@ -28,8 +28,9 @@ public:
     // none can be started.
     bool submit(std::function<void()> job);
 
-    // Threads alive now, busy or idle.
+    // Threads alive now, busy or idle; and of those the idle ones.
     std::size_t threads() const;
+    std::size_t idle() const;
 
 private:
     void work();

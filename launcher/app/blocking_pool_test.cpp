@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,11 @@ TEST(BlockingPool, IdleThreadsTakeTheNextBodies) {
         std::promise<void> done;
         ASSERT_TRUE(pool.submit([&] { done.set_value(); }));
         done.get_future().wait();
+        while (pool.idle() != pool.threads()) {
+            std::this_thread::yield();
+        }
     }
-    EXPECT_LE(pool.threads(), 2u);
+    EXPECT_EQ(pool.threads(), 1u);
 }
 
 TEST(BlockingPool, BeyondTheLimitBodiesWaitForAFreeThread) {

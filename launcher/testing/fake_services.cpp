@@ -58,6 +58,11 @@ void FakeServices::hold(const std::string& method, std::shared_ptr<Gate> gate) {
     scripts_[method].gate = std::move(gate);
 }
 
+void FakeServices::act(const std::string& method, std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    scripts_[method].action = std::move(action);
+}
+
 std::vector<std::string> FakeServices::calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
@@ -86,6 +91,9 @@ util::Json FakeServices::respond(const std::string& method, const std::string& a
     }
     if (script.gate) {
         script.gate->wait();
+    }
+    if (script.action) {
+        script.action();
     }
     if (script.failure) {
         throw std::runtime_error(*script.failure);

@@ -3,6 +3,7 @@
 // a test scripts a method's answer, makes it throw, or holds it on a gate until the test opens
 // the gate. Unscripted methods answer null, false, "", 0 or nothing.
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,8 @@ public:
     void fail(const std::string& method, std::string message);
     // The method waits at `gate` before it answers.
     void hold(const std::string& method, std::shared_ptr<Gate> gate);
+    // The method runs `action` before it answers (as the real one would act on the shell).
+    void act(const std::string& method, std::function<void()> action);
 
     std::vector<std::string> calls() const;
     // The calls of one method, their arguments only.
@@ -86,6 +89,7 @@ private:
         std::optional<util::Json> answer;
         std::optional<std::string> failure;
         std::shared_ptr<Gate> gate;
+        std::function<void()> action;
     };
     // Records the call, then waits, throws or answers as scripted; `fallback` when unscripted.
     util::Json respond(const std::string& method, const std::string& argument, util::Json fallback);

@@ -17,6 +17,8 @@
 namespace WebView {
 namespace {
 
+constexpr int kAnswerLimitSeconds = 10;
+
 std::string system_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // The folder must be ours and closed to everyone else before a socket in it can be trusted.
@@ -91,21 +93,30 @@ bool same_user(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 
+// False when no first start listens yet (worth another try); true once one was reached, whether
+// or not it answered.
 bool hand_over(const std::string& path, const std::string& message) {
     sockaddr_un address{};
     if (!socket_address(path, &address)) {
-        return false;
+        return true;
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
+        return true;
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
         return false;
     }
-    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                write_all(fd, message) && ::shutdown(fd, SHUT_WR) == 0;
-    char ack = 0;
-    sent = sent && ::recv(fd, &ack, 1, 0) == 1;
+    // A first start that took the lock but hangs must not hold this one for ever.
+    timeval limit{kAnswerLimitSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (write_all(fd, message) && ::shutdown(fd, SHUT_WR) == 0) {
+        char ack = 0;
+        (void)::recv(fd, &ack, 1, 0);
+    }
     ::close(fd);
-    return sent;
+    return true;
 }
 
 int listen_at(const std::string& path, std::string* error) {
@@ -129,8 +140,8 @@ int listen_at(const std::string& path, std::string* error) {
 }  // namespace
 
 SingleInstance::Role SingleInstance::Claim(const std::string& identifier, const std::vector<std::string>& args,
-                                           const std::string& working_folder, Handler handler,
-                                           std::unique_ptr<SingleInstance>* guard, std::string* error) {
+                                           const std::string& working_folder, std::unique_ptr<SingleInstance>* guard,
+                                           std::string* error) {
     std::filesystem::path folder = Win::MachineRoot() / "run" / identifier;
     if (identifier.empty() || identifier.find('/') != std::string::npos || !private_folder(folder, error)) {
         return Role::Unguarded;
@@ -158,15 +169,22 @@ SingleInstance::Role SingleInstance::Claim(const std::string& identifier, const 
         ::close(lock_fd);
         return Role::Unguarded;
     }
-    guard->reset(new SingleInstance(lock_fd, listen_fd, socket_path, std::move(handler)));
+    guard->reset(new SingleInstance(lock_fd, listen_fd, socket_path));
     return Role::First;
 }
 
-SingleInstance::SingleInstance(int lock_fd, int listen_fd, std::string socket_path, Handler handler)
-    : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)), handler_(std::move(handler)) {
+SingleInstance::SingleInstance(int lock_fd, int listen_fd, std::string socket_path)
+    : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)) {
     if (::pipe2(wake_fd_, O_CLOEXEC) != 0) {
         wake_fd_[0] = wake_fd_[1] = -1;
     }
+}
+
+void SingleInstance::Serve(Handler handler) {
+    if (thread_.joinable()) {
+        return;
+    }
+    handler_ = std::move(handler);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -175,7 +193,9 @@ SingleInstance::~SingleInstance() {
         char stop = 1;
         (void)::write(wake_fd_[1], &stop, 1);
     }
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
     ::unlink(socket_path_.c_str());
     ::close(listen_fd_);
     for (int fd : wake_fd_) {

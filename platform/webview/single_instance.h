@@ -22,8 +22,8 @@ public:
     using Handler = std::function<void(std::vector<std::string> args, std::string working_folder)>;
 
     enum class Role {
-        // This process is the first; `guard` holds the lock and calls the handler, on a thread of
-        // its own, for each later start.
+        // This process is the first; `guard` holds the lock and the listening socket. Later starts
+        // that arrive before Serve wait for it.
         First,
         // Another process runs: the arguments were handed to it (or it could not be reached within
         // 40 tries 25 ms apart); this process ends.
@@ -34,8 +34,10 @@ public:
     };
 
     static Role Claim(const std::string& identifier, const std::vector<std::string>& args,
-                      const std::string& working_folder, Handler handler, std::unique_ptr<SingleInstance>* guard,
-                      std::string* error);
+                      const std::string& working_folder, std::unique_ptr<SingleInstance>* guard, std::string* error);
+
+    // Calls `handler`, on a thread of its own, for each later start from now on.
+    void Serve(Handler handler);
 
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
@@ -46,7 +48,7 @@ public:
     static bool Decode(const std::string& message, std::vector<std::string>* args, std::string* working_folder);
 
 private:
-    SingleInstance(int lock_fd, int listen_fd, std::string socket_path, Handler handler);
+    SingleInstance(int lock_fd, int listen_fd, std::string socket_path);
     void serve();
 
     int lock_fd_;

@@ -1,0 +1,93 @@
+#pragma once
+// The running application of the launcher on the web-view shell: the window of the start mode
+// (the main window, from its own thread, or the setup wizard), the tray, the end of the
+// application, and what other threads ask of them. Once set up it is the application handle:
+// events, window requests and exits before that, or when there is none, do nothing.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "launcher/app/json.h"
+#include "platform/webview/application.h"
+
+namespace app {
+
+inline constexpr std::string_view kMainWindow = "main";
+inline constexpr std::string_view kWizardWindow = "installer";
+
+class WindowShell {
+public:
+    WindowShell(WebView::Application& shell, bool app_mode, bool hidden);
+    ~WindowShell();
+    WindowShell(const WindowShell&) = delete;
+    WindowShell& operator=(const WindowShell&) = delete;
+
+    // --- Any thread. ---
+
+    // The event with its payload to every window.
+    void emit(std::string_view event, const util::Json& payload);
+    // "inst:progress" with [fraction, text]; a fraction that is not finite goes as null.
+    void emit_inst_progress(double fraction, std::string_view text);
+    // Creates the tray icon on the main thread if there is none, and hides the main window.
+    void ensure_tray();
+    bool has_main_window();
+    // Restores, shows and focuses the main window, and clears the hidden-to-tray flag.
+    void show_main_window();
+    void exit(int code);
+    // A later start of the program handed over its arguments.
+    void handle_instance_args(std::vector<std::string> args);
+
+    bool quitting() const { return quitting_; }
+    bool hidden_to_tray() const { return hidden_to_tray_; }
+    void set_hidden_to_tray(bool hidden) { hidden_to_tray_ = hidden; }
+
+    // --- Main thread: the steps the application runs. ---
+
+    // Once the application exists: the start line and the main-window thread, or the wizard.
+    void setup();
+    // As the event loop ends.
+    void on_exit();
+    void build_tray();
+
+private:
+    void main_window_thread();
+    void create_wizard();
+    bool wait_between_checks();
+
+    WebView::Application& shell_;
+    const bool app_mode_;
+    const bool hidden_;
+    std::atomic<bool> set_up_{false};
+    std::atomic<bool> quitting_{false};
+    std::atomic<bool> hidden_to_tray_{false};
+    std::atomic<bool> stopping_{false};
+    std::mutex tray_mutex_;
+    std::unique_ptr<WebView::Tray> tray_;
+    std::thread main_window_thread_;
+};
+
+// The page-load handlers: on a finished load the window is shown and focused (the main window
+// not when the launcher started hidden), then the UI test's script goes in.
+void on_main_page_load(WebView::Window& window, WebView::PageLoad stage, bool hidden);
+void on_wizard_page_load(WebView::Window& window, WebView::PageLoad stage);
+
+// In test mode with LAUNCHER_UITEST set: the UI test's script runs in the window's page.
+void install_uitest_script(WebView::Window& window);
+
+// A second start's arguments: "--autolaunch" and the next argument (project "cyber" without one)
+// launch that project on a thread of its own; any other list shows the main window.
+struct InstanceRequest {
+    bool autolaunch = false;
+    std::string project;
+};
+InstanceRequest read_instance_args(const std::vector<std::string>& args);
+
+// Launches the project and logs "autolaunch " with the result.
+void autolaunch_thread(std::string project);
+
+}  // namespace app
