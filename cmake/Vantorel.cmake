@@ -33,10 +33,11 @@ function(vantorel_program name)
   vantorel_warnings(${name})
 endfunction()
 
-# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [ENV VAR=VALUE ...])
+# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [ENV VAR=VALUE ...] [DISPLAY])
 # One GoogleTest program; every test in it carries the label, so `ctest -L label` runs them.
+# DISPLAY runs the program on a virtual X display of its own (tests/support/with_display).
 function(vantorel_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -47,6 +48,9 @@ function(vantorel_test name)
   vantorel_warnings(${name})
   target_compile_definitions(${name} PRIVATE
     VANTOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VANTOREL_BIN_DIR="${VANTOREL_BIN_DIR}")
+  if(A_DISPLAY)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with_display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENV}")

@@ -10,12 +10,15 @@
 namespace Win {
 
 inline constexpr uint32_t MB_OK = 0x0;
+inline constexpr uint32_t MB_YESNO = 0x4;
 inline constexpr uint32_t MB_ICONWARNING = 0x30;
 inline constexpr uint32_t MB_SYSTEMMODAL = 0x1000;
 inline constexpr uint32_t MB_SETFOREGROUND = 0x10000;
 inline constexpr uint32_t MB_TOPMOST = 0x40000;
 
 inline constexpr int IDOK = 1;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 struct MessageBoxRecord {
     std::string caption;

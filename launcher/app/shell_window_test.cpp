@@ -1,0 +1,213 @@
+// The launcher's application on the real shell (GTK and WebKitGTK on a virtual display), with
+// test pages and scripted services: what the X server shows of its windows, and what pages see of
+// the command channel and the events.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include "launcher/app/run.h"
+#include "launcher/testing/fake_services.h"
+#include "launcher/testing/sandbox.h"
+#include "platform/webview/gtk_application.h"
+#include "tests/support/eventually.h"
+#include "tests/support/x_display.h"
+
+namespace {
+
+using testing_support::FakeServices;
+using testing_support::Gate;
+using testing_support::Sandbox;
+using testing_support::ServicesInstallation;
+using TestSupport::AwaitWindow;
+using TestSupport::DescribeWindow;
+using TestSupport::Eventually;
+
+// A page that tells the services when it has loaded.
+constexpr const char* kLoadedPage =
+    "<!doctype html><html><head><title>test</title></head><body><p>page</p><script>"
+    "addEventListener('load', () => window.__vantorelShell.invoke('game_running', {id: 'loaded'}));"
+    "</script></body></html>";
+
+class RealWindows : public ::testing::Test {
+protected:
+    RealWindows() { std::filesystem::create_directories(sandbox.at("appdata/Vantorel Vovezazid ER")); }
+
+    // Runs the launcher's application in `mode` on a GTK shell with the test's pages; `driver`
+    // runs beside it and ends it. The exit code.
+    int run(const std::string& mode, bool hidden, const std::function<void(WebView::Application&)>& driver) {
+        WebView::AppContext context;
+        context.product_name = "Vantorel Vovezazid ER";
+        context.identifier = "invalid.vantorel.launcher.test";
+        context.event_windows = {"main", "installer"};
+        context.assets = [this](std::string_view path) -> std::optional<WebView::Asset> {
+            if (path == held_path && page_gate) {
+                page_gate->wait();
+            }
+            auto found = pages.find(std::string(path));
+            if (found == pages.end()) {
+                return std::nullopt;
+            }
+            return WebView::Asset{found->second, path.ends_with(".js") ? "text/javascript" : "text/html"};
+        };
+        std::string error;
+        std::unique_ptr<WebView::Application> shell = WebView::CreateGtkApplication(context, &error);
+        if (!shell) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        std::thread beside([&] { driver(*shell); });
+        int code = app::run_application(*shell, mode, hidden, nullptr);
+        beside.join();
+        return code;
+    }
+
+    bool loaded() { return !services.calls_of("game_running").empty(); }
+
+    std::string log() const { return Sandbox::read(sandbox.at("appdata/Vantorel Vovezazid ER/launcher.log")); }
+
+    Sandbox sandbox;
+    FakeServices services;
+    ServicesInstallation installed{services};
+    std::map<std::string, std::string> pages{{"/renderer/index.html", kLoadedPage},
+                                             {"/installer/index.html", kLoadedPage}};
+    std::string held_path;
+    std::shared_ptr<Gate> page_gate;
+};
+
+// The window exists, unmapped, while its page is held back; only the finished load shows it, at
+// its size in the middle of the screen, with the focus and its minimum size.
+TEST_F(RealWindows, TheMainWindowShowsOnlyOnceItsPageHasLoaded) {
+    held_path = "/renderer/index.html";
+    page_gate = std::make_shared<Gate>();
+    int code = run("app", false, [&](WebView::Application& shell) {
+        std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(page_gate->wait_for_waiters(1));
+        std::optional<TestSupport::XWindow> before = DescribeWindow(*id);
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->map_state, "IsUnMapped");
+        page_gate->open();
+
+        ASSERT_TRUE(Eventually([&] { return DescribeWindow(*id)->map_state == "IsViewable"; }));
+        std::optional<TestSupport::XWindow> shown = DescribeWindow(*id);
+        auto [screen_width, screen_height] = TestSupport::ScreenSize();
+        EXPECT_EQ(shown->width, 1280);
+        EXPECT_EQ(shown->height, 760);
+        EXPECT_EQ(shown->x, (screen_width - 1280) / 2);
+        EXPECT_EQ(shown->y, (screen_height - 760) / 2);
+        EXPECT_EQ(TestSupport::MinimumSize(*id), (std::pair<int, int>{1100, 680}));
+        EXPECT_TRUE(Eventually([&] { return TestSupport::FocusedWindow() == *id; }));
+        EXPECT_TRUE(Eventually([&] { return loaded(); }));
+        shell.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(services.calls_of("check_running_games").front(), "at start");
+}
+
+TEST_F(RealWindows, AHiddenStartIsNeverShownByTheLoad) {
+    int code = run("app", true, [&](WebView::Application& shell) {
+        std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(Eventually([&] { return loaded(); }));
+        EXPECT_EQ(DescribeWindow(*id)->map_state, "IsUnMapped");
+        shell.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(RealWindows, TheWizardShowsAtItsSize) {
+    int code = run("install", false, [&](WebView::Application& shell) {
+        std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER Setup");
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(Eventually([&] { return DescribeWindow(*id)->map_state == "IsViewable"; }));
+        std::optional<TestSupport::XWindow> shown = DescribeWindow(*id);
+        EXPECT_EQ(shown->width, 860);
+        EXPECT_EQ(shown->height, 540);
+        EXPECT_TRUE(Eventually([&] { return TestSupport::FocusedWindow() == *id; }));
+        EXPECT_TRUE(TestSupport::FindWindows("Vantorel Vovezazid ER").empty());
+        shell.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(services.calls_of("check_running_games").empty());
+}
+
+// A page's checks of the shell's interface, reported through one game_detect call.
+constexpr const char* kChecksPage =
+    "<!doctype html><html><head><title>checks</title></head><body><script src=\"checks.js\"></script></body></html>";
+constexpr const char* kChecksScript = R"js(
+const shell = window.__vantorelShell;
+const report = {};
+const settle = (promise) => promise.then((value) => ({ ok: value }), (error) => ({ error }));
+const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+(async () => {
+  report.keys = Object.keys(shell);
+  report.config = (await settle(shell.invoke('config'))).ok.version;
+  report.number = await settle(shell.invoke('game_detect', { id: 5 }));
+  report.unknown = await settle(shell.invoke('nope'));
+  report.bytes = await settle(shell.invoke('settings_set', new Uint8Array([1, 2, 3])));
+  const heard = [];
+  const id = await shell.listen('inst:progress', (event) => heard.push(event));
+  const own = [];
+  await shell.listen('page-event', (event) => own.push(event.payload));
+  await shell.emit('page-event', { from: 'page' });
+  await shell.emitToWindow('main', 'page-event', 2);
+  report.install = await settle(shell.invoke('inst_install', { opts: {} }));
+  await wait(200);
+  report.heard = heard;
+  report.own = own;
+  await shell.stopListening('inst:progress', id);
+  await shell.invoke('inst_install', { opts: {} });
+  await wait(200);
+  report.afterStop = heard.length;
+  location.href = 'https://example.invalid/';
+  await wait(300);
+  const link = document.createElement('a');
+  link.href = 'file:///etc/passwd';
+  document.body.appendChild(link);
+  link.click();
+  await wait(300);
+  report.href = location.href;
+  shell.invoke('game_detect', { id: JSON.stringify(report) });
+})();
+)js";
+
+TEST_F(RealWindows, PagesReachTheCommandsAndEventsThroughTheShellOnly) {
+    pages["/renderer/index.html"] = kChecksPage;
+    pages["/renderer/checks.js"] = kChecksScript;
+    services.answer("install_launcher", util::Json::parse(R"({"progress":[[null,"x"],[0.5,"y"]],"done":{"ok":true}})"));
+    int code = run("app", false, [&](WebView::Application& shell) {
+        EXPECT_TRUE(Eventually([&] { return !services.calls_of("game_detect").empty(); }));
+        shell.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    std::vector<std::string> reports = services.calls_of("game_detect");
+    ASSERT_EQ(reports.size(), 1u);
+    util::Json report = util::Json::parse(reports[0]);
+    EXPECT_EQ(report["keys"].dump(), R"(["invoke","listen","stopListening","emit","emitToWindow"])");
+    EXPECT_EQ(report["config"], "1.0.74");
+    EXPECT_EQ(report["number"]["error"],
+              "invalid args `id` for command `game_detect`: invalid type: integer `5`, expected a string");
+    EXPECT_EQ(report["unknown"]["error"], "command nope not found");
+    EXPECT_EQ(report["bytes"]["error"],
+              "invalid args `patch` for command `settings_set`: command settings_set expected a value for key patch "
+              "but the IPC call used a bytes payload");
+    EXPECT_EQ(report["install"]["ok"].dump(), R"({"ok":true})");
+    EXPECT_EQ(report["heard"].dump(), R"([{"event":"inst:progress","payload":[null,"x"]},)"
+                                      R"({"event":"inst:progress","payload":[0.5,"y"]}])");
+    EXPECT_EQ(report["own"].dump(), R"([{"from":"page"},2])");
+    EXPECT_EQ(report["afterStop"], 2);
+    EXPECT_EQ(report["href"], "vantorel-app://localhost/renderer/index.html");
+}
+
+TEST_F(RealWindows, ClosingTheLastWindowEndsTheLauncher) {
+    pages["/renderer/index.html"] =
+        "<!doctype html><html><body><script>addEventListener('load', () => "
+        "window.__vantorelShell.invoke('win_ctl', {a: 'close'}));</script></body></html>";
+    int code = run("app", false, [&](WebView::Application&) {});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(services.calls_of("keep_main_window_on_close").size(), 1u);
+    EXPECT_NE(log().find("launcher quitting"), std::string::npos);
+}
+
+}  // namespace
