@@ -1,7 +1,8 @@
 #pragma once
 // For tests of the commands: the launcher in test mode on a fresh machine, its services scripted,
-// the shell's recording stand-in with the dispatcher as its command handler, and a window for the
-// calls to come from. Projects come from a remote overlay served on loopback.
+// the web-view shell's recording stand-in with the dispatcher as its command handler and a window
+// for the calls to come from, and a recording application shell that events go to. Projects come
+// from a remote overlay served on loopback.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "launcher/app/commands.h"
 #include "launcher/app/config.h"
+#include "launcher/app/recording_shell.h"
 #include "launcher/testing/fake_services.h"
 #include "launcher/testing/loopback_http.h"
 #include "launcher/testing/sandbox.h"
@@ -64,6 +66,8 @@ protected:
     Sandbox sandbox;
     FakeServices services;
     ServicesInstallation installed{services};
+    app::RecordingShell recording;
+    app::ShellInstallation shell_installed{recording};
     WebView::FakeApplication app;
 
 private:

@@ -2,7 +2,6 @@
 // running from it, and the install and removal, plain or by an elevated copy of the program. The
 // work is the self-installer's; these bodies shape its outcome and keep what the shell needs
 // afterwards (the installed program for inst_launch, the self-removal script for the exit).
-#include <cmath>
 #include <cstdint>
 #include <sstream>
 
@@ -14,6 +13,7 @@
 #include "launcher/app/processes.h"
 #include "launcher/app/product.h"
 #include "launcher/app/services.h"
+#include "launcher/app/shell.h"
 #include "platform/win/ui_language.h"
 
 namespace app {
@@ -21,13 +21,6 @@ namespace {
 
 constexpr std::uint32_t kElevationRefused = 1223;
 constexpr std::string_view kProgramFileName = "Vantorel Vovezazid ER.exe";
-
-void emit_inst_progress(const CommandCall& call, double fraction, std::string_view text) {
-    util::Json payload = util::Json::array();
-    payload.push_back(std::isfinite(fraction) ? util::Json(fraction) : util::Json(nullptr));
-    payload.push_back(std::string(text));
-    call.shell->emit("inst:progress", to_page_json(payload));
-}
 
 util::Json failed(bool need_admin, const std::string& error) {
     util::Json result = util::Json::object();
@@ -122,8 +115,7 @@ util::Json inst_kill_running_body(const CommandCall& call) {
 }
 
 util::Json inst_install_body(const CommandCall& call) {
-    InstallerOutcome outcome = services().install_launcher(
-        *call.json, [&call](double fraction, std::string_view text) { emit_inst_progress(call, fraction, text); });
+    InstallerOutcome outcome = services().install_launcher(*call.json, inst_progress_callback);
     if (!outcome.done) {
         return failed(outcome.need_admin, outcome.error);
     }
@@ -138,7 +130,7 @@ util::Json inst_install_admin_body(const CommandCall& call) {
     Services& setup = services();
     std::string folder =
         setup.normalise_install_dir(dir != nullptr && dir->is_string() ? dir->get<std::string>() : std::optional<std::string>());
-    emit_inst_progress(call, 0.05, "");
+    emit_inst_progress(0.05, "");
     std::vector<std::string> args{"--silent", "--elevated", "--dir=" + folder};
     const util::Json* desktop = util::json_find(options, "desktop");
     if (desktop == nullptr || !util::json_truthy(*desktop)) {
@@ -154,7 +146,7 @@ util::Json inst_install_admin_body(const CommandCall& call) {
     }
     std::string exe = util::join_normalized(folder, kProgramFileName);
     LastInstall::instance().store({exe, folder});
-    emit_inst_progress(call, 1, "");
+    emit_inst_progress(1, "");
     util::Json result = util::Json::object();
     result["ok"] = true;
     result["dir"] = folder;
@@ -162,9 +154,8 @@ util::Json inst_install_admin_body(const CommandCall& call) {
     return result;
 }
 
-util::Json inst_uninstall_body(const CommandCall& call) {
-    InstallerOutcome outcome =
-        services().uninstall_launcher([&call](double fraction) { emit_inst_progress(call, fraction, ""); });
+util::Json inst_uninstall_body(const CommandCall&) {
+    InstallerOutcome outcome = services().uninstall_launcher(inst_progress_closure);
     if (!outcome.done) {
         return failed(outcome.need_admin, outcome.error);
     }

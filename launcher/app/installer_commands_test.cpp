@@ -10,14 +10,11 @@ using util::Json;
 
 class InstallerCommands : public CommandTest {
 protected:
-    // The "inst:progress" payloads that reached the main window.
+    // The "inst:progress" payloads sent to the pages.
     std::vector<std::string> progress() {
-        app.settle();
         std::vector<std::string> payloads;
-        for (const WebView::RecordedEvent& event : app.events()) {
-            if (event.event == "inst:progress" && event.window == "main") {
-                payloads.push_back(event.payload);
-            }
+        for (const util::Json& payload : recording.payloads("inst:progress")) {
+            payloads.push_back(payload.dump());
         }
         return payloads;
     }

@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "launcher/app/run.h"
+#include "launcher/app/shell.h"
 #include "launcher/testing/fake_services.h"
 #include "launcher/testing/sandbox.h"
+#include "platform/webview/fake_application.h"
 #include "platform/webview/gtk_application.h"
 #include "tests/support/eventually.h"
 #include "tests/support/x_display.h"
@@ -29,13 +31,78 @@ constexpr const char* kLoadedPage =
     "addEventListener('load', () => window.__vantorelShell.invoke('game_running', {id: 'loaded'}));"
     "</script></body></html>";
 
+// The real shell, except that its tray is a recording one whose clicks the test fires: this
+// machine has no notification area.
+class RecordingTrayShell final : public WebView::Application {
+public:
+    explicit RecordingTrayShell(WebView::Application& real) : real_(real) {}
+
+    void post(std::function<void()> task) override { real_.post(std::move(task)); }
+    bool on_main_thread() const override { return real_.on_main_thread(); }
+    void exit(int code) override { real_.exit(code); }
+    void emit(std::string event, std::string payload) override { real_.emit(std::move(event), std::move(payload)); }
+    void emit_to(std::string window, std::string event, std::string payload) override {
+        real_.emit_to(std::move(window), std::move(event), std::move(payload));
+    }
+    std::optional<std::string> choose_file(const std::string& window, const WebView::FileDialog& dialog) override {
+        return real_.choose_file(window, dialog);
+    }
+    std::optional<std::string> choose_folder(const std::string& window, const std::string& start) override {
+        return real_.choose_folder(window, start);
+    }
+    void set_command_handler(std::function<bool(WebView::Invocation&)> handler) override {
+        real_.set_command_handler(std::move(handler));
+    }
+    WebView::Window* create_window(const WebView::WindowSpec& spec, std::string* error) override {
+        return real_.create_window(spec, error);
+    }
+    WebView::Window* window(std::string_view label) override { return real_.window(label); }
+    int run(std::function<void()> on_start, std::function<void()> on_exit) override {
+        return real_.run(std::move(on_start), std::move(on_exit));
+    }
+
+    std::unique_ptr<WebView::Tray> create_tray(const WebView::TraySpec& spec, std::string* error) override {
+        std::lock_guard lock(mutex_);
+        if (failure_) {
+            *error = *failure_;
+            return nullptr;
+        }
+        specs_.push_back(spec);
+        return std::make_unique<WebView::FakeTray>(spec, [] {});
+    }
+
+    void fail(std::string error) { failure_ = std::move(error); }
+    size_t trays() {
+        std::lock_guard lock(mutex_);
+        return specs_.size();
+    }
+    // Fires a menu item or a click of the last tray on the main thread.
+    void menu(const std::string& item) {
+        post([this, item] { last().on_menu(item); });
+    }
+    void click(const WebView::TrayIconEvent& event) {
+        post([this, event] { last().on_icon(event); });
+    }
+
+private:
+    WebView::TraySpec last() {
+        std::lock_guard lock(mutex_);
+        return specs_.back();
+    }
+
+    WebView::Application& real_;
+    std::mutex mutex_;
+    std::vector<WebView::TraySpec> specs_;
+    std::optional<std::string> failure_;
+};
+
 class RealWindows : public ::testing::Test {
 protected:
     RealWindows() { std::filesystem::create_directories(sandbox.at("appdata/Vantorel Vovezazid ER")); }
 
-    // Runs the launcher's application in `mode` on a GTK shell with the test's pages; `driver`
-    // runs beside it and ends it. The exit code.
-    int run(const std::string& mode, bool hidden, const std::function<void(WebView::Application&)>& driver) {
+    // Runs the launcher's application in `mode` on a GTK shell with the test's pages (and a
+    // recording tray); `driver` runs beside it and ends it. The exit code.
+    int run(const std::string& mode, bool hidden, const std::function<void(RecordingTrayShell&)>& driver) {
         WebView::AppContext context;
         context.product_name = "Vantorel Vovezazid ER";
         context.identifier = "invalid.vantorel.launcher.test";
@@ -56,8 +123,12 @@ protected:
             ADD_FAILURE() << error;
             return -1;
         }
-        std::thread beside([&] { driver(*shell); });
-        int code = app::run_application(*shell, mode, hidden, nullptr);
+        RecordingTrayShell tray_shell(*shell);
+        if (tray_failure) {
+            tray_shell.fail(*tray_failure);
+        }
+        std::thread beside([&] { driver(tray_shell); });
+        int code = app::run_application(tray_shell, mode, hidden, nullptr);
         beside.join();
         return code;
     }
@@ -73,6 +144,7 @@ protected:
                                              {"/installer/index.html", kLoadedPage}};
     std::string held_path;
     std::shared_ptr<Gate> page_gate;
+    std::optional<std::string> tray_failure;
 };
 
 // The window exists, unmapped, while its page is held back; only the finished load shows it, at
@@ -80,7 +152,7 @@ protected:
 TEST_F(RealWindows, TheMainWindowShowsOnlyOnceItsPageHasLoaded) {
     held_path = "/renderer/index.html";
     page_gate = std::make_shared<Gate>();
-    int code = run("app", false, [&](WebView::Application& shell) {
+    int code = run("app", false, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
         ASSERT_TRUE(id);
         ASSERT_TRUE(page_gate->wait_for_waiters(1));
@@ -106,7 +178,7 @@ TEST_F(RealWindows, TheMainWindowShowsOnlyOnceItsPageHasLoaded) {
 }
 
 TEST_F(RealWindows, AHiddenStartIsNeverShownByTheLoad) {
-    int code = run("app", true, [&](WebView::Application& shell) {
+    int code = run("app", true, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
         ASSERT_TRUE(id);
         ASSERT_TRUE(Eventually([&] { return loaded(); }));
@@ -117,7 +189,7 @@ TEST_F(RealWindows, AHiddenStartIsNeverShownByTheLoad) {
 }
 
 TEST_F(RealWindows, TheWizardShowsAtItsSize) {
-    int code = run("install", false, [&](WebView::Application& shell) {
+    int code = run("install", false, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER Setup");
         ASSERT_TRUE(id);
         ASSERT_TRUE(Eventually([&] { return DescribeWindow(*id)->map_state == "IsViewable"; }));
@@ -176,7 +248,7 @@ TEST_F(RealWindows, PagesReachTheCommandsAndEventsThroughTheShellOnly) {
     pages["/renderer/index.html"] = kChecksPage;
     pages["/renderer/checks.js"] = kChecksScript;
     services.answer("install_launcher", util::Json::parse(R"({"progress":[[null,"x"],[0.5,"y"]],"done":{"ok":true}})"));
-    int code = run("app", false, [&](WebView::Application& shell) {
+    int code = run("app", false, [&](RecordingTrayShell& shell) {
         EXPECT_TRUE(Eventually([&] { return !services.calls_of("game_detect").empty(); }));
         shell.exit(0);
     });
@@ -200,11 +272,63 @@ TEST_F(RealWindows, PagesReachTheCommandsAndEventsThroughTheShellOnly) {
     EXPECT_EQ(report["href"], "vantorel-app://localhost/renderer/index.html");
 }
 
+bool shown(const std::string& id) { return DescribeWindow(id)->map_state == "IsViewable"; }
+bool hidden(const std::string& id) { return DescribeWindow(id)->map_state == "IsUnMapped"; }
+
+// A close while a game is watched keeps the launcher in one tray icon; the tray brings the window
+// back and ends the launcher.
+TEST_F(RealWindows, AHeldCloseHidesTheWindowIntoOneTrayIcon) {
+    services.answer("keep_main_window_on_close", true);
+    services.act("keep_main_window_on_close", [] {
+        app::set_hidden_to_tray(true);
+        app::ensure_tray();
+    });
+    int code = run("app", false, [&](RecordingTrayShell& shell) {
+        std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(Eventually([&] { return shown(*id); }));
+        auto close = [&] { shell.post([&] { shell.window("main")->request_close(); }); };
+        close();
+        ASSERT_TRUE(Eventually([&] { return hidden(*id); }));
+        close();
+        EXPECT_TRUE(Eventually([&] { return services.calls_of("keep_main_window_on_close").size() == 2; }));
+        EXPECT_EQ(shell.trays(), 1u);
+
+        shell.menu("open");
+        EXPECT_TRUE(Eventually([&] { return shown(*id); }));
+        EXPECT_FALSE(app::hidden_to_tray());
+        close();
+        ASSERT_TRUE(Eventually([&] { return hidden(*id); }));
+        shell.click({WebView::TrayIconEvent::Kind::Click, WebView::MouseButton::Left, true});
+        EXPECT_TRUE(Eventually([&] { return shown(*id); }));
+        EXPECT_EQ(shell.trays(), 1u);
+        shell.menu("exit");
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(log().find("launcher quitting"), std::string::npos);
+}
+
+TEST_F(RealWindows, WithoutATrayTheWindowIsStillHidden) {
+    tray_failure = "no notification area";
+    services.answer("keep_main_window_on_close", true);
+    services.act("keep_main_window_on_close", [] { app::ensure_tray(); });
+    int code = run("app", false, [&](RecordingTrayShell& shell) {
+        std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(Eventually([&] { return shown(*id); }));
+        shell.post([&] { shell.window("main")->request_close(); });
+        EXPECT_TRUE(Eventually([&] { return hidden(*id); }));
+        EXPECT_TRUE(Eventually([&] { return log().find("tray error no notification area") != std::string::npos; }));
+        shell.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(RealWindows, ClosingTheLastWindowEndsTheLauncher) {
     pages["/renderer/index.html"] =
         "<!doctype html><html><body><script>addEventListener('load', () => "
         "window.__vantorelShell.invoke('win_ctl', {a: 'close'}));</script></body></html>";
-    int code = run("app", false, [&](WebView::Application&) {});
+    int code = run("app", false, [&](RecordingTrayShell&) {});
     EXPECT_EQ(code, 0);
     EXPECT_EQ(services.calls_of("keep_main_window_on_close").size(), 1u);
     EXPECT_NE(log().find("launcher quitting"), std::string::npos);

@@ -30,14 +30,14 @@ void WindowShell::build_tray() {
         spec.menu = {{"open", "Открыть"}, {"exit", "Выход"}};
         spec.on_menu = [this](const std::string& item) {
             if (item == "open") {
-                show_main_window();
+                app::show_main_window();
             } else if (item == "exit") {
                 exit(0);
             }
         };
         spec.on_icon = [this](const WebView::TrayIconEvent& event) {
             if (tray_click_shows(event)) {
-                show_main_window();
+                app::show_main_window();
             }
         };
         std::string error;

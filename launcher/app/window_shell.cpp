@@ -1,6 +1,5 @@
 #include "launcher/app/window_shell.h"
 
-#include <cmath>
 #include <future>
 
 #include "launcher/app/built_in.h"
@@ -64,6 +63,9 @@ WindowShell::WindowShell(WebView::Application& shell, bool app_mode, bool hidden
     : shell_(shell), app_mode_(app_mode), hidden_(hidden) {}
 
 WindowShell::~WindowShell() {
+    if (set_up_) {
+        install_shell(nullptr);
+    }
     stopping_ = true;
     Win::WakeClockWaiters();
     if (main_window_thread_.joinable()) {
@@ -75,13 +77,6 @@ void WindowShell::emit(std::string_view event, const util::Json& payload) {
     if (set_up_) {
         shell_.emit(std::string(event), to_page_json(payload));
     }
-}
-
-void WindowShell::emit_inst_progress(double fraction, std::string_view text) {
-    util::Json payload = util::Json::array();
-    payload.push_back(std::isfinite(fraction) ? util::Json(fraction) : util::Json(nullptr));
-    payload.push_back(std::string(text));
-    emit("inst:progress", payload);
 }
 
 void WindowShell::ensure_tray() {
@@ -111,7 +106,6 @@ void WindowShell::show_main_window() {
         if (window == nullptr) {
             return;
         }
-        hidden_to_tray_ = false;
         if (window->is_minimized()) {
             window->unminimize();
         }
@@ -132,11 +126,12 @@ void WindowShell::handle_instance_args(std::vector<std::string> args) {
         std::thread(autolaunch_thread, request.project).detach();
         return;
     }
-    show_main_window();
+    app::show_main_window();
 }
 
 void WindowShell::setup() {
     set_up_ = true;
+    install_shell(this);
     if (!app_mode_) {
         create_wizard();
         return;
@@ -201,7 +196,7 @@ void WindowShell::on_exit() {
         }
         return;
     }
-    quitting_ = true;
+    set_quitting(true);
     std::string line = "launcher quitting";
     if (services().watch_active()) {
         line += ", the game is still running: the mod will be removed on the next start";

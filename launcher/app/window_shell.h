@@ -1,8 +1,9 @@
 #pragma once
 // The running application of the launcher on the web-view shell: the window of the start mode
 // (the main window, from its own thread, or the setup wizard), the tray, the end of the
-// application, and what other threads ask of them. Once set up it is the application handle:
-// events, window requests and exits before that, or when there is none, do nothing.
+// application, and what other threads ask of them. Its setup installs it as the process's shell
+// (shell.h), which makes the application handle exist: events, window requests and exits before
+// that do nothing.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "launcher/app/json.h"
+#include "launcher/app/shell.h"
 #include "platform/webview/application.h"
 
 namespace app {
@@ -20,31 +22,25 @@ namespace app {
 inline constexpr std::string_view kMainWindow = "main";
 inline constexpr std::string_view kWizardWindow = "installer";
 
-class WindowShell {
+class WindowShell final : public Shell {
 public:
     WindowShell(WebView::Application& shell, bool app_mode, bool hidden);
-    ~WindowShell();
+    ~WindowShell() override;
     WindowShell(const WindowShell&) = delete;
     WindowShell& operator=(const WindowShell&) = delete;
 
     // --- Any thread. ---
 
     // The event with its payload to every window.
-    void emit(std::string_view event, const util::Json& payload);
-    // "inst:progress" with [fraction, text]; a fraction that is not finite goes as null.
-    void emit_inst_progress(double fraction, std::string_view text);
+    void emit(std::string_view event, const util::Json& payload) override;
     // Creates the tray icon on the main thread if there is none, and hides the main window.
-    void ensure_tray();
-    bool has_main_window();
-    // Restores, shows and focuses the main window, and clears the hidden-to-tray flag.
-    void show_main_window();
-    void exit(int code);
+    void ensure_tray() override;
+    bool has_main_window() override;
+    // Restores, shows and focuses the main window.
+    void show_main_window() override;
+    void exit(int code) override;
     // A later start of the program handed over its arguments.
     void handle_instance_args(std::vector<std::string> args);
-
-    bool quitting() const { return quitting_; }
-    bool hidden_to_tray() const { return hidden_to_tray_; }
-    void set_hidden_to_tray(bool hidden) { hidden_to_tray_ = hidden; }
 
     // --- Main thread: the steps the application runs. ---
 
@@ -63,8 +59,6 @@ private:
     const bool app_mode_;
     const bool hidden_;
     std::atomic<bool> set_up_{false};
-    std::atomic<bool> quitting_{false};
-    std::atomic<bool> hidden_to_tray_{false};
     std::atomic<bool> stopping_{false};
     std::mutex tray_mutex_;
     std::unique_ptr<WebView::Tray> tray_;

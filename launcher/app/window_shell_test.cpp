@@ -162,7 +162,7 @@ TEST_F(WindowShellTest, PagesShowTheirWindowOnceLoadedUnlessStartedHidden) {
 TEST_F(WindowShellTest, EventsBeforeTheSetupAreDropped) {
     app::WindowShell early(app, true, false);
     early.emit("launch-status", "x");
-    early.emit_inst_progress(0.5, "a");
+    app::emit_inst_progress(0.5, "a");
     early.show_main_window();
     early.exit(3);
     app.settle();
@@ -172,9 +172,9 @@ TEST_F(WindowShellTest, EventsBeforeTheSetupAreDropped) {
 
 TEST_F(WindowShellTest, ProgressThatIsNotFiniteReachesThePagesAsNull) {
     start_app();
-    windows->emit_inst_progress(std::nan(""), "x");
-    windows->emit_inst_progress(0.25, "bin\\a.dll");
-    windows->emit("update-progress", nullptr);
+    app::emit_inst_progress(std::nan(""), "x");
+    app::inst_progress_callback(0.25, "bin\\a.dll");
+    app::emit("update-progress", nullptr);
     app.settle();
     std::vector<std::string> seen;
     for (const WebView::RecordedEvent& event : app.events()) {
@@ -201,13 +201,13 @@ TEST_F(WindowShellTest, TheTrayIsMadeOnceAndEveryRequestHidesTheWindow) {
     EXPECT_EQ(tray.menu[1].id + "=" + tray.menu[1].text, "exit=Выход");
     EXPECT_EQ(operations("main"), (std::vector<std::string>{"show", "focus", "hide", "hide"}));
 
-    windows->set_hidden_to_tray(true);
+    app::set_hidden_to_tray(true);
     app.run_on_main([&] { main()->minimize(); });
     app.click_tray_menu("open");
     app.settle();
     EXPECT_EQ(operations("main"),
               (std::vector<std::string>{"show", "focus", "hide", "hide", "minimize", "unminimize", "show", "focus"}));
-    EXPECT_FALSE(windows->hidden_to_tray());
+    EXPECT_FALSE(app::hidden_to_tray());
 
     app.click_tray_menu("exit");
     app.settle();
@@ -249,8 +249,9 @@ TEST_F(WindowShellTest, TheExitOfTheLauncherLogsStopsThePresenceAndDropsTheTray)
             launcher.build_tray();
         });
         EXPECT_TRUE(shell.tray_alive());
+        app::set_quitting(false);
         shell.run_on_main([&] { launcher.on_exit(); });
-        EXPECT_TRUE(launcher.quitting());
+        EXPECT_TRUE(app::quitting());
         EXPECT_FALSE(shell.tray_alive());
         EXPECT_EQ(fresh.calls_of("stop_presence").size(), 1u);
     }
@@ -267,7 +268,7 @@ TEST_F(WindowShellTest, TheWizardsExitStartsTheStoredSelfRemovalOnce) {
     app.run_on_main([&] { wizard.on_exit(); });
     app.run_on_main([&] { wizard.on_exit(); });
     EXPECT_EQ(services.calls_of("start_self_delete"), std::vector<std::string>{"C:\\T\\remove.vbs"});
-    EXPECT_FALSE(wizard.quitting());
+    EXPECT_FALSE(app::quitting());
 }
 
 TEST_F(WindowShellTest, ALaterStartShowsTheWindowOrLaunches) {
