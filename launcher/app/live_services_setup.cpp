@@ -1,6 +1,7 @@
 // The self-update and self-installer's side. Until their module is built, there is no update, no
 // install folder and no bundle to place, and installs, removals and elevated runs fail.
 #include "launcher/app/live_services.h"
+#include "launcher/game/setup_command_line.h"
 
 namespace app {
 namespace {
@@ -55,6 +56,6 @@ InstallerOutcome LiveServices::uninstall_launcher(const UninstallProgress&) {
 
 void LiveServices::start_self_delete(const std::string&) {}
 
-void LiveServices::start_app(const std::string&, const std::string&) {}
+void LiveServices::start_app(const std::string& exe, const std::string& folder) { installer::start_app(exe, folder); }
 
 }  // namespace app

@@ -85,17 +85,7 @@ void WindowShell::ensure_tray() {
     }
 }
 
-bool WindowShell::has_main_window() {
-    if (!set_up_) {
-        return false;
-    }
-    if (shell_.on_main_thread()) {
-        return shell_.window(kMainWindow) != nullptr;
-    }
-    std::promise<bool> found;
-    shell_.post([&] { found.set_value(shell_.window(kMainWindow) != nullptr); });
-    return found.get_future().get();
-}
+bool WindowShell::has_main_window() { return set_up_ && main_window_; }
 
 void WindowShell::show_main_window() {
     if (!set_up_) {
@@ -160,7 +150,12 @@ void WindowShell::main_window_thread() {
         std::string error;
         WebView::Window* window = shell_.create_window(main_window_spec(hidden_), &error);
         if (window != nullptr) {
-            window->set_close_handler([](WebView::Window&) { return services().keep_main_window_on_close(); });
+            main_window_ = true;
+            window->set_close_handler([this](WebView::Window&) {
+                bool keep = services().keep_main_window_on_close();
+                main_window_ = keep;
+                return keep;
+            });
         }
         created->set_value(window != nullptr ? "" : error.empty() ? "unknown error" : error);
     });
@@ -189,6 +184,7 @@ bool WindowShell::wait_between_checks() {
 
 void WindowShell::on_exit() {
     stopping_ = true;
+    main_window_ = false;
     Win::WakeClockWaiters();
     if (!app_mode_) {
         if (std::optional<std::string> script = PendingUninstallCommand::instance().take()) {

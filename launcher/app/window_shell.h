@@ -60,6 +60,9 @@ private:
     const bool hidden_;
     std::atomic<bool> set_up_{false};
     std::atomic<bool> stopping_{false};
+    // Kept here rather than asked of the main thread, so that a caller never waits on a loop that
+    // may already have ended.
+    std::atomic<bool> main_window_{false};
     std::mutex tray_mutex_;
     std::unique_ptr<WebView::Tray> tray_;
     std::thread main_window_thread_;

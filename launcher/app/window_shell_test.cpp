@@ -84,6 +84,19 @@ TEST_F(WindowShellTest, TheMainWindowComesAfterTheStartChecks) {
     EXPECT_TRUE(spec.scripts[0].top_frame_only);
 }
 
+TEST_F(WindowShellTest, TheMainWindowExistsFromItsCreationToItsClose) {
+    EXPECT_FALSE(app::has_main_window());
+    services.answer("keep_main_window_on_close", true);
+    start_app();
+    EXPECT_TRUE(app::has_main_window());
+    app.user_closes("main");
+    EXPECT_TRUE(app::has_main_window());  // held open
+    services.answer("keep_main_window_on_close", false);
+    app.user_closes("main");
+    EXPECT_FALSE(app::has_main_window());
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
 TEST_F(WindowShellTest, RunningGamesAreCheckedEveryThirtySecondsOnTheLaunchersClock) {
     Win::DriveSteadyClock();
     start_app();

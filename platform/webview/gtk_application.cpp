@@ -64,6 +64,18 @@ std::optional<std::string> run_chooser(GtkFileChooserNative* chooser) {
     return picked;
 }
 
+// Windows matches file patterns without regard to case; GTK's patterns are case-sensitive, so
+// each letter becomes a class of both cases ("*.exe" matches "GAME.EXE" too).
+std::string any_case_pattern(const std::string& pattern) {
+    std::string any_case;
+    for (char c : pattern) {
+        char lower = g_ascii_tolower(c);
+        char upper = g_ascii_toupper(c);
+        any_case += lower == upper ? std::string(1, c) : std::string{'[', lower, upper, ']'};
+    }
+    return any_case;
+}
+
 // Runs `task` on the main thread and waits for its value.
 template <class T>
 T on_main(GtkShell& shell, std::function<T()> task) {
@@ -143,7 +155,7 @@ std::optional<std::string> GtkShell::choose_file(const std::string& window, cons
             GtkFileFilter* filter = gtk_file_filter_new();
             gtk_file_filter_set_name(filter, wanted.name.c_str());
             for (const std::string& pattern : wanted.patterns) {
-                gtk_file_filter_add_pattern(filter, pattern.c_str());
+                gtk_file_filter_add_pattern(filter, any_case_pattern(pattern).c_str());
             }
             gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
         }

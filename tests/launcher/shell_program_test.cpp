@@ -143,6 +143,18 @@ TEST_F(LauncherProgram, TheWizardsUiTestReport) {
     EXPECT_TRUE(seen["calls"]["inst_running"].is_number());
 }
 
+// In test mode there is no guard: a second launcher opens its own window.
+TEST_F(LauncherProgram, InTestModeASecondLauncherRunsToo) {
+    ChildProcess first(kLauncher.string(), {"--app"}, {"VANTOREL_TEST_ROOT=" + sandbox.root_text()});
+    ASSERT_TRUE(TestSupport::AwaitWindow("Vantorel Vovezazid ER"));
+    fs::path report = sandbox.at("second-report.json");
+    ChildResult second = run(kLauncher, {"--app"}, {"LAUNCHER_UITEST=" + sandbox.machine().Windows(report)});
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(Json::parse(Sandbox::read(report))["title"], "Vantorel Vovezazid ER");
+    // The second's window goes once the X server has seen its program end.
+    EXPECT_TRUE(Eventually([] { return TestSupport::FindWindows("Vantorel Vovezazid ER").size() == 1; }));
+}
+
 // Outside test mode, on a machine of its own: one launcher per user; a later start hands its
 // arguments over and ends with 0, and SIGTERM ends the running one with 0.
 TEST(LauncherSecondStart, ShowsTheRunningLauncherOrLaunchesThroughIt) {

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The launcher's window start against a bare WebKit window (bare_webview), on the virtual display
+# that scripts/bench provides: the time from the program's start to a viewable window, five runs
+# of each alternating, and the CPU time of the whole process tree (the web processes included)
+# over ten idle seconds. Targets: the launcher's median start under 1 s and within 1.5 times the
+# bare window's; under 0.1 CPU seconds idle.
+set -euo pipefail
+build=${VANTOREL_BUILD:?the build folder}
+launcher="$build/bin/vantorel_launcher"
+bare="$build/bin/bare_webview"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+now() { date +%s.%N; }
+calc() { awk "BEGIN { print $1 }"; }
+
+# Starts the program and prints its pid and the seconds until a window titled $1 is viewable.
+start_and_time() {
+    local title=$1
+    shift
+    local started
+    started=$(now)
+    "$@" > /dev/null 2>&1 &
+    local pid=$!
+    local id=""
+    for _ in $(seq 1 3000); do
+        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)
+        [[ -n "$id" ]] && break
+        sleep 0.005
+    done
+    local viewable
+    viewable=$(now)
+    [[ -n "$id" ]] || { kill "$pid" 2>/dev/null; echo "no window titled $title" >&2; exit 1; }
+    echo "$pid $(calc "$viewable - $started")"
+}
+
+# Each process's fields after its name (which may hold blanks): state, ppid, ..., utime, stime.
+stat_fields() { sed 's/^.*) //' "$1" 2>/dev/null; }
+
+# The CPU seconds that a process and all its descendants have used so far.
+tree_cpu() {
+    local pids=("$1") ticks=0
+    while ((${#pids[@]})); do
+        local pid=${pids[0]}
+        pids=("${pids[@]:1}")
+        local fields
+        fields=$(stat_fields "/proc/$pid/stat") || continue
+        [[ -n "$fields" ]] || continue
+        ticks=$((ticks + $(echo "$fields" | awk '{print $12 + $13}')))
+        for stat in /proc/[0-9]*/stat; do
+            [[ "$(stat_fields "$stat" | awk '{print $2}')" == "$pid" ]] && pids+=("$(basename "$(dirname "$stat")")")
+        done
+    done
+    calc "$ticks / $(getconf CLK_TCK)"
+}
+
+stop() {
+    kill -TERM "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+launcher_run() {
+    local root="$scratch/root-$1"
+    mkdir -p "$root"
+    VANTOREL_TEST_ROOT="Z:$(echo "$root" | tr / '\\')" start_and_time "Vantorel Vovezazid ER" "$launcher" --app
+}
+
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+launcher_times=()
+bare_times=()
+for run in 1 2 3 4 5; do
+    read -r pid seconds < <(launcher_run "$run")
+    stop "$pid"
+    launcher_times+=("$seconds")
+    read -r pid seconds < <(start_and_time "bare_webview" "$bare")
+    stop "$pid"
+    bare_times+=("$seconds")
+done
+launcher_median=$(printf '%s\n' "${launcher_times[@]}" | median)
+bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
+ratio=$(calc "$launcher_median / $bare_median")
+printf 'start to viewable: launcher %s s (runs %s), bare_webview %s s (runs %s)\n' \
+    "$(printf %.3f "$launcher_median")" "${launcher_times[*]}" "$(printf %.3f "$bare_median")" "${bare_times[*]}"
+printf 'ratio %.2f (target <= 1.50), launcher %s 1 s\n' "$ratio" \
+    "$(awk "BEGIN { print ($launcher_median < 1) ? \"under\" : \"OVER\" }")"
+
+idle_cpu() {
+    local pid=$1 before after
+    sleep 1
+    before=$(tree_cpu "$pid")
+    sleep 10
+    after=$(tree_cpu "$pid")
+    stop "$pid"
+    calc "$after - $before"
+}
+read -r pid _ < <(launcher_run idle)
+launcher_cpu=$(idle_cpu "$pid")
+read -r pid _ < <(start_and_time "bare_webview" "$bare")
+bare_cpu=$(idle_cpu "$pid")
+printf 'CPU over 10 idle seconds: launcher %.3f s (target < 0.1), bare_webview %.3f s\n' "$launcher_cpu" "$bare_cpu"
