@@ -6,12 +6,15 @@
 
 namespace TestSupport {
 
-// True once the condition holds; false when 20 s pass first.
-inline bool Eventually(const std::function<bool()>& condition) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+// True once the condition holds; false when `limit` passes first. `pause` spaces out conditions
+// that are costly to ask, such as those that start a program.
+inline bool Eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds limit = std::chrono::seconds(20),
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(1)) {
+    auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pause);
     }
     return true;
 }

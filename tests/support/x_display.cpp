@@ -57,7 +57,10 @@ std::vector<std::string> FindWindows(const std::string& title) {
 
 std::optional<std::string> AwaitWindow(const std::string& title) {
     std::vector<std::string> found;
-    if (!Eventually([&] { return !(found = FindWindows(title)).empty(); })) {
+    // A web view's first window comes after its web processes have started, which on a busy
+    // machine under the sanitizers can take far longer than any other wait here.
+    if (!Eventually([&] { return !(found = FindWindows(title)).empty(); }, std::chrono::seconds(90),
+                    std::chrono::milliseconds(50))) {
         return std::nullopt;
     }
     return found.front();

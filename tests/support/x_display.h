@@ -20,7 +20,7 @@ struct XWindow {
 // The top-level windows whose title is exactly `title`, mapped or not.
 std::vector<std::string> FindWindows(const std::string& title);
 
-// The first window with that title, once there is one (within 20 s).
+// The first window with that title, once there is one (within 90 s).
 std::optional<std::string> AwaitWindow(const std::string& title);
 
 std::optional<XWindow> DescribeWindow(const std::string& id);
