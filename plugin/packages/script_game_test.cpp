@@ -128,6 +128,27 @@ TEST_F(ScriptGameTest, ResourcesRunWhileThePackageServiceIsActiveAndStopWithIt) 
     EXPECT_FALSE(DeliverUiMessage("lua:demo:pick", "7"));
 }
 
+TEST_F(ScriptGameTest, TheGameStopUnloadsEveryResourceButOnlyFromTheGameThread) {
+    server_.Serve(PackageTesting::BuildPackage(kDemo, PackageTesting::TestKey()));
+    Connect();
+    FramesUntilLogged("[lua:demo] started, version 1.0, package version 1");
+    ClearLines();
+
+    std::thread other([] { Reset(); });
+    other.join();
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(RunCommand("/hello there")) << "a reset off the game thread stops nothing";
+    FramesUntilLogged("[lua:demo] hello [there]");
+    ClearLines();
+
+    Reset();
+    EXPECT_THAT(Lines(), ElementsAre("[lua:demo] stopped"));
+    EXPECT_FALSE(RunCommand("/hello there"));
+    EXPECT_FALSE(DeliverUiMessage("lua:demo:pick", "7"));
+    Frame();
+    EXPECT_THAT(Lines(), ElementsAre("[lua:demo] stopped")) << "nothing starts again without a package event";
+}
+
 TEST_F(ScriptGameTest, APageMessageNeedsTheLuaPrefixAndMore) {
     server_.Serve(PackageTesting::BuildPackage(kDemo, PackageTesting::TestKey()));
     Connect();
