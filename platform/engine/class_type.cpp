@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/struct_type.h"
+
 #include "platform/engine/function.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/type_system.h"
@@ -47,6 +49,20 @@ void Class::AddFunction(Function* function) { AddReplacingSameName(functions_, f
 
 void Class::AddStaticFunction(Function* function) { AddReplacingSameName(staticFunctions_, function); }
 
+bool Class::RemoveFunction(CName name) {
+    Function* function = FindByName(functions_, name);
+    if (!function) return false;
+    std::erase(functions_, function);
+    return true;
+}
+
+bool Class::RemoveStaticFunction(CName name) {
+    Function* function = FindByName(staticFunctions_, name);
+    if (!function) return false;
+    std::erase(staticFunctions_, function);
+    return true;
+}
+
 Function* Class::FindFunction(CName name) const { return FindByName(functions_, name); }
 
 Function* Class::FindStaticFunction(CName name) const { return FindByName(staticFunctions_, name); }
@@ -56,6 +72,77 @@ bool Class::AddProperty(std::string_view typeName, std::string name, uint32_t of
     if (!type) return false;
     properties_.push_back({std::move(name), type, offset});
     return true;
+}
+
+const Property* Class::FindProperty(std::string_view name) const {
+    for (const Class* c = this; c; c = c->parent) {
+        for (const Property& property : c->properties_) {
+            if (property.name == name) return &property;
+        }
+    }
+    return nullptr;
+}
+
+const AddedField* Class::AddField(std::string name, IType* type) {
+    for (auto& field : addedFields_) {
+        if (field->name != name) continue;
+        field->type = type;
+        return field.get();
+    }
+    addedFields_.push_back(std::make_unique<AddedField>(AddedField{std::move(name), type, this}));
+    return addedFields_.back().get();
+}
+
+const AddedField* Class::FindAddedField(std::string_view name) const {
+    for (const Class* c = this; c; c = c->parent) {
+        for (const auto& field : c->addedFields_) {
+            if (field->name == name) return field.get();
+        }
+    }
+    return nullptr;
+}
+
+const Class* ScriptClass::NativeBase() const {
+    const Class* base = parent;
+    while (base && dynamic_cast<const ScriptClass*>(base)) base = base->parent;
+    return base;
+}
+
+void ScriptClass::SetFields(const std::vector<std::pair<std::string, IType*>>& fields) {
+    auto* scriptParent = dynamic_cast<const ScriptClass*>(parent);
+    const Class* base = NativeBase();
+    size_t start = scriptParent                                ? scriptParent->Size()
+                   : base && base->CanCreateInstances()        ? base->Size()
+                                                               : sizeof(ScriptObject);
+    size_t baseAlignment = scriptParent ? scriptParent->Alignment() : base && base->CanCreateInstances() ? base->Alignment() : alignof(ScriptObject);
+    std::vector<Property>& properties = MutableProperties();
+    properties.clear();
+    auto [end, alignment] = LayOutFields(fields, start, properties);
+    alignment = std::max(alignment, baseAlignment);
+    SetLayout((end + alignment - 1) / alignment * alignment, alignment);
+}
+
+IScriptable* ScriptClass::ConstructInstance(void* memory) const {
+    const Class* base = NativeBase();
+    IScriptable* instance = base && base->CanCreateInstances() ? base->ConstructAt(memory)
+                                                               : new (memory) ScriptObject(const_cast<ScriptClass*>(this));
+    instance->scriptClass = const_cast<ScriptClass*>(this);
+    for (const Class* c = this; c != base; c = c->parent) {
+        for (const Property& field : c->Properties()) field.type->Construct(reinterpret_cast<char*>(instance) + field.offset);
+    }
+    return instance;
+}
+
+void ScriptClass::DestructInstance(void* memory) const {
+    // The object's own destructor ends the script fields too (IScriptable's).
+    static_cast<IScriptable*>(static_cast<ScriptObject*>(memory))->~IScriptable();
+}
+
+void ScriptClass::DestructFields(IScriptable* instance) const {
+    const Class* base = NativeBase();
+    for (const Class* c = this; c != base; c = c->parent) {
+        for (const Property& field : c->Properties()) field.type->Destruct(reinterpret_cast<char*>(instance) + field.offset);
+    }
 }
 
 }  // namespace Engine

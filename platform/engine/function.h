@@ -62,6 +62,9 @@ public:
 
     NativeHandler handler = nullptr;
     ScriptBody scriptBody;
+    // The script machine's compiled body behind scriptBody, so that scripts call scripts
+    // directly; null for C++ bodies.
+    const void* machineCode = nullptr;
 
 private:
     FunctionKind kind_;

@@ -3,9 +3,12 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/engine/delay_system.h"
+#include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/player_events.h"
+#include "platform/engine/script_systems.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
@@ -28,12 +31,14 @@ void Register() {
     AddAbstractClass("entEntity", "IScriptable");
     AddAbstractClass("gameObject", "entEntity");
     RegisterPlayerEvents(types);
-    // An enumeration: the engine keeps its values as 32-bit numbers.
-    auto* actionType = NewTypeObject<ValueType<int32_t>>("gameinputActionType");
+    // An enumeration of 32-bit values; the scripts' declaration of it gives the names.
+    auto* actionType = NewTypeObject<EnumType>("gameinputActionType", uint8_t{4});
     types.RegisterType(actionType, types.NextAsyncTypeId());
     RegisterSystemRequestsHandler();
     RegisterWorldFunctions();
     RegisterWorldTypes(types);
+    RegisterScriptSystemTypes(types);
+    RegisterDelaySystemTypes(types);
 
     const std::pair<const char*, const char*> scriptNames[] = {
         {"entEntity", "Entity"},

@@ -2,8 +2,11 @@
 
 #include <atomic>
 
+#include "platform/engine/delay_system.h"
+#include "platform/engine/engine_time.h"
 #include "platform/engine/game_classes.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/script_systems.h"
 
 namespace Engine {
 namespace {
@@ -42,14 +45,18 @@ void CreateGameInstance() {
     GameEngine* current = engine.load();
     if (!current || !current->framework || current->framework->gameInstance) return;
     current->framework->gameInstance = new GameInstance();
+    ResetEngineTime();
     CreateWorldSystems(*current->framework->gameInstance);
+    CreateDelaySystem(*current->framework->gameInstance);
+    AttachScriptableSystems(*current->framework->gameInstance);
 }
 
 void DestroyGameInstance() {
     GameEngine* current = engine.load();
     if (!current || !current->framework) return;
-    // Detach first, so that a system's destructor sees no current instance.
     GameInstance* instance = current->framework->gameInstance;
+    if (instance) DetachScriptableSystems(*instance);
+    // Detach first, so that a system's destructor sees no current instance.
     current->framework->gameInstance = nullptr;
     delete instance;
 }

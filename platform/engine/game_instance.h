@@ -40,6 +40,8 @@ public:
     std::unordered_map<const Class*, Handle<IGameSystem>> systemMap;
     std::unordered_map<const Class*, const Class*> systemImplementation;
     std::vector<Handle<IGameSystem>> systems;
+    // The scripts' own systems (script_systems.h).
+    Handle<IScriptable> scriptableSystems;
 };
 
 class GameFramework {

@@ -6,6 +6,7 @@
 #include "platform/engine/function.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/script_systems.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/struct_statics.h"
 #include "platform/engine/type_system.h"
@@ -132,6 +133,7 @@ Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDe
     players->player->position = position;
     players->player->orientation = ToQuaternion({0, 0, yawDegrees});
     AddWorldEntity(players->player);
+    NotifyPlayerAttached(players->player);
     return players->player;
 }
 

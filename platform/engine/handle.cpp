@@ -1,11 +1,15 @@
 #include "platform/engine/handle.h"
 
+#include "platform/engine/added_fields.h"
 #include "platform/engine/address_table.h"
 #include "platform/engine/memory.h"
 
 namespace Engine {
 
-IScriptable::~IScriptable() = default;
+IScriptable::~IScriptable() {
+    if (auto* type = dynamic_cast<ScriptClass*>(scriptClass)) type->DestructFields(this);
+    ReleaseAddedFields(this);
+}
 
 RefCount* AcquireStrongForObject(IScriptable* object) {
     if (object->selfRef && TryAddStrong(object->selfRef)) return object->selfRef;

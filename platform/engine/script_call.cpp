@@ -49,6 +49,7 @@ void Run(Function* function, IScriptable* context, std::span<const ScriptArgumen
         return;
     }
     StackFrame frame(context, arguments);
+    frame.function = function;
     function->handler(context, &frame, local, returnType);
 }
 

@@ -11,6 +11,7 @@
 
 namespace Engine {
 
+class Function;
 class IScriptable;
 
 inline constexpr uint8_t kEndOfArguments = 0x26;
@@ -37,6 +38,8 @@ public:
 
     IScriptable* context;
     const uint8_t* code;
+    // The function being called (one handler may serve many functions).
+    const Function* function = nullptr;
 
 private:
     std::vector<uint8_t> bytes_;

@@ -10,7 +10,7 @@
 
 namespace Engine {
 
-enum class TypeKind { Fundamental, Class, Handle, WeakHandle };
+enum class TypeKind { Fundamental, Class, Handle, WeakHandle, Struct, Array, Enum };
 
 class IType {
 public:
@@ -34,6 +34,13 @@ protected:
 private:
     std::string name_;
     CName hash_;
+};
+
+// A named field of a class or a struct: its type and where it lies in the instance or value.
+struct Property {
+    std::string name;
+    IType* type;
+    uint32_t offset;
 };
 
 // A plain value type (Bool, Int32, String, Vector4 ...).

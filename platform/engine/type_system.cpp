@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/engine/array_type.h"
 #include "platform/engine/handle_type.h"
 
 namespace Engine {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::string_view kStrongPrefix = "handle:";
 constexpr std::string_view kWeakPrefix = "whandle:";
+constexpr std::string_view kArrayPrefix = "array:";
 
 template <class Map>
 std::vector<std::pair<std::string, std::string>> SortedPairs(const Map& map) {
@@ -47,19 +49,36 @@ Class* TypeSystem::GetClass(CName name) const {
     return type && type->Kind() == TypeKind::Class ? static_cast<Class*>(type) : nullptr;
 }
 
+IType* TypeSystem::FindType(CName name) const {
+    std::shared_lock lock(mutex_);
+    auto found = types_.find(name);
+    if (found != types_.end()) return found->second;
+    auto mapped = scriptToNative_.find(name);
+    if (mapped == scriptToNative_.end()) return nullptr;
+    auto native = types_.find(CName(mapped->second.second));
+    return native == types_.end() ? nullptr : native->second;
+}
+
 IType* TypeSystem::ResolveTypeName(std::string_view name) {
     if (IType* known = GetType(CName(name))) return known;
-    bool strong = name.starts_with(kStrongPrefix);
-    if (!strong && !name.starts_with(kWeakPrefix)) return nullptr;
-    std::string_view className = name.substr(strong ? kStrongPrefix.size() : kWeakPrefix.size());
-    IType* inner = GetType(CName(className));
-    if (!inner || inner->Kind() != TypeKind::Class) return nullptr;
+    std::unique_ptr<IType> made;
+    if (name.starts_with(kArrayPrefix)) {
+        IType* element = ResolveTypeName(name.substr(kArrayPrefix.size()));
+        if (!element) return nullptr;
+        made = std::make_unique<ArrayType>(element);
+    } else {
+        bool strong = name.starts_with(kStrongPrefix);
+        if (!strong && !name.starts_with(kWeakPrefix)) return nullptr;
+        std::string_view className = name.substr(strong ? kStrongPrefix.size() : kWeakPrefix.size());
+        IType* inner = GetType(CName(className));
+        if (!inner || inner->Kind() != TypeKind::Class) return nullptr;
+        made = std::make_unique<HandleType>(static_cast<Class*>(inner), !strong);
+    }
     std::unique_lock lock(mutex_);
     auto& slot = types_[CName(name)];
     if (!slot) {
-        auto type = std::make_unique<HandleType>(static_cast<Class*>(inner), !strong);
-        slot = type.get();
-        ownedTypes_.push_back(std::move(type));
+        slot = made.get();
+        ownedTypes_.push_back(std::move(made));
     }
     return slot;
 }
@@ -86,6 +105,11 @@ Function* TypeSystem::CreateFunction(FunctionKind kind, Class* owner, std::strin
 void TypeSystem::RegisterFunction(Function* global) {
     std::unique_lock lock(mutex_);
     globals_[global->FullNameHash()] = global;
+}
+
+void TypeSystem::UnregisterFunction(CName name) {
+    std::unique_lock lock(mutex_);
+    globals_.erase(name);
 }
 
 Function* TypeSystem::GetFunction(CName name) const {

@@ -34,8 +34,10 @@ public:
     // Null when the name is unknown or not a class. A script name that the name map knows
     // finds its native class.
     Class* GetClass(CName name) const;
-    // A type by its type-system name; "handle:X" and "whandle:X" exist for every known class X.
-    // Null when unknown.
+    // A type by its name, else by a script name that the name map knows; null when unknown.
+    IType* FindType(CName nameOrScriptName) const;
+    // A type by its type-system name; "handle:X" and "whandle:X" exist for every known class X,
+    // "array:T" for every known type T. Null when unknown.
     IType* ResolveTypeName(std::string_view name);
 
     // Registers a type that the caller keeps alive for the life of the process.
@@ -49,6 +51,8 @@ public:
                              NativeHandler handler, uint32_t flags);
     // Registers (or replaces by full name) a global function.
     void RegisterFunction(Function* global);
+    // Takes the global function of that name away (the type system keeps the object).
+    void UnregisterFunction(CName name);
     Function* GetFunction(CName name) const;
 
     void SetScriptToNative(std::string_view scriptName, std::string_view nativeName);

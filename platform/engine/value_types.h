@@ -46,4 +46,10 @@ struct ItemID {
     bool operator==(const ItemID&) const = default;
 };
 
+// A reference to a game resource by its path hash ("ResRef"; resource_path.h makes the hash).
+struct ResRef {
+    uint64_t hash;
+    bool operator==(const ResRef&) const = default;
+};
+
 }  // namespace Engine
