@@ -1,0 +1,87 @@
+#include "platform/scriptvm/call_nodes.h"
+
+#include "platform/engine/script_call.h"
+#include "platform/scriptvm/expr_nodes.h"
+#include "platform/scriptvm/machine.h"
+
+namespace ScriptVM {
+namespace {
+
+void* ParameterSlot(const Frame& callee, size_t index) {
+    return callee.SlotAt(callee.function->code->slots[index].offset);
+}
+
+Engine::IScriptable* Receiver(Runtime& rt, const ExprNode* receiver, const Slot* temp, Reds::Position position,
+                              const std::string& name) {
+    if (!receiver) return rt.frame->self;
+    return ObjectOf(rt, *receiver, temp, position, ("call of " + name).c_str());
+}
+
+}  // namespace
+
+std::vector<const Ty*> ParameterTypes(const FunctionInfo& function) {
+    std::vector<const Ty*> types;
+    for (const ParamInfo& param : function.params) types.push_back(param.type);
+    return types;
+}
+
+void CallFunction(Runtime& rt, Engine::Function* function, Engine::IScriptable* self, void* const* arguments,
+                  const std::vector<const Ty*>& types, const Ty* resultType, void* out, Reds::Position position) {
+    if (function->machineCode) {
+        const auto& callee = *static_cast<const FunctionInfo*>(function->machineCode);
+        rt.Invoke(callee, self, out, [&](Frame& frame) {
+            for (size_t i = 0; i < types.size(); ++i) CopyValue(types[i], ParameterSlot(frame, i), arguments[i]);
+        });
+        return;
+    }
+    Engine::ScriptArgument given[kMaxArguments];
+    for (size_t i = 0; i < types.size(); ++i) given[i] = {types[i]->engine, arguments[i]};
+    rt.machine.RecordEngineCall(*function, self, given, static_cast<uint32_t>(types.size()));
+    Engine::ScriptArgument result{resultType->engine, out};
+    bool wantsResult = resultType->kind != TyKind::Void;
+    rt.frame->position = position;
+    if (!Engine::ExecuteFunction(function, self, given, static_cast<uint32_t>(types.size()), wantsResult ? &result : nullptr)) {
+        rt.Fail(position, "the call of " + function->FullName() + " does not fit its function");
+    }
+}
+
+void ScriptCallNode::Eval(Runtime& rt, void* out) const {
+    Engine::IScriptable* self = nullptr;
+    if (function_->kind == FunctionKind::Member) self = Receiver(rt, receiver_.get(), receiverTemp_, position, function_->name);
+    rt.frame->position = position;
+    rt.Invoke(*function_, self, out, [&](Frame& callee) {
+        for (size_t i = 0; i < arguments_.size(); ++i) arguments_[i]->Eval(rt, ParameterSlot(callee, i));
+    });
+}
+
+void FunctionCallNode::Eval(Runtime& rt, void* out) const {
+    uint64_t buffers[kMaxArguments];
+    void* pointers[kMaxArguments];
+    arguments_.Evaluate(rt, buffers, pointers);
+    Engine::Function* target = target_ == Target::Wrapped ? function_->previous : function_->engine;
+    if (!target) rt.Fail(position, function_->DisplayName() + " has nothing to call");
+    CallFunction(rt, target, withSelf_ ? rt.frame->self : nullptr, pointers, types_, function_->result, out, position);
+}
+
+Engine::Function* MethodCallNode::Find(Runtime& rt, Engine::IScriptable* object) const {
+    const Engine::Class* type = lookupClass_ ? lookupClass_->engine : object->GetType();
+    uint64_t generation = rt.machine.Generation();
+    if (type == cachedClass_ && generation == cachedGeneration_) return cachedFunction_;
+    Engine::Function* function = Engine::FindMethod(type, name_);
+    if (!function) rt.Fail(position, type->Name() + " has no method " + method_->name);
+    cachedClass_ = type;
+    cachedFunction_ = function;
+    cachedGeneration_ = generation;
+    return function;
+}
+
+void MethodCallNode::Eval(Runtime& rt, void* out) const {
+    Engine::IScriptable* object = Receiver(rt, receiver_.get(), receiverTemp_, position, method_->name);
+    // The receiver's temporary keeps the object alive while the call runs.
+    uint64_t buffers[kMaxArguments];
+    void* pointers[kMaxArguments];
+    arguments_.Evaluate(rt, buffers, pointers);
+    CallFunction(rt, Find(rt, object), object, pointers, types_, method_->result, out, position);
+}
+
+}  // namespace ScriptVM

@@ -1,0 +1,244 @@
+#include "platform/scriptvm/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <set>
+
+#include "platform/engine/engine_time.h"
+#include "platform/engine/memory.h"
+#include "platform/scriptvm/binder.h"
+#include "platform/scriptvm/value_json.h"
+#include "tools/reds/syntax/index.h"
+#include "tools/reds/syntax/parser.h"
+
+namespace ScriptVM {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string At(const std::string& path, Reds::Position position) {
+    return path + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names a file declares, which files loaded after it may need.
+void NoteDeclaredNames(const Reds::SourceModule& module, std::map<std::string, std::string>& names) {
+    for (const auto& decl : module.classes) names.emplace(decl.name, module.path);
+    for (const auto& decl : module.enums) names.emplace(decl.name, module.path);
+    for (const auto& decl : module.functions) {
+        if (decl.annotation.kind == Reds::AnnotationKind::None) names.emplace(decl.name, module.path);
+    }
+}
+
+// "unresolved name X" for a name of a left-out file says which.
+std::string WithLeftOutHint(std::string text, const std::map<std::string, std::string>& leftOutNames) {
+    size_t space = text.rfind(' ');
+    if (space == std::string::npos) return text;
+    auto found = leftOutNames.find(text.substr(space + 1));
+    if (found != leftOutNames.end()) text += " (defined in left-out " + found->second + ")";
+    return text;
+}
+
+// A value of a type in its own memory, for a result that nobody reads.
+class Scratch {
+public:
+    explicit Scratch(Engine::IType* type) : type_(type) {
+        if (!type_) return;
+        memory_ = Engine::AllocateTypeObject(type->Size(), type->Alignment());
+        type_->Construct(memory_);
+    }
+    ~Scratch() {
+        if (!type_) return;
+        type_->Destruct(memory_);
+        Engine::FreeTypeObject(memory_);
+    }
+    void* Get() const { return memory_; }
+
+private:
+    Engine::IType* type_;
+    void* memory_ = nullptr;
+};
+
+}  // namespace
+
+Machine::Machine(MachineOptions options) : options_(std::move(options)), runtime_(*this) {
+    runtime_.stepLimit = options_.stepLimit;
+}
+
+Machine::~Machine() {
+    std::lock_guard lock(mutex_);
+    changes_.Revert();
+}
+
+void Machine::Log(LogLevel level, const std::string& text) const {
+    if (options_.log) options_.log(level, text);
+}
+
+LoadReport Machine::Load(std::vector<SourceFile> files) {
+    std::lock_guard lock(mutex_);
+    std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
+    sources_.clear();
+    for (SourceFile& file : options_.declarations) {
+        file.declarations = true;
+        sources_.push_back(file);
+    }
+    for (SourceFile& file : files) sources_.push_back(std::move(file));
+    std::map<std::string, size_t> byPath;
+    for (size_t i = 0; i < sources_.size(); ++i) byPath.emplace(sources_[i].path, i);
+
+    std::vector<Reds::SourceModule> parsed(sources_.size());
+    std::vector<bool> out(sources_.size(), false);
+    std::map<std::string, std::string> leftOutNames;
+    auto leaveOut = [&](size_t index) {
+        if (out[index]) return;
+        out[index] = true;
+        NoteDeclaredNames(parsed[index], leftOutNames);
+    };
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        Reds::ParseResult result = Reds::ParseSource(sources_[i].path, sources_[i].text);
+        parsed[i] = std::move(result.module);
+        for (const Reds::Diagnostic& diagnostic : result.diagnostics) {
+            if (diagnostic.severity != Reds::Severity::Error) continue;
+            Log(LogLevel::Error, At(sources_[i].path, diagnostic.position) + ": " + diagnostic.text);
+            leaveOut(i);
+        }
+    }
+    for (;;) {
+        std::vector<size_t> active;
+        modules_.clear();
+        for (size_t i = 0; i < sources_.size(); ++i) {
+            if (out[i]) continue;
+            active.push_back(i);
+            modules_.push_back(std::move(parsed[i]));
+        }
+        std::map<const Reds::SourceModule*, const SourceFile*> sourceOf;
+        for (size_t k = 0; k < active.size(); ++k) sourceOf[&modules_[k]] = &sources_[active[k]];
+        std::vector<Reds::Diagnostic> diagnostics;
+        Reds::DeclarationIndex index = Reds::DeclarationIndex::Build(modules_, diagnostics);
+        std::vector<Problem> problems;
+        for (const Reds::Diagnostic& diagnostic : diagnostics) {
+            if (diagnostic.severity == Reds::Severity::Error) {
+                problems.push_back({&sources_[byPath.at(diagnostic.path)], diagnostic.position, diagnostic.text});
+            }
+        }
+        std::unique_ptr<Program> program;
+        if (problems.empty()) program = BuildProgram(index, sourceOf, {options_.recordMissingNatives}, problems);
+        if (problems.empty()) {
+            program_ = std::move(program);
+            CommitContext context{recorder_, changes_, [this](const FunctionInfo& function) -> Engine::ScriptBody {
+                                      return [this, &function](Engine::IScriptable* self, void* const* arguments, void* result) {
+                                          Enter(function, self, arguments, result);
+                                      };
+                                  }};
+            CommitProgram(*program_, context);
+            ++generation_;
+            break;
+        }
+        for (size_t k = 0; k < active.size(); ++k) parsed[active[k]] = std::move(modules_[k]);
+        modules_.clear();
+        std::set<size_t> failed;
+        for (const Problem& problem : problems) {
+            Log(LogLevel::Error, At(problem.file->path, problem.position) + ": " + WithLeftOutHint(problem.text, leftOutNames));
+            failed.insert(static_cast<size_t>(problem.file - sources_.data()));
+        }
+        for (size_t index : failed) leaveOut(index);
+    }
+    LoadReport report;
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        if (sources_[i].declarations) continue;
+        ++(out[i] ? report.leftOut : report.loaded);
+    }
+    return report;
+}
+
+LoadReport Machine::LoadGameFolder(const fs::path& gameFolder) {
+    std::vector<SourceFile> files;
+    std::error_code error;
+    fs::path scripts = gameFolder / "r6" / "scripts";
+    for (fs::recursive_directory_iterator it(scripts, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error) || it->path().extension() != ".reds") continue;
+        files.push_back({fs::relative(it->path(), gameFolder, error).generic_string(), ReadFile(it->path()), false});
+    }
+    return Load(std::move(files));
+}
+
+void Machine::Seed(uint64_t seed) {
+    std::lock_guard lock(mutex_);
+    runtime_.random.seed(seed);
+}
+
+void Machine::SetEngineCallSink(EngineCallSink sink) {
+    std::lock_guard lock(mutex_);
+    engineCalls_ = std::move(sink);
+}
+
+void Machine::EndFrame() {
+    std::lock_guard lock(mutex_);
+    frameTimes_.push_back(frameNanos_);
+    frameNanos_ = 0;
+}
+
+FrameTimes Machine::ScriptTimePerFrame() const {
+    std::vector<int64_t> times = frameTimes_;
+    FrameTimes summary;
+    summary.frames = times.size();
+    if (times.empty()) return summary;
+    std::sort(times.begin(), times.end());
+    double total = 0;
+    for (int64_t time : times) total += static_cast<double>(time);
+    size_t p99 = (times.size() * 99 + 99) / 100 - 1;
+    summary.meanMicros = total / static_cast<double>(times.size()) / 1e3;
+    summary.p99Micros = static_cast<double>(times[std::min(p99, times.size() - 1)]) / 1e3;
+    summary.maxMicros = static_cast<double>(times.back()) / 1e3;
+    return summary;
+}
+
+void Machine::RecordEngineCall(const Engine::Function& function, Engine::IScriptable*, const Engine::ScriptArgument* arguments,
+                               uint32_t count) {
+    if (!engineCalls_) return;
+    nlohmann::json values = nlohmann::json::array();
+    for (uint32_t i = 0; i < count; ++i) values.push_back(ValueToJson(arguments[i].type, arguments[i].value));
+    Engine::EngineTime now = Engine::CurrentEngineTime();
+    engineCalls_({{"frame", now.frame},
+                  {"t", now.Seconds()},
+                  {"class", function.Owner() ? nlohmann::json(function.Owner()->Name()) : nlohmann::json(nullptr)},
+                  {"function", function.ShortName()},
+                  {"args", std::move(values)}});
+}
+
+void Machine::Enter(const FunctionInfo& function, Engine::IScriptable* self, void* const* arguments, void* result) {
+    std::lock_guard lock(mutex_);
+    bool outermost = runtime_.depth == 0;
+    auto start = std::chrono::steady_clock::now();
+    if (outermost) runtime_.steps = 0;
+    bool hasResult = function.result->kind != TyKind::Void;
+    Scratch unread(hasResult && !result ? function.result->engine : nullptr);
+    void* target = hasResult ? (result ? result : unread.Get()) : nullptr;
+    try {
+        runtime_.Invoke(function, self, target, [&](Frame& callee) {
+            for (size_t i = 0; i < function.params.size(); ++i) {
+                CopyValue(function.params[i].type, callee.SlotAt(function.code->slots[i].offset), arguments[i]);
+            }
+        });
+    } catch (const RuntimeError& error) {
+        LogRuntimeError(error);
+        if (target) ResetValue(function.result, target);
+    }
+    if (outermost) frameNanos_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Machine::LogRuntimeError(const RuntimeError& error) const {
+    constexpr size_t kShownFrames = 16;
+    Log(LogLevel::Error, At(error.path, error.position) + ": " + error.text);
+    for (size_t i = 0; i < error.stack.size() && i < kShownFrames; ++i) Log(LogLevel::Error, "    in " + error.stack[i]);
+    if (error.stack.size() > kShownFrames) {
+        Log(LogLevel::Error, "    ... and " + std::to_string(error.stack.size() - kShownFrames) + " more frames");
+    }
+}
+
+}  // namespace ScriptVM

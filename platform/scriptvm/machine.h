@@ -1,0 +1,111 @@
+#pragma once
+// The script machine: loads the game's API declarations and a game folder's scripts into the
+// engine's type system, so that the plug-in and the scripts share classes, functions, objects
+// and handles, and runs script bodies when anything calls them (the plug-in by name through the
+// engine's executor, the engine's systems, other scripts).
+//
+// Loading: files load in path order after the declaration files. A file with a load error
+// (syntax, name, type, contract) is left out, and so is every file that needs a name only a
+// left-out file defines; each problem is logged "FILE:LINE:COL: text"; the rest runs. A
+// runtime error (a call on null, an index out of range, an integer division by zero, a call
+// depth over 1000, over 100 million steps in one entry) ends its entry with its result's
+// default and is logged with the script call stack; it never reaches the caller.
+//
+// One machine at a time per process. Calls from any thread are serialised by the machine's
+// lock. Destroying the machine takes its functions out of the engine's classes again.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/stack_frame.h"
+#include "platform/scriptvm/commit.h"
+#include "platform/scriptvm/program.h"
+#include "platform/scriptvm/recording.h"
+#include "platform/scriptvm/runtime.h"
+#include "tools/reds/syntax/ast.h"
+
+namespace ScriptVM {
+
+enum class LogLevel : uint8_t { Info, Error };
+using LogSink = std::function<void(LogLevel level, const std::string& text)>;
+// One JSON object per native call a script makes: {"frame", "t", "class", "function", "args"}.
+using EngineCallSink = std::function<void(const nlohmann::json& call)>;
+
+struct MachineOptions {
+    LogSink log;
+    // The game API's declaration files, loaded before the scripts (a declared native that the
+    // engine lacks records).
+    std::vector<SourceFile> declarations;
+    // The game's scripts' natives that the engine lacks record too (tests without the plug-in).
+    bool recordMissingNatives = false;
+    // Steps one entry may take before it ends as a runtime error (a script that hangs).
+    uint64_t stepLimit = kMaxSteps;
+};
+
+struct LoadReport {
+    size_t loaded = 0;    // files of the game folder; the declaration files are not counted
+    size_t leftOut = 0;
+};
+
+struct FrameTimes {
+    size_t frames = 0;
+    double meanMicros = 0;
+    double p99Micros = 0;
+    double maxMicros = 0;
+};
+
+class Machine {
+public:
+    explicit Machine(MachineOptions options);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Loads the declarations and these files (in path order). Once per machine.
+    LoadReport Load(std::vector<SourceFile> files);
+    // The game folder's r6/scripts/**/*.reds, named relative to the folder.
+    LoadReport LoadGameFolder(const std::filesystem::path& gameFolder);
+
+    // The recording engine: programmed answers and recorded calls of recording members.
+    Recorder& Recording() { return recorder_; }
+    void Seed(uint64_t seed);
+    void SetEngineCallSink(EngineCallSink sink);
+
+    // Script time: every outermost entry's time counts toward the current frame.
+    void EndFrame();
+    FrameTimes ScriptTimePerFrame() const;
+
+    // --- for the interpreter ---
+    uint64_t Generation() const { return generation_; }
+    void RecordEngineCall(const Engine::Function& function, Engine::IScriptable* self, const Engine::ScriptArgument* arguments,
+                          uint32_t count);
+    // An entry from outside the machine into a script function (its body's scriptBody).
+    void Enter(const FunctionInfo& function, Engine::IScriptable* self, void* const* arguments, void* result);
+
+private:
+    void Log(LogLevel level, const std::string& text) const;
+    void LogRuntimeError(const RuntimeError& error) const;
+
+    MachineOptions options_;
+    Recorder recorder_;
+    std::recursive_mutex mutex_;
+    Runtime runtime_;
+    EngineChanges changes_;
+    // The loaded program and the syntax trees its functions point into.
+    std::vector<SourceFile> sources_;
+    std::vector<Reds::SourceModule> modules_;
+    std::unique_ptr<Program> program_;
+    uint64_t generation_ = 1;
+    EngineCallSink engineCalls_;
+    int64_t frameNanos_ = 0;
+    std::vector<int64_t> frameTimes_;
+};
+
+}  // namespace ScriptVM

@@ -1,0 +1,64 @@
+#pragma once
+// The compiled form of script code: a tree of expression and statement nodes. An expression
+// writes its value into memory of its type that the caller made (for a primitive type, any
+// 8-byte buffer); an expression that names storage (a variable, a field, an element) also gives
+// its address, so that writes change that storage. Statements say how control goes on.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scriptvm/runtime.h"
+
+namespace ScriptVM {
+
+enum class Flow : uint8_t { Next, Break, Continue, Return };
+
+class ExprNode {
+public:
+    ExprNode(const Ty* type, Reds::Position position) : type(type), position(position) {}
+    virtual ~ExprNode() = default;
+
+    virtual void Eval(Runtime& rt, void* out) const = 0;
+    // The storage the expression names; null for a plain value.
+    virtual void* Place(Runtime&) const { return nullptr; }
+    virtual bool IsPlace() const { return false; }
+
+    const Ty* type;
+    Reds::Position position;
+};
+
+class StmtNode {
+public:
+    explicit StmtNode(Reds::Position position) : position(position) {}
+    virtual ~StmtNode() = default;
+    virtual Flow Run(Runtime& rt) const = 0;
+
+    Reds::Position position;
+};
+
+// A value of a primitive type, evaluated into a local.
+template <class T>
+T EvalAs(const ExprNode& node, Runtime& rt) {
+    uint64_t buffer = 0;
+    node.Eval(rt, &buffer);
+    T value;
+    __builtin_memcpy(&value, &buffer, sizeof(T));
+    return value;
+}
+
+// Where a temporary value of a non-primitive type lives: a slot of the running frame.
+inline void* TempOf(Runtime& rt, const Slot* slot) { return rt.frame->SlotAt(slot->offset); }
+
+// The arguments of a call: each evaluated into a frame slot (non-primitive) or a buffer.
+struct Arguments {
+    std::vector<ExprPtr> values;
+    std::vector<const Slot*> temps;  // null for a primitive value
+
+    // Evaluates every argument in order; pointers[i] then points at argument i.
+    void Evaluate(Runtime& rt, uint64_t* buffers, void** pointers) const;
+};
+
+inline constexpr size_t kMaxArguments = 32;
+
+}  // namespace ScriptVM

@@ -1,0 +1,130 @@
+#pragma once
+// Statement nodes. Each counts as one step of its entry and marks the frame's position for the
+// call stack of a runtime error.
+#include <vector>
+
+#include "platform/scriptvm/nodes.h"
+
+namespace ScriptVM {
+
+class BlockNode final : public StmtNode {
+public:
+    BlockNode(Reds::Position position, std::vector<StmtPtr> body) : StmtNode(position), body_(std::move(body)) {}
+    Flow Run(Runtime& rt) const override;
+    // Runs statements in order until one does not go on.
+    static Flow RunAll(Runtime& rt, const std::vector<StmtPtr>& body);
+
+private:
+    std::vector<StmtPtr> body_;
+};
+
+// An expression for its effect; a value it gives is dropped (into `temp` when not primitive).
+class ExpressionNode final : public StmtNode {
+public:
+    ExpressionNode(Reds::Position position, ExprPtr value, const Slot* temp)
+        : StmtNode(position), value_(std::move(value)), temp_(temp) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    ExprPtr value_;
+    const Slot* temp_;
+};
+
+// let x = e; (or the type's default): the variable is fresh, so the value goes straight in.
+class LetNode final : public StmtNode {
+public:
+    LetNode(Reds::Position position, const Slot* slot, ExprPtr value)
+        : StmtNode(position), slot_(slot), value_(std::move(value)) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    const Slot* slot_;
+    ExprPtr value_;  // null: the default
+};
+
+// target = value: the value is made first, then stored where the target names.
+class AssignNode final : public StmtNode {
+public:
+    AssignNode(Reds::Position position, ExprPtr target, ExprPtr value, const Slot* temp)
+        : StmtNode(position), target_(std::move(target)), value_(std::move(value)), temp_(temp) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    ExprPtr target_;
+    ExprPtr value_;
+    const Slot* temp_;  // null for a primitive value
+};
+
+class IfNode final : public StmtNode {
+public:
+    IfNode(Reds::Position position, ExprPtr condition, std::vector<StmtPtr> then, std::vector<StmtPtr> otherwise)
+        : StmtNode(position), condition_(std::move(condition)), then_(std::move(then)), otherwise_(std::move(otherwise)) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    ExprPtr condition_;
+    std::vector<StmtPtr> then_, otherwise_;
+};
+
+class WhileNode final : public StmtNode {
+public:
+    WhileNode(Reds::Position position, ExprPtr condition, std::vector<StmtPtr> body)
+        : StmtNode(position), condition_(std::move(condition)), body_(std::move(body)) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    ExprPtr condition_;
+    std::vector<StmtPtr> body_;
+};
+
+// for x in a: over a copy of the array, each element copied into the variable.
+class ForNode final : public StmtNode {
+public:
+    ForNode(Reds::Position position, const Slot* variable, ExprPtr array, const Slot* arrayTemp, std::vector<StmtPtr> body)
+        : StmtNode(position), variable_(variable), array_(std::move(array)), arrayTemp_(arrayTemp), body_(std::move(body)) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    const Slot* variable_;
+    ExprPtr array_;
+    const Slot* arrayTemp_;
+    std::vector<StmtPtr> body_;
+};
+
+struct SwitchCase {
+    bool isDefault = false;
+    int64_t value = 0;
+    std::vector<StmtPtr> body;
+};
+
+// Runs from the matching case (else the default) through the following ones until a break.
+class SwitchNode final : public StmtNode {
+public:
+    SwitchNode(Reds::Position position, ExprPtr value, std::vector<SwitchCase> cases)
+        : StmtNode(position), value_(std::move(value)), cases_(std::move(cases)) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    ExprPtr value_;
+    std::vector<SwitchCase> cases_;
+};
+
+class JumpNode final : public StmtNode {
+public:
+    JumpNode(Reds::Position position, Flow flow) : StmtNode(position), flow_(flow) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    Flow flow_;
+};
+
+class ReturnNode final : public StmtNode {
+public:
+    ReturnNode(Reds::Position position, ExprPtr value) : StmtNode(position), value_(std::move(value)) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    ExprPtr value_;  // null in a function without a result
+};
+
+}  // namespace ScriptVM
