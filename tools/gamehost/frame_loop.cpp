@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/engine/delay_system.h"
 #include "platform/win/clock.h"
 
 namespace GameHost {
@@ -24,12 +25,16 @@ uint64_t RunFrames(PluginLoader& loader, const FramePlan& plan) {
     const auto period = plan.fps > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / plan.fps))
                                      : Clock::duration::zero();
     auto next = Clock::now();
+    auto lastStart = next;
     uint64_t frame = 0;
     while (!stopRequested.load() && (!plan.frames || frame < *plan.frames)) {
         if (plan.dtSeconds) {
             Win::AdvanceSteadyClock(step);
             if (plan.afterClockStep) plan.afterClockStep();
         }
+        auto start = Clock::now();
+        Engine::BeginFrame(plan.dtSeconds ? *plan.dtSeconds : std::chrono::duration<double>(start - lastStart).count());
+        lastStart = start;
         loader.UpdateState(Loader::GameStateType::Running);
         if (plan.afterFrame) plan.afterFrame();
         ++frame;

@@ -1,6 +1,7 @@
 #pragma once
-// The game's frames: the Running state's update once per frame, paced in real time at the given
-// rate (0: as fast as they come). With a frame step the steady clock that plug-ins read is driven
+// The game's frames: the engine's frame start (its clock and its due delayed script callbacks,
+// delay_system.h), then the Running state's update, once per frame, paced in real time at the
+// given rate (0: as fast as they come). With a frame step the steady clock that plug-ins read is driven
 // and advances by exactly that much per frame, so that minutes of game time pass in seconds;
 // threads that sleep or wait through the Windows layer follow it too; the network stays on real
 // time.

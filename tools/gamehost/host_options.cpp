@@ -11,7 +11,7 @@ const char* const kUsage =
     "usage: gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]\n"
     "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
     "                [--quit-after SECONDS] [--player-events FILE] [--audio-in FILE] [--audio-out FILE]\n"
-    "                [--audio fake|sdl] [-- GAME ARGUMENTS...]\n";
+    "                [--audio fake|sdl] [--engine-calls FILE] [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -60,7 +60,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
                           argument == "--dt" || argument == "--dump-types" || argument == "--fatal-screen" ||
                           argument == "--quit-after" || argument == "--player-events" || argument == "--audio-in" ||
-                          argument == "--audio-out" || argument == "--audio";
+                          argument == "--audio-out" || argument == "--audio" || argument == "--engine-calls";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -74,6 +74,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.dumpTypes = value;
         } else if (argument == "--player-events") {
             options.playerEvents = value;
+        } else if (argument == "--engine-calls") {
+            options.engineCalls = value;
         } else if (argument == "--audio-in") {
             options.audioIn = value;
         } else if (argument == "--audio-out") {
@@ -114,6 +116,7 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     if (options.audioIn) arguments.insert(arguments.end(), {"--audio-in", options.audioIn->string()});
     if (options.audioOut) arguments.insert(arguments.end(), {"--audio-out", options.audioOut->string()});
     if (options.sdlAudio) arguments.insert(arguments.end(), {"--audio", "sdl"});
+    if (options.engineCalls) arguments.insert(arguments.end(), {"--engine-calls", options.engineCalls->string()});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

@@ -3,8 +3,10 @@
 //   gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]
 //            [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]
 //            [--quit-after SECONDS] [--player-events FILE] [--audio-in FILE] [--audio-out FILE]
-//            [--audio fake|sdl] [-- GAME ARGUMENTS...]
-// The game's scripts (game_scripts.h) are installed unless --no-scripts; --fatal-screen says
+//            [--audio fake|sdl] [--engine-calls FILE] [-- GAME ARGUMENTS...]
+// The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
+// of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
+// --engine-calls keeps every native call the scripts make as JSON lines; --fatal-screen says
 // whether their fatal disconnect screen opens (default open); --quit-after makes the player
 // press the open screen's button that many real seconds after it opened; --player-events plays
 // the local player's actions from a file (player_events.h). The machine's sound devices are the
@@ -35,6 +37,7 @@ struct HostOptions {
     std::optional<std::filesystem::path> audioIn;   // raw 32-bit float mono at 48 kHz
     std::optional<std::filesystem::path> audioOut;  // raw 32-bit float stereo, interleaved
     bool sdlAudio = false;
+    std::optional<std::filesystem::path> engineCalls;  // JSON lines of the scripts' native calls
     std::vector<std::string> gameArguments;
 };
 

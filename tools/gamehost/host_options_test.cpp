@@ -31,7 +31,7 @@ TEST(HostOptionsTest, ReadsEveryOptionAndTheGameArguments) {
 
 TEST(HostOptionsTest, ScriptOptionsReadBack) {
     auto parsed = ParseHostOptions({"--game-dir", "/g", "--no-scripts", "--fatal-screen", "never", "--quit-after", "3.5",
-                                    "--player-events", "/p/events.jsonl"},
+                                    "--player-events", "/p/events.jsonl", "--engine-calls", "/p/calls.jsonl"},
                                    false);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_FALSE(parsed.options->scripts);
@@ -43,6 +43,7 @@ TEST(HostOptionsTest, ScriptOptionsReadBack) {
     EXPECT_FALSE(again.options->fatalScreenOpens);
     EXPECT_EQ(again.options->quitAfter, 3.5);
     EXPECT_EQ(again.options->playerEvents, std::filesystem::path("/p/events.jsonl"));
+    EXPECT_EQ(again.options->engineCalls, std::filesystem::path("/p/calls.jsonl"));
 
     auto defaults = ParseHostOptions({"--game-dir", "/g"}, false);
     ASSERT_TRUE(defaults.options);
@@ -50,6 +51,7 @@ TEST(HostOptionsTest, ScriptOptionsReadBack) {
     EXPECT_TRUE(defaults.options->fatalScreenOpens);
     EXPECT_FALSE(defaults.options->quitAfter);
     EXPECT_FALSE(defaults.options->playerEvents);
+    EXPECT_FALSE(defaults.options->engineCalls);
 }
 
 TEST(HostOptionsTest, AudioOptionsReadBack) {

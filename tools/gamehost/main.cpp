@@ -3,8 +3,10 @@
 // lacks and starts itself again as the game program inside it, so that the process's program is
 // the game's, as on a player's machine. Then, on its main thread: the engine starts, the loader
 // loads the plug-ins, the type system runs its registration passes, the game instance comes up
-// (with one more post-registration pass), the game's scripts are installed, and the game states
-// run, Running once per frame, with the world attached and a game restored into it at its start.
+// (with one more post-registration pass), the game's scripts are installed (the game folder's
+// scripts in the script machine, the C++ stand-ins for what they do not define), and the game
+// states run, Running once per frame, with the world attached and a game restored into it at
+// its start.
 // The game's command line is never printed: it may carry a session token.
 #include <unistd.h>
 
@@ -37,6 +39,7 @@
 #include "tools/gamehost/loader_log.h"
 #include "tools/gamehost/player_events.h"
 #include "tools/gamehost/plugin_loader.h"
+#include "tools/gamehost/script_host.h"
 
 namespace GameHost {
 namespace {
@@ -132,8 +135,8 @@ void RunOnce(PluginLoader& loader, GameStateType state) {
     loader.ExitState(state);
 }
 
-void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, PlayerEventPlayer& player,
-               const GameAudio& audio) {
+void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, ScriptHost& scriptHost,
+               PlayerEventPlayer& player, const GameAudio& audio) {
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
@@ -141,9 +144,10 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     Engine::AttachWorld();
     Engine::RestoreGame();
     uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt,
-                                         [&scripts, &player] {
+                                         [&scripts, &scriptHost, &player] {
                                              scripts.AfterFrame();
                                              player.AfterFrame();
+                                             scriptHost.EndFrame();
                                          },
                                          [&audio] { audio.AfterClockStep(); }});
     Engine::DetachWorld();
@@ -185,13 +189,16 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     RunRegistration(false);
     GameScripts scripts;
     InstallScripts(scripts, options);
+    ScriptHost scriptHost;
+    if (options.scripts) scriptHost.Load(gameDir, options.engineCalls);
     RunRegistration(true);
     if (options.dumpTypes && !Engine::WriteTypeTable(*options.dumpTypes)) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;
     }
-    RunStates(loader, options, scripts, player, audio);
+    RunStates(loader, options, scripts, scriptHost, player, audio);
     ReportScriptCalls(scripts);
+    scriptHost.ReportTimes();
     Engine::DestroyGameInstance();
     loader.UnloadPlugins();
     CloseGameWindow(window);
