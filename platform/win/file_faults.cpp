@@ -1,9 +1,17 @@
 #include "platform/win/file_faults.h"
 
+#include <signal.h>
+
 #include <atomic>
+#include <charconv>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
+
+#include "platform/win/elevation.h"
+#include "platform/win/environment.h"
 
 namespace Win {
 namespace {
@@ -19,6 +27,24 @@ HookState& State() {
     return state;
 }
 
+// The change at which this process dies, from VANTOREL_CRASH_AT_FILE_CHANGE in test mode.
+std::optional<unsigned long> CrashPoint() {
+    std::optional<std::string> root = GetEnvironmentVariable("VANTOREL_TEST_ROOT");
+    std::optional<std::string> named = GetEnvironmentVariable("VANTOREL_CRASH_AT_FILE_CHANGE");
+    if (!root || root->empty() || !named) return std::nullopt;
+    unsigned long n = 0;
+    auto [end, error] = std::from_chars(named->data(), named->data() + named->size(), n);
+    if (error != std::errc() || end != named->data() + named->size() || n == 0) return std::nullopt;
+    return n;
+}
+
+// Killed, not exited: nothing of the process runs any more, as in a power cut or a crash.
+void DieAtCrashPoint() {
+    static std::atomic<unsigned long> changes{0};
+    std::optional<unsigned long> crash_at = CrashPoint();
+    if (crash_at && ++changes == *crash_at) raise(SIGKILL);
+}
+
 }  // namespace
 
 void SetFileChangeHook(FileChangeHook hook) {
@@ -29,6 +55,8 @@ void SetFileChangeHook(FileChangeHook hook) {
 }
 
 DWORD AskFileChange(FileChange change, std::string_view path) {
+    if (DWORD denied = ProtectedFolderVeto(path)) return denied;
+    DieAtCrashPoint();
     HookState& state = State();
     // Without a hook, the common case, no lock is taken.
     if (!state.set) return ERROR_SUCCESS;

@@ -27,7 +27,10 @@ using FileChangeHook = std::function<DWORD(FileChange change, std::string_view p
 // thread changes files.
 void SetFileChangeHook(FileChangeHook hook);
 
-// What the hook says about a change; ERROR_SUCCESS without a hook. The file calls ask it.
+// What the machine says about a change, asked by the file calls before each one: a protected
+// folder denies it to a process without rights (elevation.h); then, in test mode
+// (VANTOREL_TEST_ROOT set), a process whose VANTOREL_CRASH_AT_FILE_CHANGE is N kills itself
+// right before its N-th change; then the hook decides. ERROR_SUCCESS lets the change happen.
 DWORD AskFileChange(FileChange change, std::string_view path);
 
 // Power cuts. From TrackUnflushedWrites on, every file written through WriteFile is remembered

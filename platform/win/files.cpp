@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win/elevation.h"
 #include "platform/win/file_faults.h"
 #include "platform/win/file_object.h"
 #include "platform/win/file_status.h"
@@ -236,6 +237,7 @@ bool MoveFileEx(std::string_view from, std::string_view to, uint32_t flags) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
         if (IsDirectory(*target) || IsReadOnlyFile(*target)) return Fail(ERROR_ACCESS_DENIED);
     }
+    if (DWORD denied = ProtectedFolderVeto(to)) return Fail(denied);
     if (DWORD veto = AskFileChange(FileChange::MoveFile, from)) return Fail(veto);
     if (rename(source->c_str(), target->c_str()) != 0) return Fail(ErrorFromErrno(errno, *target));
     if (flags & MOVEFILE_WRITE_THROUGH) {

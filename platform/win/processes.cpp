@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,13 +83,26 @@ bool HasExtension(std::string_view path) {
     return file.find('.') != std::string_view::npos;
 }
 
+// Windows runs a program file by its format, whatever its attributes; the host wants the
+// execute bit, which files written through this machine's calls do not get (an installer's copy
+// of a program, a downloaded setup). A program image of the host's format is given the bit when
+// it is started.
+bool RunnableOnHost(const fs::path& host) {
+    if (access(host.c_str(), X_OK) == 0) return true;
+    char magic[4] = {};
+    std::ifstream image(host, std::ios::binary);
+    if (!image.read(magic, sizeof magic) || std::string_view(magic, 4) != "\x7F" "ELF") return false;
+    struct stat info;
+    return stat(host.c_str(), &info) == 0 && chmod(host.c_str(), info.st_mode | S_IXUSR | S_IXGRP | S_IXOTH) == 0;
+}
+
 std::optional<fs::path> ExistingProgram(std::string_view windowsPath) {
     if (std::optional<fs::path> standIn = FindSystemProgram(windowsPath)) {
         return standIn;
     }
     std::optional<fs::path> host = ToHostPath(windowsPath);
     std::error_code error;
-    if (host && fs::is_regular_file(*host, error) && access(host->c_str(), X_OK) == 0) {
+    if (host && fs::is_regular_file(*host, error) && RunnableOnHost(*host)) {
         return host;
     }
     return std::nullopt;

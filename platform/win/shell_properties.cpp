@@ -58,6 +58,8 @@ void CoUninitialize() {
     if (apartment.initialisations > 0) --apartment.initialisations;
 }
 
+bool ComInitialisedOnThisThread() { return apartment.initialisations > 0; }
+
 HRESULT InitPropVariantFromString(const char16_t* text, PROPVARIANT* value) {
     if (text == nullptr || value == nullptr) return E_INVALIDARG;
     size_t length = std::char_traits<char16_t>::length(text);
@@ -77,7 +79,7 @@ HRESULT PropVariantClear(PROPVARIANT* value) {
 HRESULT SHGetPropertyStoreForWindow(HWND window, const GUID& riid, void** store) {
     if (store == nullptr) return E_POINTER;
     *store = nullptr;
-    if (apartment.initialisations == 0) return CO_E_NOTINITIALIZED;
+    if (!ComInitialisedOnThisThread()) return CO_E_NOTINITIALIZED;
     if (!(riid == IID_IPropertyStore)) return E_NOINTERFACE;
     if (!DescribeWindow(window)) return HRESULT_INVALID_WINDOW;
     *store = static_cast<IPropertyStore*>(new WindowPropertyStore(window));

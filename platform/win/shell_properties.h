@@ -30,6 +30,9 @@ inline constexpr uint32_t COINIT_MULTITHREADED = 0x0;
 HRESULT CoInitializeEx(void* reserved, uint32_t coInit);
 void CoUninitialize();
 
+// Whether the calling thread has initialised COM; the calls that need an apartment check it.
+bool ComInitialisedOnThisThread();
+
 struct GUID {
     uint32_t Data1;
     uint16_t Data2;

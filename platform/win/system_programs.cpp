@@ -33,8 +33,11 @@ struct BuiltIn {
     const char* windowsPath;
     const char* hostFile;
 };
-constexpr std::array<BuiltIn, 1> kBuiltIn{{
+constexpr std::array<BuiltIn, 4> kBuiltIn{{
     {"C:\\windows\\System32\\PING.EXE", "win_ping"},
+    {"C:\\windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe", "win_powershell"},
+    {"C:\\windows\\System32\\net.exe", "win_net"},
+    {"C:\\windows\\System32\\wscript.exe", "win_wscript"},
 }};
 
 ProgramTable& Table() {
