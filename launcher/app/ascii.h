@@ -1,5 +1,6 @@
 #pragma once
-// ASCII letter case, the way the launcher compares registry keys, value and variable names.
+// ASCII letter case, the way the launcher compares registry keys, value and variable names, and
+// ASCII white space around texts from outside.
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,21 @@ inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
         }
     }
     return true;
+}
+
+inline bool is_ascii_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The text without ASCII white space at either end.
+inline std::string_view trim_ascii_space(std::string_view text) {
+    while (!text.empty() && is_ascii_space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && is_ascii_space(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 }  // namespace util

@@ -13,13 +13,15 @@ constexpr std::size_t kDigestBlockBytes = 1 << 20;
 
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
-DigestContext new_sha1() {
+DigestContext new_digest(const EVP_MD* kind) {
     DigestContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (context && EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) {
+    if (context && EVP_DigestInit_ex(context.get(), kind, nullptr) != 1) {
         context.reset();
     }
     return context;
 }
+
+DigestContext new_sha1() { return new_digest(EVP_sha1()); }
 
 std::string finish_hex(EVP_MD_CTX* context) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -32,6 +34,15 @@ std::string finish_hex(EVP_MD_CTX* context) {
         text += kHex[digest[i] & 15];
     }
     return text;
+}
+
+std::string digest_hex(const EVP_MD* kind, std::string_view bytes) {
+    DigestContext context = new_digest(kind);
+    if (!context) {
+        return {};
+    }
+    EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+    return finish_hex(context.get());
 }
 
 bool is_plain_file(const util::Result<util::PathInfo>& info) {
@@ -54,14 +65,9 @@ util::Result<std::string> sha1_file(std::string_view path) {
     return finish_hex(context.get());
 }
 
-std::string sha1_hex(std::string_view bytes) {
-    DigestContext context = new_sha1();
-    if (!context) {
-        return {};
-    }
-    EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
-    return finish_hex(context.get());
-}
+std::string sha1_hex(std::string_view bytes) { return digest_hex(EVP_sha1(), bytes); }
+
+std::string sha256_hex(std::string_view bytes) { return digest_hex(EVP_sha256(), bytes); }
 
 bool same_content(std::string_view a, std::string_view b) {
     util::Result<util::PathInfo> first = util::path_info(a);
