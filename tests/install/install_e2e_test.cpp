@@ -151,10 +151,15 @@ TEST_F(InstallEndToEnd, SilentInstallFromADownloadedSetup) {
     expect_program_starts("first");
 }
 
-TEST_F(InstallEndToEnd, ProtectedFolderNeedsTheElevatedRun) {
+TEST_F(InstallEndToEnd, ExitCodesTellWhetherRightsAreMissing) {
     std::string setup = download("VantorelVovezazidER-Setup-1.0.74.exe");
     const std::string protect = "VANTOREL_MACHINE_PROTECTED=C:\\Program Files";
     fs::path installed = sandbox_.machine().Root() / "drive_c/Program Files/My Games/Vantorel Vovezazid ER";
+
+    // A folder that cannot be made for another reason needs no rights: 1, without asking.
+    Sandbox::write(sandbox_.machine().Root() / "drive_c/blocker", "a file");
+    EXPECT_EQ(run(setup, {"--silent", "--dir=C:\\blocker\\Games"}, {protect}).code, 1u);
+    EXPECT_NE(installer_log().find(" error  "), std::string::npos);
 
     EXPECT_EQ(run(setup, {"--silent", "--dir=C:\\Program Files\\My Games", "--no-elevate"}, {protect}).code, 5u);
     EXPECT_NE(installer_log().find(" error NEED_ADMIN Access is denied. (os error 5)"), std::string::npos);
