@@ -4,50 +4,21 @@
 // next install must complete and leave nothing of the interrupted one behind.
 #include <gtest/gtest.h>
 
+#include "launcher/game/fault_at_change.h"
 #include "launcher/game/install_fixture.h"
-#include "platform/win/file_faults.h"
 #include "platform/win/system_programs.h"
 
 namespace installer {
 namespace {
 
+using testing_support::Crash;
+using testing_support::Fault;
+using testing_support::FaultAtChange;
 using testing_support::FolderSnapshot;
 using testing_support::InstallFixture;
 using testing_support::snapshot_of;
 using testing_support::unpacked;
 using testing_support::ZipEntries;
-
-// Thrown by the file layer at the chosen change: nothing after it happens, as when the process
-// dies there; handles close while it unwinds, as the system closes them.
-struct Crash {};
-
-enum class Fault { Crash, FailOnce };
-
-class FaultAtChange {
-public:
-    FaultAtChange(Fault fault, int n) : fault_(fault), n_(n) {
-        Win::SetFileChangeHook([this](Win::FileChange, std::string_view) { return on_change(); });
-    }
-    ~FaultAtChange() { Win::SetFileChangeHook(nullptr); }
-    FaultAtChange(const FaultAtChange&) = delete;
-    FaultAtChange& operator=(const FaultAtChange&) = delete;
-
-    int changes() const { return count_; }
-
-private:
-    Win::DWORD on_change() {
-        if (++count_ != n_) return Win::ERROR_SUCCESS;
-        if (fault_ == Fault::Crash) {
-            Win::SetFileChangeHook(nullptr);
-            throw Crash{};
-        }
-        return Win::ERROR_SHARING_VIOLATION;
-    }
-
-    Fault fault_;
-    int n_;
-    int count_ = 0;
-};
 
 const ZipEntries kOldBundle{
     {"cyber/bundle-files.json", R"(["a.dll","r6/old.reds"])"},
