@@ -1,6 +1,7 @@
 #include "launcher/game/bundle_unpack.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "launcher/app/files.h"
@@ -28,22 +29,40 @@ util::Failure failure_at(std::string_view path) {
     return failure;
 }
 
-util::Status unpack_entry(zip_t* archive, zip_uint64_t index, const std::string& target, const std::string& label,
-                          InstallProgress& progress) {
-    if (util::Status folder = util::create_folder_tree(util::parent_dir(target)); !folder) return folder;
-    util::OpenFile out(Win::CreateFile(target, Win::GENERIC_WRITE, 0, Win::CREATE_ALWAYS));
-    if (!out.valid()) return failure_at(target);
-    ZipEntry entry(zip_fopen_index(archive, index, 0));
-    if (!entry) return util::Failure{"bundle entry " + label + " does not open: " + zip_strerror(archive)};
-    std::vector<char> block(kEntryBlockBytes);
-    for (;;) {
-        zip_int64_t got = zip_fread(entry.get(), block.data(), block.size());
-        if (got < 0) return util::Failure{"bundle entry " + label + " does not read: " + zip_file_strerror(entry.get())};
-        if (got == 0) return {};
-        if (!out.write_all(std::string_view(block.data(), std::size_t(got)))) return failure_at(target);
-        progress.add(std::uint64_t(got), label);
+// One entry after the other, with one block buffer and without asking again for a folder made
+// for an earlier entry.
+class EntryWriter {
+public:
+    EntryWriter(zip_t* archive, InstallProgress& progress) : archive_(archive), progress_(progress) {}
+
+    util::Status write(zip_uint64_t index, const std::string& target, const std::string& label) {
+        if (util::Status folder = make_folder(util::parent_dir(target)); !folder) return folder;
+        util::OpenFile out(Win::CreateFile(target, Win::GENERIC_WRITE, 0, Win::CREATE_ALWAYS));
+        if (!out.valid()) return failure_at(target);
+        ZipEntry entry(zip_fopen_index(archive_, index, 0));
+        if (!entry) return util::Failure{"bundle entry " + label + " does not open: " + zip_strerror(archive_)};
+        for (;;) {
+            zip_int64_t got = zip_fread(entry.get(), block_.get(), kEntryBlockBytes);
+            if (got < 0) return util::Failure{"bundle entry " + label + " does not read: " + zip_file_strerror(entry.get())};
+            if (got == 0) return {};
+            if (!out.write_all(std::string_view(block_.get(), std::size_t(got)))) return failure_at(target);
+            progress_.add(std::uint64_t(got), label);
+        }
     }
-}
+
+    util::Status make_folder(const std::string& folder) {
+        if (made_.contains(folder)) return {};
+        if (util::Status created = util::create_folder_tree(folder); !created) return created;
+        made_.insert(folder);
+        return {};
+    }
+
+private:
+    zip_t* archive_;
+    InstallProgress& progress_;
+    std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kEntryBlockBytes);
+    std::unordered_set<std::string> made_;
+};
 
 }  // namespace
 
@@ -66,7 +85,8 @@ util::Status copy_program(std::string_view from, std::string_view to, std::strin
 }
 
 util::Status unpack_bundle(zip_t* archive, std::string_view folder, InstallProgress& progress) {
-    if (util::Status created = util::create_folder_tree(folder); !created) return created;
+    EntryWriter writer(archive, progress);
+    if (util::Status created = writer.make_folder(std::string(folder)); !created) return created;
     zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive, zip_uint64_t(i), 0);
@@ -78,9 +98,8 @@ util::Status unpack_bundle(zip_t* archive, std::string_view folder, InstallProgr
         std::string target = util::path_join(folder, *relative);
         std::string_view entry_name(name);
         util::Status written = entry_name.ends_with('/')
-                                   ? util::create_folder_tree(target)
-                                   : unpack_entry(archive, zip_uint64_t(i), target, "resources\\mod\\" + *relative,
-                                                  progress);
+                                   ? writer.make_folder(target)
+                                   : writer.write(zip_uint64_t(i), target, "resources\\mod\\" + *relative);
         if (!written) return written;
     }
     return {};
