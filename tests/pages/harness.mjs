@@ -174,6 +174,7 @@ async function serve(context, state) {
       return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(state.answers) });
     }
     if (url.origin === ORIGIN && Object.prototype.hasOwnProperty.call(state.fixtures, url.pathname)) {
+      if (state.fixtures[url.pathname] === null) return route.fulfill({ status: 404, body: '' });
       const type = TYPES[extname(url.pathname)] || TYPES['.html'];
       return route.fulfill({ status: 200, contentType: type, body: state.fixtures[url.pathname] });
     }
@@ -208,7 +209,7 @@ async function newPage(browser, state, answers, { viewport, clock }) {
 const shared = new WeakMap();
 
 // Opens a page of the folder ("renderer/index.html" or "installer/index.html", or a path of
-// `fixtures`, which maps paths to documents of the test's own) with the shell stand-in
+// `fixtures`, which maps paths to documents of the test's own, or to null for a missing file) with the shell stand-in
 // answering from `answers`. The page's clock is paused, so a test moves time on with
 // page.clock.runFor. `fresh` gives a page of its own, closed with page.context().close().
 export async function openPage(browser, { path, query = '', answers = {}, viewport = { width: 1280, height: 760 }, fixtures = {}, fresh = false, clock = true } = {}) {
@@ -250,5 +251,5 @@ export async function calls(page, command) {
 
 export async function screenshot(page, name) {
   await mkdir(artifactsDir, { recursive: true });
-  await page.screenshot({ path: join(artifactsDir, name) });
+  await page.screenshot({ path: join(artifactsDir, name), animations: 'disabled' });
 }

@@ -1,5 +1,7 @@
 // What the launcher answers the main page in its tests: three projects (a full one, a bare one
 // and one that is coming soon), a signed-out profile, an online server and two news items.
+import { openPage, settle, until } from './harness.mjs';
+
 export const SITE = 'https://vantorel.invalid/';
 
 export function config() {
@@ -50,3 +52,26 @@ export function answers(overrides = {}) {
     ...overrides,
   };
 }
+
+// Opens the main page on the fixture's answers (with `overrides`) and lets its start run through.
+export async function openMain(browser, overrides = {}, options = {}) {
+  const page = await openPage(browser, { path: 'renderer/index.html', answers: answers(overrides), ...options });
+  await until(page, () => document.getElementById('aboutVer').textContent !== '');
+  await settle(page);
+  // The stage's first render waits for no timer; let the hero's frame and the answers through.
+  await page.clock.runFor(20);
+  await settle(page);
+  return page;
+}
+
+// The page's recorded script errors, at the end of a case.
+export function done(page) {
+  return page.evaluate(() => window.__vantorelErrors);
+}
+
+export const textOf = (page, selector) => page.evaluate((s) => document.querySelector(s).textContent, selector);
+export const toastText = (page) => page.evaluate(() => {
+  const toast = document.getElementById('toast');
+  return toast.classList.contains('show') ? toast.textContent : null;
+});
+export const played = (page) => page.evaluate(() => window.__played.map((p) => p.file.replace('.wav', '')));
