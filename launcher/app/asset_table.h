@@ -33,6 +33,11 @@ constexpr std::uint64_t asset_hash(std::string_view path, std::uint64_t seed) {
     for (char c : path) {
         hash = (hash ^ std::uint8_t(c)) * 0x100000001b3ull;
     }
+    // FNV's low bits depend only on the inputs' low bits, so a slot mask alone would see few
+    // distinct seeds; fold the high bits down so that every seed lays the slots out anew.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
     return hash;
 }
 
