@@ -35,6 +35,8 @@ std::string FormatMessage(DWORD code) {
         case ERROR_DISK_FULL: return "There is not enough space on the disk.";
         case ERROR_INVALID_NAME:
             return "The filename, directory name, or volume label syntax is incorrect.";
+        case ERROR_NEGATIVE_SEEK:
+            return "An attempt was made to move the file pointer before the beginning of the file.";
         case ERROR_DIR_NOT_EMPTY: return "The directory is not empty.";
         case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
         case ERROR_BAD_EXE_FORMAT: return "The file is not a valid Win32 application.";

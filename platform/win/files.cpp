@@ -323,4 +323,15 @@ bool FindClose(HANDLE handle) {
     return CloseHandle(handle);
 }
 
+bool SetFilePointerEx(HANDLE file, int64_t distance, int64_t* newPosition, uint32_t moveMethod) {
+    auto* object = ObjectOf<FileObject>(file, HandleKind::File);
+    if (object == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    if (moveMethod > FILE_END) return Fail(ERROR_INVALID_PARAMETER);
+    off_t position = lseek(object->descriptor, off_t(distance), whence);
+    if (position < 0) return Fail(errno == EINVAL ? ERROR_NEGATIVE_SEEK : ErrorFromErrno(errno));
+    if (newPosition != nullptr) *newPosition = int64_t(position);
+    return Succeed();
+}
+
 }  // namespace Win

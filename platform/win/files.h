@@ -130,4 +130,13 @@ HANDLE FindFirstFile(std::string_view pattern, WIN32_FIND_DATA* data);
 bool FindNextFile(HANDLE find, WIN32_FIND_DATA* data);
 bool FindClose(HANDLE find);
 
+inline constexpr uint32_t FILE_BEGIN = 0;
+inline constexpr uint32_t FILE_CURRENT = 1;
+inline constexpr uint32_t FILE_END = 2;
+
+// Moves the file's position by `distance` from the start, the current position or the end; the
+// new position in `newPosition` when it is given. A position before the start is
+// ERROR_NEGATIVE_SEEK; one past the end is allowed (a read there gives no bytes).
+bool SetFilePointerEx(HANDLE file, int64_t distance, int64_t* newPosition, uint32_t moveMethod);
+
 }  // namespace Win

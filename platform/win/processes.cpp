@@ -502,15 +502,34 @@ DWORD ParentOf(const fs::path& procEntry) {
     return DWORD(parent);
 }
 
+// The machine a process belongs to: the root its environment named when it started. Every
+// process that this machine starts is given it (ChildEnvironment).
+std::optional<std::string> MachineRootOf(const fs::path& procEntry) {
+    std::ifstream environ(procEntry / "environ", std::ios::binary);
+    std::string variable;
+    constexpr std::string_view kPrefix = "VANTOREL_MACHINE_ROOT=";
+    while (std::getline(environ, variable, '\0')) {
+        if (variable.starts_with(kPrefix)) {
+            return fs::absolute(variable.substr(kPrefix.size())).lexically_normal().string();
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<ProcessEntry> ListProcesses() {
     std::vector<ProcessEntry> entries;
+    const std::string machine = MachineRoot().string();
+    const std::string self = std::to_string(getpid());
     std::error_code error;
     for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
+        }
+        if (name != self && MachineRootOf(it->path()) != machine) {
+            continue;  // a process of another machine: tests side by side never see each other's
         }
         std::error_code linkError;
         fs::path exe = fs::read_symlink(it->path() / "exe", linkError);

@@ -130,7 +130,9 @@ struct ProcessEntry {
     std::string exePath;  // the program's full path as a Windows text
 };
 
-// A snapshot of the running processes that this user may inspect.
+// A snapshot of the running processes of this machine that this user may inspect: this process
+// and those that were started on the same machine root (the processes of another machine, such
+// as a test's beside this one, are not listed).
 std::vector<ProcessEntry> ListProcesses();
 
 DWORD GetCurrentProcessId();

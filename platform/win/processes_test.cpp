@@ -185,4 +185,27 @@ TEST_F(ProcessesTest, TheSnapshotNamesProcessesByTheirProgram) {
     Finish(created);
 }
 
+TEST_F(ProcessesTest, TheSnapshotLeavesOutProcessesOfAnotherMachine) {
+    Win::CreatedProcess created = Start({"hang"});
+    char buffer[16];
+    size_t got = 0;
+    ASSERT_TRUE(created.stdoutPipe.Read(buffer, sizeof buffer, got));
+    auto listed = [&created] {
+        bool sawChild = false;
+        bool sawSelf = false;
+        for (const Win::ProcessEntry& entry : Win::ListProcesses()) {
+            sawChild = sawChild || entry.id == created.process.Id();
+            sawSelf = sawSelf || entry.id == Win::GetCurrentProcessId();
+        }
+        return std::pair(sawChild, sawSelf);
+    };
+    EXPECT_EQ(listed(), std::pair(true, true));
+    Win::SetMachineRoot(machine.Scratch() / "another machine");
+    EXPECT_EQ(listed(), std::pair(false, true)) << "the child belongs to the first machine";
+    Win::SetMachineRoot(machine.Root());
+    EXPECT_EQ(listed(), std::pair(true, true));
+    created.process.Terminate(1);
+    Finish(created);
+}
+
 }  // namespace

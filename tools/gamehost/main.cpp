@@ -7,13 +7,17 @@
 // scripts in the script machine, the C++ stand-ins for what they do not define), and the game
 // states run, Running once per frame, with the world attached and a game restored into it at
 // its start.
-// The game's command line is never printed: it may carry a session token.
+// The game's command line is printed with the session token's value masked. Started as the game
+// program, it also takes host options from GAMEHOST_OPTIONS (words separated by white space), the
+// way a test hands them through the launcher, which starts the game with the game's arguments only.
 #include <unistd.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@
 #include "platform/loader/loader.h"
 #include "platform/win/clock.h"
 #include "platform/win/command_line.h"
+#include "platform/win/known_folders.h"
 #include "platform/win/modules.h"
 #include "platform/win/paths.h"
 #include "tools/gamehost/frame_loop.h"
@@ -36,6 +41,7 @@
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
+#include "tools/gamehost/loader_config.h"
 #include "tools/gamehost/loader_log.h"
 #include "tools/gamehost/player_events.h"
 #include "tools/gamehost/plugin_loader.h"
@@ -54,6 +60,26 @@ constexpr Engine::Vector4 kLocalPlayerStart{100, 200, 10, 1};
 uintptr_t ResolveAddressForPlugins(uint32_t addressId) { return Engine::ResolveAddress(addressId); }
 
 void OnStopSignal(int) { StopFrames(); }
+
+// The arguments joined by single spaces, the session token's value shown as "***".
+std::string MaskedArguments(const std::vector<std::string>& arguments) {
+    constexpr std::string_view kToken = "--vantorel-token=";
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty()) line += ' ';
+        line += argument.starts_with(kToken) ? std::string(kToken) + "***" : argument;
+    }
+    return line;
+}
+
+// GAMEHOST_OPTIONS split at white space.
+std::vector<std::string> OptionsFromEnvironment() {
+    std::vector<std::string> words;
+    const char* options = std::getenv("GAMEHOST_OPTIONS");
+    std::istringstream in(options != nullptr ? options : "");
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
 
 void HandleStopSignals() {
     struct sigaction action{};
@@ -179,13 +205,15 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     Win::SetCommandLine(Win::BuildCommandLine(commandLine));
     HandleStopSignals();
     Report("game", "game folder %s", Win::ToWindowsPath(gameDir).c_str());
+    Report("game", "command line: %s", MaskedArguments(options.gameArguments).c_str());
+    Report("game", "working folder: %s", Win::GetCurrentDirectory().c_str());
 
     Engine::StartEngine();
     Engine::SetSaveLoadListener(&ReportSaveLoad);
     Win::HWND window = CreateGameWindow();
     OfferLoaderLibrary(gameDir);
     PluginLoader loader(options.refuseGameStates);
-    loader.LoadPlugins(PluginsFolderIn(gameDir));
+    loader.LoadPlugins(PluginsFolderIn(gameDir), IgnoredPluginFolders(gameDir));
     RunRegistration(false);
     GameScripts scripts;
     InstallScripts(scripts, options);
@@ -231,8 +259,10 @@ int main(int argc, char** argv) {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
     std::optional<fs::path> ownGameDir = GameHost::GameFolderOf(self);
-    GameHost::ParsedOptions parsed =
-        GameHost::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc), ownGameDir.has_value());
+    std::vector<std::string> arguments;
+    if (ownGameDir) arguments = GameHost::OptionsFromEnvironment();
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    GameHost::ParsedOptions parsed = GameHost::ParseHostOptions(arguments, ownGameDir.has_value());
     if (!parsed.options) {
         std::fprintf(stderr, "gamehost: %s\n%s", parsed.error.c_str(), GameHost::kUsage);
         return 2;

@@ -6,6 +6,7 @@
 #include <cstdarg>
 
 #include "platform/engine/code_stub.h"
+#include "platform/win/ascii.h"
 #include "platform/win/paths.h"
 #include "platform/win/text.h"
 #include "tools/gamehost/loader_log.h"
@@ -118,8 +119,14 @@ PluginLoader::PluginLoader(bool refuseGameStates) : refuseGameStates_(refuseGame
 
 PluginLoader::~PluginLoader() { UnloadPlugins(); }
 
-void PluginLoader::LoadPlugins(const std::filesystem::path& pluginsFolder) {
+void PluginLoader::LoadPlugins(const std::filesystem::path& pluginsFolder, const std::vector<std::string>& ignored) {
     for (const auto& folder : SortedEntries(pluginsFolder, true)) {
+        std::string name = folder.filename().string();
+        auto named = [&name](const std::string& entry) { return Win::EqualIgnoringAsciiCase(entry, name); };
+        if (std::any_of(ignored.begin(), ignored.end(), named)) {
+            Report("loader", "skipped %s: ignored by config.ini", Win::ToWindowsPath(folder).c_str());
+            continue;
+        }
         for (const auto& file : SortedEntries(folder, false)) LoadPlugin(file);
     }
 }

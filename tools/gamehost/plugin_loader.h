@@ -22,10 +22,11 @@ public:
     PluginLoader(const PluginLoader&) = delete;
     PluginLoader& operator=(const PluginLoader&) = delete;
 
-    // Loads every "*.dll" directly inside each folder under `pluginsFolder`, in name order. A file
-    // that is not a loadable library with the three exports, that speaks another interface
-    // version or whose load returns false is logged and left out.
-    void LoadPlugins(const std::filesystem::path& pluginsFolder);
+    // Loads every "*.dll" directly inside each folder under `pluginsFolder`, in name order, but for
+    // the folders named in `ignored` (letter case aside). A file that is not a loadable library
+    // with the three exports, that speaks another interface version or whose load returns false
+    // is logged and left out.
+    void LoadPlugins(const std::filesystem::path& pluginsFolder, const std::vector<std::string>& ignored = {});
 
     void EnterState(Loader::GameStateType state);
     void UpdateState(Loader::GameStateType state);
