@@ -1,0 +1,32 @@
+#include "launcher/game/game_process.h"
+
+#include <unordered_set>
+
+#include "launcher/app/ascii.h"
+#include "launcher/app/path_text.h"
+#include "platform/win/processes.h"
+
+namespace game {
+
+std::vector<std::string> watched_exe_names(std::string_view exe) {
+    std::string name = util::file_name(exe);
+    if (util::ascii_lowercase(name) == "cyberpunk2077.exe") {
+        return {std::string(kModBuildProgram), name};
+    }
+    return {name};
+}
+
+bool any_running(const std::vector<std::string>& names) {
+    std::unordered_set<std::string> wanted;
+    for (const std::string& name : names) {
+        wanted.insert(util::ascii_lowercase(name));
+    }
+    for (const Win::ProcessEntry& process : Win::ListProcesses()) {
+        if (wanted.contains(util::ascii_lowercase(process.exeFile))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace game
