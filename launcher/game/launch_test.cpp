@@ -9,6 +9,7 @@
 #include "launcher/testing/driven_clock.h"
 #include "launcher/testing/play_fixture.h"
 #include "launcher/testing/watch_end.h"
+#include "platform/win/file_faults.h"
 #include "platform/win/shell_open.h"
 
 namespace {
@@ -195,6 +196,32 @@ TEST_F(LaunchTest, TheMissingBundleRollsBackAndPassesItsReasonOn) {
     const FolderSnapshot before = play.folder.game_snapshot();
     EXPECT_EQ(launch()["reason"], "mod_missing");
     EXPECT_EQ(play.folder.game_snapshot(), before) << testing_support::snapshot_difference(play.folder.game_snapshot(), before);
+}
+
+TEST_F(LaunchTest, InjectedFailuresOfThePreparationRollTheFolderBack) {
+    log_in();
+    struct Case {
+        const char* reason;
+        Win::FileChange change;
+        std::string path;  // the first change of this kind at or under the path fails
+    } cases[] = {
+        {"mod_quarantine_failed", Win::FileChange::MoveFile, play.game_windows() + "\\bin\\x64\\fps.asi"},
+        {"mod_install_failed", Win::FileChange::CreateFile, play.game_windows() + "\\red4ext\\plugins\\VantorelMP"},
+    };
+    const FolderSnapshot before = play.folder.game_snapshot();
+    for (const Case& c : cases) {
+        Win::SetFileChangeHook([&c](Win::FileChange change, std::string_view path) {
+            return change == c.change && path.starts_with(c.path) ? Win::ERROR_ACCESS_DENIED : Win::ERROR_SUCCESS;
+        });
+        setenv("VANTOREL_NO_SPAWN", "1", 1);
+        game::LaunchResult result = launch();
+        unsetenv("VANTOREL_NO_SPAWN");
+        Win::SetFileChangeHook(nullptr);
+        EXPECT_EQ(result["reason"], c.reason) << result.dump();
+        EXPECT_FALSE(game::watch_active()) << c.reason;
+        EXPECT_EQ(play.folder.game_snapshot(), before)
+            << c.reason << testing_support::snapshot_difference(play.folder.game_snapshot(), before);
+    }
 }
 
 TEST_F(LaunchTest, ALaunchWithoutStartPreparesTheFolderAndWatches) {

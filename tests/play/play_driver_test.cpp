@@ -1,0 +1,133 @@
+// launcher_play started as a separate program from its own folder (config.json and the unpacked
+// bundle beside it), in test mode, playing a session of the stand-in game against the game
+// server; the game folder lies in a second Steam library and holds a player's own mods.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+
+#include "launcher/app/processes.h"
+#include "launcher/game/auth.h"
+#include "launcher/testing/play_fixture.h"
+#include "tests/support/game_server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FolderSnapshot;
+using testing_support::PlayFixture;
+using testing_support::Sandbox;
+using Vantorel::Testing::GameServerProcess;
+
+constexpr const char* kToken = "play-token-5d21c";
+constexpr const char* kKick = "Вы кикнуты: тест";
+const std::string kGame = "lib2/steamapps/common/Cyberpunk 2077";
+
+// The "cyber/" root of the bundle archive into `target`.
+void unpack_bundle(const fs::path& target) {
+    int error = 0;
+    zip_t* archive = zip_open(VANTOREL_BUNDLE_ZIP, ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr);
+    for (zip_int64_t k = 0; k < zip_get_num_entries(archive, 0); ++k) {
+        std::string name = zip_get_name(archive, zip_uint64_t(k), 0);
+        if (!name.starts_with("cyber/") || name.ends_with("/")) continue;
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(k), 0, &stat);
+        std::string bytes(stat.size, '\0');
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(k), 0);
+        ASSERT_EQ(zip_fread(file, bytes.data(), bytes.size()), zip_int64_t(bytes.size())) << name;
+        zip_fclose(file);
+        Sandbox::write(target / name.substr(6), bytes);
+    }
+    zip_close(archive);
+}
+
+class PlayDriverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.started());
+        fs::create_directories(install_);
+        fs::copy_file(fs::path(VANTOREL_BIN_DIR) / "launcher_play", install_ / "launcher_play");
+        unpack_bundle(install_ / "resources" / "mod" / "cyber");
+        const std::string port = server_.Address().substr(server_.Address().rfind(':') + 1);
+        Sandbox::write(install_ / "config.json",
+                       util::Json{{"projects", {{{"id", "cyber"}, {"server", {{"ip", "127.0.0.1"}, {"port", std::stoi(port)}}}}}}}
+                           .dump());
+        play_.install_steam({"lib1", "lib2"});
+        fs::create_directories(play_.host(kGame + "/bin/x64"));
+        fs::copy_file(fs::path(VANTOREL_BIN_DIR) / "gamehost", play_.host(kGame + "/bin/x64/Cyberpunk2077.exe"));
+        play_.put(kGame + "/bin/x64/winmm.dll", "the player's own proxy");
+        play_.put(kGame + "/red4ext/config.ini", "[loader]\nignored = [\"VantorelMP\", \"Foo\"]\n");
+        play_.put(kGame + "/red4ext/plugins/Foo/Foo.dll", "foo");
+        play_.put(kGame + "/archive/pc/mod/other.archive", "another mod");
+        play_.put("home/Saved Games/CD Projekt Red/Cyberpunk 2077/ManualSave-1/sav.dat", "the player's save");
+        auth::store_login(util::Json{{"token", kToken}, {"steamid", "1"}, {"name", "N"}, {"avatar", ""}});
+        play_.http.answer("/cef-156.zip", Sandbox::read(VANTOREL_CEF_ZIP));
+        setenv("VANTOREL_CEF_URL", play_.http.url("/cef-156.zip").c_str(), 1);
+        setenv("VANTOREL_WATCH_MS", "100", 1);
+        setenv("GAMEHOST_OPTIONS", "--fps 60 --quit-after 1", 1);
+    }
+    void TearDown() override {
+        unsetenv("VANTOREL_CEF_URL");
+        unsetenv("VANTOREL_WATCH_MS");
+        unsetenv("GAMEHOST_OPTIONS");
+    }
+
+    // The driver's whole output; a failed run is a test failure.
+    std::string run(const std::vector<std::string>& args) {
+        auto result = util::run_with_timeout(play_.sandbox.machine().Windows(install_ / "launcher_play"), args,
+                                             std::chrono::milliseconds(240000));
+        EXPECT_TRUE(result && result->success) << (result ? result->output : "not started");
+        return result ? result->output : "";
+    }
+
+    FolderSnapshot game_folder() const { return testing_support::snapshot_of(play_.host(kGame)); }
+    FolderSnapshot saves() const {
+        return testing_support::snapshot_of(play_.host("home/Saved Games/CD Projekt Red/Cyberpunk 2077"));
+    }
+    std::string launcher_log() const { return play_.launcher_log(); }
+
+    GameServerProcess server_{{"--kick", kKick}};
+    PlayFixture play_;
+    fs::path install_ = play_.sandbox.machine().Scratch() / "Vantorel Vovezazid ER";
+};
+
+TEST_F(PlayDriverTest, ASessionIsPlayedAndTheFolderComesBack) {
+    FolderSnapshot expected = game_folder();
+    const FolderSnapshot saves_before = saves();
+    const std::string output = run({"launch", "cyber", "--wait", "200"});
+    EXPECT_NE(output.find(R"({"ok":true,"method":"mp-mod","passwordCopied":false})"), std::string::npos) << output;
+    EXPECT_TRUE(output.ends_with("watch ended\n")) << output;
+    const std::string log = launcher_log();
+    for (const char* line : {"game started, pid ", "game process seen after ", "game exited after ",
+                             "mod removed from the game folder: ok true", "restore: "}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_NE(log.find(std::string("game exit reason: ") + kKick), std::string::npos) << log;
+
+    expected["red4ext/config.ini"] = "[loader]\nignored = [\"Foo\"]\n";
+    FolderSnapshot after = game_folder();
+    for (auto it = after.begin(); it != after.end();) {
+        const bool stash = it->first == "_vantorel_cache/" || it->first.starts_with("_vantorel_cache/cef/");
+        it = stash ? after.erase(it) : std::next(it);
+    }
+    // Compared as a whole: the folder holds the game's program, too large for a printed diff.
+    EXPECT_TRUE(after == expected) << testing_support::snapshot_difference(after, expected);
+    EXPECT_TRUE(fs::exists(play_.host(kGame + "/_vantorel_cache/cef/libcef.dll")));
+    EXPECT_TRUE(saves() == saves_before) << testing_support::snapshot_difference(saves(), saves_before);
+
+    const FolderSnapshot kept = testing_support::snapshot_of(play_.host("appdata/Vantorel Vovezazid ER/lastlogs"));
+    EXPECT_FALSE(kept.empty());
+    EXPECT_EQ(output.find(kToken), std::string::npos);
+    EXPECT_EQ(log.find(kToken), std::string::npos);
+    for (const auto& [name, bytes] : kept) {
+        EXPECT_EQ(bytes.find(kToken), std::string::npos) << name;
+    }
+    EXPECT_EQ(play_.http.targets_of("/cef-156.zip").size(), 1u);
+
+    // A second session takes the runtime from the stash.
+    run({"launch", "cyber", "--wait", "200"});
+    EXPECT_EQ(play_.http.targets_of("/cef-156.zip").size(), 1u);
+}
+
+}  // namespace
