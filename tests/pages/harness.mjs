@@ -235,6 +235,11 @@ export async function openPage(browser, { path, query = '', answers = {}, viewpo
 }
 
 // Lets the page's answered commands run through without moving its clock.
+// Ends the page's transitions and finite animations at once, so boxes are where they settle.
+export const finishMotion = (page) => page.evaluate(() => document.getAnimations().forEach((animation) => {
+  try { animation.finish(); } catch (endless) { /* a looping animation has no end */ }
+}));
+
 export async function settle(page) {
   for (let i = 0; i < 4; i++) await page.evaluate(() => new Promise((resolve) => queueMicrotask(resolve)));
 }

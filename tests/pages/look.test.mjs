@@ -2,7 +2,7 @@
 // of both pages in their named states (kept in the test artefacts to be looked at, not compared).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, settle, until, screenshot, calls } from './harness.mjs';
+import { launchBrowser, openPage, settle, until, screenshot, calls, finishMotion } from './harness.mjs';
 import { answers } from './main_fixture.mjs';
 
 let browser;
@@ -19,11 +19,6 @@ async function mainPage(viewport, query = '', overrides = {}) {
   await finishMotion(page);
   return page;
 }
-
-// Ends the page's transitions and finite animations at once, so boxes are where they settle.
-const finishMotion = (page) => page.evaluate(() => document.getAnimations().forEach((animation) => {
-  try { animation.finish(); } catch (endless) { /* a looping animation has no end */ }
-}));
 
 const box = (page, selector) => page.evaluate((s) => {
   const r = document.querySelector(s).getBoundingClientRect();

@@ -2,7 +2,7 @@
 // and sign-in, news, project switches, the update bar, the settings drawer and the window buttons.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, settle, calls, until } from './harness.mjs';
+import { launchBrowser, openPage, settle, calls, until, finishMotion } from './harness.mjs';
 import { answers, config, SITE, EXE, openMain, done, textOf, toastText, played } from './main_fixture.mjs';
 
 let browser;
@@ -346,6 +346,33 @@ test('the drawer: opening and closing, Browse, Auto and the toggles', async () =
     { patch: { autostart: true } }, { patch: { closeOnLaunch: false } }, { patch: { sound: false } },
   ]);
   assert.equal(await textOf(page, '#aboutVer'), 'v1.0.74');
+  await done(page);
+});
+
+// The closed drawer waits beside the panel, out of sight: were it focusable, Tab would bring its
+// buttons into view by scrolling the whole panel sideways.
+test('the closed drawer leaves the tab order and the panel stays in place', async () => {
+  const page = await mainPage();
+  const visibility = () => page.evaluate(() => getComputedStyle(document.getElementById('drawer')).visibility);
+  await finishMotion(page);
+  assert.equal(await visibility(), 'hidden');
+  await page.click('#openSettings');
+  assert.equal(await visibility(), 'visible', 'shown as soon as it starts to slide in');
+  await finishMotion(page);
+  await page.keyboard.press('Escape');
+  await finishMotion(page);
+  assert.equal(await visibility(), 'hidden');
+
+  const focusable = await page.evaluate(() => document.querySelectorAll('button, a[href], input, select, textarea, [tabindex]').length);
+  for (let press = 0; press <= focusable; press += 1) {
+    await page.keyboard.press('Tab');
+    const seen = await page.evaluate(() => ({
+      inDrawer: document.getElementById('drawer').contains(document.activeElement),
+      panel: document.getElementById('app').scrollLeft,
+      page: document.scrollingElement.scrollLeft,
+    }));
+    assert.deepEqual(seen, { inDrawer: false, panel: 0, page: 0 }, `after ${press + 1} Tab presses`);
+  }
   await done(page);
 });
 
