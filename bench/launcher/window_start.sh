@@ -34,24 +34,30 @@ start_and_time() {
     echo "$pid $(calc "$viewable - $started")"
 }
 
-# Each process's fields after its name (which may hold blanks): state, ppid, ..., utime, stime.
-stat_fields() { sed 's/^.*) //' "$1" 2>/dev/null; }
-
-# The CPU seconds that a process and all its descendants have used so far.
+# The CPU seconds that a process and all its descendants have used so far, from one read of every
+# process's stat line: the name may hold blanks and brackets, so the fields are counted from the
+# last ") ", after which come state, ppid, ... and utime, stime as the 12th and 13th.
 tree_cpu() {
-    local pids=("$1") ticks=0
-    while ((${#pids[@]})); do
-        local pid=${pids[0]}
-        pids=("${pids[@]:1}")
-        local fields
-        fields=$(stat_fields "/proc/$pid/stat") || continue
-        [[ -n "$fields" ]] || continue
-        ticks=$((ticks + $(echo "$fields" | awk '{print $12 + $13}')))
-        for stat in /proc/[0-9]*/stat; do
-            [[ "$(stat_fields "$stat" | awk '{print $2}')" == "$pid" ]] && pids+=("$(basename "$(dirname "$stat")")")
-        done
-    done
-    calc "$ticks / $(getconf CLK_TCK)"
+    { cat /proc/[0-9]*/stat 2>/dev/null || true; } | awk -v root="$1" -v hz="$(getconf CLK_TCK)" '
+        {
+            rest = substr($0, match($0, /\) [^)]*$/) + 2)
+            split(rest, f, " ")
+            parent[$1] = f[2]
+            ticks[$1] = f[12] + f[13]
+        }
+        END {
+            queue[1] = root
+            tail = 1
+            total = 0
+            for (head = 1; head in queue; head++) {
+                pid = queue[head]
+                total += ticks[pid]
+                for (child in parent) {
+                    if (parent[child] == pid) queue[++tail] = child
+                }
+            }
+            printf "%.3f\n", total / hz
+        }'
 }
 
 stop() {
