@@ -71,7 +71,9 @@ test('the toast stays 3 000 ms, and a new one restarts the time', async () => {
   await page.click('#play');
   await settle(page);
   await page.clock.runFor(2000);
-  await page.click('#checkUpd', { force: true });
+  await page.click('#openSettings');
+  await finishMotion(page);
+  await page.click('#checkUpd');
   await settle(page);
   assert.equal(await toastText(page), 'У вас последняя версия');
   await page.clock.runFor(2999);

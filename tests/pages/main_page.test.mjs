@@ -146,6 +146,7 @@ test('readiness rows: icon, colour class and note by answer; a failed call keeps
     });
     // A failed readiness call at the next render leaves the rows as they are.
     await page.evaluate(() => window.__shellTest.set('game_readiness', { reject: 'no game' }));
+    await page.click('#openSettings');
     await page.click('#langSeg [data-lang="ru"]');
     await settle(page);
     assert.deepEqual(await rows(page), expected);
