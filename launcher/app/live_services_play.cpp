@@ -1,57 +1,36 @@
-// The Play road's side. Until its module is built, there is no game: nothing is found, nothing
-// runs, nothing is launched and no window is held for a watch.
-#include "launcher/app/config.h"
-#include "launcher/app/json_values.h"
+// The Play road's side: finding the game, its readiness, the launch, the watcher and the game's
+// interface sounds (launcher/game).
 #include "launcher/app/live_services.h"
+#include "launcher/game/game_commands.h"
+#include "launcher/game/game_search.h"
+#include "launcher/game/game_sfx.h"
+#include "launcher/game/launch.h"
+#include "launcher/game/readiness.h"
+#include "launcher/game/watch.h"
 
 namespace app {
-namespace {
 
-util::Json no_game() {
-    util::Json found = util::Json::object();
-    found["installed"] = false;
-    found["exe"] = nullptr;
-    found["source"] = "none";
-    return found;
+util::Json LiveServices::game_detect(const ProjectId& id) { return game::game_detect(id); }
+
+util::Json LiveServices::game_launch(const ProjectId& id) { return game::launch_project(id); }
+
+bool LiveServices::game_running(const ProjectId& id) { return game::game_running(id); }
+
+util::Json LiveServices::game_readiness(const ProjectId& id) { return game::readiness(id); }
+
+util::Json LiveServices::sfx_game() { return game_sfx::extract_game_sounds(); }
+
+util::Json LiveServices::find_game(const config::Project& project) { return game::find_game(project); }
+
+util::Json LiveServices::launch_args(const config::Project& project) {
+    return util::Json(game::build_launch_args(project));
 }
 
-}  // namespace
+void LiveServices::check_running_games(bool at_start) { game::check_running_games(at_start); }
 
-util::Json LiveServices::game_detect(const ProjectId&) { return no_game(); }
+bool LiveServices::watch_active() { return game::watch_active(); }
 
-util::Json LiveServices::game_launch(const ProjectId& id) {
-    const util::Json* coming_soon = util::json_find(config::project(id), "comingSoon");
-    util::Json refused = util::Json::object();
-    refused["ok"] = false;
-    refused["reason"] = coming_soon != nullptr && util::json_truthy(*coming_soon) ? "coming_soon" : "not_installed";
-    return refused;
-}
-
-bool LiveServices::game_running(const ProjectId&) { return false; }
-
-util::Json LiveServices::game_readiness(const ProjectId&) {
-    util::Json readiness = util::Json::object();
-    readiness["game"] = false;
-    readiness["version"] = "";
-    readiness["versionOk"] = false;
-    readiness["dlc"] = false;
-    readiness["red4ext"] = false;
-    readiness["mod"] = false;
-    readiness["modVersion"] = "";
-    return readiness;
-}
-
-util::Json LiveServices::sfx_game() { return util::Json::object(); }
-
-util::Json LiveServices::find_game(const config::Project&) { return no_game(); }
-
-util::Json LiveServices::launch_args(const config::Project&) { return util::Json::array(); }
-
-void LiveServices::check_running_games(bool) {}
-
-bool LiveServices::watch_active() { return false; }
-
-bool LiveServices::keep_main_window_on_close() { return false; }
+bool LiveServices::keep_main_window_on_close() { return game::on_close_requested(); }
 
 Services& live_services() {
     static LiveServices services;

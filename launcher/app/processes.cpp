@@ -1,10 +1,13 @@
 #include "launcher/app/processes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <thread>
 
 #include "launcher/app/ascii.h"
 #include "launcher/app/system_error.h"
+#include "platform/win/clock.h"
 #include "platform/win/command_line.h"
 #include "platform/win/environment.h"
 #include "platform/win/processes.h"
@@ -13,9 +16,6 @@
 namespace util {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kPollInterval = std::chrono::milliseconds(15);
 // How long the output may still take once the child has ended: what it printed is in the pipe
 // already, so only a process that inherited the pipe and lives on can hold the read this long.
 constexpr auto kOutputGrace = std::chrono::seconds(2);
@@ -45,17 +45,29 @@ std::string drain_pipe_thread(Win::PipeReader& pipe) {
     return output;
 }
 
-// Waits for the child: its exit code, or none when the time-out ended it.
+// Waits for the child: its exit code, or none when the time-out ended it. The time-out counts on
+// the machine's steady clock, so a test that drives the clock decides when it comes.
 std::optional<Win::DWORD> wait_for_child(const Win::ProcessHandle& process, Win::JobObject& job,
                                          std::optional<std::chrono::milliseconds> timeout) {
-    Clock::time_point start = Clock::now();
-    while (process.Wait(Win::DWORD(kPollInterval.count())) == Win::WAIT_TIMEOUT) {
-        if (timeout && Clock::now() - start > *timeout) {
-            // A child that ended just now denies the termination; that is fine.
-            job.Terminate(1);
-            process.Wait(Win::INFINITE);
-            return std::nullopt;
-        }
+    if (!timeout) {
+        process.Wait(Win::INFINITE);
+        return process.ExitCode();
+    }
+    std::atomic<bool> ended{false};
+    std::thread waiter([&] {
+        process.Wait(Win::INFINITE);
+        ended = true;
+        Win::WakeClockWaiters();
+    });
+    const auto limit = std::min<std::int64_t>(timeout->count(), Win::INFINITE - 1);
+    const bool in_time = Win::WaitOnClock(Win::DWORD(std::max<std::int64_t>(limit, 0)), [&] { return ended.load(); });
+    if (!in_time) {
+        // A child that ended just now denies the termination; that is fine.
+        job.Terminate(1);
+    }
+    waiter.join();
+    if (!in_time) {
+        return std::nullopt;
     }
     return process.ExitCode();
 }

@@ -25,6 +25,7 @@
 #include "launcher/game/project_values.h"
 #include "launcher/game/quarantine.h"
 #include "launcher/game/status.h"
+#include "launcher/game/update.h"
 #include "platform/win/clock.h"
 #include "platform/win/environment.h"
 
@@ -47,11 +48,6 @@ WatchState& watch_state() {
 std::atomic<int>& pending_work() {
     static std::atomic<int> count{0};
     return count;
-}
-
-std::atomic<UpdateCheck>& update_check_hook() {
-    static std::atomic<UpdateCheck> check{nullptr};
-    return check;
 }
 
 std::uint64_t current_generation() {
@@ -308,8 +304,7 @@ void handle_version_message(const std::optional<std::string>& reason) {
     if (*reason != "@version") {
         return;
     }
-    UpdateCheck check = update_check_hook().load();
-    const util::Json update = check ? check() : util::Json::object();
+    const util::Json update = update::update_check();
     if (app::has_main_window()) {
         app::show_main_window();
     }
@@ -322,7 +317,5 @@ void handle_version_message(const std::optional<std::string>& reason) {
                       "или скачайте лаунчер заново с " +
                           site_domain() + ".");
 }
-
-void set_update_check(UpdateCheck check) { update_check_hook().store(check); }
 
 }  // namespace game

@@ -48,9 +48,4 @@ void handle_version_message(const std::optional<std::string>& reason);
 // The poll interval: 5000 ms, or in test mode VANTOREL_WATCH_MS when it is a decimal number.
 std::uint32_t watch_poll_ms();
 
-// The update check of the "@version" reaction ({"available", "version"}). The launcher installs
-// the self-update's check; without one the answer is "no update".
-using UpdateCheck = util::Json (*)();
-void set_update_check(UpdateCheck check);
-
 }  // namespace game

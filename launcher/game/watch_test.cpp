@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/app/config.h"
+#include "launcher/app/product.h"
 #include "launcher/app/recording_shell.h"
 #include "launcher/app/shell.h"
 #include "launcher/game/auth.h"
@@ -37,7 +38,6 @@ protected:
         EXPECT_TRUE(finish());
         app::set_hidden_to_tray(false);
         app::set_quitting(false);
-        game::set_update_check(nullptr);
         game::cleanup_retry_reset();
     }
 
@@ -124,25 +124,32 @@ TEST_F(WatchTest, ACancelledWatchEndsWithoutCleaningUp) {
 }
 
 TEST_F(WatchTest, TheExitReasonReaction) {
+    // The release manifest the update check finds: none (404), this version's, a newer one.
     struct Case {
         std::optional<std::string> reason;
-        game::UpdateCheck check;
+        std::optional<util::Json> manifest;
         const char* logged;
         std::optional<util::Json> outdated_event;
         std::size_t boxes;
     } cases[] = {
-        {std::nullopt, nullptr, nullptr, std::nullopt, 0},
-        {"@full", nullptr, "game exit reason: @full", std::nullopt, 0},
-        {"@version", [] { return util::Json{{"available", true}, {"version", "1.4.0"}}; }, "game exit reason: @version",
-         util::Json("1.4.0"), 0},
-        {"@version", [] { return util::Json{{"available", false}}; }, "game exit reason: @version", std::nullopt, 1},
+        {std::nullopt, std::nullopt, nullptr, std::nullopt, 0},
+        {"@full", std::nullopt, "game exit reason: @full", std::nullopt, 0},
+        {"@version", util::Json{{"version", "v99.4.0"}, {"url", "https://vantorel.invalid/setup.exe"}, {"sha256", "ab"}},
+         "game exit reason: @version", util::Json("99.4.0"), 0},
+        {"@version", util::Json{{"version", std::string(app::kVersion)}, {"url", "https://vantorel.invalid/setup.exe"}},
+         "game exit reason: @version", std::nullopt, 1},
+        {"@version", std::nullopt, "game exit reason: @version", std::nullopt, 1},
     };
+    play.use_config({{"update", {{"mode", "manifest"}, {"manifestUrl", play.http.url("/latest.json")}, {"githubRepo", ""}}}});
     for (const Case& c : cases) {
         const std::size_t boxes = Win::RecordedMessageBoxes().size();
         const std::size_t events = shell.payloads("game-version-outdated").size();
-        game::set_update_check(c.check);
+        const std::size_t checks = play.http.targets_of("/latest.json").size();
+        play.http.answer("/latest.json", c.manifest ? c.manifest->dump() : "not found", c.manifest ? 200 : 404);
         game::handle_version_message(c.reason);
         EXPECT_EQ(Win::RecordedMessageBoxes().size(), boxes + c.boxes) << c.reason.value_or("none");
+        EXPECT_EQ(play.http.targets_of("/latest.json").size(), checks + (c.reason == "@version" ? 1 : 0))
+            << "only \"@version\" asks for an update";
         std::vector<util::Json> outdated = shell.payloads("game-version-outdated");
         ASSERT_EQ(outdated.size(), events + (c.outdated_event ? 1 : 0)) << c.reason.value_or("none");
         if (c.outdated_event) {

@@ -2,12 +2,13 @@
 // bundle beside it), in test mode, playing a session of the stand-in game against the game
 // server; the game folder lies in a second Steam library and holds a player's own mods.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 
 #include "launcher/app/processes.h"
 #include "launcher/game/auth.h"
+#include "launcher/testing/bundle_archive.h"
+#include "launcher/testing/discord_peer.h"
 #include "launcher/testing/play_fixture.h"
 #include "tests/support/game_server_process.h"
 
@@ -23,32 +24,13 @@ constexpr const char* kToken = "play-token-5d21c";
 constexpr const char* kKick = "Вы кикнуты: тест";
 const std::string kGame = "lib2/steamapps/common/Cyberpunk 2077";
 
-// The "cyber/" root of the bundle archive into `target`.
-void unpack_bundle(const fs::path& target) {
-    int error = 0;
-    zip_t* archive = zip_open(VANTOREL_BUNDLE_ZIP, ZIP_RDONLY, &error);
-    ASSERT_NE(archive, nullptr);
-    for (zip_int64_t k = 0; k < zip_get_num_entries(archive, 0); ++k) {
-        std::string name = zip_get_name(archive, zip_uint64_t(k), 0);
-        if (!name.starts_with("cyber/") || name.ends_with("/")) continue;
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(k), 0, &stat);
-        std::string bytes(stat.size, '\0');
-        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(k), 0);
-        ASSERT_EQ(zip_fread(file, bytes.data(), bytes.size()), zip_int64_t(bytes.size())) << name;
-        zip_fclose(file);
-        Sandbox::write(target / name.substr(6), bytes);
-    }
-    zip_close(archive);
-}
-
 class PlayDriverTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server_.started());
         fs::create_directories(install_);
         fs::copy_file(fs::path(VANTOREL_BIN_DIR) / "launcher_play", install_ / "launcher_play");
-        unpack_bundle(install_ / "resources" / "mod" / "cyber");
+        ASSERT_TRUE(testing_support::unpack_bundle_root(VANTOREL_BUNDLE_ZIP, "cyber", install_ / "resources" / "mod" / "cyber"));
         const std::string port = server_.Address().substr(server_.Address().rfind(':') + 1);
         Sandbox::write(install_ / "config.json",
                        util::Json{{"projects", {{{"id", "cyber"}, {"server", {{"ip", "127.0.0.1"}, {"port", std::stoi(port)}}}}}}}
@@ -81,6 +63,12 @@ protected:
         return result ? result->output : "";
     }
 
+    // The runtime's stash is the one thing a session leaves in the game folder.
+    static void without_stash(FolderSnapshot& folder) {
+        std::erase_if(folder, [](const auto& entry) {
+            return entry.first == "_vantorel_cache/" || entry.first.starts_with("_vantorel_cache/cef/");
+        });
+    }
     FolderSnapshot game_folder() const { return testing_support::snapshot_of(play_.host(kGame)); }
     FolderSnapshot saves() const {
         return testing_support::snapshot_of(play_.host("home/Saved Games/CD Projekt Red/Cyberpunk 2077"));
@@ -90,6 +78,9 @@ protected:
     GameServerProcess server_{{"--kick", kKick}};
     PlayFixture play_;
     fs::path install_ = play_.sandbox.machine().Scratch() / "Vantorel Vovezazid ER";
+    testing_support::DiscordRuntime discord_runtime_{play_.sandbox.machine().Scratch() / "discord"};
+    testing_support::FakeDiscordClient discord_{discord_runtime_.pipe(0),
+                                                testing_support::FakeDiscordClient::Behaviour::Answer};
 };
 
 TEST_F(PlayDriverTest, ASessionIsPlayedAndTheFolderComesBack) {
@@ -107,10 +98,7 @@ TEST_F(PlayDriverTest, ASessionIsPlayedAndTheFolderComesBack) {
 
     expected["red4ext/config.ini"] = "[loader]\nignored = [\"Foo\"]\n";
     FolderSnapshot after = game_folder();
-    for (auto it = after.begin(); it != after.end();) {
-        const bool stash = it->first == "_vantorel_cache/" || it->first.starts_with("_vantorel_cache/cef/");
-        it = stash ? after.erase(it) : std::next(it);
-    }
+    without_stash(after);
     // Compared as a whole: the folder holds the game's program, too large for a printed diff.
     EXPECT_TRUE(after == expected) << testing_support::snapshot_difference(after, expected);
     EXPECT_TRUE(fs::exists(play_.host(kGame + "/_vantorel_cache/cef/libcef.dll")));
@@ -124,10 +112,31 @@ TEST_F(PlayDriverTest, ASessionIsPlayedAndTheFolderComesBack) {
         EXPECT_EQ(bytes.find(kToken), std::string::npos) << name;
     }
     EXPECT_EQ(play_.http.targets_of("/cef-156.zip").size(), 1u);
+    // The presence showed while the game ran and was cleared when it had gone.
+    ASSERT_TRUE(discord_.wait_for_frames(3));
+    const std::vector<testing_support::IpcFrame> frames = discord_.frames();
+    EXPECT_EQ(frames[1].json()["cmd"], "SET_ACTIVITY");
+    EXPECT_TRUE(frames[1].json()["args"]["activity"].is_object()) << frames[1].body;
+    EXPECT_EQ(frames[2].json()["args"]["activity"], nullptr) << frames[2].body;
 
     // A second session takes the runtime from the stash.
     run({"launch", "cyber", "--wait", "200"});
     EXPECT_EQ(play_.http.targets_of("/cef-156.zip").size(), 1u);
+}
+
+TEST_F(PlayDriverTest, ALauncherThatQuitDuringTheGameIsCleanedUpAfterAtItsNextStart) {
+    FolderSnapshot expected = game_folder();
+    expected["red4ext/config.ini"] = "[loader]\nignored = [\"Foo\"]\n";
+    const std::string launched = run({"launch", "cyber"});
+    EXPECT_NE(launched.find(R"({"ok":true,"method":"mp-mod","passwordCopied":false})"), std::string::npos) << launched;
+    EXPECT_TRUE(fs::exists(play_.host(kGame + "/red4ext/plugins/VantorelMP"))) << "the bundle stays while the game runs";
+
+    const std::string checked = run({"check-running", "--at-start", "--wait", "200"});
+    EXPECT_TRUE(checked.ends_with("watch ended\n")) << checked;
+    EXPECT_NE(launcher_log().find("mod removed from the game folder: ok true"), std::string::npos) << launcher_log();
+    FolderSnapshot after = game_folder();
+    without_stash(after);
+    EXPECT_TRUE(after == expected) << testing_support::snapshot_difference(after, expected);
 }
 
 }  // namespace

@@ -24,4 +24,9 @@ std::optional<DWORD> RunRunningCopiesCommand(std::string_view script);
 // cannot be started.
 std::optional<DWORD> RunElevatedStartCommand(std::string_view script);
 
+// "(Get-Item -LiteralPath '<file>').VersionInfo.ProductVersion": prints the ProductVersion text
+// of the file's version block (version_resource.h) and a line end, nothing when the file carries
+// none; a file that cannot be read is an error (exit code 1).
+std::optional<DWORD> RunProductVersionCommand(std::string_view script);
+
 }  // namespace Win
