@@ -40,7 +40,8 @@ async function photographUntilExit(child, title, shot) {
   let pictures = 0;
   while (running && Date.now() - started < LIMIT_MS) {
     const id = viewableWindow(title);
-    if (id && spawnSync('import', ['-window', id, shot + '.part.png']).status === 0) {
+    // A window that closes while it is being photographed can leave `import` waiting for ever.
+    if (id && spawnSync('import', ['-window', id, shot + '.part.png'], { timeout: 10000 }).status === 0) {
       await rename(shot + '.part.png', shot);
       pictures += 1;
     }
