@@ -24,7 +24,7 @@ async function listed(folder, prefix = '') {
 test('the folder holds the pages, libraries, fonts, sounds and pictures', async () => {
   const files = await listed('.');
   const expected = [
-    'renderer/index.html', 'renderer/app.js', 'renderer/i18n.js', 'renderer/icons.js', 'renderer/sfx.js', 'renderer/styles.css',
+    'renderer/index.html', 'renderer/app.js', 'renderer/i18n.js', 'renderer/icons.js', 'renderer/sfx.js', 'renderer/base.css', 'renderer/styles.css',
     'installer/index.html', 'installer/installer.js', 'installer/installer.css',
     ...['click', 'hover', 'switch', 'play', 'success', 'error', 'done'].map((n) => `assets/sfx/${n}.wav`),
     ...['vantorel_v.png', 'vantorel_v.svg', 'vantorel_v_1024.png', 'vantorel_logo_hi.png', 'cyber_hero.jpg', 'vantorel_art.jpg',
