@@ -44,10 +44,14 @@ public:
         for (;;) {
             zip_int64_t got = zip_fread(entry.get(), block_.get(), kEntryBlockBytes);
             if (got < 0) return util::Failure{"bundle entry " + label + " does not read: " + zip_file_strerror(entry.get())};
-            if (got == 0) return {};
+            if (got == 0) break;
             if (!out.write_all(std::string_view(block_.get(), std::size_t(got)))) return failure_at(target);
             progress_.add(std::uint64_t(got), label);
         }
+        // On the disk before the bundle is swapped in: a power cut after the swap must not leave
+        // the launcher with truncated files.
+        if (!Win::FlushFileBuffers(out.get())) return failure_at(target);
+        return {};
     }
 
     util::Status make_folder(const std::string& folder) {

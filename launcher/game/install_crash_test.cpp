@@ -1,7 +1,8 @@
-// An install over an existing one can be interrupted at any of its file changes, by a crash or
-// by a change that fails. Whatever the step, the install folder must still hold a whole program
-// (the old or the new one) and a whole bundle (old or new, in its place or set aside), and the
-// next install must complete and leave nothing of the interrupted one behind.
+// An install over an existing one can be interrupted at any of its file changes, by a crash, by
+// a power cut that loses what never reached the disk, or by a change that fails. Whatever the
+// step, the install folder must still hold a whole program (the old or the new one) and a whole
+// bundle (old or new, in its place or set aside), and the next install must complete and leave
+// nothing of the interrupted one behind.
 #include <gtest/gtest.h>
 
 #include "launcher/game/fault_at_change.h"
@@ -99,9 +100,14 @@ TEST_P(InterruptedInstall, LeavesAWorkingLauncherAndTheNextInstallCompletes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, InterruptedInstall, testing::Values(Fault::Crash, Fault::FailOnce),
+INSTANTIATE_TEST_SUITE_P(Faults, InterruptedInstall, testing::Values(Fault::Crash, Fault::PowerCut, Fault::FailOnce),
                          [](const testing::TestParamInfo<Fault>& info) {
-                             return info.param == Fault::Crash ? "Crash" : "FailOnce";
+                             switch (info.param) {
+                                 case Fault::Crash: return "Crash";
+                                 case Fault::PowerCut: return "PowerCut";
+                                 case Fault::FailOnce: return "FailOnce";
+                             }
+                             return "Unknown";
                          });
 
 }  // namespace

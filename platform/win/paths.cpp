@@ -88,12 +88,29 @@ fs::path DriveFolder(char letter) {
     return MachineRoot() / (std::string("drive_") + lower);
 }
 
+bool ExistsAsWritten(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+// How many leading parts exist exactly as written: all of them, all but a new last name, or none
+// known. Most paths are one of the first two, and then one look-up replaces one per component.
+size_t PartsThatExistAsWritten(const fs::path& lookupBase, const std::vector<std::string_view>& parts) {
+    if (parts.empty()) return 0;
+    fs::path whole = lookupBase;
+    for (std::string_view part : parts) whole /= part;
+    if (ExistsAsWritten(whole)) return parts.size();
+    if (parts.size() > 1 && ExistsAsWritten(whole.parent_path())) return parts.size() - 1;
+    return 0;
+}
+
 std::optional<fs::path> Resolve(fs::path base, const std::vector<std::string_view>& parts) {
     std::vector<std::string_view> normalised;
     if (!Normalise(parts, normalised)) return std::nullopt;
     fs::path lookupBase = base.empty() ? fs::path(".") : base;
-    for (std::string_view part : normalised) {
-        std::string entry = FindEntry(lookupBase, part);
+    size_t asWritten = PartsThatExistAsWritten(lookupBase, normalised);
+    for (size_t i = 0; i < normalised.size(); ++i) {
+        std::string entry = i < asWritten ? std::string(normalised[i]) : FindEntry(lookupBase, normalised[i]);
         base /= entry;
         lookupBase /= entry;
     }
