@@ -43,6 +43,10 @@ void TypeSystem::RegisterBuiltInTypes() {
     AddOwned(std::make_unique<ValueType<String>>("String"));
     AddOwned(std::make_unique<ValueType<CName>>("CName"));
     AddOwned(std::make_unique<ValueType<TweakDBID>>("TweakDBID"));
+    AddOwned(EngineStruct<Vector3>(*this, "Vector3",
+                                   {{"X", "Float", offsetof(Vector3, X)},
+                                    {"Y", "Float", offsetof(Vector3, Y)},
+                                    {"Z", "Float", offsetof(Vector3, Z)}}));
     AddOwned(EngineStruct<Vector4>(*this, "Vector4",
                                    {{"X", "Float", offsetof(Vector4, X)},
                                     {"Y", "Float", offsetof(Vector4, Y)},

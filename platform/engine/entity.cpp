@@ -1,5 +1,8 @@
 #include "platform/engine/entity.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/class_type.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/stack_frame.h"
@@ -8,17 +11,50 @@
 namespace Engine {
 namespace {
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(Entity, entityId) == 0x48);
+static_assert(offsetof(Entity, components) == 0xA0);
+static_assert(offsetof(Entity, componentCount) == 0xAC);
+static_assert(offsetof(Entity, transform) == 0xB0);
+static_assert(offsetof(Entity, attachState) == 0x156);
+static_assert(offsetof(TransformComponent, position) == 0xE0);
+static_assert(offsetof(TransformComponent, orientation) == 0xF0);
+#pragma GCC diagnostic pop
+
 Class* entityClass = nullptr;
 Class* gameObjectClass = nullptr;
+Class* componentClass = nullptr;
+Class* transformClass = nullptr;
+
+int32_t ToUnits(float metres) {
+    double units = std::round(static_cast<double>(metres) * TransformComponent::kUnitsPerMetre);
+    if (!std::isfinite(units)) return 0;
+    return static_cast<int32_t>(std::clamp(units, -2147483648.0, 2147483647.0));
+}
+
+float ToMetres(int32_t units) { return static_cast<float>(units / TransformComponent::kUnitsPerMetre); }
+
+Entity* EntityOf(IScriptable* context) { return static_cast<Entity*>(context); }
 
 void GetWorldPosition(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
-    if (result) *static_cast<Vector4*>(result) = static_cast<Entity*>(context)->position;
+    if (result) *static_cast<Vector4*>(result) = EntityOf(context)->WorldPosition();
 }
 
 void GetWorldOrientation(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
-    if (result) *static_cast<Quaternion*>(result) = static_cast<Entity*>(context)->orientation;
+    if (result) *static_cast<Quaternion*>(result) = EntityOf(context)->WorldOrientation();
+}
+
+void GetLinearVelocity(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Vector4*>(result) = EntityOf(context)->linearVelocity;
+}
+
+void GetEntityID(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<EntityID*>(result) = EntityOf(context)->entityId;
 }
 
 void AddGetter(TypeSystem& types, Class* owner, const char* name, NativeHandler handler, const char* resultType) {
@@ -41,15 +77,62 @@ Class* RegisterClass(TypeSystem& types, const char* name, const char* scriptName
 
 }  // namespace
 
+Class* Component::GetNativeType() { return componentClass; }
+
+Class* TransformComponent::GetNativeType() { return transformClass; }
+
+Entity::Entity() {
+    Handle<TransformComponent> placed = MakeHandle<TransformComponent>();
+    transform = placed.Get();
+    AddComponent(placed);
+}
+
+Entity::~Entity() = default;
+
 Class* Entity::GetNativeType() { return entityClass; }
 
 Class* GameObject::GetNativeType() { return gameObjectClass; }
 
+Vector4 Entity::WorldPosition() const {
+    return {ToMetres(transform->position[0]), ToMetres(transform->position[1]), ToMetres(transform->position[2]), 1};
+}
+
+void Entity::SetWorldPosition(Vector4 position) {
+    transform->position[0] = ToUnits(position.X);
+    transform->position[1] = ToUnits(position.Y);
+    transform->position[2] = ToUnits(position.Z);
+}
+
+Quaternion Entity::WorldOrientation() const {
+    const float* q = transform->orientation;
+    return {q[0], q[1], q[2], q[3]};
+}
+
+void Entity::SetWorldOrientation(Quaternion q) {
+    transform->orientation[0] = q.i;
+    transform->orientation[1] = q.j;
+    transform->orientation[2] = q.k;
+    transform->orientation[3] = q.r;
+}
+
+void Entity::AddComponent(const Handle<Component>& component) {
+    ownedComponents_.push_back(component);
+    componentArray_.push_back(component.Get());
+    components = componentArray_.data();
+    componentCapacity = static_cast<uint32_t>(componentArray_.capacity());
+    componentCount = static_cast<uint32_t>(componentArray_.size());
+}
+
 void RegisterEntityTypes(TypeSystem& types) {
-    entityClass = RegisterClass<Entity>(types, "entEntity", "Entity", types.GetClass("IScriptable"));
+    Class* scriptable = types.GetClass("IScriptable");
+    entityClass = RegisterClass<Entity>(types, "entEntity", "Entity", scriptable);
     gameObjectClass = RegisterClass<GameObject>(types, "gameObject", "GameObject", entityClass);
+    componentClass = RegisterClass<Component>(types, "entIComponent", "IComponent", scriptable);
+    transformClass = RegisterClass<TransformComponent>(types, "entTransformComponent", "TransformComponent", componentClass);
     AddGetter(types, entityClass, "GetWorldPosition", &GetWorldPosition, "Vector4");
     AddGetter(types, entityClass, "GetWorldOrientation", &GetWorldOrientation, "Quaternion");
+    AddGetter(types, entityClass, "GetLinearVelocity", &GetLinearVelocity, "Vector4");
+    AddGetter(types, entityClass, "GetEntityID", &GetEntityID, "entEntityID");
 }
 
 }  // namespace Engine

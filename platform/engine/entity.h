@@ -1,8 +1,22 @@
 #pragma once
-// Entities of the game world ("entEntity" to the type system, "Entity" to the scripts): an id,
-// a world position and a world orientation, which scripts read through "GetWorldPosition" and
-// "GetWorldOrientation". The game's objects (players, NPCs, vehicles) are "gameObject"s, a kind
-// of entity. Position and orientation belong to the game thread.
+// Entities of the game world ("entEntity" to the type system, "Entity" to the scripts) and their
+// components. An entity is a block of engine memory laid out as the supported game build lays it
+// out, because parts of the plug-in read it by offset: its id at +0x48, its component array at
+// +0xA0 (pointer) with its count at +0xAC, its transform component at +0xB0 and its attachment
+// state at +0x156 (4 while it is attached to the world). The transform component keeps the world
+// position at +0xE0, +0xE4, +0xE8 as 32-bit whole numbers of 2^-17 m and the orientation
+// quaternion at +0xF0 to +0xFC (x, y, z, w).
+//
+// Scripts read an entity through "GetEntityID", "GetWorldPosition", "GetWorldOrientation" and
+// "GetLinearVelocity" (its motion over the last world step). The game's objects (players, NPCs,
+// vehicles) are "gameObject"s, a kind of entity. An entity spawned from a game record keeps the
+// record's id and template, and a remote copy the network id it stands for. Game thread.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
 
@@ -10,22 +24,77 @@ namespace Engine {
 
 class TypeSystem;
 
-class Entity : public IScriptable {
+// A part of an entity ("entIComponent").
+class Component : public IScriptable {
 public:
     Class* GetNativeType() override;
-
-    EntityID entityId{};
-    Vector4 position{0, 0, 0, 1};
-    Quaternion orientation{0, 0, 0, 1};
 };
 
+// The entity's place in the world ("entTransformComponent"), in the build's layout.
+class TransformComponent final : public Component {
+public:
+    static constexpr double kUnitsPerMetre = 131072;  // 2^17
+
+    Class* GetNativeType() override;
+
+    uint8_t reserved0_[0xE0 - sizeof(IScriptable)] = {};
+    int32_t position[3] = {0, 0, 0};  // +0xE0
+    uint8_t reserved1_[0xF0 - 0xEC] = {};
+    float orientation[4] = {0, 0, 0, 1};  // +0xF0: x, y, z, w
+};
+
+class Entity : public IScriptable {
+public:
+    static constexpr uint8_t kAttached = 4;
+
+    Entity();
+    ~Entity() override;
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    Class* GetNativeType() override;
+
+    Vector4 WorldPosition() const;  // w = 1
+    void SetWorldPosition(Vector4 position);
+    Quaternion WorldOrientation() const;
+    void SetWorldOrientation(Quaternion orientation);
+    bool IsAttached() const { return attachState == kAttached; }
+    // Adds a component to the entity's component array (the entity keeps it).
+    void AddComponent(const Handle<Component>& component);
+
+    // --- the build's layout ---
+    uint8_t reserved0_[0x48 - sizeof(IScriptable)] = {};
+    EntityID entityId{0};  // +0x48
+    uint8_t reserved1_[0xA0 - 0x50] = {};
+    Component** components = nullptr;  // +0xA0
+    uint32_t componentCapacity = 0;    // +0xA8
+    uint32_t componentCount = 0;       // +0xAC
+    TransformComponent* transform = nullptr;  // +0xB0
+    uint8_t reserved2_[0x156 - 0xB8] = {};
+    uint8_t attachState = kAttached;  // +0x156
+    uint8_t reserved3_ = 0;
+
+    // --- the stand-in's own ---
+    Vector4 linearVelocity{0, 0, 0, 0};  // m/s over the last world step
+    Vector4 stepStart{0, 0, 0, 1};       // where the last world step found it
+    bool stepStartValid = false;
+    TweakDBID record{0};                 // the game record it was spawned from
+    uint64_t templatePath = 0;           // the record's template, as a resource path hash
+    std::string networkId;               // the network id (decimal) of the remote it stands for
+
+private:
+    std::vector<Handle<Component>> ownedComponents_;
+    std::vector<Component*> componentArray_;
+};
+
+// The game's objects: players, NPCs and vehicles ("gameObject").
 class GameObject : public Entity {
 public:
     Class* GetNativeType() override;
 };
 
-// Registers the entity classes and their script functions; the type system calls it once at
-// its start.
+// Registers the entity and component classes and their script functions; the type system calls
+// it once at its start.
 void RegisterEntityTypes(TypeSystem& types);
 
 }  // namespace Engine

@@ -17,8 +17,8 @@ ScriptExecutor Executor() { return reinterpret_cast<ScriptExecutor>(ResolveAddre
 
 TEST(EntityTest, ScriptsReadAnEntitysPositionAndOrientation) {
     Handle<GameObject> object = MakeHandle<GameObject>();
-    object->position = {10, -20, 3.5f, 1};
-    object->orientation = {0, 0, 0.7071f, 0.7071f};
+    object->SetWorldPosition({10, -20, 3.5f, 1});
+    object->SetWorldOrientation({0, 0, 0.7071f, 0.7071f});
 
     Vector4 position{};
     ScriptArgument positionOut = Arg(position);

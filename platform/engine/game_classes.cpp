@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/engine/ai_commands.h"
+#include "platform/engine/animation_features.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
@@ -10,6 +12,7 @@
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/system_requests.h"
+#include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
 
@@ -39,6 +42,9 @@ void Register() {
     RegisterWorldTypes(types);
     RegisterScriptSystemTypes(types);
     RegisterDelaySystemTypes(types);
+    RegisterAICommandTypes(types);
+    RegisterAnimationFeatureTypes(types);
+    RegisterRecordTypes(types);
 
     const std::pair<const char*, const char*> scriptNames[] = {
         {"entEntity", "Entity"},

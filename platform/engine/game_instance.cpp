@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/engine/ai_commands.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_classes.h"
@@ -59,6 +60,7 @@ void DestroyGameInstance() {
     // Detach first, so that a system's destructor sees no current instance.
     current->framework->gameInstance = nullptr;
     delete instance;
+    ClearAICommands();  // the puppets' AI belongs to the game that ends
 }
 
 void StopEngine() {

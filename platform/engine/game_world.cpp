@@ -29,7 +29,10 @@ public:
     uint64_t teleports = 0;
 };
 
+Class* puppetClass = nullptr;
+Class* scriptedPuppetClass = nullptr;
 Class* playerPuppetClass = nullptr;
+Class* npcPuppetClass = nullptr;
 Class* vehicleClass = nullptr;
 Class* playerSystemClass = nullptr;
 Class* facilityClass = nullptr;
@@ -71,8 +74,8 @@ void Teleport(IScriptable* context, StackFrame* frame, void*, IType*) {
     frame->SkipEndOfArguments();
     if (!object) return;
     auto* entity = static_cast<Entity*>(object.Get());
-    entity->position = position;
-    entity->orientation = ToQuaternion(angles);
+    entity->SetWorldPosition(position);
+    entity->SetWorldOrientation(ToQuaternion(angles));
     ++static_cast<TeleportationFacility*>(context)->teleports;
 }
 
@@ -86,6 +89,20 @@ void QuaternionToEulerAngles(IScriptable*, StackFrame* frame, void* result, ITyp
     frame->ReadArgument(&orientation);
     frame->SkipEndOfArguments();
     if (result) *static_cast<EulerAngles*>(result) = QuaternionToEulerAngles(orientation);
+}
+
+void Vector4To3(IScriptable*, StackFrame* frame, void* result, IType*) {
+    Vector4 v{0, 0, 0, 0};
+    frame->ReadArgument(&v);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Vector3*>(result) = {v.X, v.Y, v.Z};
+}
+
+void Vector3To4(IScriptable*, StackFrame* frame, void* result, IType*) {
+    Vector3 v{0, 0, 0};
+    frame->ReadArgument(&v);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Vector4*>(result) = {v.X, v.Y, v.Z, 1};
 }
 
 // --- registration ---
@@ -115,7 +132,9 @@ void AddFunction(TypeSystem& types, Class* owner, FunctionKind kind, const char*
 
 }  // namespace
 
+Class* Puppet::GetNativeType() { return puppetClass; }
 Class* PlayerPuppet::GetNativeType() { return playerPuppetClass; }
+Class* NPCPuppet::GetNativeType() { return npcPuppetClass; }
 Class* VehicleObject::GetNativeType() { return vehicleClass; }
 Class* PlayerSystem::GetNativeType() { return playerSystemClass; }
 Class* TeleportationFacility::GetNativeType() { return facilityClass; }
@@ -130,8 +149,8 @@ Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDe
     if (players->player) RemoveWorldEntity(players->player->entityId);
     players->player = MakeHandle<PlayerPuppet>();
     players->player->entityId = id;
-    players->player->position = position;
-    players->player->orientation = ToQuaternion({0, 0, yawDegrees});
+    players->player->SetWorldPosition(position);
+    players->player->SetWorldOrientation(ToQuaternion({0, 0, yawDegrees}));
     AddWorldEntity(players->player);
     NotifyPlayerAttached(players->player);
     return players->player;
@@ -142,13 +161,25 @@ Handle<PlayerPuppet> LocalPlayer() {
     return players ? players->player : Handle<PlayerPuppet>();
 }
 
+void RemoveLocalPlayer() {
+    auto* players = SystemOf<PlayerSystem>(playerSystemClass);
+    if (!players || !players->player) return;
+    RemoveWorldEntity(players->player->entityId);
+    players->player.Reset();
+}
+
 uint64_t TeleportCount() {
     auto* facility = SystemOf<TeleportationFacility>(facilityClass);
     return facility ? facility->teleports : 0;
 }
 
 void RegisterWorldTypes(TypeSystem& types) {
-    playerPuppetClass = RegisterClass<PlayerPuppet>(types, "PlayerPuppet", "gameObject");
+    puppetClass = RegisterClass<Puppet>(types, "gamePuppet", "gameObject");
+    // The scripts' own class between the engine's puppet and its kinds; it has no native code.
+    scriptedPuppetClass = NewTypeObject<AbstractClass>("ScriptedPuppet", puppetClass);
+    types.RegisterType(scriptedPuppetClass, types.NextAsyncTypeId());
+    playerPuppetClass = RegisterClass<PlayerPuppet>(types, "PlayerPuppet", "ScriptedPuppet");
+    npcPuppetClass = RegisterClass<NPCPuppet>(types, "NPCPuppet", "ScriptedPuppet");
     vehicleClass = RegisterClass<VehicleObject>(types, "vehicleBaseObject", "gameObject");
     playerSystemClass = RegisterClass<PlayerSystem>(types, "cpPlayerSystem", "gameIGameSystem");
     facilityClass = RegisterClass<TeleportationFacility>(types, "gameTeleportationFacility", "gameIGameSystem");
@@ -162,6 +193,8 @@ void RegisterWorldTypes(TypeSystem& types) {
     AddFunction(types, vehicleClass, FunctionKind::Member, "GetRecordID", &GetRecordID, {}, "TweakDBID");
     AddFunction(types, StructStatics("Quaternion"), FunctionKind::Static, "ToEulerAngles", &QuaternionToEulerAngles,
                 {"Quaternion"}, "EulerAngles");
+    AddFunction(types, StructStatics("Vector4"), FunctionKind::Static, "Vector4To3", &Vector4To3, {"Vector4"}, "Vector3");
+    AddFunction(types, StructStatics("Vector4"), FunctionKind::Static, "Vector3To4", &Vector3To4, {"Vector3"}, "Vector4");
 }
 
 void CreateWorldSystems(GameInstance& instance) {

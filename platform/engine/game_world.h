@@ -19,17 +19,31 @@ namespace Engine {
 class GameInstance;
 class TypeSystem;
 
+// A character's body ("gamePuppet"; "ScriptedPuppet" to the scripts' own code).
+class Puppet : public GameObject {
+public:
+    Class* GetNativeType() override;
+    bool dead = false;
+};
+
 // The local player ("PlayerPuppet").
-class PlayerPuppet final : public GameObject {
+class PlayerPuppet final : public Puppet {
 public:
     Class* GetNativeType() override;
 };
 
-// A car or a bike ("vehicleBaseObject"), made from its game record.
+// Any other character, as the dynamic entity system spawns one from a character record
+// ("NPCPuppet").
+class NPCPuppet final : public Puppet {
+public:
+    Class* GetNativeType() override;
+};
+
+// A car or a bike ("vehicleBaseObject"), made from its game record (its own "record").
 class VehicleObject final : public GameObject {
 public:
     Class* GetNativeType() override;
-    TweakDBID record{0};
+    float rpm = 0;  // the engine speed its blackboard shows
 };
 
 // The orientation of angles in degrees (yaw about z, pitch about x, roll about y); the inverse
@@ -39,6 +53,8 @@ Quaternion ToQuaternion(const EulerAngles& angles);
 // The local player enters the world (replacing an earlier one) as a live entity.
 Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDegrees = 0);
 Handle<PlayerPuppet> LocalPlayer();
+// The local player leaves the world (a loading screen): the player system has none.
+void RemoveLocalPlayer();
 // How many teleports the facility made since the game instance was created.
 uint64_t TeleportCount();
 

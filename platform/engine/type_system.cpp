@@ -5,6 +5,7 @@
 
 #include "platform/engine/array_type.h"
 #include "platform/engine/handle_type.h"
+#include "platform/engine/name_pool.h"
 
 namespace Engine {
 namespace {
@@ -84,6 +85,7 @@ IType* TypeSystem::ResolveTypeName(std::string_view name) {
 }
 
 void TypeSystem::RegisterType(IType* type, uint32_t) {
+    NamePool::Add(type->Name());
     std::unique_lock lock(mutex_);
     types_[type->NameHash()] = type;
 }
@@ -95,6 +97,8 @@ uint32_t TypeSystem::NextAsyncTypeId() {
 
 Function* TypeSystem::CreateFunction(FunctionKind kind, Class* owner, std::string fullName, std::string shortName,
                                      NativeHandler handler, uint32_t flags) {
+    NamePool::Add(fullName);
+    NamePool::Add(shortName);
     auto function = std::make_unique<Function>(kind, owner, std::move(fullName), std::move(shortName), flags);
     function->handler = handler;
     std::unique_lock lock(mutex_);
@@ -183,6 +187,7 @@ std::vector<std::pair<std::string, std::string>> TypeSystem::NativeToScript() co
 }
 
 void TypeSystem::AddOwned(std::unique_ptr<IType> type) {
+    NamePool::Add(type->Name());
     types_[type->NameHash()] = type.get();
     ownedTypes_.push_back(std::move(type));
 }

@@ -8,6 +8,11 @@ namespace Engine {
 // The engine's string ("String" to the scripts). UTF-8.
 using String = std::string;
 
+struct Vector3 {
+    float X, Y, Z;
+    bool operator==(const Vector3&) const = default;
+};
+
 struct Vector4 {
     float X, Y, Z, W;
     bool operator==(const Vector4&) const = default;

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <map>
 
+#include "platform/engine/ai_commands.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/stack_frame.h"
+#include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 
 namespace Engine {
@@ -72,13 +75,37 @@ void Register() {
 
 float Degrees(double radians) { return static_cast<float>(radians * 180.0 / 3.14159265358979323846); }
 
+// Ids of spawned entities: runtime entities, below the ids of the world's placed ones.
+uint64_t NextSpawnedId() {
+    static uint64_t next = 0x10000;
+    return next++;
+}
+
+Handle<Entity> NewEntityOfRecord(Class* recordType) {
+    TypeSystem& types = TypeSystem::Get();
+    if (recordType->IsA(types.GetClass("gamedataCharacter_Record"))) return MakeHandle<NPCPuppet>();
+    if (recordType->IsA(types.GetClass("gamedataVehicle_Record"))) return MakeHandle<VehicleObject>();
+    return {};
+}
+
+// The entity's motion since the last step.
+void TakeMotion(Entity& entity, float dt) {
+    Vector4 now = entity.WorldPosition();
+    if (entity.stepStartValid && dt > 0) {
+        const Vector4& was = entity.stepStart;
+        entity.linearVelocity = {(now.X - was.X) / dt, (now.Y - was.Y) / dt, (now.Z - was.Z) / dt, 0};
+    }
+    entity.stepStart = now;
+    entity.stepStartValid = true;
+}
+
 }  // namespace
 
 Handle<Entity> AddWorldEntity(EntityID id, Vector4 position, Quaternion orientation) {
     Handle<Entity> entity(NewTypeObject<GameObject>());
     entity->entityId = id;
-    entity->position = position;
-    entity->orientation = orientation;
+    entity->SetWorldPosition(position);
+    entity->SetWorldOrientation(orientation);
     Entities()[id.hash] = entity;
     return entity;
 }
@@ -95,6 +122,36 @@ Handle<Entity> FindWorldEntity(EntityID id) {
 }
 
 void ClearWorldEntities() { Entities().clear(); }
+
+std::vector<Handle<Entity>> WorldEntities() {
+    std::vector<Handle<Entity>> entities;
+    for (const auto& [id, entity] : Entities()) entities.push_back(entity);
+    return entities;
+}
+
+Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion orientation, std::string networkId) {
+    Class* recordType = TweakDB::Get().RecordType(record);
+    if (!recordType) return {};
+    Handle<Entity> entity = NewEntityOfRecord(recordType);
+    if (!entity) return {};
+    entity->entityId = EntityID{NextSpawnedId()};
+    entity->SetWorldPosition(position);
+    entity->SetWorldOrientation(orientation);
+    entity->attachState = 0;
+    entity->record = record;
+    entity->templatePath = TweakDB::Get().TemplatePath(record);
+    entity->networkId = std::move(networkId);
+    Entities()[entity->entityId.hash] = entity;
+    return entity;
+}
+
+void StepWorld(float dt) {
+    for (const auto& [id, entity] : Entities()) {
+        if (!entity->IsAttached()) entity->attachState = Entity::kAttached;
+    }
+    StepAICommands(dt);
+    for (const auto& [id, entity] : Entities()) TakeMotion(*entity.Get(), dt);
+}
 
 EulerAngles QuaternionToEulerAngles(Quaternion q) {
     double x = q.i, y = q.j, z = q.k, w = q.r;

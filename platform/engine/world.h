@@ -3,7 +3,10 @@
 // ("DynamicEntitySystem", from "GameInstance.GetDynamicEntitySystem") answers "GetEntity" with
 // the entity of an id, or an empty handle. The game's global "ToEulerAngles" turns an
 // orientation into angles (degrees; the third is yaw). The stand-in game and tests place and
-// remove entities through the host side below. Game thread only.
+// remove entities through the host side below, and step the world once a frame. Game thread only.
+#include <string>
+#include <vector>
+
 #include "platform/engine/entity.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/value_types.h"
@@ -18,6 +21,19 @@ void RemoveWorldEntity(EntityID id);
 // Empty when the world holds no entity with the id.
 Handle<Entity> FindWorldEntity(EntityID id);
 void ClearWorldEntities();
+// Every entity of the world, by id.
+std::vector<Handle<Entity>> WorldEntities();
+
+// The dynamic entity system's spawn: a new entity of the record's kind (a character's puppet, a
+// vehicle) with a new id, the record's id and template, and the network id it stands for. It is
+// attached to the world at the next world step. Empty when the database has no such record or
+// the record is of no spawnable kind.
+Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion orientation, std::string networkId);
+
+// One frame of the world, dt seconds after the last: entities spawned since attach, the AI's
+// move commands walk their puppets, and each entity's motion over the frame becomes its
+// linear velocity.
+void StepWorld(float dt);
 
 // Degrees, as the game's global computes them: roll about y, pitch about x, yaw about z.
 EulerAngles QuaternionToEulerAngles(Quaternion q);

@@ -18,8 +18,8 @@ protected:
 
 TEST_F(EntityTransformTest, ReadsWhereTheEntityStandsAndFaces) {
     Engine::Handle<Engine::GameObject> entity = Engine::MakeHandle<Engine::GameObject>();
-    entity->position = {-1024.5f, 2048.25f, 7.5f, 1};
-    entity->orientation = {0, 0, -0.3826834f, 0.9238795f};
+    entity->SetWorldPosition({-1024.5f, 2048.25f, 7.5f, 1});
+    entity->SetWorldOrientation({0, 0, -0.3826834f, 0.9238795f});
     EXPECT_EQ(GetEntityWorldPosition(entity.Get()), (Engine::Vector4{-1024.5f, 2048.25f, 7.5f, 1}));
     EXPECT_EQ(GetEntityWorldOrientation(entity.Get()), (Engine::Quaternion{0, 0, -0.3826834f, 0.9238795f}));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "platform/engine/script_call.h"
@@ -54,6 +56,7 @@ bool GameScripts::Install() {
     for (const char* method : {"OnCharacterPacket", "OnSyncPacket"}) {
         DefineScriptMethod(system, method, {{"String"}, ""}, [this, method](IScriptable* self, void* const* args, void*) {
             const std::string& line = *static_cast<Engine::String*>(args[0]);
+            if (std::string_view(method) == "OnSyncPacket") KeepProfile(line);
             Record(self, {method, line, Win::SteadyClockNs()});
             if (std::string_view(method) == "OnCharacterPacket") StallIfAsked(line);
         });
@@ -87,6 +90,40 @@ void GameScripts::AfterFrame() {
     if (std::chrono::steady_clock::now() - *screenOpenedAt_ < *quitDelay_) return;
     quitPressed_ = true;
     Engine::CallMethod(&Engine::ExecuteFunction, system_, Engine::CName("QuitGame"), nullptr, {});
+}
+
+bool GameScripts::Remove(const std::string& method) {
+    Engine::Class* system = Engine::TypeSystem::Get().GetClass("NetworkGameSystem");
+    return system && system->RemoveFunction(Engine::CName(method));
+}
+
+void GameScripts::SetLocalAim(float pitch, float yaw) {
+    uint32_t p, y;
+    std::memcpy(&p, &pitch, 4);
+    std::memcpy(&y, &yaw, 4);
+    aim_.store(uint64_t{p} << 32 | y);
+}
+
+// "PROFILE|id|sex|items|appearance|body": the remote sync scripts build a copy's body from it.
+void GameScripts::KeepProfile(const std::string& line) {
+    constexpr std::string_view kPrefix = "PROFILE|";
+    if (!std::string_view(line).starts_with(kPrefix)) return;
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+        size_t bar = line.find('|', start);
+        fields.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    if (fields.size() < 2) return;
+    std::lock_guard lock(mutex_);
+    profileBodies_[fields[1]] = fields.size() > 5 ? fields[5] : std::string();
+}
+
+std::string GameScripts::ProfileBody(const std::string& networkId) const {
+    std::lock_guard lock(mutex_);
+    auto found = profileBodies_.find(networkId);
+    return found == profileBodies_.end() ? std::string() : found->second;
 }
 
 uint64_t GameScripts::Calls(const std::string& method) const {

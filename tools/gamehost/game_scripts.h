@@ -6,10 +6,15 @@
 // is a game whose scripts failed to compile, where every call by name fails.
 //
 // Installed: OnSyncTick (), OnFrameTick (Float), OnFatalDisconnect (String) -> Bool,
-// OnCharacterPacket (String), OnSyncPacket (String), and the methods that act on remote
-// entities and the local player's health (remote_scripts.cpp): StopAICommand, DestroyTransientEntity,
-// TeleportVehicle, RemoteShoot, ApplyRemoteHealth, ApplyLocalHealth, ApplyVehiclePush. Each call is
-// recorded with its arguments as text, separated by '|' (entities by their entity id).
+// OnCharacterPacket (String), OnSyncPacket (String) (which keeps the body of each "PROFILE|"
+// line), the methods that act on remote entities and the local player's health
+// (remote_scripts.cpp): StopAICommand, DestroyTransientEntity, TeleportVehicle, RemoteShoot,
+// ApplyRemoteHealth, ApplyLocalHealth, ApplyVehiclePush; and the remote copies' and the local
+// player's methods (world_scripts.cpp): SpawnRemoteEntity, OnRemoteSpawned, LocalSeatEntity,
+// TeleportPuppet, MoveRemotePuppet, GuardRemoteCopy, KeepRemoteDown, SetRemoteCrouch,
+// SetRemoteAim, ApplyRemoteEquip, ApplyRemoteFeature, LocalMoveFlags, IsLocalCrouching,
+// LocalAim, LocalVehicleRpm. Each call is recorded with its arguments as text, separated by
+// '|' (entities by their entity id), and a test can take any of them away again.
 // A character line "STALL|<seconds>" keeps the game thread busy that many real seconds (at most
 // 10), as a long load would, while the network goes on: a server's script steers it.
 #include <atomic>
@@ -24,6 +29,7 @@
 
 #include "platform/engine/class_type.h"
 #include "platform/engine/scriptable.h"
+#include "platform/engine/value_types.h"
 
 namespace GameHost {
 
@@ -53,13 +59,38 @@ public:
     // The host calls this after each frame, on the game thread.
     void AfterFrame();
 
+    // Takes the method off the class: from now on calls of it fail, as in scripts that lack it.
+    bool Remove(const std::string& method);
+
+    // The local player as the scripts see it: the move flags (bit 0 crouch, 1 sprint, 2 in the
+    // air, 3 held walk), the camera's aim (degrees) and the vehicle the player sits in (0: none).
+    void SetLocalMoveFlags(int32_t flags) { moveFlags_.store(flags); }
+    void SetLocalAim(float pitch, float yaw);
+    void SetLocalSeat(Engine::EntityID vehicle) { seat_.store(vehicle.hash); }
+    // The body text of the remote's latest "PROFILE|" line; empty when none came.
+    std::string ProfileBody(const std::string& networkId) const;
+
     uint64_t Calls(const std::string& method) const;
     // The first 1000 calls of the method, in order.
     std::vector<ScriptCall> CallsOf(const std::string& method) const;
     std::map<std::string, uint64_t> CallCounts() const;
 
+    // A method the scripts define: its name, parameter types, how each argument is recorded,
+    // its result type ("" for none) and what it does besides being recorded.
+    struct Method {
+        std::string name;
+        std::vector<std::string> parameterTypes;
+        std::vector<std::string (*)(void*)> texts;
+        std::string resultType;
+        std::function<void(Engine::IScriptable* self, void* const* args, void* result)> act;
+    };
+
 private:
     void InstallRemoteMethods(Engine::Class* system);
+    std::vector<Method> RemoteMethods();
+    std::vector<Method> WorldMethods();
+    void Define(Engine::Class* system, const Method& method);
+    void KeepProfile(const std::string& line);
     uint64_t Record(Engine::IScriptable* system, ScriptCall call);
     bool AnswerFatalScreen(Engine::IScriptable* system, const std::string& reason);
 
@@ -68,6 +99,10 @@ private:
     std::map<std::string, uint64_t> counts_;
     Observer observer_;
     std::atomic<bool> fatalScreenOpens_{true};
+    std::atomic<int32_t> moveFlags_{0};
+    std::atomic<uint64_t> aim_{0};  // pitch and yaw, two floats
+    std::atomic<uint64_t> seat_{0};
+    std::map<std::string, std::string> profileBodies_;  // under mutex_
     std::optional<std::chrono::milliseconds> quitDelay_;
     // Game thread only.
     Engine::IScriptable* system_ = nullptr;

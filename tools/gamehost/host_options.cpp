@@ -10,8 +10,9 @@ namespace GameHost {
 const char* const kUsage =
     "usage: gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]\n"
     "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
-    "                [--quit-after SECONDS] [--player-events FILE] [--audio-in FILE] [--audio-out FILE]\n"
-    "                [--audio fake|sdl] [--engine-calls FILE] [-- GAME ARGUMENTS...]\n";
+    "                [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]\n"
+    "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
+    "                [--engine-calls FILE] [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -28,6 +29,21 @@ std::optional<double> ParseSeconds(const std::string& text) {
     double value = 0;
     if (!(in >> value) || !in.eof() || !std::isfinite(value) || value < 0) return std::nullopt;
     return value;
+}
+
+// "X,Y,Z": three finite numbers.
+std::optional<std::array<float, 3>> ParsePoint(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    std::array<float, 3> point{};
+    char comma1 = 0, comma2 = 0;
+    if (!(in >> point[0] >> comma1 >> point[1] >> comma2 >> point[2]) || comma1 != ',' || comma2 != ',') return std::nullopt;
+    in >> std::ws;
+    if (!in.eof()) return std::nullopt;
+    for (float value : point) {
+        if (!std::isfinite(value)) return std::nullopt;
+    }
+    return point;
 }
 
 std::string FormatNumber(double value) {
@@ -60,7 +76,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
                           argument == "--dt" || argument == "--dump-types" || argument == "--fatal-screen" ||
                           argument == "--quit-after" || argument == "--player-events" || argument == "--audio-in" ||
-                          argument == "--audio-out" || argument == "--audio" || argument == "--engine-calls";
+                          argument == "--audio-out" || argument == "--audio" || argument == "--engine-calls" ||
+                          argument == "--player-at" || argument == "--dump-world";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -83,6 +100,11 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         } else if (argument == "--audio") {
             if (value != "fake" && value != "sdl") return {std::nullopt, "--audio is fake or sdl, not " + value};
             options.sdlAudio = value == "sdl";
+        } else if (argument == "--dump-world") {
+            options.dumpWorld = value;
+        } else if (argument == "--player-at") {
+            options.playerAt = ParsePoint(value);
+            if (!options.playerAt) return {std::nullopt, "--player-at needs X,Y,Z, not " + value};
         } else if (argument == "--fatal-screen") {
             if (value != "open" && value != "never") return {std::nullopt, "--fatal-screen is open or never, not " + value};
             options.fatalScreenOpens = value == "open";
@@ -117,6 +139,11 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     if (options.audioOut) arguments.insert(arguments.end(), {"--audio-out", options.audioOut->string()});
     if (options.sdlAudio) arguments.insert(arguments.end(), {"--audio", "sdl"});
     if (options.engineCalls) arguments.insert(arguments.end(), {"--engine-calls", options.engineCalls->string()});
+    if (options.playerAt) {
+        const auto& p = *options.playerAt;
+        arguments.insert(arguments.end(), {"--player-at", FormatNumber(p[0]) + "," + FormatNumber(p[1]) + "," + FormatNumber(p[2])});
+    }
+    if (options.dumpWorld) arguments.insert(arguments.end(), {"--dump-world", options.dumpWorld->string()});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

@@ -2,19 +2,23 @@
 // The stand-in game's command line:
 //   gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]
 //            [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]
-//            [--quit-after SECONDS] [--player-events FILE] [--audio-in FILE] [--audio-out FILE]
-//            [--audio fake|sdl] [--engine-calls FILE] [-- GAME ARGUMENTS...]
+//            [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]
+//            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
+//            [--engine-calls FILE] [-- GAME ARGUMENTS...]
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
 // --engine-calls keeps every native call the scripts make as JSON lines; --fatal-screen says
 // whether their fatal disconnect screen opens (default open); --quit-after makes the player
 // press the open screen's button that many real seconds after it opened; --player-events plays
-// the local player's actions from a file (player_events.h). The machine's sound devices are the
-// fake ones driven by the game's frame clock (game_audio.h): --audio-in feeds the microphone
-// from a file, --audio-out keeps what the speakers play; --audio sdl opens SDL2's devices instead.
+// the local player's actions from a file (player_events.h); --player-at says where the local
+// player enters the world; --dump-world writes the world's entities after every frame
+// (world_dump.h). The machine's sound devices are the fake ones driven by the game's frame clock
+// (game_audio.h): --audio-in feeds the microphone from a file, --audio-out keeps what the
+// speakers play; --audio sdl opens SDL2's devices instead.
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,6 +42,8 @@ struct HostOptions {
     std::optional<std::filesystem::path> audioOut;  // raw 32-bit float stereo, interleaved
     bool sdlAudio = false;
     std::optional<std::filesystem::path> engineCalls;  // JSON lines of the scripts' native calls
+    std::optional<std::array<float, 3>> playerAt;
+    std::optional<std::filesystem::path> dumpWorld;
     std::vector<std::string> gameArguments;
 };
 

@@ -70,6 +70,17 @@ TEST(HostOptionsTest, AudioOptionsReadBack) {
     EXPECT_TRUE(sdlAgain.options->sdlAudio);
 }
 
+TEST(HostOptionsTest, WorldOptionsReadBack) {
+    auto parsed = ParseHostOptions({"--game-dir", "/g", "--player-at", "0,-8.5,2e1", "--dump-world", "/w/world.jsonl"}, false);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->playerAt, (std::array<float, 3>{0, -8.5f, 20}));
+    EXPECT_EQ(parsed.options->dumpWorld, std::filesystem::path("/w/world.jsonl"));
+    auto again = ParseHostOptions(GameHost::HostArguments(*parsed.options), false);
+    ASSERT_TRUE(again.options);
+    EXPECT_EQ(again.options->playerAt, parsed.options->playerAt);
+    EXPECT_EQ(again.options->dumpWorld, parsed.options->dumpWorld);
+}
+
 TEST(HostOptionsTest, RefusesWhatItCannotRead) {
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -84,6 +95,11 @@ TEST(HostOptionsTest, RefusesWhatItCannotRead) {
         {"--game-dir", "/g", "--quit-after", "-1"},
         {"--game-dir", "/g", "--audio", "alsa"},
         {"--game-dir", "/g", "--audio-in"},
+        {"--game-dir", "/g", "--player-at", "1,2"},
+        {"--game-dir", "/g", "--player-at", "1,2,x"},
+        {"--game-dir", "/g", "--player-at", "1;2;3"},
+        {"--game-dir", "/g", "--player-at", "nan,0,0"},
+        {"--game-dir", "/g", "--player-at", "1,2,3,4"},
     };
     for (const auto& arguments : refused) {
         auto parsed = ParseHostOptions(arguments, false);

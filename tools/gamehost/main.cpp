@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/engine/system_requests.h"
 #include "platform/engine/type_dump.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/world.h"
 #include "platform/engine/world_events.h"
 #include "platform/loader/loader.h"
 #include "platform/win/clock.h"
@@ -46,6 +48,7 @@
 #include "tools/gamehost/player_events.h"
 #include "tools/gamehost/plugin_loader.h"
 #include "tools/gamehost/script_host.h"
+#include "tools/gamehost/world_dump.h"
 
 namespace GameHost {
 namespace {
@@ -161,20 +164,36 @@ void RunOnce(PluginLoader& loader, GameStateType state) {
     loader.ExitState(state);
 }
 
+Engine::Vector4 PlayerStart(const HostOptions& options) {
+    if (!options.playerAt) return kLocalPlayerStart;
+    const auto& at = *options.playerAt;
+    return {at[0], at[1], at[2], 1};
+}
+
+// After each frame's update: the world moves on by the frame's time, then the game's scripts and
+// the player's actions run, the script machine closes its frame, and the world is written out.
+std::function<void()> AfterEachFrame(GameScripts& scripts, ScriptHost& scriptHost, PlayerEventPlayer& player,
+                                     WorldDump& dump) {
+    return [&scripts, &scriptHost, &player, &dump, previousNs = Win::SteadyClockNs()]() mutable {
+        int64_t nowNs = Win::SteadyClockNs();
+        Engine::StepWorld(static_cast<float>(static_cast<double>(nowNs - previousNs) / 1e9));
+        previousNs = nowNs;
+        scripts.AfterFrame();
+        player.AfterFrame();
+        scriptHost.EndFrame();
+        dump.AfterFrame();
+    };
+}
+
 void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, ScriptHost& scriptHost,
-               PlayerEventPlayer& player, const GameAudio& audio) {
+               PlayerEventPlayer& player, WorldDump& dump, const GameAudio& audio) {
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
-    Engine::SpawnLocalPlayer(kLocalPlayer, kLocalPlayerStart);
+    Engine::SpawnLocalPlayer(kLocalPlayer, PlayerStart(options));
     Engine::AttachWorld();
     Engine::RestoreGame();
-    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt,
-                                         [&scripts, &scriptHost, &player] {
-                                             scripts.AfterFrame();
-                                             player.AfterFrame();
-                                             scriptHost.EndFrame();
-                                         },
+    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, AfterEachFrame(scripts, scriptHost, player, dump),
                                          [&audio] { audio.AfterClockStep(); }});
     Engine::DetachWorld();
     loader.ExitState(GameStateType::Running);
@@ -193,7 +212,13 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         }
         playerEvents = std::move(*loaded);
     }
-    PlayerEventPlayer player(std::move(playerEvents));
+    GameScripts scripts;
+    PlayerEventPlayer player(std::move(playerEvents), options.scripts ? &scripts : nullptr);
+    WorldDump dump;
+    if (options.dumpWorld && !dump.Open(*options.dumpWorld)) {
+        std::fprintf(stderr, "gamehost: cannot write %s\n", options.dumpWorld->c_str());
+        return 2;
+    }
     GameAudio audio;  // outlives the plug-ins, which close their devices at unload
     if (std::string error; !audio.SetUp({options.audioIn, options.audioOut, options.sdlAudio}, error)) {
         std::fprintf(stderr, "gamehost: %s\n", error.c_str());
@@ -215,7 +240,6 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     PluginLoader loader(options.refuseGameStates);
     loader.LoadPlugins(PluginsFolderIn(gameDir), IgnoredPluginFolders(gameDir));
     RunRegistration(false);
-    GameScripts scripts;
     InstallScripts(scripts, options);
     ScriptHost scriptHost;
     if (options.scripts) scriptHost.Load(gameDir, options.engineCalls);
@@ -224,7 +248,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;
     }
-    RunStates(loader, options, scripts, scriptHost, player, audio);
+    RunStates(loader, options, scripts, scriptHost, player, dump, audio);
     ReportScriptCalls(scripts);
     scriptHost.ReportTimes();
     Engine::DestroyGameInstance();

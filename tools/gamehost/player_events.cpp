@@ -12,6 +12,7 @@
 #include "platform/engine/script_call.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
+#include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/loader_log.h"
 
 namespace GameHost {
@@ -56,6 +57,12 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
     }
     if (line.contains("player")) return MovePlayer{Point(line["player"], 1)};
     if (line.contains("chat")) return Chat{line["chat"].get<std::string>()};
+    if (line.contains("moveFlags")) return MoveFlags{line["moveFlags"].get<int32_t>()};
+    if (line.contains("aim")) {
+        const json& a = line["aim"];
+        if (!a.is_array() || a.size() != 2) throw std::runtime_error("an aim is [pitch, yaw]");
+        return Aim{a[0].get<float>(), a[1].get<float>()};
+    }
     throw std::runtime_error("no action");
 }
 
@@ -111,7 +118,7 @@ void OfferChatLine(const std::string& line) {
     Report("player", "chat \"%s\": %s", line.c_str(), taken ? "taken by a script resource" : "not taken");
 }
 
-void Play(IScriptable* tracker, const PlayerEvent& event) {
+void PlayTracked(IScriptable* tracker, const PlayerEvent& event) {
     if (const auto* input = std::get_if<Input>(&event.action)) {
         Engine::CName name(input->name);
         int32_t type = input->type;
@@ -132,8 +139,8 @@ void Play(IScriptable* tracker, const PlayerEvent& event) {
         Handle<Engine::VehicleObject> vehicle = Engine::MakeHandle<Engine::VehicleObject>();
         vehicle->entityId = Engine::EntityID{car->id};
         vehicle->record = Engine::TweakDBID{car->record};
-        vehicle->position = car->position;
-        vehicle->orientation = Engine::ToQuaternion({0, 0, car->yaw});
+        vehicle->SetWorldPosition(car->position);
+        vehicle->SetWorldOrientation(Engine::ToQuaternion({0, 0, car->yaw}));
         Engine::AddWorldEntity(vehicle);
     } else if (const auto* mount = std::get_if<Mount>(&event.action)) {
         Handle<IScriptable> mountingEvent = MountingEventFor(*mount);
@@ -146,13 +153,28 @@ void Play(IScriptable* tracker, const PlayerEvent& event) {
         bool melee = hit->melee;
         CallTracker(tracker, "OnRemotePuppetDamaged", entity, damage, position, bodyPart, melee);
     } else if (const auto* move = std::get_if<MovePlayer>(&event.action)) {
-        if (Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer()) player->position = move->position;
+        if (Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer()) player->SetWorldPosition(move->position);
     } else if (const auto* chat = std::get_if<Chat>(&event.action)) {
         OfferChatLine(chat->line);
     }
 }
 
 }  // namespace
+
+void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
+    if (const auto* flags = std::get_if<MoveFlags>(&event.action)) {
+        if (scripts_) scripts_->SetLocalMoveFlags(flags->flags);
+        return;
+    }
+    if (const auto* aim = std::get_if<Aim>(&event.action)) {
+        if (scripts_) scripts_->SetLocalAim(aim->pitch, aim->yaw);
+        return;
+    }
+    if (const auto* mount = std::get_if<Mount>(&event.action); mount && scripts_) {
+        scripts_->SetLocalSeat(Engine::EntityID{mount->unmount ? 0 : mount->car});
+    }
+    PlayTracked(tracker, event);
+}
 
 std::optional<std::vector<PlayerEvent>> LoadPlayerEvents(const std::filesystem::path& path, std::string& error) {
     std::ifstream in(path);

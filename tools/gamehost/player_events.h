@@ -13,6 +13,10 @@
 //   {"at": 5, "player": [1, 2, 3]}                                        the player moves there
 //   {"at": 6, "chat": "/hello world"}     a chat line, offered to the script resources first
 //                                         through VantorelLua_Command, as the chat script does
+//   {"at": 7, "moveFlags": 2}             the scripts' move flags from now on (bit 0 crouch,
+//                                         1 sprint, 2 in the air, 3 held walk)
+//   {"at": 8, "aim": [-10, 45]}           the camera's pitch and yaw from now on (degrees)
+// Mounting and unmounting also tell the scripts which car the player sits in.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
 
 namespace GameHost {
@@ -61,13 +66,20 @@ struct MovePlayer {
 struct Chat {
     std::string line;
 };
+struct MoveFlags {
+    int32_t flags = 0;
+};
+struct Aim {
+    float pitch = 0, yaw = 0;
+};
 
 }  // namespace PlayerAction
 
 struct PlayerEvent {
     int64_t at = 0;
     std::variant<PlayerAction::Input, PlayerAction::Equip, PlayerAction::Shoot, PlayerAction::Car,
-                 PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Chat>
+                 PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Chat,
+                 PlayerAction::MoveFlags, PlayerAction::Aim>
         action;
 };
 
@@ -75,15 +87,22 @@ struct PlayerEvent {
 // the line.
 std::optional<std::vector<PlayerEvent>> LoadPlayerEvents(const std::filesystem::path& path, std::string& error);
 
+class GameScripts;
+
 class PlayerEventPlayer {
 public:
-    explicit PlayerEventPlayer(std::vector<PlayerEvent> events) : events_(std::move(events)) {}
+    // `scripts` (may be null: a game without its scripts) take the flags, the aim and the seat.
+    PlayerEventPlayer(std::vector<PlayerEvent> events, GameScripts* scripts)
+        : events_(std::move(events)), scripts_(scripts) {}
 
     // The host calls this after each frame, on the game thread.
     void AfterFrame();
 
 private:
+    void Play(Engine::IScriptable* tracker, const PlayerEvent& event);
+
     std::vector<PlayerEvent> events_;
+    GameScripts* scripts_;
     size_t next_ = 0;
     std::optional<uint64_t> framesSinceLogin_;
 };

@@ -1,5 +1,11 @@
 // Vectors, rotations and their statics; the language has no operators on structs.
 
+public native struct Vector3 {
+  native let X: Float;
+  native let Y: Float;
+  native let Z: Float;
+}
+
 public native struct Vector4 {
   native let X: Float;
   native let Y: Float;
@@ -10,6 +16,8 @@ public native struct Vector4 {
   public static native func Normalize(a: Vector4) -> Vector4;
   public static native func Dot(a: Vector4, b: Vector4) -> Float;
   public static native func ToRotation(a: Vector4) -> EulerAngles;
+  public static native func Vector4To3(a: Vector4) -> Vector3;
+  public static native func Vector3To4(a: Vector3) -> Vector4;
 }
 
 public native struct Quaternion {

@@ -29,7 +29,7 @@ protected:
     Handle<Engine::GameObject> AddCopy(uint64_t netId, EntityID entity, Vector4 position) {
         Handle<Engine::GameObject> copy = Engine::MakeHandle<Engine::GameObject>();
         copy->entityId = entity;
-        copy->position = position;
+        copy->SetWorldPosition(position);
         Engine::AddWorldEntity(copy);
         System().registry.byNetId[netId] = entity;
         System().registry.entityByNetId[netId] = entity;
@@ -41,12 +41,12 @@ protected:
         for (float t = 0; t < seconds - 1e-4f; t += dt) ObserveTick(System(), dt);
     }
 
-    float PlayerYaw() { return Engine::QuaternionToEulerAngles(player_->orientation).Yaw; }
+    float PlayerYaw() { return Engine::QuaternionToEulerAngles(player_->WorldOrientation()).Yaw; }
 
     void ExpectPlayerAt(float x, float y, float z) {
-        EXPECT_NEAR(player_->position.X, x, 1e-3);
-        EXPECT_NEAR(player_->position.Y, y, 1e-3);
-        EXPECT_NEAR(player_->position.Z, z, 1e-3);
+        EXPECT_NEAR(player_->WorldPosition().X, x, 1e-3);
+        EXPECT_NEAR(player_->WorldPosition().Y, y, 1e-3);
+        EXPECT_NEAR(player_->WorldPosition().Z, z, 1e-3);
     }
 
     Handle<Engine::PlayerPuppet> player_;
@@ -81,7 +81,7 @@ TEST_F(DebugViewTest, ObserveFollowsAMovingTargetFourTimesASecond) {
     Handle<Engine::GameObject> target = AddCopy(77, EntityID{500}, {100, 200, 10, 1});
     System().HandleCharacterText("OBSERVE|77");
     ObserveTick(System(), 0.05f);
-    target->position = {110, 200, 10, 1};
+    target->SetWorldPosition({110, 200, 10, 1});
     uint64_t teleports = Engine::TeleportCount();
     Observe(0.15f);
     ExpectPlayerAt(104, 200, 10);
@@ -96,7 +96,7 @@ TEST_F(DebugViewTest, ATargetNotStreamedInIsApproachedAtItsLastPositionEveryThre
     ObserveTick(System(), 0.05f);
     ExpectPlayerAt(10, 16, 5.5f);
     EXPECT_NEAR(PlayerYaw(), 0, 1e-3);
-    player_->position = {0, 0, 0, 1};
+    player_->SetWorldPosition({0, 0, 0, 1});
     Observe(2.8f);
     ExpectPlayerAt(0, 0, 0);
     Observe(0.4f);
@@ -116,7 +116,7 @@ TEST_F(DebugViewTest, ObserveOffMovesNothing) {
 }
 
 TEST_F(DebugViewTest, WatchTurnsInPlaceToTheNearestCopyBeyondHalfAMetre) {
-    player_->position = {5, 5, 2, 1};
+    player_->SetWorldPosition({5, 5, 2, 1});
     AddCopy(1, EntityID{501}, {5.3f, 5, 0, 1});   // 0.3 m: ignored
     AddCopy(2, EntityID{502}, {15, 5, 0, 1});     // 10 m in +x
     AddCopy(3, EntityID{503}, {5, -25, 0, 1});    // 30 m in -y
@@ -137,7 +137,7 @@ TEST_F(DebugViewTest, WatchLeavesAHeadingWithinSixDegreesAlone) {
     System().HandleCharacterText("WATCH|1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yawOff);
-        player_->orientation = Engine::ToQuaternion({0, 0, c.yawOff});
+        player_->SetWorldOrientation(Engine::ToQuaternion({0, 0, c.yawOff}));
         uint64_t before = Engine::TeleportCount();
         WatchTick(System(), 0.1f);
         EXPECT_EQ(Engine::TeleportCount() - before, c.turns ? 1u : 0u);
@@ -158,7 +158,7 @@ TEST_F(DebugViewTest, WatchLooksTenTimesASecondOnlyWhileOnAndOnlyAtCopiesWithPro
     WatchTick(System(), 0.05f);
     EXPECT_EQ(Engine::TeleportCount(), 1u);
 
-    player_->orientation = Engine::ToQuaternion({0, 0, 0});
+    player_->SetWorldOrientation(Engine::ToQuaternion({0, 0, 0}));
     System().HandleCharacterText("WATCH|");  // 6 characters: off
     WatchTick(System(), 0.2f);
     EXPECT_EQ(Engine::TeleportCount(), 1u);

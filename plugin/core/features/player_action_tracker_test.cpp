@@ -74,8 +74,8 @@ protected:
         Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
         car->entityId = id;
         car->record = Engine::TweakDBID{record};
-        car->position = position;
-        car->orientation = Engine::ToQuaternion({0, 0, yaw});
+        car->SetWorldPosition(position);
+        car->SetWorldOrientation(Engine::ToQuaternion({0, 0, yaw}));
         Engine::AddWorldEntity(car);
         return car;
     }

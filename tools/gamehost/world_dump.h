@@ -1,0 +1,31 @@
+#pragma once
+// The world as a test reads it: after every frame one JSON line
+//   {"frame": 1, "wall": <Unix seconds>, "clock": <the game's clock, seconds>,
+//    "entities": [{"id", "class", "netId" (when it stands for a remote), "record", "x", "y", "z",
+//                  "yaw", "attached"}, ...]}
+// with every entity of the world, the local player included. Written line by line and flushed,
+// so that a test may read it while the game runs.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+namespace GameHost {
+
+class WorldDump {
+public:
+    WorldDump() = default;
+    ~WorldDump();
+    WorldDump(const WorldDump&) = delete;
+    WorldDump& operator=(const WorldDump&) = delete;
+
+    // False when the file cannot be created.
+    bool Open(const std::filesystem::path& path);
+    // One line for the frame that just ended; nothing when no file is open.
+    void AfterFrame();
+
+private:
+    std::FILE* file_ = nullptr;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace GameHost
