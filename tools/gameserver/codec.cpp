@@ -307,7 +307,91 @@ std::vector<uint8_t> RecordPayload(uint16_t kind, const json& item) {
     return w.bytes;
 }
 
+const char* ClientBoundName(uint64_t kind) {
+    static const char* names[] = {"AuthResultClientBound", "SpawnEntity",          "TeleportEntity",
+                                  "DestroyEntity",         "EquipItemEntity",      "VehicleTransformEntity",
+                                  "EntityShoot",           "EntityHealth",         "LocalPlayerHealth",
+                                  "EntityTransformBatch",  "CharacterText",        "SyncText",
+                                  "VoiceFrame",            "PackageData",          "ScriptEvent"};
+    return kind < std::size(names) ? names[kind] : nullptr;
+}
+
+double Centimetres(Reader& r) { return static_cast<int32_t>(r.U32()) / 100.0; }
+
+// The entries of a batch as this server encodes them (PutEntry); stops at the first entry cut short.
+json DescribeBatch(Reader& r) {
+    json f;
+    f["serverTime"] = r.U32();
+    uint64_t count = r.U8();
+    json entries = json::array();
+    for (uint64_t i = 0; i < count && !r.IsShort(); ++i) {
+        json e;
+        e["netId"] = r.U32();
+        r.U32();  // time
+        e["x"] = Centimetres(r);
+        e["y"] = Centimetres(r);
+        e["z"] = Centimetres(r);
+        e["yaw"] = static_cast<double>(r.U16()) * 360.0 / 65536.0;
+        r.U16();  // interval
+        uint64_t flags = r.U8();
+        if (flags & 0x04) r.U32();  // aim
+        if (flags & 0x01) r.String(25);  // vehicle block
+        if (r.IsShort()) break;
+        entries.push_back(e);
+    }
+    f["entries"] = entries;
+    return f;
+}
+
+json DescribeClientFields(uint64_t kind, Reader& r) {
+    json f;
+    switch (kind) {
+        case kSpawnEntity:
+            f["netId"] = r.U64();
+            f["record"] = r.U64();
+            f.update(Xyz(r));
+            return f;
+        case kTeleportEntity:
+            f["netId"] = r.U64();
+            f.update(Xyz(r));
+            f["yaw"] = r.F32();
+            return f;
+        case kDestroyEntity:
+            f["netId"] = r.U64();
+            return f;
+        case kCharacterText:
+        case kSyncText: {
+            std::span<const uint8_t> rest = r.Rest();
+            f["text"] = std::string(rest.begin(), rest.end());
+            return f;
+        }
+        case kEntityTransformBatch: return DescribeBatch(r);
+        default: f["length"] = r.Rest().size(); return f;
+    }
+}
+
 }  // namespace
+
+nlohmann::json DescribeClientBound(std::span<const uint8_t> message) {
+    Reader header(message);
+    header.U8();
+    uint64_t kind = header.U16();
+    header.U8();
+    const char* name = header.IsShort() ? nullptr : ClientBoundName(kind);
+    if (!name) return {{"name", "bytes"}, {"fields", {{"length", message.size()}}}};
+    Reader reader(message.subspan(4));
+    return {{"name", name}, {"fields", DescribeClientFields(kind, reader)}};
+}
+
+std::optional<uint64_t> DestroyedId(std::span<const uint8_t> message) {
+    Reader r(message);
+    r.U8();
+    uint64_t kind = r.U16();
+    r.U8();
+    uint64_t netId = r.U64();
+    if (r.IsShort() || kind != kDestroyEntity) return std::nullopt;
+    return netId;
+}
 
 nlohmann::json DecodeServerBound(std::span<const uint8_t> message) {
     json line;

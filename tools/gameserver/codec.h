@@ -38,6 +38,15 @@ enum ClientKind : uint16_t {
 // The login's token is never written out: only its length and SHA-256.
 nlohmann::json DecodeServerBound(std::span<const uint8_t> message);
 
+// One sent message as the log shows it: "name" (the record's name, or "bytes" for a message
+// that is none) and "fields" with the names of the script items: SpawnEntity netId, record, x, y,
+// z; DestroyEntity netId; TeleportEntity netId, x, y, z, yaw; texts text; transform batches
+// serverTime and entries of netId, x, y, z, yaw; others their length.
+nlohmann::json DescribeClientBound(std::span<const uint8_t> message);
+
+// The network id of a DestroyEntity message; none for any other message.
+std::optional<uint64_t> DestroyedId(std::span<const uint8_t> message);
+
 // The header and a payload.
 std::vector<uint8_t> Frame(uint8_t channel, uint16_t kind, std::span<const uint8_t> payload);
 

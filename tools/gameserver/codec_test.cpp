@@ -152,5 +152,38 @@ TEST(EncodeClientBound, TransformBatchWithAimVehicleAndTrailer) {
               "56" "01" "00" "6400" "38ff" "3200");
 }
 
+TEST(DescribeClientBound, SentMessagesCarryTheScriptItemsFieldNames) {
+    json spawn = DescribeClientBound(EncodeSpawn(1001, 77, 1.5f, -2, 3));
+    EXPECT_EQ(spawn["name"], "SpawnEntity");
+    EXPECT_EQ(spawn["fields"], (json{{"netId", 1001}, {"record", 77}, {"x", 1.5}, {"y", -2.0}, {"z", 3.0}}));
+    json text = DescribeClientBound(EncodeText(kSyncText, "PROFILE|1|m"));
+    EXPECT_EQ(text["name"], "SyncText");
+    EXPECT_EQ(text["fields"]["text"], "PROFILE|1|m");
+
+    BatchEntry walker;
+    walker.netId = 1002;
+    walker.x = 3.25;
+    walker.y = -1;
+    walker.yaw = 90;
+    walker.aim = std::pair{10.0, 20.0};
+    BatchEntry car;
+    car.netId = 1003;
+    car.z = 2;
+    car.vehicle = BatchEntry::Vehicle{};
+    json batch = DescribeClientBound(EncodeTransformBatch(4321, {walker, car}));
+    EXPECT_EQ(batch["name"], "EntityTransformBatch");
+    EXPECT_EQ(batch["fields"]["serverTime"], 4321);
+    ASSERT_EQ(batch["fields"]["entries"].size(), 2u);
+    EXPECT_EQ(batch["fields"]["entries"][0], (json{{"netId", 1002}, {"x", 3.25}, {"y", -1.0}, {"z", 0.0}, {"yaw", 90.0}}));
+    EXPECT_EQ(batch["fields"]["entries"][1]["netId"], 1003);
+    EXPECT_EQ(batch["fields"]["entries"][1]["z"], 2.0);
+
+    std::string error;
+    std::optional<std::vector<uint8_t>> destroy = EncodeScriptItem(json{{"kind", "DestroyEntity"}, {"netId", 1004}}, error);
+    ASSERT_TRUE(destroy);
+    EXPECT_EQ(DescribeClientBound(*destroy), (json{{"name", "DestroyEntity"}, {"fields", {{"netId", 1004}}}}));
+    EXPECT_EQ(DescribeClientBound(Hex("0001"))["name"], "bytes");
+}
+
 }  // namespace
 }  // namespace GameServer

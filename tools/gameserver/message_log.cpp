@@ -15,6 +15,8 @@ bool MessageLog::Open(const std::string& path) {
 void MessageLog::Write(nlohmann::json line) {
     if (file_ == nullptr) return;
     line["t"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    auto wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    line["wall"] = static_cast<double>(wallMs.count()) / 1000.0;
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fprintf(file_, "%s\n", text.c_str());
     std::fflush(file_);

@@ -1,6 +1,7 @@
 #pragma once
-// The server's record of what it received: one JSON object a line, each with "t" (seconds since
-// the server started), flushed after every line so that a test reads it while the server runs.
+// The server's record of what it received and sent: one JSON object a line, each with "t"
+// (seconds since the server started) and "wall" (Unix seconds, to the millisecond), flushed after
+// every line so that a test reads it while the server runs.
 #include <nlohmann/json.hpp>
 
 #include <chrono>

@@ -12,7 +12,6 @@ namespace {
 constexpr size_t kMaxEntries = 40;
 constexpr double kRadius = 4;         // metres
 constexpr double kAngularSpeed = 0.5;  // radians a second: 2 m/s along the circle
-constexpr uint64_t kPlayerRecord = 0x0000000b1c5a2f4eull;  // a stand-in character record
 
 struct Place {
     double x, y, z, yaw, vx, vy;
@@ -27,8 +26,8 @@ Place PlaceOf(uint32_t index, double seconds) {
     p.z = 0;
     p.vx = -kRadius * kAngularSpeed * std::sin(angle);
     p.vy = kRadius * kAngularSpeed * std::cos(angle);
-    // Facing along the way it walks.
-    p.yaw = std::fmod(std::atan2(p.vy, p.vx) * 180 / std::numbers::pi + 360, 360);
+    // Facing along the way it walks: the game's heading turns from north (+y) toward west (-x).
+    p.yaw = std::fmod(std::atan2(-p.vx, p.vy) * 180 / std::numbers::pi + 360, 360);
     return p;
 }
 
@@ -38,18 +37,24 @@ std::vector<std::vector<uint8_t>> RemoteSpawns(uint32_t count) {
     std::vector<std::vector<uint8_t>> messages;
     for (uint32_t i = 0; i < count; ++i) {
         Place p = PlaceOf(i, 0);
-        messages.push_back(EncodeSpawn(kFirstRemoteId + i, kPlayerRecord, static_cast<float>(p.x),
+        messages.push_back(EncodeSpawn(kFirstRemoteId + i, kRemotePlayerRecord, static_cast<float>(p.x),
                                        static_cast<float>(p.y), static_cast<float>(p.z)));
     }
     return messages;
 }
 
-std::vector<std::vector<uint8_t>> RemoteBatches(uint32_t count, uint32_t serverTimeMs) {
+std::vector<std::vector<uint8_t>> RemoteBatches(uint32_t count, uint32_t serverTimeMs,
+                                                const std::set<uint64_t>& destroyed) {
+    std::vector<uint32_t> moving;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!destroyed.contains(kFirstRemoteId + i)) moving.push_back(i);
+    }
     std::vector<std::vector<uint8_t>> messages;
     double seconds = serverTimeMs / 1000.0;
-    for (uint32_t first = 0; first < count; first += kMaxEntries) {
+    for (size_t first = 0; first < moving.size(); first += kMaxEntries) {
         std::vector<BatchEntry> entries;
-        for (uint32_t i = first; i < std::min<uint32_t>(count, first + kMaxEntries); ++i) {
+        for (size_t k = first; k < std::min(moving.size(), first + kMaxEntries); ++k) {
+            uint32_t i = moving[k];
             Place p = PlaceOf(i, seconds);
             BatchEntry e;
             e.netId = static_cast<uint32_t>(kFirstRemoteId + i);

@@ -1,18 +1,23 @@
 #pragma once
-// Scripted remote players: each walks its own circle, announced by a spawn and then reported in
-// transform batches (the client's remote players move from these).
+// Scripted remote players: each walks its own circle at 2 m/s, facing its way, announced by a
+// spawn and then reported in transform batches (the client's remote players move from these).
+// They are citizens of the game's database ("Character.CitizenRichMaleCasual").
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace GameServer {
 
 constexpr uint64_t kFirstRemoteId = 1000;
+constexpr uint64_t kRemotePlayerRecord = 0x1F1B6AA3BCull;  // "Character.CitizenRichMaleCasual"
 constexpr uint32_t kBatchIntervalMs = 50;  // 20 batches a second
 
 // One SpawnEntity message for each remote player.
 std::vector<std::vector<uint8_t>> RemoteSpawns(uint32_t count);
 
-// The transform batches for all remote players at this server time (at most 40 entries each).
-std::vector<std::vector<uint8_t>> RemoteBatches(uint32_t count, uint32_t serverTimeMs);
+// The transform batches for the remote players at this server time (at most 40 entries each),
+// without those that were destroyed.
+std::vector<std::vector<uint8_t>> RemoteBatches(uint32_t count, uint32_t serverTimeMs,
+                                                const std::set<uint64_t>& destroyed = {});
 
 }  // namespace GameServer

@@ -26,7 +26,8 @@ Server::Server(const Settings& settings, std::vector<ScriptItem> script, Message
       script_(std::move(script)),
       log_(log),
       sockets_(Vantorel::Net::EnetSettings{.serviceThread = false}),
-      voiceRelay_(settings.peerAt) {
+      voiceRelay_(settings.peerAt),
+      random_(settings.seed) {
     current_ = this;
 }
 
@@ -81,6 +82,15 @@ void Server::Send(const Client& client, const std::vector<uint8_t>& message, boo
     sockets_.SendMessageToConnection(client.connection, message.data(), static_cast<uint32_t>(message.size()),
                                      reliable ? k_nSteamNetworkingSend_Reliable : k_nSteamNetworkingSend_Unreliable,
                                      nullptr);
+    LogSent(client.connection, message, false);
+}
+
+void Server::LogSent(HSteamNetConnection connection, const std::vector<uint8_t>& message, bool dropped) {
+    nlohmann::json line = DescribeClientBound(message);
+    line["event"] = "sent";
+    line["conn"] = connection;
+    if (dropped) line["dropped"] = true;
+    log_.Write(std::move(line));
 }
 
 void Server::Close(Client& client, const char* why) {
@@ -98,6 +108,7 @@ void Server::Deliver(const std::vector<VoiceRelay::Delivery>& deliveries) {
         sockets_.SendMessageToConnection(d.to, d.message.data(), static_cast<uint32_t>(d.message.size()),
                                          d.reliable ? k_nSteamNetworkingSend_Reliable : k_nSteamNetworkingSend_Unreliable,
                                          nullptr);
+        LogSent(d.to, d.message, false);
     }
 }
 
@@ -158,10 +169,34 @@ void Server::PlayTimers(Client& client, Clock::time_point now) {
     while (client.nextScriptItem < script_.size() && script_[client.nextScriptItem].at <= sinceLogin) {
         const ScriptItem& item = script_[client.nextScriptItem++];
         for (uint32_t i = 0; i < item.repeat; ++i) Send(client, item.message, item.reliable);
+        if (std::optional<uint64_t> gone = DestroyedId(item.message)) client.destroyed.insert(*gone);
     }
+    PlayRemotes(client, now);
+}
+
+// The remote players' batches, 20 a second: each may be lost, or held back by the jitter.
+void Server::PlayRemotes(Client& client, Clock::time_point now) {
+    std::erase_if(client.delayed, [&](const Delayed& batch) {
+        if (batch.at > now) return false;
+        Send(client, batch.message, false);
+        return true;
+    });
     if (settings_.remotes == 0 || now < client.nextBatch) return;
     client.nextBatch = now + std::chrono::milliseconds(kBatchIntervalMs);
-    for (const std::vector<uint8_t>& batch : RemoteBatches(settings_.remotes, ServerTimeMs())) Send(client, batch, false);
+    std::uniform_real_distribution<double> percent(0, 100);
+    std::uniform_int_distribution<uint32_t> jitter(0, settings_.remoteJitterMs);
+    for (std::vector<uint8_t>& batch : RemoteBatches(settings_.remotes, ServerTimeMs(), client.destroyed)) {
+        if (percent(random_) < settings_.remoteLoss) {
+            LogSent(client.connection, batch, true);
+            continue;
+        }
+        uint32_t delayMs = settings_.remoteJitterMs > 0 ? jitter(random_) : 0;
+        if (delayMs == 0) {
+            Send(client, batch, false);
+            continue;
+        }
+        client.delayed.push_back({now + std::chrono::milliseconds(delayMs), std::move(batch)});
+    }
 }
 
 void Server::Run(const std::atomic<bool>& stop) {

@@ -1,12 +1,14 @@
 #pragma once
 // The game server's loop: accepts clients, answers their login as the settings say, plays the
-// script and the remote players for each logged-in client, closes or freezes on cue, and logs
-// every received message. One server a process (the transport's status callback has no
-// context of its own).
+// script and the remote players for each logged-in client (losing and delaying the remotes'
+// batches as the settings say), closes or freezes on cue, and logs every message received and
+// sent. One server a process (the transport's status callback has no context of its own).
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <optional>
+#include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,12 +36,19 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // A remote batch held back by the jitter until its time.
+    struct Delayed {
+        Clock::time_point at;
+        std::vector<uint8_t> message;
+    };
     struct Client {
         HSteamNetConnection connection = k_HSteamNetConnection_Invalid;
         std::optional<Clock::time_point> loginAt;
         size_t nextScriptItem = 0;
         Clock::time_point nextBatch{};
         bool closing = false;
+        std::set<uint64_t> destroyed;  // remotes a script item destroyed: they move no more
+        std::vector<Delayed> delayed;
     };
 
     static void OnStatusChanged(SteamNetConnectionStatusChangedCallback_t* info);
@@ -47,7 +56,9 @@ private:
     void ReceiveFrom(Client& client);
     void OnLogin(Client& client);
     void PlayTimers(Client& client, Clock::time_point now);
+    void PlayRemotes(Client& client, Clock::time_point now);
     void Send(const Client& client, const std::vector<uint8_t>& message, bool reliable);
+    void LogSent(HSteamNetConnection connection, const std::vector<uint8_t>& message, bool dropped);
     void Close(Client& client, const char* why);
     void Deliver(const std::vector<VoiceRelay::Delivery>& deliveries);
     void RelayVoice(const Client& client, std::span<const uint8_t> message);
@@ -69,6 +80,7 @@ private:
     VoiceRelay voiceRelay_;
     PackageShelf packages_;
     std::atomic<bool>* packageReload_ = nullptr;
+    std::mt19937_64 random_;
 };
 
 }  // namespace GameServer

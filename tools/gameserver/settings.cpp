@@ -14,6 +14,14 @@ bool ParseWhole(std::string_view text, T& value, T limit) {
     return error == std::errc() && end == text.data() + text.size() && value <= limit;
 }
 
+bool ParsePercent(std::string_view text, double& value) {
+    double percent = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), percent);
+    if (error != std::errc() || end != text.data() + text.size() || !(percent >= 0 && percent <= 100)) return false;
+    value = percent;
+    return true;
+}
+
 bool ParseSeconds(std::string_view text, std::optional<double>& value) {
     double seconds = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
@@ -81,6 +89,12 @@ std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::st
             ok = ParsePlace(value, settings.peerAt);
         } else if (option == "--packages") {
             settings.packagesDir = value;
+        } else if (option == "--remote-loss") {
+            ok = ParsePercent(value, settings.remoteLoss);
+        } else if (option == "--remote-jitter") {
+            ok = ParseWhole<uint32_t>(value, settings.remoteJitterMs, 10000);
+        } else if (option == "--seed") {
+            ok = ParseWhole<uint64_t>(value, settings.seed, UINT64_MAX);
         } else {
             error = "unknown option " + std::string(option);
             return std::nullopt;

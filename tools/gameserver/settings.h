@@ -2,11 +2,14 @@
 // The game server's command line:
 //   gameserver --port P [--auth-result N] [--server-version V] [--silent] [--kick TEXT]
 //              [--close-after SECONDS] [--freeze-after SECONDS] [--remotes N] [--script FILE]
-//              [--log FILE] [--voice-relay] [--peer-at X,Y,Z] [--packages DIR]
+//              [--log FILE] [--voice-relay] [--peer-at X,Y,Z] [--packages DIR] [--remote-loss PERCENT]
+//              [--remote-jitter MS] [--seed N]
 // Port 0 takes a free port; the server prints the one it listens on. --voice-relay relays voice
 // between the logged-in clients, each seeing the others at --peer-at (voice_relay.h). --packages
 // serves every package folder inside DIR to logged-in clients; SIGHUP reads DIR again and tells
-// them.
+// them. --remote-loss drops that share of the remote players' transform batches, --remote-jitter
+// delays each by 0 to MS milliseconds; both draw from one generator seeded with --seed (fixed by
+// default), so that a run repeats.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,6 +31,9 @@ struct Settings {
     bool voiceRelay = false;
     std::array<float, 3> peerAt{110, 200, 10};  // 10 m to the right of the stand-in game's player
     std::string packagesDir;
+    double remoteLoss = 0;         // percent, 0..100
+    uint32_t remoteJitterMs = 0;   // at most 10 s
+    uint64_t seed = 20240613;
 };
 
 // The settings, or none with a one-line reason in `error`.

@@ -16,7 +16,7 @@ TEST(GameServerSettings, ReadsEveryOption) {
     std::string error;
     auto s = Parse({"--port", "7777", "--auth-result", "3", "--silent", "--kick", "bye now", "--close-after", "1.5",
                     "--freeze-after", "2", "--remotes", "12", "--script", "s.jsonl", "--log", "l.jsonl",
-                    "--server-version", "8"},
+                    "--server-version", "8", "--remote-loss", "5.5", "--remote-jitter", "30", "--seed", "7"},
                    error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->port, 7777);
@@ -29,6 +29,9 @@ TEST(GameServerSettings, ReadsEveryOption) {
     EXPECT_EQ(s->scriptPath, "s.jsonl");
     EXPECT_EQ(s->logPath, "l.jsonl");
     EXPECT_EQ(s->serverVersion, 8u);
+    EXPECT_EQ(s->remoteLoss, 5.5);
+    EXPECT_EQ(s->remoteJitterMs, 30u);
+    EXPECT_EQ(s->seed, 7u);
 }
 
 TEST(GameServerSettings, VoiceRelayAndThePeersPlace) {
@@ -57,6 +60,11 @@ TEST(GameServerSettings, RefusesBadCommandLines) {
         {"--port", "1", "--peer-at", "1,2,3,4"},
         {"--port", "1", "--peer-at", "1,,3"},
         {"--port", "1", "--peer-at", "1,2,nan"},
+        {"--port", "1", "--remote-loss", "101"},
+        {"--port", "1", "--remote-loss", "-1"},
+        {"--port", "1", "--remote-loss", "nan"},
+        {"--port", "1", "--remote-jitter", "10001"},
+        {"--port", "1", "--seed", "x"},
     };
     for (const auto& args : cases) {
         std::string error;

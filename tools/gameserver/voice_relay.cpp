@@ -1,18 +1,18 @@
 #include "tools/gameserver/voice_relay.h"
 
 #include "tools/gameserver/codec.h"
+#include "tools/gameserver/remotes.h"
 #include "tools/gameserver/wire_bytes.h"
 
 namespace GameServer {
 namespace {
 
 constexpr uint8_t kVoiceChannel = 2;
-constexpr uint64_t kPeerRecord = 0x0000000b1c5a2f4eull;  // the stand-in character record of the remotes
 
 }  // namespace
 
 std::vector<uint8_t> VoiceRelay::SpawnOf(uint64_t id) const {
-    return EncodeSpawn(id, kPeerRecord, peerAt_[0], peerAt_[1], peerAt_[2]);
+    return EncodeSpawn(id, kRemotePlayerRecord, peerAt_[0], peerAt_[1], peerAt_[2]);
 }
 
 std::vector<VoiceRelay::Delivery> VoiceRelay::Join(Client client) {
