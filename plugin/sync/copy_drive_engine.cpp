@@ -2,7 +2,8 @@
 
 namespace Vantorel {
 
-// The copy drive work fills these; until then nothing is attached and no copy is driven.
+// The copy drive work fills these; until then nothing is attached, no copy is driven and no
+// agent is retired.
 bool AttachLocomotionProbeHook() { return false; }
 
 bool AttachLocomotionDiagHooks() { return false; }
@@ -14,5 +15,15 @@ void ReleaseAllCopyDrives() {}
 void SweepCopyControllers() {}
 
 void ClearAgentTable() {}
+
+bool IsAgentStopped(uint64_t) { return false; }
+
+void ReleaseAgentSlots(uint64_t) {}
+
+void ReleaseCopyDrive(uint64_t) {}
+
+void FreeExpiredAgentSlots() {}
+
+void SweepExpiredCopyDrives() {}
 
 }  // namespace Vantorel

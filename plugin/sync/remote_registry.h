@@ -1,7 +1,7 @@
 #pragma once
 // The remote-entity registry's work: transform entries into the players' histories and the
 // cars' states, timed moves, respawns and pending equipment, and the natives the scripts use
-// to mark remote players.
+// to mark remote players. Game thread, except where a native says otherwise.
 #include <cstdint>
 #include <string>
 
@@ -14,21 +14,27 @@ namespace Vantorel {
 
 class NetworkGameSystem;
 
-// From the message dispatch (game thread).
-// A copy that has only just spawned at the origin is put in place at once.
+// Puts the copy at the position through the scripts' "TeleportPuppet" (its AI command becomes
+// the copy's) and the teleportation facility; a missing entity is logged.
 void TeleportRemotePuppet(NetworkGameSystem& system, Engine::IScriptable* entity, Engine::Vector4 position, float yaw);
-// The copy's drive, history and per-copy state of a remote that goes away or is rebuilt.
-void ForgetRemoteCopy(NetworkGameSystem& system, uint64_t netId);
-// Takes the remote out of byNetId and, under the exclusive lock, out of entityByNetId.
+// Releases the copy drive's hold on the remote; true when its engine AI was stopped, so that its
+// copy must be spawned again to move.
+bool ForgetRemoteCopy(NetworkGameSystem& system, uint64_t netId);
+// Takes the remote out of byNetId and, under the exclusive lock, out of entityByNetId; what the
+// remote's game entity had as a car goes with it.
 void RemoveRemoteEntity(NetworkGameSystem& system, uint64_t netId);
-// One entry of a transform batch into its player's history or its car's state.
+// One entry of a transform batch into its player's history or its car's state. Entries of ids
+// the server has not announced are dropped.
 void ApplyTransformEntry(NetworkGameSystem& system, const Wire::TransformEntry& entry);
 
-// Tick steps.
+// Tick steps: the timed moves of TeleportEntity (one teleport a tick) and the equipment waiting
+// for its copy.
 void UpdatePuppetInterpolation(NetworkGameSystem& system, float dt);
 void ApplyRemoteEquipment(NetworkGameSystem& system);
 
-// Natives (networked ids are decimal texts).
+// Natives (network ids are decimal texts). Off the game thread each but IsRemoteKnown posts
+// itself to the game-thread queue; IsRemoteKnown answers true there at once (the scripts keep
+// what they are not told to drop).
 bool IsRemoteKnown(NetworkGameSystem& system, const Engine::String& networkedId);
 void SetPuppetMounted(NetworkGameSystem& system, const Engine::String& networkedId, bool mounted);
 void SetPuppetDown(NetworkGameSystem& system, const Engine::String& networkedId, bool down);

@@ -7,4 +7,8 @@ void DriveRemote(NetworkGameSystem&, Engine::EntityID, bool) {}
 
 void ForgetLeasedCar(NetworkGameSystem&, Engine::EntityID) {}
 
+bool IsLeasedCar(NetworkGameSystem&, Engine::EntityID) { return false; }
+
+void TickWorldCarLease(NetworkGameSystem&, float) {}
+
 }  // namespace Vantorel

@@ -10,5 +10,9 @@ class NetworkGameSystem;
 void DriveRemote(NetworkGameSystem& system, Engine::EntityID entity, bool on);
 // The entity is gone: ends the lease when it is the leased car.
 void ForgetLeasedCar(NetworkGameSystem& system, Engine::EntityID entity);
+// Whether the entity is the car the local player left and still simulates and sends.
+bool IsLeasedCar(NetworkGameSystem& system, Engine::EntityID entity);
+// Tick step of the local state sampler: the lease of the car left behind.
+void TickWorldCarLease(NetworkGameSystem& system, float dt);
 
 }  // namespace Vantorel

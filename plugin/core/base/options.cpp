@@ -426,6 +426,7 @@ OptionStore& TheStore() {
 
 const OptionsRecord& Options() { return TheStore().Current(); }
 void LoadConfig() { TheStore().LoadFromFolder(PluginDirectory()); }
+void LoadConfigFrom(const std::string& pluginFolder) { TheStore().LoadFromFolder(pluginFolder); }
 double GetOption(std::string_view key, double fallback) { return TheStore().Get(key, fallback); }
 std::string ConfigSummary() { return TheStore().Summary(); }
 bool WatchConfigFiles() { return TheStore().Watch(PluginDirectory()); }

@@ -192,6 +192,9 @@ private:
 // The plug-in's options (one store for the process).
 const OptionsRecord& Options();
 void LoadConfig();
+// Loads the options of another plug-in folder (a Windows text ending with its separator); the
+// files are then watched there.
+void LoadConfigFrom(const std::string& pluginFolder);
 double GetOption(std::string_view key, double fallback);
 std::string ConfigSummary();
 bool WatchConfigFiles();

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine/game_instance.h"
 #include "platform/engine/script_arguments.h"
-#include "plugin/core/base/class_lookup.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/session/network_game_system.h"
@@ -28,15 +26,6 @@ constexpr float kStepRadians = 0.785398f;
 constexpr float kWatchSeconds = 0.1f;
 constexpr float kWatchIgnoredSquared = 0.25f;  // copies within 0.5 m
 constexpr float kWatchTolerance = 6;           // degrees
-
-// The game's teleportation facility; empty when the game instance has none.
-Handle<IScriptable> TeleportationFacility() {
-    static std::atomic<Engine::Class*> type{nullptr};
-    Engine::Class* facilityType = LookUpClassOnce(type, "gameTeleportationFacility");
-    Engine::GameInstance* instance = Engine::CurrentGameInstance();
-    if (!facilityType || !instance) return {};
-    return instance->GetSystem(facilityType);
-}
 
 // Moves (or turns) the local player through the teleportation facility.
 void TeleportPlayer(IScriptable* facility, Handle<IScriptable> player, Vector4 position, float yaw) {
@@ -84,7 +73,7 @@ void PlaceAroundTarget(DebugViewState& views, IScriptable* target, bool newStep)
                   targetAt.Z, 1};
     float yaw = HeadingDegrees(place, targetAt);
     Handle<IScriptable> player = GetLocalPlayerObject();
-    Handle<IScriptable> facility = TeleportationFacility();
+    Handle<IScriptable> facility = GetTeleportationFacility();
     if (player && facility) TeleportPlayer(facility.Get(), player, place, yaw);
     if (!newStep) return;
     Log::Info("[observe] step %d at (%.1f, %.1f, %.1f) yaw %.0f, target (%.1f, %.1f, %.1f)", views.step, place.X, place.Y,
@@ -97,7 +86,7 @@ void ApproachLastPosition(DebugViewState& views) {
     views.stepTimer = kStepSeconds;
     const Vector4& last = views.lastTargetPosition;
     Handle<IScriptable> player = GetLocalPlayerObject();
-    Handle<IScriptable> facility = TeleportationFacility();
+    Handle<IScriptable> facility = GetTeleportationFacility();
     if (views.lastPositionKnown && player && facility) {
         TeleportPlayer(facility.Get(), player, {last.X, last.Y - kObserveDistance, last.Z + 0.5f, 1}, 0);
     }
@@ -157,7 +146,7 @@ void WatchTick(NetworkGameSystem& system, float dt) {
     if (!views.watchOn || views.watchTimer > 0) return;
     views.watchTimer = kWatchSeconds;
     Handle<IScriptable> player = GetLocalPlayerObject();
-    Handle<IScriptable> facility = TeleportationFacility();
+    Handle<IScriptable> facility = GetTeleportationFacility();
     if (!player || !facility) return;
     Vector4 at = GetEntityWorldPosition(player.Get());
     Handle<IScriptable> nearest = NearestRemotePlayer(system, at);

@@ -47,6 +47,7 @@ public:
     void UpdateWorldDestructionHook() override { Vantorel::UpdateWorldDestructionHook(); }
     void UpdatePassengerCamera() override { Vantorel::UpdatePassengerCamera(); }
     void ProbeVehicleForce() override { VehicleForce::ProbeOnce(); }
+    void ClearLostEntities(NetworkGameSystem& system) override { Vantorel::ClearLostEntities(system); }
 };
 
 }  // namespace

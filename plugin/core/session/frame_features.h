@@ -1,8 +1,9 @@
 #pragma once
 // What the network game system's tick drives besides the session itself, one operation per
 // step, in tick order: the script host, the web interface's package source, the package
-// service, voice, the remote world sync, the debug views and the mod report. The plug-in's own
-// features answer (PluginFrameFeatures); a test puts a recorder in their place to see the order.
+// service, voice, the remote world sync, the debug views and the mod report; and the sync's part
+// of the game stop. The plug-in's own features answer (PluginFrameFeatures); a test puts a
+// recorder in their place to see the order.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     virtual void UpdateWorldDestructionHook() = 0;
     virtual void UpdatePassengerCamera() = 0;
     virtual void ProbeVehicleForce() = 0;
+    // Game stop: the render set forgets which remotes lost their game entity.
+    virtual void ClearLostEntities(NetworkGameSystem& system) = 0;
 };
 
 // The plug-in's features, one for the process.

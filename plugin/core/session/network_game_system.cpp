@@ -147,6 +147,7 @@ void NetworkGameSystem::GameStop() {
     SweepCopyControllers();
     ClearAgentTable();
     aiCommands.clear();
+    features_->ClearLostEntities(*this);
     ownerEpochs.clear();
     trafficCars.clear();
     mountedVehicle.Reset();

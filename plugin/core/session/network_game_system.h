@@ -221,6 +221,9 @@ public:
     std::unordered_map<uint64_t, bool> profileW0;
     std::unordered_map<Engine::EntityID, float, EntityIdHash> copyActionHold;
     std::unordered_map<Engine::EntityID, float, EntityIdHash> layerPause;
+    // The remote world sync's own per-frame state: its type belongs to plugin/sync, which makes
+    // it at first use and reaches it through its own accessor; it goes with the system.
+    std::unique_ptr<void, void (*)(void*)> syncState{nullptr, nullptr};
     bool voiceStarted = false;
     // Script properties.
     std::atomic<bool> FullyConnected{false};
@@ -265,6 +268,10 @@ NetworkGameSystem* GetNetworkGameSystemInstance();
 
 // The local player's game object; empty when there is none.
 Engine::Handle<Engine::IScriptable> GetLocalPlayerObject();
+
+// The game's teleportation facility ("Teleport" with a position and Euler angles); empty when
+// the game instance has none.
+Engine::Handle<Engine::IScriptable> GetTeleportationFacility();
 
 template <class Record>
 bool NetworkGameSystem::EnqueueMessage(uint8_t tag, const Record& record) {

@@ -59,6 +59,7 @@ public:
     void UpdateWorldDestructionHook() override { trace_.push_back("UpdateWorldDestructionHook"); }
     void UpdatePassengerCamera() override { trace_.push_back("UpdatePassengerCamera"); }
     void ProbeVehicleForce() override { trace_.push_back("ProbeVehicleForce"); }
+    void ClearLostEntities(NetworkGameSystem&) override { trace_.push_back("ClearLostEntities"); }
 
     std::function<void(std::vector<uint8_t>)> packageSender;
     Voice::FrameSender voiceSender;
@@ -263,7 +264,9 @@ TEST_F(TickTest, GameStopReleasesAndClosesWithoutCallingWhatWaits) {
     System().aiCommands[Engine::EntityID{7}] = Engine::Handle<Engine::IScriptable>(callbackType->CreateInstance());
     System().ownerEpochs[1] = 3;
 
+    trace_.clear();
     System().GameStop();
+    EXPECT_EQ(trace_, std::vector<std::string>{"ClearLostEntities"});
     EXPECT_EQ(System().runLater.Size(), 0u);
     EXPECT_FALSE(System().loadHandler);
     EXPECT_TRUE(System().aiCommands.empty());

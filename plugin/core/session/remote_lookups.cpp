@@ -1,5 +1,5 @@
-// Lookups that every feature uses: game entities by id, the local player, and the registry's
-// answers about remote entities.
+// Lookups that every feature uses: game entities by id, the local player, the teleportation
+// facility, and the registry's answers about remote entities.
 #include <mutex>
 
 #include "plugin/core/base/class_lookup.h"
@@ -83,6 +83,14 @@ Engine::Handle<Engine::IScriptable> GetLocalPlayerObject() {
     Engine::ScriptArgument result = Engine::Arg(player);
     CallScriptMethodWith(playerSystem.Get(), "GetLocalPlayerControlledGameObject", &result);
     return player;
+}
+
+Engine::Handle<Engine::IScriptable> GetTeleportationFacility() {
+    static std::atomic<Engine::Class*> type{nullptr};
+    Engine::Class* facilityType = LookUpClassOnce(type, "gameTeleportationFacility");
+    Engine::GameInstance* instance = Engine::CurrentGameInstance();
+    if (!facilityType || !instance) return {};
+    return instance->GetSystem(facilityType);
 }
 
 }  // namespace Vantorel

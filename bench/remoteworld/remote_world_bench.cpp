@@ -1,0 +1,305 @@
+// The remote world sync in numbers.
+//
+// 1. The tick's sync steps (server clock, local state, timed moves, copy tick, remote vehicles,
+//    render set, pending equipment, and the transform entries that arrive) with 64 remote players
+//    walking and 20 remote cars driving, the 50 nearest spawned, the stand-in game's scripts
+//    installed. Budget: 70 microseconds a frame on one core (1 % of a 144 fps frame). Printed
+//    with its ratio to the budget and the share of the time spent in the stand-in's scripts.
+// 2. Interpolation of a 20 Hz feed with 5 % loss and 0 to 40 ms jitter, at 60 and 144 fps, in both
+//    profiles: the render delay, the error against the true path, and the largest step between
+//    frames against the true path's largest step (target ratio at most 1.5). The wished delay
+//    under 100 ms is printed, not asserted: the defaults keep at least 0.1 s.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "bench/session/logged_in_session.h"
+
+#include "platform/engine/game_world.h"
+#include "platform/engine/tweak_db.h"
+#include "platform/engine/world.h"
+#include "platform/net/memory_sockets.h"
+#include "platform/win/clock.h"
+#include "plugin/core/base/game_runtime.h"
+#include "plugin/core/session/network_game_system.h"
+#include "plugin/core/wire/byte_writer.h"
+#include "plugin/sync/local_state.h"
+#include "plugin/sync/remote_copies.h"
+#include "plugin/sync/remote_registry.h"
+#include "plugin/sync/remote_vehicles.h"
+#include "plugin/sync/render_delay.h"
+#include "plugin/sync/render_set.h"
+#include "plugin/sync/server_clock.h"
+#include "plugin/sync/sync_state.h"
+#include "tools/gamehost/game_scripts.h"
+
+namespace {
+
+using namespace Vantorel;
+
+constexpr double kBudgetUs = 70;
+constexpr int kPlayers = 64;
+constexpr int kCars = 20;
+constexpr float kFrame = 1.0f / 60;
+
+std::vector<uint8_t> Spawn(uint64_t netId, uint64_t record, float x, float y) {
+    Wire::ByteWriter w;
+    for (uint8_t byte : {0, 1, 0, 0}) w.PutU8(byte);  // header: SpawnEntity
+    w.PutU64(netId);
+    w.PutU64(record);
+    w.PutF32(x);
+    w.PutF32(y);
+    w.PutF32(0);
+    return w.Take();
+}
+
+// The street: players walk circles, cars drive larger ones.
+Wire::TransformEntry EntryAt(int index, uint32_t ms) {
+    bool car = index >= kPlayers;
+    double seconds = ms / 1000.0, radius = car ? 20 : 4, speed = car ? 10 : 2;
+    double angle = seconds * speed / radius + index;
+    Wire::TransformEntry e;
+    e.netId = static_cast<uint32_t>(1000 + index);
+    e.time = ms;
+    e.x = static_cast<float>((index % 10) * 8 + radius * std::cos(angle));
+    e.y = static_cast<float>((index / 10) * 8 + radius * std::sin(angle));
+    e.vx = static_cast<float>(-speed * std::sin(angle));
+    e.vy = static_cast<float>(speed * std::cos(angle));
+    e.velocitySent = 1;
+    e.interval = 0.05f;
+    e.isVehicle = car ? 1 : 0;
+    e.gaitSent = car ? 0 : 1;
+    e.gait = car ? 0 : 1;
+    return e;
+}
+
+struct Street {
+    Net::MemorySockets sockets;
+    GameHost::GameScripts scripts;
+    NetworkGameSystem* system = nullptr;
+    uint32_t serverMs = 1000;
+    int64_t frame = 0;
+};
+
+Street& TheStreet() {
+    static Street* street = [] {
+        auto* s = new Street();
+        NetworkGameSystem& system = Bench::LoggedInSession(s->sockets, s->scripts);
+        s->system = &system;
+        Win::DriveSteadyClock();
+        Engine::SpawnLocalPlayer({1}, {40, 30, 0, 1});
+        uint64_t citizen = Engine::TweakDBIdOf("Character.CitizenRichMaleCasual").value;
+        uint64_t car = Engine::TweakDBIdOf("Vehicle.v_standard2_archer_hella_player").value;
+        for (int i = 0; i < kPlayers + kCars; ++i) {
+            Wire::TransformEntry e = EntryAt(i, s->serverMs);
+            s->sockets.InjectMessage(system.connection.load(), Spawn(e.netId, i < kPlayers ? citizen : car, e.x, e.y));
+        }
+        // Ten seconds of frames: every copy spawned, placed and walking.
+        for (int i = 0; i < 600; ++i) {
+            Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
+            if (i % 3 == 0) {
+                s->serverMs += 50;
+                UpdateBatchTimeBase(system, s->serverMs);
+                for (int k = 0; k < kPlayers + kCars; ++k) ApplyTransformEntry(system, EntryAt(k, s->serverMs));
+            }
+            system.GameTick(kFrame);
+            Engine::StepWorld(kFrame);
+        }
+        return s;
+    }();
+    return *street;
+}
+
+// The sync's steps of one frame, with the batch that arrives every third frame.
+void SyncSteps(Street& s) {
+    NetworkGameSystem& system = *s.system;
+    if (s.frame++ % 3 == 0) {
+        s.serverMs += 50;
+        UpdateBatchTimeBase(system, s.serverMs);
+        for (int k = 0; k < kPlayers + kCars; ++k) ApplyTransformEntry(system, EntryAt(k, s.serverMs));
+    }
+    UpdateServerClock(system, kFrame);
+    SampleLocalState(system, kFrame);
+    UpdatePuppetInterpolation(system, kFrame);
+    UpdateRemoteCopies(system, kFrame);
+    UpdateRemoteVehicles(system, kFrame);
+    UpdateRenderSet(system, kFrame);
+    ApplyRemoteEquipment(system);
+}
+
+void BM_SyncStepsOfAFrame(benchmark::State& state) {
+    Street& s = TheStreet();
+    if (s.system->registry.byNetId.size() != 50) state.SkipWithError("the render set did not spawn the 50 nearest");
+    uint64_t callsBefore = 0;
+    for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
+    for (auto _ : state) {
+        Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
+        auto start = std::chrono::steady_clock::now();
+        SyncSteps(s);
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        Engine::StepWorld(kFrame);  // the engine's own frame, outside the budget
+    }
+    uint64_t callsAfter = 0;
+    for (const auto& [method, count] : s.scripts.CallCounts()) callsAfter += count;
+    state.counters["script_calls"] = static_cast<double>(callsAfter - callsBefore) / static_cast<double>(state.iterations());
+    state.counters["copies"] = static_cast<double>(s.system->registry.byNetId.size());
+}
+BENCHMARK(BM_SyncStepsOfAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
+
+// One script call of the stand-in as the copy tick makes it, for the share of the budget.
+void BM_OneStandInScriptCall(benchmark::State& state) {
+    Street& s = TheStreet();
+    Engine::Handle<Engine::IScriptable> copy = Engine::FindWorldEntity(s.system->registry.byNetId.begin()->second);
+    bool allowPose = false;
+    for (auto _ : state) CallScriptMethodWith(s.system, "GuardRemoteCopy", nullptr, copy, allowPose);
+}
+BENCHMARK(BM_OneStandInScriptCall)->Unit(benchmark::kNanosecond);
+
+// --- interpolation quality ---
+
+struct Quality {
+    double meanDelay = 0, maxDelay = 0, meanError = 0, maxError = 0, maxStep = 0, maxTrueStep = 0;
+};
+
+// The true path: a walk along a wandering heading at a changing pace (m, at server time s).
+void TrueAt(double t, float& x, float& y) {
+    double heading = 0.6 * std::sin(t * 0.4) + t * 0.3;
+    double distance = 2 * t - 1.5 / 0.7 * (std::cos(t * 0.7) - 1);
+    x = static_cast<float>(5 * std::cos(heading) + 0.1 * distance);
+    y = static_cast<float>(5 * std::sin(heading) + 0.05 * distance);
+}
+
+void TruePath(double t, float& x, float& y, float& vx, float& vy) {
+    constexpr double kStep = 1e-3;
+    float x1, y1;
+    TrueAt(t, x, y);
+    TrueAt(t + kStep, x1, y1);
+    vx = static_cast<float>((x1 - x) / kStep);
+    vy = static_cast<float>((y1 - y) / kStep);
+}
+
+Quality Simulate(double fps, bool strict, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double latency = 0.03, seconds = 60, send = 0.05;
+    // The feed: every 50 ms of server time a snapshot, lost or arriving 30 to 70 ms later.
+    std::vector<std::pair<double, Wire::TransformEntry>> arrivals;
+    for (double at = 1; at < seconds; at += send) {
+        if (unit(random) < 0.05) continue;
+        Wire::TransformEntry e;
+        e.time = static_cast<uint32_t>(std::lround(at * 1000));
+        TruePath(at, e.x, e.y, e.vx, e.vy);
+        e.velocitySent = 1;
+        e.interval = static_cast<float>(send);
+        arrivals.emplace_back(at + latency + 0.04 * unit(random), e);
+    }
+    std::sort(arrivals.begin(), arrivals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ServerClock clock;
+    clock.clockEpochNs = 0;
+    RemotePlayerRecord record;
+    record.history.strictMode = strict;
+    Quality q;
+    size_t next = 0, frames = 0;
+    float previousX = 0, previousY = 0, previousTrueX = 0, previousTrueY = 0;
+    bool havePrevious = false;
+    double dt = 1 / fps;
+    for (double now = 1; now < seconds; now += dt) {
+        int64_t localMs = static_cast<int64_t>(now * 1000);
+        for (; next < arrivals.size() && arrivals[next].first <= now; ++next) {
+            const Wire::TransformEntry& e = arrivals[next].second;
+            AdvanceTimeBase(clock, e.time, localMs);
+            PlayerSnapshot s;
+            s.time = EntryServerTime(clock, e.time);
+            s.x = e.x;
+            s.y = e.y;
+            s.vx = e.vx;
+            s.vy = e.vy;
+            s.velocitySent = 1;
+            double serverNow = clock.offsetReady ? (localMs + clock.offsetMs) * 0.001 : clock.serverMs * 0.001;
+            record.history.Push(s, e.interval, serverNow);
+        }
+        SlewOffset(clock, static_cast<float>(dt));
+        if (!clock.offsetReady || record.history.snapshots.empty()) continue;
+        double serverNow = (localMs + clock.offsetMs) * 0.001;
+        FollowRenderDelay(record, RenderDelayTarget(record.history, strict), static_cast<float>(dt));
+        double t = serverNow - record.delay;
+        SampledState sample;
+        record.history.Sample(t, sample);
+        float tx, ty, tvx, tvy;
+        TruePath(t, tx, ty, tvx, tvy);
+        if (now < 5) continue;  // the clock and the delay settle first
+        ++frames;
+        double error = std::hypot(sample.x - tx, sample.y - ty);
+        q.meanError += error;
+        q.maxError = std::max(q.maxError, error);
+        q.meanDelay += record.delay;
+        q.maxDelay = std::max(q.maxDelay, record.delay);
+        if (havePrevious) {
+            q.maxStep = std::max(q.maxStep, static_cast<double>(std::hypot(sample.x - previousX, sample.y - previousY)));
+            q.maxTrueStep = std::max(q.maxTrueStep, static_cast<double>(std::hypot(tx - previousTrueX, ty - previousTrueY)));
+        }
+        previousX = sample.x;
+        previousY = sample.y;
+        previousTrueX = tx;
+        previousTrueY = ty;
+        havePrevious = true;
+    }
+    q.meanError /= static_cast<double>(frames);
+    q.meanDelay /= static_cast<double>(frames);
+    return q;
+}
+
+void PrintInterpolation() {
+    std::printf("\ninterpolation of a 20 Hz feed, 5 %% loss, 0..40 ms jitter (30 ms latency)\n");
+    std::printf("%-14s %5s  %-19s %-19s %-25s %s\n", "profile", "fps", "delay mean/max ms", "error mean/max m",
+                "largest step / true step", "ratio (<= 1.5)");
+    for (bool strict : {false, true}) {
+        for (double fps : {60.0, 144.0}) {
+            Quality q = Simulate(fps, strict, 7);
+            double ratio = q.maxStep / q.maxTrueStep;
+            std::printf("%-14s %5.0f  %7.1f / %-9.1f %7.3f / %-9.3f %8.4f / %-14.4f %.2f %s\n",
+                        strict ? "locomotion=v2" : "defaults", fps, q.meanDelay * 1000, q.maxDelay * 1000, q.meanError,
+                        q.maxError, q.maxStep, q.maxTrueStep, ratio, ratio <= 1.5 ? "ok" : "OVER");
+        }
+    }
+    std::printf("wished: a render delay under 100 ms (printed, not asserted: the defaults keep 100 ms at least,\n"
+                "locomotion=v2 keeps 75 to 180 ms plus the arrival delay)\n");
+}
+
+class BudgetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_name.str().starts_with("BM_SyncStepsOfAFrame")) {
+                frameUs = run.GetAdjustedRealTime();
+                calls = run.counters.at("script_calls");
+            }
+            if (run.run_name.str().starts_with("BM_OneStandInScriptCall")) callNs = run.GetAdjustedRealTime();
+        }
+    }
+    double frameUs = 0, calls = 0, callNs = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.frameUs > 0) {
+        double scripts = reporter.calls * reporter.callNs / 1000;
+        std::printf("\nsync steps of a frame: %.1f us, %.2f of the %.0f us budget (%s); %.0f stand-in script calls a "
+                    "frame, about %.0f %% of the time\n",
+                    reporter.frameUs, reporter.frameUs / kBudgetUs, kBudgetUs,
+                    reporter.frameUs <= kBudgetUs ? "within" : "OVER", reporter.calls,
+                    reporter.callNs > 0 ? 100 * scripts / reporter.frameUs : 0.0);
+    }
+    PrintInterpolation();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#include "bench/session/logged_in_session.h"
+
+#include "platform/engine/address_table.h"
+#include "platform/engine/game_instance.h"
+#include "platform/engine/type_system.h"
+#include "platform/loader/loader.h"
+#include "platform/win/command_line.h"
+#include "platform/win/modules.h"
+#include "plugin/core/base/game_thread.h"
+#include "plugin/core/base/log.h"
+#include "plugin/core/base/registrar.h"
+#include "plugin/core/session/native_classes.h"
+#include "plugin/core/wire/byte_writer.h"
+
+namespace Vantorel::Bench {
+namespace {
+
+uintptr_t ResolveAddress(uint32_t addressId) { return Engine::ResolveAddress(addressId); }
+
+std::vector<uint8_t> AcceptedLogin() {
+    Wire::ByteWriter writer;
+    for (uint8_t byte : {0, 0, 0, 0, 0}) writer.PutU8(byte);  // header, result 0
+    writer.PutU32(9);
+    return writer.Take();
+}
+
+}  // namespace
+
+NetworkGameSystem& LoggedInSession(Net::MemorySockets& sockets, GameHost::GameScripts& scripts) {
+    Log::SetSink([](Log::Level, std::string_view) {});
+    Win::RegisterModule("Z:\\bench\\red4ext\\RED4ext.dll",
+                        {{Loader::kResolveAddressExport, reinterpret_cast<void*>(&ResolveAddress)}});
+    Win::SetCommandLine("game.exe --vantorel-server-address=127.0.0.1 --vantorel-server-port=7777 --vantorel-token=t");
+    UseNetworkingSocketsBackEnd(&sockets);
+    SteamNetworkingErrMsg error;
+    GameNetworkingSockets_Init(nullptr, error);
+    Engine::StartEngine();
+    AppendNativeRegistrars();
+    HandRunnersToTypeSystem();
+    Engine::TypeSystem::Get().RunRegisterPass();
+    Engine::CreateGameInstance();
+    Engine::TypeSystem::Get().RunPostRegisterPass();
+    scripts.Install();
+    RecordGameThread();
+    NetworkGameSystem& system = *GetNetworkGameSystemInstance();
+    system.GameTick(0);
+    sockets.InjectState(system.connection.load(), k_ESteamNetworkingConnectionState_Connected);
+    sockets.InjectMessage(system.connection.load(), AcceptedLogin());
+    system.OnGameRestored();
+    system.GameTick(0);
+    return system;
+}
+
+}  // namespace Vantorel::Bench

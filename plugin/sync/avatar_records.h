@@ -1,0 +1,29 @@
+#pragma once
+// The game records that avatar templates need, cloned from the game's own: a clone takes every
+// flat of its source but the template, and the template of its avatar file instead. Once per
+// process, in the avatar mode's rows. Game thread.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Vantorel {
+
+// The resource path hash of a template path as the game's resource references take it: quotes
+// and leading separators skipped, separators as single backslashes, A-Z in lower case, at most
+// 216 characters, FNV-1a 64 (0 for an empty path).
+uint64_t TemplatePathHash(std::string_view path);
+
+// Clones the source record into the target with the template; true when the target exists
+// afterwards (also when it existed before). Logs the clone, or a missing source.
+bool CloneAvatarRecord(std::string_view source, std::string_view target, std::string_view templatePath);
+
+// The clones of the avatar mode (at the first render set update of the process; later calls do
+// nothing).
+void CloneAvatarRecordsOnce();
+
+// Whether the options file (a Windows path) has a line beginning with exactly "avatarbench=1".
+bool AvatarBenchIn(const std::string& iniFile);
+// The same for the plug-in folder's vantorel.ini, read once for the process.
+bool ReadAvatarBench();
+
+}  // namespace Vantorel

@@ -1,0 +1,16 @@
+#pragma once
+// The copy drive's diagnostic tables and probes.
+#include <cstdint>
+
+#include "platform/engine/handle.h"
+
+namespace Vantorel {
+
+// Whether the send-block probe records (the option copydrive_probe).
+void SetProbeActive(bool active);
+// The local player's locomotion rows (with the option locomotion_diag), with its move flags.
+void WriteLocoDiag(double sessionTime, const Engine::Handle<Engine::IScriptable>& player, int32_t moveFlags);
+// The probe's pending rows into vantorel_loco.csv.
+void WriteLocoCsv(double sessionTime);
+
+}  // namespace Vantorel

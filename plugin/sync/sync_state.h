@@ -1,0 +1,26 @@
+#pragma once
+// The remote world sync's state of one session: one plain struct per feature, held by the network
+// game system without its knowing the type, made at first use and reached through SyncOf. Game
+// thread only.
+#include "plugin/core/session/network_game_system.h"
+#include "plugin/sync/local_state.h"
+#include "plugin/sync/remote_copies.h"
+#include "plugin/sync/remote_player_record.h"
+#include "plugin/sync/render_set.h"
+#include "plugin/sync/server_clock.h"
+#include "plugin/sync/vehicle_history.h"
+
+namespace Vantorel {
+
+struct SyncState {
+    ServerClock clock;
+    RemotePlayers players;                  // every remote player that sent a transform
+    EntityMap<RemoteVehicleState> vehicles;  // every remote car with a game entity that did
+    RenderSetState renderSet;
+    CopyTickState copies;
+    LocalSampler local;
+};
+
+SyncState& SyncOf(NetworkGameSystem& system);
+
+}  // namespace Vantorel
