@@ -23,8 +23,8 @@ protected:
 
 TEST_F(RegistryEntitiesTest, AHeldEntityIsFoundWhereItStandsWhileItLives) {
     Engine::Handle<Engine::GameObject> car = Engine::MakeHandle<Engine::GameObject>();
-    car->position = {12.5f, -3.25f, 7, 1};
-    car->orientation = Engine::ToQuaternion({0, 0, 90});
+    car->SetWorldPosition({12.5f, -3.25f, 7, 1});
+    car->SetWorldOrientation(Engine::ToQuaternion({0, 0, 90}));
     const uint64_t handle = EntityRefs::Hold(car);
     ASSERT_GE(handle, Scripting::kFirstEntityHandle);
 
