@@ -19,6 +19,7 @@ public:
 
     // An empty path writes nothing. False when the file cannot be created.
     bool Open(const std::string& path);
+    bool IsOpen() const { return file_ != nullptr; }
     void Write(nlohmann::json line);
 
 private:

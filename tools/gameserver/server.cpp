@@ -86,6 +86,7 @@ void Server::Send(const Client& client, const std::vector<uint8_t>& message, boo
 }
 
 void Server::LogSent(HSteamNetConnection connection, const std::vector<uint8_t>& message, bool dropped) {
+    if (!log_.IsOpen()) return;  // a flood of thousands would cost its decoding for nothing
     nlohmann::json line = DescribeClientBound(message);
     line["event"] = "sent";
     line["conn"] = connection;
