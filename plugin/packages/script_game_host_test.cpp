@@ -10,6 +10,7 @@
 #include "platform/engine/game_world.h"
 #include "plugin/core/session/entity_refs.h"
 #include "plugin/core/session/session_test_fixture.h"
+#include "plugin/packages/lua/resource_types.h"
 
 namespace Vantorel::ScriptGame {
 namespace {
@@ -60,6 +61,38 @@ TEST_F(RegistryEntitiesTest, NoHandleOrAStaleOneFindsNothing) {
         EXPECT_FALSE(entities_.Exists(stale)) << stale;
         EXPECT_FALSE(entities_.Position(stale, x, y, z, yaw)) << stale;
     }
+}
+
+TEST_F(RegistryEntitiesTest, TheLocalPlayerKeepsItsHandleUntilItRespawnsAndLosesItOnRelease) {
+    Scripting::PlayerState state;
+    Engine::SpawnLocalPlayer(Engine::EntityID{101}, {4, 5, 6, 1}, 90);
+    EXPECT_FALSE(entities_.ReadLocalPlayer(state)) << "not logged in";
+    EXPECT_EQ(entities_.LocalEntity(), 0u);
+
+    ConnectAndLogIn();
+    ASSERT_TRUE(entities_.ReadLocalPlayer(state));
+    EXPECT_EQ(state.x, 4);
+    EXPECT_EQ(state.y, 5);
+    EXPECT_EQ(state.z, 6);
+    EXPECT_NEAR(state.yaw, 90, 1e-3);
+    const uint64_t first = entities_.LocalEntity();
+    ASSERT_GE(first, Scripting::kFirstEntityHandle);
+    EXPECT_EQ(entities_.LocalEntity(), first) << "the same entity keeps its handle";
+    EXPECT_TRUE(entities_.Exists(first));
+
+    Engine::SpawnLocalPlayer(Engine::EntityID{202}, {7, 8, 9, 1});
+    const uint64_t second = entities_.LocalEntity();
+    ASSERT_GE(second, Scripting::kFirstEntityHandle);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(entities_.Exists(first)) << "the old player's handle is gone";
+    EXPECT_TRUE(entities_.Exists(second));
+    ASSERT_TRUE(entities_.ReadLocalPlayer(state));
+    EXPECT_EQ(state.x, 7);
+
+    entities_.Release();
+    EXPECT_FALSE(entities_.Exists(second));
+    EXPECT_NE(entities_.LocalEntity(), second) << "a new read holds the player anew";
+    entities_.Release();
 }
 
 }  // namespace
