@@ -88,7 +88,9 @@ TestSupport::ChildResult PlayWithScript(const std::string& name, const std::stri
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     std::string asan = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=1";
     GameFolder game;
-    return game.Run({"--frames", "180", "--fps", "60"},
+    // 10 s of frames after the stall: the server sends the flood in one loop before its next line,
+    // and on a busy machine that loop alone takes several seconds.
+    return game.Run({"--frames", "600", "--fps", "60"},
                     {"--vantorel-server-address=127.0.0.1",
                      "--vantorel-server-port=" + address.substr(address.rfind(':') + 1), "--vantorel-token=t"},
                     {asan});

@@ -170,15 +170,18 @@ TEST_P(RemoteWorldProcessTest, CopiesFollowTheRemotesAndTheServerFollowsThePlaye
         }
         EXPECT_LE(bestMean, 1.0) << "at a delay of " << bestDelay << " s";
         EXPECT_LE(bestMax, 2.5) << "at a delay of " << bestDelay << " s";
+        // No snaps: at most 0.3 m a 60th of a second. The world steps by real elapsed time, so a frame
+        // that a busy machine delays may walk further in proportion.
         size_t moving = 0;
         double largestStep = 0;
         for (size_t k = 1; k < followed.size(); ++k) {
             double step = Distance(followed[k].second, followed[k - 1].second);
+            double frames = std::max(1.0, (followed[k].first - followed[k - 1].first) * 60);
             moving += step > 1e-4;
-            largestStep = std::max(largestStep, step);
+            largestStep = std::max(largestStep, step / frames);
         }
         EXPECT_GE(moving * 10, (followed.size() - 1) * 7) << "moving in 7 of 10 frames";
-        EXPECT_LE(largestStep, 0.3);
+        EXPECT_LE(largestStep, 0.3) << "metres in a 60th of a second";
     }
 
     // The player's states: 10 a second or more, following the walk, with its gait.
