@@ -1,6 +1,7 @@
 #include "launcher/app/http.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cctype>
@@ -243,5 +244,7 @@ util::Result<Bytes> download(const std::string& url, const ProgressCallback& on_
     options.on_progress = on_progress;
     return request(url, options);
 }
+
+void skip_crypto_cleanup_at_exit() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
 
 }  // namespace net

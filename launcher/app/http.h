@@ -46,4 +46,10 @@ util::Result<util::Json> get_text(const std::string& url, int timeout_ms);
 // "aborted".
 util::Result<Bytes> download(const std::string& url, const ProgressCallback& on_progress);
 
+// Call first in main, before any thread starts. OpenSSL's own clean-up at exit frees its shared
+// state while a request or a digest may still run on another thread, and loses the per-thread
+// state of a thread that ends after it (an idle thread of the blocking pool); without it, the
+// operating system takes back the whole state at the end.
+void skip_crypto_cleanup_at_exit();
+
 }  // namespace net

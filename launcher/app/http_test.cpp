@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/testing/loopback_http.h"
+#include "tests/support/child_process.h"
 
 namespace net {
 namespace {
@@ -263,6 +265,13 @@ TEST(HttpErrors, ATransportFailureGivesTheClientsDescription) {
     auto answer = get_bytes("http://127.0.0.1:1/", 2000);
     ASSERT_FALSE(answer);
     EXPECT_FALSE(answer.error().empty());
+}
+
+// The helper starts as the launcher does; a thread that used OpenSSL ends after its exit began.
+TEST(HttpProgramEnd, AThreadThatMadeARequestMayEndAfterTheProgram) {
+    std::filesystem::path helper = std::filesystem::path(VANTOREL_BIN_DIR) / "launcher_test_late_request";
+    TestSupport::ChildResult ended = TestSupport::RunProgram(helper.string(), {});
+    EXPECT_EQ(ended.exitCode, 0) << ended.output;
 }
 
 }  // namespace

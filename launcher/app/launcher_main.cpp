@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/app/http.h"
 #include "launcher/app/run.h"
 #include "launcher/app/selftest.h"
 #include "launcher/app/silent_setup.h"
@@ -22,6 +23,7 @@ constexpr int kRuntimeMissing = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
+    net::skip_crypto_cleanup_at_exit();
     std::vector<std::string> process(argv, argv + argc);
     std::vector<std::string> args(process.begin() + (argc > 0 ? 1 : 0), process.end());
     app::StartPlan plan = app::plan_start(args);

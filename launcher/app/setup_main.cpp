@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/app/http.h"
 #include "launcher/app/product.h"
 #include "launcher/app/recording_shell.h"
 #include "launcher/app/silent_setup.h"
@@ -76,6 +77,7 @@ int run_app_mode(const std::vector<std::string>& args, ExitRequest& exit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    net::skip_crypto_cleanup_at_exit();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     ExitRequest exit;
     app::RecordingShell shell(stdout, [&](int code) { exit.request(code); });
