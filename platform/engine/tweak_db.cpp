@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <cctype>
 
 #include "platform/engine/memory.h"
 #include "platform/engine/type_system.h"
@@ -72,12 +71,6 @@ TweakDBID TweakDBIdOf(TweakDBID base, std::string_view suffix) {
     auto crc = static_cast<uint32_t>(base.value);
     uint64_t length = base.value >> 32 & 0xFF;
     return IdOf(Crc(crc, suffix), length + suffix.size());
-}
-
-uint64_t ResourcePathHash(std::string_view path) {
-    std::string normal;
-    for (char c : path) normal += c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return normal.empty() ? 0 : Fnv1a64(normal);
 }
 
 FlatValue::FlatValue(IType* type, const void* value)

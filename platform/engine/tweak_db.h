@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/engine/class_type.h"
+#include "platform/engine/resource_path.h"
 #include "platform/engine/value_types.h"
 
 namespace Engine {
@@ -33,9 +34,6 @@ struct ResourceReference {
 TweakDBID TweakDBIdOf(std::string_view name);
 // The id of the name of `base` followed by `suffix` (".entityTemplatePath" of a record).
 TweakDBID TweakDBIdOf(TweakDBID base, std::string_view suffix);
-
-// The hash by which a resource reference names a path: "\\"-separated, lower case, FNV-1a 64.
-uint64_t ResourcePathHash(std::string_view path);
 
 // A flat's value, copied in.
 class FlatValue {

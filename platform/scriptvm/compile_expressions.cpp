@@ -2,9 +2,10 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/engine/resource_path.h"
+#include "platform/engine/tweak_db.h"
 #include "platform/scriptvm/expr_nodes.h"
 #include "platform/scriptvm/function_compiler.h"
-#include "platform/scriptvm/literals.h"
 #include "platform/scriptvm/names.h"
 
 namespace ScriptVM {
@@ -90,9 +91,9 @@ ExprPtr FunctionCompiler::CompileExpr(const Reds::Expr& expr, const Ty* expected
         case ExprKind::String: return std::make_unique<StringConstNode>(Kind(TyKind::String), expr.position, expr.text);
         case ExprKind::Name:
             return std::make_unique<ConstNode>(Kind(TyKind::CName), expr.position, Names::Add(expr.text).hash);
-        case ExprKind::Tweak: return std::make_unique<ConstNode>(Kind(TyKind::TweakDBID), expr.position, RecordIdOf(expr.text));
+        case ExprKind::Tweak: return std::make_unique<ConstNode>(Kind(TyKind::TweakDBID), expr.position, Engine::TweakDBIdOf(expr.text).value);
         case ExprKind::Resource:
-            return std::make_unique<ConstNode>(Kind(TyKind::ResRef), expr.position, ResourcePathHashOf(expr.text));
+            return std::make_unique<ConstNode>(Kind(TyKind::ResRef), expr.position, Engine::ResourcePathHash(expr.text));
         case ExprKind::Interpolated: return CompileInterpolated(expr);
         case ExprKind::Bool: return std::make_unique<ConstNode>(Kind(TyKind::Bool), expr.position, expr.integer != 0);
         case ExprKind::Null: return std::make_unique<DefaultNode>(Kind(TyKind::Null), expr.position);

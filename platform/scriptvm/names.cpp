@@ -1,44 +1,21 @@
 #include "platform/scriptvm/names.h"
 
 #include <cstdio>
-#include <mutex>
-#include <unordered_map>
+
+#include "platform/engine/name_pool.h"
 
 namespace ScriptVM::Names {
-namespace {
 
-struct Pool {
-    std::mutex mutex;
-    std::unordered_map<uint64_t, std::string> texts;
-};
-
-Pool& ThePool() {
-    static Pool* pool = new Pool();  // names may be printed while the process ends
-    return *pool;
-}
-
-}  // namespace
-
-Engine::CName Add(std::string_view text) {
-    Engine::CName name(text);
-    if (name.IsNone()) return name;
-    Pool& pool = ThePool();
-    std::lock_guard lock(pool.mutex);
-    pool.texts.try_emplace(name.hash, text);
-    return name;
-}
+// The machine's names live in the engine's one pool, so that a name the plug-in or the engine made
+// prints the same in a script, and the other way round.
+Engine::CName Add(std::string_view text) { return Engine::NamePool::Add(text); }
 
 std::string Text(Engine::CName name) {
-    if (name.IsNone()) return "None";
-    Pool& pool = ThePool();
-    {
-        std::lock_guard lock(pool.mutex);
-        auto found = pool.texts.find(name.hash);
-        if (found != pool.texts.end()) return found->second;
-    }
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(name.hash));
-    return text;
+    std::string text = Engine::NamePool::Text(name);
+    if (!text.empty() || name.IsNone()) return text;
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(name.hash));
+    return hex;
 }
 
 }  // namespace ScriptVM::Names

@@ -18,7 +18,6 @@
 namespace Vantorel {
 namespace {
 
-constexpr size_t kLongestTemplatePath = 216;
 constexpr std::string_view kTemplateFlat = "entityTemplatePath";
 
 struct CloneRow {
@@ -43,8 +42,6 @@ const CloneRow kPartsRows[] = {
     {"Character.CitizenRichMaleCasual", "Character.VantorelAvatarMale", "vantorelrp\\avatar\\avatar_ma.ent"},
     {"Character.CitizenRichFemaleCasual", "Character.VantorelAvatarFemale", "vantorelrp\\avatar\\avatar_wa.ent"},
 };
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::string FlatName(std::string_view property) {
     std::string flat(property);
@@ -77,22 +74,6 @@ void CloneRows(std::span<const CloneRow> rows) {
 
 }  // namespace
 
-uint64_t TemplatePathHash(std::string_view path) {
-    if (!path.empty() && (path.front() == '"' || path.front() == '\'')) path.remove_prefix(1);
-    while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
-    std::string normal;
-    for (size_t i = 0; i < path.size() && normal.size() < kLongestTemplatePath; ++i) {
-        char c = path[i];
-        if (c == '"' || c == '\'') break;
-        if (IsSeparator(c)) {
-            if (normal.empty() || normal.back() != '\\') normal += '\\';
-            continue;
-        }
-        normal += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return normal.empty() ? 0 : Engine::Fnv1a64(normal);
-}
-
 bool CloneAvatarRecord(std::string_view source, std::string_view target, std::string_view templatePath) {
     Engine::TweakDB& database = Engine::TweakDB::Get();
     Engine::TweakDBID sourceId = Engine::TweakDBIdOf(source);
@@ -105,7 +86,7 @@ bool CloneAvatarRecord(std::string_view source, std::string_view target, std::st
     if (database.HasRecord(targetId)) return true;
     int flats = CopyFlats(type, source, target);
     if (Engine::IType* reference = Engine::TypeSystem::Get().GetType("raRef:CResource")) {
-        Engine::ResourceReference path{TemplatePathHash(templatePath)};
+        Engine::ResourceReference path{Engine::ResourcePathHash(templatePath)};
         database.AddFlat(Engine::TweakDBIdOf(std::string(target) + "." + std::string(kTemplateFlat)), reference, &path);
     }
     bool created = database.CreateRecord(targetId, type) && database.UpdateRecord(targetId);

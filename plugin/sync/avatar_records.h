@@ -8,11 +8,6 @@
 
 namespace Vantorel {
 
-// The resource path hash of a template path as the game's resource references take it: quotes
-// and leading separators skipped, separators as single backslashes, A-Z in lower case, at most
-// 216 characters, FNV-1a 64 (0 for an empty path).
-uint64_t TemplatePathHash(std::string_view path);
-
 // Clones the source record into the target with the template; true when the target exists
 // afterwards (also when it existed before). Logs the clone, or a missing source.
 bool CloneAvatarRecord(std::string_view source, std::string_view target, std::string_view templatePath);

@@ -40,9 +40,9 @@ TEST(AvatarRecordTest, RecordIdsAndTemplateHashesFollowTheGamesRules) {
         {"", 0},
         {"\"\"", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(TemplatePathHash(c.path), c.hash) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(Engine::ResourcePathHash(c.path), c.hash) << c.path;
     std::string longPath(300, 'a');
-    EXPECT_EQ(TemplatePathHash(longPath), Engine::Fnv1a64(std::string(216, 'a')));
+    EXPECT_EQ(Engine::ResourcePathHash(longPath), Engine::Fnv1a64(std::string(216, 'a')));
 }
 
 TEST_F(RenderSetTest, ACloneTakesTheSourcesFlatsAndItsOwnTemplate) {
@@ -54,7 +54,7 @@ TEST_F(RenderSetTest, ACloneTakesTheSourcesFlatsAndItsOwnTemplate) {
     EXPECT_TRUE(Logged("[avatar] clone Character.Panam -> Character.CloneTestB: 2 flats, template vantorelrp\\avatar\\b.ent, record created"));
     Engine::TweakDBID clone = Engine::TweakDBIdOf("Character.CloneTestB");
     EXPECT_EQ(database.RecordType(clone), database.RecordType(Engine::TweakDBIdOf("Character.Panam")));
-    EXPECT_EQ(database.TemplatePath(clone), TemplatePathHash("vantorelrp\\avatar\\b.ent"));
+    EXPECT_EQ(database.TemplatePath(clone), Engine::ResourcePathHash("vantorelrp\\avatar\\b.ent"));
     const Engine::FlatValue* name = database.GetFlat(Engine::TweakDBIdOf("Character.CloneTestB.displayName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(*static_cast<const Engine::String*>(name->Data()), "Panam Palmer");
@@ -68,7 +68,7 @@ TEST_F(RenderSetTest, TheProcesssModeClonesItsAvatarRecordsAtTheFirstUpdate) {
     Frame(0.016f);
     Engine::TweakDB& database = Engine::TweakDB::Get();
     EXPECT_EQ(database.TemplatePath(Engine::TweakDBIdOf("Character.VantorelAvatarMale")),
-              TemplatePathHash("vantorelrp\\avatar\\avatar_ma.ent"));
+              Engine::ResourcePathHash("vantorelrp\\avatar\\avatar_ma.ent"));
     EXPECT_TRUE(database.HasRecord(Engine::TweakDBIdOf("Character.VantorelAvatarFemale")));
     EXPECT_FALSE(database.HasRecord(Engine::TweakDBIdOf("Character.VantorelLookMale"))) << "the mode is parts";
 }
