@@ -82,8 +82,16 @@
     await call('inst_running', { d: folder });
   };
 
+  // The page's start writes its version once the launcher has answered its first calls, which a
+  // busy machine can take longer than the settling time to do.
+  const started = async () => {
+    const version = document.querySelector(wizard ? '#ver' : '#aboutVer');
+    for (let waited = 0; version && shown(version) === '' && waited < 60000; waited += 100) await wait(100);
+  };
+
   (async () => {
     await wait(2500);
+    await started();
     report.title = document.title;
     report.href = location.href;
     report.api = window.api ? Object.keys(window.api) : null;
