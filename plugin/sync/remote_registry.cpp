@@ -11,6 +11,7 @@
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/entity_transform.h"
+#include "plugin/sync/posted_call.h"
 #include "plugin/sync/remote_vehicles.h"
 #include "plugin/sync/sync_state.h"
 #include "plugin/sync/world_vehicles.h"
@@ -22,14 +23,6 @@ using Handle = Engine::Handle<Engine::IScriptable>;
 
 constexpr float kCarJumpDistanceSquared = 900;  // 30 m
 constexpr float kHoldLimit = 3;                 // s
-
-// Off the game thread: posts the call (holding the system) and answers true.
-template <class Call>
-bool PostedFromElsewhere(NetworkGameSystem& system, Call call) {
-    if (IsGameThread()) return false;
-    PostToGameThread([self = Engine::Handle<NetworkGameSystem>(&system), call] { call(*self.Get()); });
-    return true;
-}
 
 std::optional<Engine::EntityID> EntityOfNetId(NetworkGameSystem& system, uint64_t netId) {
     auto found = system.registry.byNetId.find(netId);

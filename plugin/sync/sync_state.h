@@ -8,7 +8,11 @@
 #include "plugin/sync/remote_player_record.h"
 #include "plugin/sync/render_set.h"
 #include "plugin/sync/server_clock.h"
+#include "plugin/sync/vehicle_follower.h"
 #include "plugin/sync/vehicle_history.h"
+#include "plugin/sync/vehicle_reports.h"
+#include "plugin/sync/remote_vehicles.h"
+#include "plugin/sync/world_vehicles.h"
 
 namespace Vantorel {
 
@@ -19,6 +23,11 @@ struct SyncState {
     RenderSetState renderSet;
     CopyTickState copies;
     LocalSampler local;
+    // Cars.
+    RemoteCarsState remoteCars;
+    EntityMap<VehicleSyncRecord> followers;
+    WorldCarLease lease;
+    VehicleReportState reports;
 };
 
 SyncState& SyncOf(NetworkGameSystem& system);

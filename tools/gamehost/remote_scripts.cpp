@@ -8,6 +8,7 @@
 #include "platform/win/clock.h"
 #include "tools/gamehost/argument_text.h"
 #include "tools/gamehost/game_scripts.h"
+#include "tools/gamehost/vehicle_scripts.h"
 
 namespace GameHost {
 namespace {
@@ -30,7 +31,6 @@ std::vector<GameScripts::Method> GameScripts::RemoteMethods() {
     return {
         {"StopAICommand", {"handle:gameObject", "handle:IScriptable"}, {&Text::Entity, &Text::Entity}, "", &StopCommand},
         {"DestroyTransientEntity", {"entEntityID"}, {&Text::EntityId}, "", &DestroyEntity},
-        {"TeleportVehicle", {"handle:entEntity", "Vector4", "Quaternion"}, {&Text::Entity, &Text::Vector4, &Text::Quaternion}, "", {}},
         {"RemoteShoot", {"handle:entEntity"}, {&Text::Entity}, "", {}},
         {"ApplyRemoteHealth", {"handle:entEntity", "Float", "Float", "Bool"}, {&Text::Entity, &Text::Float, &Text::Float, &Text::Bool}, "", {}},
         {"ApplyLocalHealth", {"Float", "Float", "Float", "Bool", "Bool"}, {&Text::Float, &Text::Float, &Text::Float, &Text::Bool, &Text::Bool}, "", {}},
@@ -54,6 +54,7 @@ void GameScripts::Define(Engine::Class* system, const Method& method) {
 void GameScripts::InstallRemoteMethods(Engine::Class* system) {
     for (const Method& method : RemoteMethods()) Define(system, method);
     for (const Method& method : WorldMethods()) Define(system, method);
+    for (const Method& method : VehicleScriptMethods()) Define(system, method);
 }
 
 }  // namespace GameHost

@@ -1,0 +1,125 @@
+#pragma once
+// A logged-in session with cars: remote and world cars placed in the stand-in world, and what the
+// plug-in sent (text commands, car states) read back.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/engine/address_table.h"
+#include "platform/engine/build_bytes.h"
+#include "platform/engine/game_world.h"
+#include "platform/engine/vehicle_functions.h"
+#include "plugin/sync/remote_world_fixture.h"
+#include "plugin/sync/vehicle_force.h"
+#include "tools/gamehost/vehicle_scripts.h"
+
+namespace Vantorel::Testing {
+
+// The engine's vehicle functions as this test process provides them: each call is recorded.
+struct EngineCarCalls {
+    struct Placement {
+        Engine::Entity* car;
+        Engine::WorldTransform transform;
+        float strength;
+    };
+    std::vector<Placement> placements;
+    std::vector<std::string> switches;  // "body 1", "control 0", "release" in call order
+
+    static EngineCarCalls& Get() {
+        static EngineCarCalls calls;
+        return calls;
+    }
+    static void Place(void* car, const Engine::WorldTransform* t, float strength) {
+        Get().placements.push_back({static_cast<Engine::Entity*>(car), *t, strength});
+    }
+    static void PhysicsFlag(void*, uint32_t flag, bool on) {
+        Get().switches.push_back((flag == Engine::kVehiclePhysicsBodyFlag ? "body " : "flag ") + std::to_string(on));
+    }
+    static void Control(void*, bool on) { Get().switches.push_back("control " + std::to_string(on)); }
+    static void Release(void*) { Get().switches.push_back("release"); }
+    // Registers the functions once per process and starts a fresh record.
+    static void Install() {
+        static const bool installed = [] {
+            Engine::RegisterAddress(Engine::kVehiclePlacementAddressId, reinterpret_cast<void*>(&Place));
+            Engine::RegisterAddress(Engine::kVehiclePhysicsFlagAddressId, reinterpret_cast<void*>(&PhysicsFlag));
+            Engine::RegisterAddress(Engine::kVehicleControlSwitchAddressId, reinterpret_cast<void*>(&Control));
+            Engine::RegisterAddress(Engine::kTrafficReleaseAddressId, reinterpret_cast<void*>(&Release));
+            return true;
+        }();
+        (void)installed;
+        Get() = {};
+    }
+};
+
+// What a LocalTransform message carried.
+struct SentCarState {
+    float x = 0, y = 0, z = 0;
+    float speed = 0;
+    uint32_t ownerEpoch = 0;
+    uint64_t worldCarId = 0;
+};
+
+class VehicleTest : public RemoteWorldTest {
+protected:
+    void SetUp() override {
+        RemoteWorldTest::SetUp();
+        EngineCarCalls::Install();
+        VehicleForce::ResetForNewProcess();
+    }
+    void TearDown() override {
+        Engine::RestoreExpectedBuildBytes();
+        VehicleForce::ResetForNewProcess();
+        GameHost::CutCarFloor(false);
+        RemoteWorldTest::TearDown();
+    }
+    EngineCarCalls& EngineCalls() { return EngineCarCalls::Get(); }
+
+    // A car of the remote with that network id (entity id netId + 5000), moving at a velocity.
+    Engine::Handle<Engine::VehicleObject> PlaceCar(uint64_t netId, Engine::Vector4 at, Engine::Vector4 velocity = {}) {
+        Engine::Handle<Engine::Entity> placed = Place(netId, at, true);
+        auto car = Engine::Handle<Engine::VehicleObject>(static_cast<Engine::VehicleObject*>(placed.Get()));
+        car->linearVelocity = velocity;
+        return car;
+    }
+
+    // The text lines and car states sent since the last call.
+    std::vector<std::string> SentTexts() {
+        TakeSent();
+        std::vector<std::string> texts;
+        texts.swap(texts_);
+        return texts;
+    }
+    std::vector<SentCarState> SentCars() {
+        TakeSent();
+        std::vector<SentCarState> cars;
+        cars.swap(cars_);
+        return cars;
+    }
+
+private:
+    static float F32At(const std::vector<uint8_t>& bytes, size_t at) {
+        float value;
+        std::memcpy(&value, bytes.data() + at, 4);
+        return value;
+    }
+    void TakeSent() {
+        for (const Net::SentMessage& message : sockets_.TakeSent()) {
+            const std::vector<uint8_t>& b = message.bytes;
+            if (b.size() > 4 && b[1] == 11) texts_.emplace_back(b.begin() + 4, b.end());
+            if (b.size() >= 92 && b[1] == 9) {
+                SentCarState s;
+                s.x = F32At(b, 4);
+                s.y = F32At(b, 8);
+                s.z = F32At(b, 12);
+                s.speed = F32At(b, 32);
+                std::memcpy(&s.ownerEpoch, b.data() + 80, 4);
+                std::memcpy(&s.worldCarId, b.data() + 84, 8);
+                cars_.push_back(s);
+            }
+        }
+    }
+    std::vector<std::string> texts_;
+    std::vector<SentCarState> cars_;
+};
+
+}  // namespace Vantorel::Testing
