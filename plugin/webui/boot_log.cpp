@@ -12,6 +12,7 @@ namespace WebUI {
 namespace {
 
 std::mutex bootLogMutex;
+std::string testFolder;
 
 std::string LocalTimeStamp() {
     Win::SYSTEMTIME now = Win::GetLocalTime();
@@ -23,10 +24,17 @@ std::string LocalTimeStamp() {
 }  // namespace
 
 std::string PluginFolder() {
+#ifndef VANTOREL_RELEASE
+    if (!testFolder.empty()) return testFolder;
+#endif
     std::string folder = Vantorel::PluginDirectory();
     if (!folder.empty()) folder.pop_back();  // the separator it ends with
     return folder;
 }
+
+#ifndef VANTOREL_RELEASE
+void SetPluginFolderForTesting(std::string folder) { testFolder = std::move(folder); }
+#endif
 
 void BootLog(std::string_view text) {
     std::optional<std::filesystem::path> file = Win::ToHostPath(PluginFolder() + "\\boot.log");

@@ -12,4 +12,10 @@ void BootLog(std::string_view text);
 // The plug-in folder as a Windows text: the folder of the module that holds the plug-in's code.
 std::string PluginFolder();
 
+#ifndef VANTOREL_RELEASE
+// Tests that link the web interface into their own program name the plug-in folder; empty
+// restores the module's folder.
+void SetPluginFolderForTesting(std::string folder);
+#endif
+
 }  // namespace WebUI

@@ -1,11 +1,13 @@
 #pragma once
-// The page bridge: events from the game and the server to the in-game page, commands from the
-// page to the scripts, and the page's focus.
+// The page bridge: messages from the page (classified by PageMessageRules and acted on), events
+// from the game and the server to the page, the page's visible and focused state, and the
+// reload bookkeeping that holds events back while a new page loads.
 #include <string>
 
 namespace WebUI {
 
-// Delivers one event to the page once the browser is ready (queued while a reload is pending).
+// Delivers one event to the page once the browser is ready (queued, at most 512, while a reload
+// is pending).
 void Emit(const std::string& name, const std::string& payload);
 // The scripts' events: passed to Emit only while the plug-in is active.
 void EmitFromScript(const std::string& event, const std::string& json);
@@ -17,5 +19,22 @@ bool IsFocused();
 bool IsReady();
 // Only while the plug-in is active: gives the page focus (which shows it) or takes it away.
 void SetFocus(bool focus);
+
+// Whether the page is shown over the game.
+bool IsVisible();
+// Shows or hides the page; hiding also takes the focus away.
+void SetVisible(bool visible);
+// The runtime's UI thread: one message from the page.
+void OnPageMessage(const std::string& name, const std::string& payload);
+// Runs the events held back while a reload was pending, oldest first; nothing when none is.
+void FlushPendingEmits();
+
+// A new page was requested at `now`: from here events wait for its load end.
+void MarkReloadPending(double now);
+// A reload is pending and was requested more than 5 s before `now`.
+bool ReloadOverdue(double now);
+
+// Tests: every flag clear and both queues empty.
+void ResetBridgeForTesting();
 
 }  // namespace WebUI

@@ -42,4 +42,6 @@ bool IsEnabled() {
     return IniSwitch();
 }
 
+bool DevModeIn(std::string_view commandLine) { return commandLine.find("--vantorel-devui") != std::string_view::npos; }
+
 }  // namespace WebUI

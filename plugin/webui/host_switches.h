@@ -15,4 +15,7 @@ std::string CommandLineValue(std::string_view prefix);
 // exactly "0"); on without either.
 bool IsEnabled();
 
+// Developer mode: "--vantorel-devui" anywhere in the command line.
+bool DevModeIn(std::string_view commandLine);
+
 }  // namespace WebUI

@@ -86,6 +86,7 @@ uint64_t GameScripts::Record(IScriptable* system, ScriptCall call) {
 
 // The screen's button calls the native by name, as the scripts' button handler does.
 void GameScripts::AfterFrame() {
+    pagePump_.AfterFrame(system_);
     if (!quitDelay_ || !screenOpenedAt_ || quitPressed_ || !system_) return;
     if (std::chrono::steady_clock::now() - *screenOpenedAt_ < *quitDelay_) return;
     quitPressed_ = true;

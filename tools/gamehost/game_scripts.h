@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/engine/class_type.h"
+#include "tools/gamehost/page_pump.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
 
@@ -56,7 +57,8 @@ public:
     // Told about every call, on the calling thread, with its number for that method.
     void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
-    // The host calls this after each frame, on the game thread.
+    // The host calls this after each frame, on the game thread: the page pump (page_pump.h) and
+    // the fatal screen's button.
     void AfterFrame();
 
     // Takes the method off the class: from now on calls of it fail, as in scripts that lack it.
@@ -106,6 +108,7 @@ private:
     std::optional<std::chrono::milliseconds> quitDelay_;
     // Game thread only.
     Engine::IScriptable* system_ = nullptr;
+    PagePump pagePump_;
     std::optional<std::chrono::steady_clock::time_point> screenOpenedAt_;
     bool quitPressed_ = false;
 };

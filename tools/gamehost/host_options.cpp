@@ -12,7 +12,7 @@ const char* const kUsage =
     "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
     "                [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]\n"
     "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
-    "                [--engine-calls FILE] [-- GAME ARGUMENTS...]\n";
+    "                [--engine-calls FILE] [--browser fake] [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -77,7 +77,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
                           argument == "--dt" || argument == "--dump-types" || argument == "--fatal-screen" ||
                           argument == "--quit-after" || argument == "--player-events" || argument == "--audio-in" ||
                           argument == "--audio-out" || argument == "--audio" || argument == "--engine-calls" ||
-                          argument == "--player-at" || argument == "--dump-world";
+                          argument == "--player-at" || argument == "--dump-world" || argument == "--browser";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -105,6 +105,10 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         } else if (argument == "--player-at") {
             options.playerAt = ParsePoint(value);
             if (!options.playerAt) return {std::nullopt, "--player-at needs X,Y,Z, not " + value};
+        } else if (argument == "--browser") {
+            if (value == "chromium") return {std::nullopt, "--browser chromium: the Chromium backend is not built yet"};
+            if (value != "fake") return {std::nullopt, "--browser is fake, not " + value};
+            options.browser = value;
         } else if (argument == "--fatal-screen") {
             if (value != "open" && value != "never") return {std::nullopt, "--fatal-screen is open or never, not " + value};
             options.fatalScreenOpens = value == "open";
@@ -144,6 +148,7 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
         arguments.insert(arguments.end(), {"--player-at", FormatNumber(p[0]) + "," + FormatNumber(p[1]) + "," + FormatNumber(p[2])});
     }
     if (options.dumpWorld) arguments.insert(arguments.end(), {"--dump-world", options.dumpWorld->string()});
+    if (options.browser) arguments.insert(arguments.end(), {"--browser", *options.browser});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

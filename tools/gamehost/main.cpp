@@ -265,6 +265,12 @@ int StartGameProgram(const HostOptions& options, const fs::path& gameDir, const 
         std::fprintf(stderr, "gamehost: %s\n", failed.c_str());
         return 1;
     }
+    if (options.browser) {
+        if (std::string failed = LayOutBrowserRuntime(gameDir, self, *options.browser); !failed.empty()) {
+            std::fprintf(stderr, "gamehost: %s\n", failed.c_str());
+            return 1;
+        }
+    }
     std::string program = GameProgramIn(gameDir).string();
     std::vector<std::string> arguments = HostArguments(options);
     std::vector<char*> argv{program.data()};

@@ -1,0 +1,67 @@
+// The web interface in the stand-in game: the plug-in loads the browser runtime from its cef
+// folder as the loader's game does, serves the built-in pages from its ui folder, and without a
+// runtime the game runs on without an interface.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "tests/support/game_folder.h"
+#include "tests/support/game_server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TestSupport::ChildProcess;
+using TestSupport::GameFolder;
+using Vantorel::Testing::GameServerProcess;
+
+std::vector<std::string> GameArguments(const GameServerProcess& server) {
+    const std::string address = server.Address();
+    return {"--vantorel-server-address=127.0.0.1",
+            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1), "--vantorel-token=tok-webui"};
+}
+
+std::string StopGame(ChildProcess& game) {
+    game.Signal(SIGTERM);
+    TestSupport::ChildResult result = game.Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return result.output;
+}
+
+TEST(WebUIProcessTest, TheBuiltInPageIsServedThroughTheRuntimeInTheCefFolder) {
+    GameServerProcess server({});
+    ASSERT_TRUE(server.started());
+    GameFolder game;
+    fs::create_directories(game.PluginFolder() / "ui");
+    std::ofstream(game.PluginFolder() / "ui" / "index.html") << "<!doctype html><title>in game</title>";
+    std::unique_ptr<ChildProcess> running = game.Start({"--fps", "60", "--browser", "fake"}, GameArguments(server));
+    ASSERT_TRUE(running->WaitForOutput("[webui] page loaded, status 200")) << running->Output();
+    std::string output = StopGame(*running);
+    EXPECT_EQ(TestSupport::MissingInOrder(output, {"[webui] CEF ready, page vantorel://ui/index.html, built-in",
+                                                    "[webui] page loaded, status 200"}),
+              "");
+    EXPECT_THAT(game.BootLog(), ::testing::ElementsAre("plugin load, active=1", "WebUI start",
+                                                       "host thread, loading cef\\libcef.dll",
+                                                       "libcef loaded, waiting for window",
+                                                       "window found, installing Present hooks",
+                                                       "hooks ok, attaching input",
+                                                       "CefInitialize vantorel://ui/index.html", "CEF ready"));
+    EXPECT_TRUE(fs::exists(game.PluginFolder() / "cef" / "libcef.dll"));
+}
+
+TEST(WebUIProcessTest, WithoutTheRuntimeTheGameRunsOnWithoutAnInterface) {
+    GameServerProcess server({});
+    ASSERT_TRUE(server.started());
+    GameFolder game;
+    std::unique_ptr<ChildProcess> running = game.Start({"--fps", "60"}, GameArguments(server));
+    ASSERT_TRUE(running->WaitForOutput("[webui] cef\\libcef.dll not found, WebUI disabled")) << running->Output();
+    StopGame(*running);
+    EXPECT_FALSE(fs::exists(game.PluginFolder() / "cef"));
+    std::vector<std::string> boot = game.BootLog();
+    ASSERT_FALSE(boot.empty());
+    EXPECT_EQ(boot.back(), "libcef.dll load failed 126");
+}
+
+}  // namespace
