@@ -174,9 +174,9 @@ protected:
         std::lock_guard lock(logMutex_);
         log_.clear();
     }
-    bool WaitForLog(const std::string& line) {
+    bool WaitForLog(const std::string& line, std::chrono::seconds limit = std::chrono::seconds(10)) {
         std::unique_lock lock(logMutex_);
-        return logChanged_.wait_for(lock, std::chrono::seconds(10),
+        return logChanged_.wait_for(lock, limit,
                                     [&] { return std::find(log_.begin(), log_.end(), line) != log_.end(); });
     }
     int CountLog(const std::string& line) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "tests/support/eventually.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
 
@@ -62,6 +63,32 @@ TEST(WebUIProcessTest, WithoutTheRuntimeTheGameRunsOnWithoutAnInterface) {
     std::vector<std::string> boot = game.BootLog();
     ASSERT_FALSE(boot.empty());
     EXPECT_EQ(boot.back(), "libcef.dll load failed 126");
+}
+
+// The server's line reaches the page's handler; the page's answer goes through the stand-in
+// game's page pump back to the server.
+TEST(WebUIProcessTest, AServerEventReachesThePageAndItsAnswerReachesTheServer) {
+    if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+    const fs::path script = GameServerProcess::WriteScript(
+        "webui-hello", "{\"at\": 8, \"kind\": \"CharacterText\", \"text\": \"UI|demo:hello|{\\\"n\\\":7}\"}\n");
+    GameServerProcess server({"--script", script.string()});
+    ASSERT_TRUE(server.started());
+    GameFolder game;
+    fs::create_directories(game.PluginFolder() / "ui");
+    std::ofstream(game.PluginFolder() / "ui" / "index.html") << "<!doctype html><script src=app.js></script>";
+    std::ofstream(game.PluginFolder() / "ui" / "app.js")
+        << "window.vantorel.on('demo:hello', (data) => window.vantorel.send('srv:pong', {got: data.n}));\n";
+    std::unique_ptr<ChildProcess> running =
+        game.Start({"--fps", "60", "--browser", "chromium"}, GameArguments(server));
+    ASSERT_TRUE(running->WaitForOutput("[webui] CEF ready, page vantorel://ui/index.html, built-in")) << running->Output();
+    auto answered = [&] {
+        for (const nlohmann::json& line : server.Received(11)) {
+            if (line["fields"].value("text", "") == "UI|pong|{\"got\":7}") return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(TestSupport::Eventually(answered)) << running->Output();
+    StopGame(*running);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ const char* const kUsage =
     "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
     "                [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]\n"
     "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
-    "                [--engine-calls FILE] [--browser fake] [-- GAME ARGUMENTS...]\n";
+    "                [--engine-calls FILE] [--browser chromium|fake] [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -106,8 +106,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.playerAt = ParsePoint(value);
             if (!options.playerAt) return {std::nullopt, "--player-at needs X,Y,Z, not " + value};
         } else if (argument == "--browser") {
-            if (value == "chromium") return {std::nullopt, "--browser chromium: the Chromium backend is not built yet"};
-            if (value != "fake") return {std::nullopt, "--browser is fake, not " + value};
+            if (value != "fake" && value != "chromium") return {std::nullopt, "--browser is chromium or fake, not " + value};
             options.browser = value;
         } else if (argument == "--fatal-screen") {
             if (value != "open" && value != "never") return {std::nullopt, "--fatal-screen is open or never, not " + value};

@@ -4,7 +4,7 @@
 //            [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]
 //            [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]
 //            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
-//            [--engine-calls FILE] [--browser fake] [-- GAME ARGUMENTS...]
+//            [--engine-calls FILE] [--browser chromium|fake] [-- GAME ARGUMENTS...]
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
 // --engine-calls keeps every native call the scripts make as JSON lines; --fatal-screen says

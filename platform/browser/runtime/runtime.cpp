@@ -54,6 +54,7 @@ std::unique_ptr<Backend> ChooseBackend(const CefSettings& settings) {
     std::string choice = "fake";
     if (folder) std::ifstream(*folder / "backend") >> choice;
     if (choice == "fake") return MakeFakeBackend();
+    if (choice == "chromium") return MakeChromiumBackend();
     Record("no backend " + choice);
     return nullptr;
 }
@@ -118,10 +119,16 @@ bool RegisterFactory(const CefString& scheme, const CefString& domain, CefRefPtr
 bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
                    const CefBrowserSettings& settings) {
     Runtime& runtime = State();
-    std::lock_guard lock(runtime.mutex);
-    if (!runtime.initialized || !runtime.backend || !client) return false;
+    Backend* backend = nullptr;
+    {
+        std::lock_guard lock(runtime.mutex);
+        if (!runtime.initialized || !runtime.backend || !client) return false;
+        backend = runtime.backend.get();
+    }
+    // The backend runs unlocked: it reads the runtime's state itself. Only the thread that started
+    // the runtime ends it, so the backend outlives this call.
     Record("CreateBrowser " + url.ToString());
-    return runtime.backend->CreateBrowser(windowInfo, client, url.ToString(), settings);
+    return backend->CreateBrowser(windowInfo, client, url.ToString(), settings);
 }
 
 bool CurrentlyOn(cef_thread_id_t thread) {

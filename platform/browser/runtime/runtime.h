@@ -54,5 +54,7 @@ void CheckOn(cef_thread_id_t thread, const char* what);
 void SetApiHash(std::string hash);
 
 std::unique_ptr<Backend> MakeFakeBackend();
+// Debian's headless chromium over its DevTools pipe.
+std::unique_ptr<Backend> MakeChromiumBackend();
 
 }  // namespace BrowserRuntime
