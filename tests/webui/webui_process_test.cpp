@@ -70,23 +70,29 @@ TEST(WebUIProcessTest, WithoutTheRuntimeTheGameRunsOnWithoutAnInterface) {
 TEST(WebUIProcessTest, AServerEventReachesThePageAndItsAnswerReachesTheServer) {
     if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
     const fs::path script = GameServerProcess::WriteScript(
-        "webui-hello", "{\"at\": 8, \"kind\": \"CharacterText\", \"text\": \"UI|demo:hello|{\\\"n\\\":7}\"}\n");
+        "webui-hello", "{\"at\": 20, \"kind\": \"CharacterText\", \"text\": \"UI|demo:hello|{\\\"n\\\":7}\"}\n");
     GameServerProcess server({"--script", script.string()});
     ASSERT_TRUE(server.started());
     GameFolder game;
     fs::create_directories(game.PluginFolder() / "ui");
     std::ofstream(game.PluginFolder() / "ui" / "index.html") << "<!doctype html><script src=app.js></script>";
     std::ofstream(game.PluginFolder() / "ui" / "app.js")
-        << "window.vantorel.on('demo:hello', (data) => window.vantorel.send('srv:pong', {got: data.n}));\n";
+        << "window.vantorel.on('demo:hello', (data) => {\n"
+           "  window.vantorel.log('hello ' + data.n);\n"
+           "  window.vantorel.send('srv:pong', {got: data.n});\n"
+           "});\n";
     std::unique_ptr<ChildProcess> running =
         game.Start({"--fps", "60", "--browser", "chromium"}, GameArguments(server));
     ASSERT_TRUE(running->WaitForOutput("[webui] CEF ready, page vantorel://ui/index.html, built-in")) << running->Output();
+    // The browser's start takes seconds on a busy machine; the server's event comes well after it.
+    ASSERT_TRUE(running->WaitForOutput("[webui] page loaded, status 200", std::chrono::seconds(90))) << running->Output();
     auto answered = [&] {
         for (const nlohmann::json& line : server.Received(11)) {
             if (line["fields"].value("text", "") == "UI|pong|{\"got\":7}") return true;
         }
         return false;
     };
+    ASSERT_TRUE(running->WaitForOutput("[webui] js: hello 7", std::chrono::seconds(60))) << running->Output();
     EXPECT_TRUE(TestSupport::Eventually(answered)) << running->Output();
     StopGame(*running);
 }

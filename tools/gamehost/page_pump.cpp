@@ -17,7 +17,12 @@ constexpr int kCommandsPerRun = 32;
 std::string PollCommand() {
     Engine::String text;
     Engine::ScriptArgument result = Engine::Arg(text);
-    if (!Engine::CallGlobal(&Engine::ExecuteFunction, "VantorelUI_Poll", &result, {})) return {};
+    if (!Engine::CallGlobal(&Engine::ExecuteFunction, "VantorelUI_Poll", &result, {})) {
+        static bool reported = false;
+        if (!reported) Report("webui", "the page pump cannot call VantorelUI_Poll");
+        reported = true;
+        return {};
+    }
     return text;
 }
 
@@ -40,12 +45,16 @@ void PagePump::Dispatch(Engine::IScriptable* networkSystem, const std::string& c
     std::string event = command.substr(0, bar);
     std::string payload = bar == std::string::npos ? "null" : command.substr(bar + 1);
     if (event.starts_with("srv:")) {
-        if (!networkSystem) return;
+        if (!networkSystem) {
+            Report("webui", "page command %s: no network game system yet", event.c_str());
+            return;
+        }
         Engine::String text = "UI|" + event.substr(4) + "|" + payload;
         bool sent = false;
         Engine::ScriptArgument result = Engine::Arg(sent);
         Engine::ScriptArgument arguments[] = {Engine::Arg(text)};
-        Engine::CallMethod(&Engine::ExecuteFunction, networkSystem, "SendCharacterPacket", &result, arguments);
+        bool called = Engine::CallMethod(&Engine::ExecuteFunction, networkSystem, "SendCharacterPacket", &result, arguments);
+        Report("webui", "page command %s: %s", event.c_str(), called && sent ? "sent to the server" : "not sent");
         return;
     }
     if (event == "demo:message") {
