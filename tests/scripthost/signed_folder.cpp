@@ -12,8 +12,8 @@ std::string DemoManifest(const std::string& name, const std::string& version) {
            "', api = 1,\n  scripts = { 'main.lua' },\n  permissions = { 'log', 'net', 'command' },\n}\n";
 }
 
-std::string SignScriptPackage(const std::map<std::string, std::string>& files, const std::string& name,
-                              unsigned version, const fs::path& out) {
+std::string SignPackage(const std::map<std::string, std::string>& files, const std::string& type,
+                        const std::string& name, unsigned version, const fs::path& out) {
     Packages::Testing::TempFolder source;
     for (const auto& [path, text] : files) {
         fs::create_directories((source / path).parent_path());
@@ -21,8 +21,13 @@ std::string SignScriptPackage(const std::map<std::string, std::string>& files, c
     }
     TestSupport::ChildResult signer = TestSupport::RunProgram(
         VANTOREL_BIN_DIR "/pkgsign", {"sign", "--dev", "--name", name, "--version", std::to_string(version), "--type",
-                                      "script", "--api", "1", source.Path().string(), out.string()});
+                                      type, "--api", "1", source.Path().string(), out.string()});
     return signer.exitCode == 0 ? "" : signer.output;
+}
+
+std::string SignScriptPackage(const std::map<std::string, std::string>& files, const std::string& name,
+                              unsigned version, const fs::path& out) {
+    return SignPackage(files, "script", name, version, out);
 }
 
 }  // namespace Vantorel::Testing

@@ -94,6 +94,15 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::seconds l
     return true;
 }
 
+bool ChildProcess::WaitForOutputAfter(size_t from, const std::string& text, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    auto found = [&] { return output_.size() > from && output_.find(text, from) != std::string::npos; };
+    while (!found()) {
+        if (!ReadSome(deadline)) return found();
+    }
+    return true;
+}
+
 void ChildProcess::Signal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
 }

@@ -29,6 +29,8 @@ public:
 
     // Reads until the output holds `text`; false when the program ends or the time runs out first.
     bool WaitForOutput(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60));
+    // The same for text printed after the first `from` bytes of the output.
+    bool WaitForOutputAfter(size_t from, const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60));
     void Signal(int signal);
     // Reads to the end and reaps the program; after `limit` it is killed.
     ChildResult Wait(std::chrono::seconds limit = std::chrono::seconds(120));

@@ -4,12 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 
 #include "tests/support/eventually.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
+#include "tests/webui/webui_process_support.h"
 
 namespace {
 
@@ -17,19 +17,9 @@ namespace fs = std::filesystem;
 using TestSupport::ChildProcess;
 using TestSupport::GameFolder;
 using Vantorel::Testing::GameServerProcess;
-
-std::vector<std::string> GameArguments(const GameServerProcess& server) {
-    const std::string address = server.Address();
-    return {"--vantorel-server-address=127.0.0.1",
-            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1), "--vantorel-token=tok-webui"};
-}
-
-std::string StopGame(ChildProcess& game) {
-    game.Signal(SIGTERM);
-    TestSupport::ChildResult result = game.Wait();
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    return result.output;
-}
+using WebUITesting::EverySecond;
+using WebUITesting::GameArguments;
+using WebUITesting::StopGame;
 
 TEST(WebUIProcessTest, TheBuiltInPageIsServedThroughTheRuntimeInTheCefFolder) {
     GameServerProcess server({});
@@ -66,11 +56,11 @@ TEST(WebUIProcessTest, WithoutTheRuntimeTheGameRunsOnWithoutAnInterface) {
 }
 
 // The server's line reaches the page's handler; the page's answer goes through the stand-in
-// game's page pump back to the server.
+// game's page pump back to the server; the server says it every second, and the first answer
+// ends the test.
 TEST(WebUIProcessTest, AServerEventReachesThePageAndItsAnswerReachesTheServer) {
     if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
-    const fs::path script = GameServerProcess::WriteScript(
-        "webui-hello", "{\"at\": 20, \"kind\": \"CharacterText\", \"text\": \"UI|demo:hello|{\\\"n\\\":7}\"}\n");
+    const fs::path script = GameServerProcess::WriteScript("webui-hello", EverySecond("UI|demo:hello|{\\\"n\\\":7}"));
     GameServerProcess server({"--script", script.string()});
     ASSERT_TRUE(server.started());
     GameFolder game;
@@ -84,7 +74,6 @@ TEST(WebUIProcessTest, AServerEventReachesThePageAndItsAnswerReachesTheServer) {
     std::unique_ptr<ChildProcess> running =
         game.Start({"--fps", "60", "--browser", "chromium"}, GameArguments(server));
     ASSERT_TRUE(running->WaitForOutput("[webui] CEF ready, page vantorel://ui/index.html, built-in")) << running->Output();
-    // The browser's start takes seconds on a busy machine; the server's event comes well after it.
     ASSERT_TRUE(running->WaitForOutput("[webui] page loaded, status 200", std::chrono::seconds(90))) << running->Output();
     auto answered = [&] {
         for (const nlohmann::json& line : server.Received(11)) {
