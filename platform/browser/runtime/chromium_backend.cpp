@@ -26,6 +26,9 @@ constexpr const char* kChromium = "/usr/bin/chromium";
 constexpr const char* kUiPrefix = "vantorel://ui/";
 constexpr const char* kStandInPrefix = "https://ui.vantorel.invalid/";
 constexpr const char* kBinding = "vtl_send";
+// Chromium answers its first commands once it is up, which takes many seconds when several
+// start at once on a busy machine; commands sent before are answered then.
+constexpr auto kStartLimit = std::chrono::seconds(120);
 
 }  // namespace
 
@@ -557,21 +560,23 @@ private:
 
     // IO thread: the page target, its session and the domains, then the start page.
     void Open(CefRefPtr<ChromiumBrowser> browser, const std::string& url) {
-        std::optional<json> target = pipe_->Call("Target.createTarget", {{"url", "about:blank"}});
+        auto call = [this](const char* method, json params, const std::string& session = {}) {
+            return pipe_->Call(method, std::move(params), session, kStartLimit);
+        };
+        std::optional<json> target = call("Target.createTarget", {{"url", "about:blank"}});
         if (!target) return Record("chromium: no page target");
         std::string targetId = target->value("targetId", "");
-        std::optional<json> attached = pipe_->Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
+        std::optional<json> attached = call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
         if (!attached) return Record("chromium: the page cannot be attached");
         browser->Attach(targetId, attached->value("sessionId", ""));
         Record("chromium: page attached");
         const std::string session = browser->Session();
-        pipe_->Call("Target.setDiscoverTargets", {{"discover", true}});
-        for (const char* domain : {"Page.enable", "Runtime.enable", "Log.enable"}) pipe_->Call(domain, json::object(), session);
-        pipe_->Call("Fetch.enable", {{"patterns", json::array({{{"urlPattern", "*"}}})}}, session);
-        pipe_->Call("Runtime.addBinding", {{"name", kBinding}}, session);
-        pipe_->Call("Page.addScriptToEvaluateOnNewDocument", {{"source", BridgeScript()}}, session);
-        pipe_->Call("Emulation.setDefaultBackgroundColorOverride", {{"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}},
-                    session);
+        call("Target.setDiscoverTargets", {{"discover", true}});
+        for (const char* domain : {"Page.enable", "Runtime.enable", "Log.enable"}) call(domain, json::object(), session);
+        call("Fetch.enable", {{"patterns", json::array({{{"urlPattern", "*"}}})}}, session);
+        call("Runtime.addBinding", {{"name", kBinding}}, session);
+        call("Page.addScriptToEvaluateOnNewDocument", {{"source", BridgeScript()}}, session);
+        call("Emulation.setDefaultBackgroundColorOverride", {{"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}}, session);
         browser->ApplySize();
         State().ui.RunAndWait([&] {
             CheckOn(TID_UI, "OnAfterCreated");

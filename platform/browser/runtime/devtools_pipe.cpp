@@ -11,8 +11,6 @@
 namespace BrowserRuntime {
 namespace {
 
-constexpr auto kAnswerLimit = std::chrono::seconds(10);
-
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, data, size);
@@ -102,14 +100,14 @@ void DevToolsPipe::Request(const std::string& method, nlohmann::json params, con
 }
 
 std::optional<nlohmann::json> DevToolsPipe::Call(const std::string& method, nlohmann::json params,
-                                                 const std::string& sessionId) {
+                                                 const std::string& sessionId, std::chrono::seconds limit) {
     int64_t id = Write(method, std::move(params), sessionId, true);
     std::unique_lock lock(mutex_);
     if (id < 0) {
         answers_.erase(id);
         return std::nullopt;
     }
-    answered_.wait_for(lock, kAnswerLimit, [&] { return closed_ || answers_[id].has_value(); });
+    answered_.wait_for(lock, limit, [&] { return closed_ || answers_[id].has_value(); });
     std::optional<nlohmann::json> answer = std::move(answers_[id]);
     answers_.erase(id);
     if (!answer || answer->contains("error")) return std::nullopt;

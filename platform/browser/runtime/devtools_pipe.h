@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,10 +35,12 @@ public:
     // Sends a command; the reader thread hands its answer (the whole message) to `onAnswer`.
     void Request(const std::string& method, nlohmann::json params, const std::string& sessionId,
                  std::function<void(const nlohmann::json& answer)> onAnswer);
-    // Sends a command and waits (at most 10 s) for its answer's "result"; none on an error answer,
-    // a time-out or a closed pipe.
+    // Sends a command and waits (at most `limit`) for its answer's "result"; none on an error
+    // answer, a time-out or a closed pipe. A browser that is still starting answers only once it
+    // is up: its first commands need a longer limit on a busy machine.
     std::optional<nlohmann::json> Call(const std::string& method, nlohmann::json params,
-                                       const std::string& sessionId = {});
+                                       const std::string& sessionId = {},
+                                       std::chrono::seconds limit = std::chrono::seconds(10));
     // Closes the pipe and waits (at most 5 s, then kills it) for the program to end.
     void Stop();
 
