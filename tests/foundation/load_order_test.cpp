@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,15 @@ struct LoadCase {
     std::vector<std::string> inOrder;
     std::vector<std::string> absent;
     std::vector<std::string> bootLog;
+    // Lines the web interface's host thread may add after `bootLog`: a first part of these, as far
+    // as the thread got before the plug-in was stopped.
+    std::vector<std::string> hostThreadLog;
+};
+
+// The host thread's lines when the plug-in folder holds no browser runtime.
+const std::vector<std::string> kHostThreadWithoutRuntime = {
+    "host thread, loading cef\\libcef.dll",
+    "libcef.dll load failed 126",
 };
 
 const std::vector<std::string> kActiveLoad = {
@@ -48,11 +58,14 @@ const LoadCase kCases[] = {
       "[engine] [info] register pass", "[game] [info] Running state left after 5 frames",
       "[loader] [info] unloading Vantorel.Red4Ext", "[game] [info] exit 0"},
      {"[config]", "callbacks added", "[thread]", "GameNetworkingSockets"},
-     {"plugin load, active=0", "WebUI off by config"}},
+     {"plugin load, active=0", "WebUI off by config"},
+     {}},
     {"address only", {}, {"--vantorel-server-address=127.0.0.1"}, {}, kActiveLoad, {"GameNetworkingSockets"},
-     {"plugin load, active=1", "WebUI start"}},
+     {"plugin load, active=1", "WebUI start"},
+     kHostThreadWithoutRuntime},
     {"token only", {}, {"--vantorel-token=tok-5ecret"}, {}, kActiveLoad, {"tok-5ecret", "GameNetworkingSockets"},
-     {"plugin load, active=1", "WebUI start"}},
+     {"plugin load, active=1", "WebUI start"},
+     kHostThreadWithoutRuntime},
     {"networking start fails",
      {},
      {"--vantorel-server-address=127.0.0.1"},
@@ -61,6 +74,7 @@ const LoadCase kCases[] = {
       "[loader] [info] Vantorel.Red4Ext refused to load", "[engine] [info] register pass: 0 callbacks",
       "[game] [info] Running state left after 5 frames", "[game] [info] exit 0"},
      {"[config]", "callbacks added", "Vantorel has loaded", "[thread]", "unloading"},
+     {},
      {}},
     {"game-state registry refuses",
      {"--refuse-game-states"},
@@ -71,10 +85,21 @@ const LoadCase kCases[] = {
       "[Vantorel.Red4Ext] [info] Vantorel has loaded", "[game] [info] Running state left after 5 frames",
       "[loader] [info] unloading Vantorel.Red4Ext", "[game] [info] exit 0"},
      {"[thread] game thread"},
-     {"plugin load, active=1", "WebUI start"}},
+     {"plugin load, active=1", "WebUI start"},
+     kHostThreadWithoutRuntime},
 };
 
 void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.what; }
+
+// The boot log the case allows, given how many lines `log` holds: the case's lines, then as many of
+// the host thread's as the log has room for.
+std::vector<std::string> ExpectedBootLog(const LoadCase& c, const std::vector<std::string>& log) {
+    std::vector<std::string> expected = c.bootLog;
+    size_t extra = log.size() > c.bootLog.size() ? log.size() - c.bootLog.size() : 0;
+    extra = std::min(extra, c.hostThreadLog.size());
+    expected.insert(expected.end(), c.hostThreadLog.begin(), c.hostThreadLog.begin() + static_cast<ptrdiff_t>(extra));
+    return expected;
+}
 
 class LoadOrderTest : public testing::TestWithParam<LoadCase> {};
 
@@ -90,7 +115,8 @@ TEST_P(LoadOrderTest, FollowsTheLoadAndUnloadOrder) {
     for (const std::string& line : c.absent) {
         EXPECT_EQ(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     }
-    EXPECT_EQ(game.BootLog(), c.bootLog);
+    std::vector<std::string> bootLog = game.BootLog();
+    EXPECT_EQ(bootLog, ExpectedBootLog(c, bootLog));
     // The loader's log file holds what the loader printed.
     std::ifstream logFile(game.Path() / "red4ext" / "logs" / "red4ext.log");
     std::string logged((std::istreambuf_iterator<char>(logFile)), {});
