@@ -51,11 +51,15 @@ HMODULE LoadLibraryExW(const char16_t* path, void*, uint32_t) {
     // The libraries a runtime needs are found beside it through its own run path, which is what
     // the altered search path gives on Windows.
     std::string file = std::filesystem::absolute(*host, error).lexically_normal().string();
-    if (!dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    link_map* loaded = nullptr;
+    if (!library || dlinfo(library, RTLD_DI_LINKMAP, &loaded) != 0 || !loaded) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    HMODULE module = LoadAddressOf(file);
+    // A file loaded before through another path (a link, another folder) is the same module,
+    // listed under the path of its first load.
+    HMODULE module = LoadAddressOf(loaded->l_name);
     if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
     return module;
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "platform/win/errors.h"
+#include "platform/win/paths.h"
+#include "platform/win/temporary_machine.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -19,6 +24,17 @@ TEST(LibraryLoadingTest, LoadingALoadedLibraryByItsPathGivesItsModule) {
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module, WinLibrary());
     EXPECT_NE(Win::GetProcAddress(module, kNarrowExport), nullptr);
+}
+
+TEST(LibraryLoadingTest, ALoadedLibraryLoadedAgainThroughALinkElsewhereGivesItsModule) {
+    std::optional<std::filesystem::path> file = Win::ToHostPath(Win::GetModuleFileName(WinLibrary()));
+    ASSERT_TRUE(file);
+    Win::TemporaryMachine machine;
+    std::filesystem::path link = machine.Root() / "drive_c" / "runtime" / "win.dll";
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(*file, link);
+    Win::HMODULE module = Win::LoadLibraryExW(u"C:\\runtime\\win.dll", nullptr, Win::LOAD_WITH_ALTERED_SEARCH_PATH);
+    EXPECT_EQ(module, WinLibrary());
 }
 
 TEST(LibraryLoadingTest, AMissingFileOrAFolderFailsWithModuleNotFound) {
