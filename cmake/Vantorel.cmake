@@ -33,11 +33,13 @@ function(vantorel_program name)
   vantorel_warnings(${name})
 endfunction()
 
-# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [ENV VAR=VALUE ...] [DISPLAY])
+# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [ENV VAR=VALUE ...] [DISPLAY] [SERIAL])
 # One GoogleTest program; every test in it carries the label, so `ctest -L label` runs them.
 # DISPLAY runs the program on a virtual X display of its own (tests/support/with_display).
+# SERIAL runs each of its tests with no other test beside it: for sessions of separate processes
+# whose checks follow the frames' real timing.
 function(vantorel_test name)
-  cmake_parse_arguments(A "DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -54,9 +56,13 @@ function(vantorel_test name)
   if(A_DISPLAY)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with_display)
   endif()
+  set(serial FALSE)
+  if(A_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENV}")
+    PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENV}" RUN_SERIAL ${serial})
 endfunction()
 
 # vantorel_bench(NAME SOURCES ... [LIBS ...]): built with everything, never run as a test.
