@@ -435,8 +435,14 @@ void EnumConversionNode::Eval(Runtime& rt, void* out) const {
         Out(out, static_cast<const Engine::EnumType*>(operand_->type->engine)->Read(&buffer));
         return;
     }
-    int64_t number = operand_->type->kind == TyKind::Int32 ? *reinterpret_cast<const int32_t*>(&buffer)
-                                                            : *reinterpret_cast<const int64_t*>(&buffer);
+    int64_t number = 0;
+    if (operand_->type->kind == TyKind::Int32) {
+        int32_t narrow = 0;
+        std::memcpy(&narrow, &buffer, sizeof narrow);
+        number = narrow;
+    } else {
+        std::memcpy(&number, &buffer, sizeof number);
+    }
     static_cast<const Engine::EnumType*>(type->engine)->Write(out, number);
 }
 
