@@ -132,7 +132,9 @@ void SyncSteps(Street& s) {
 
 void BM_SyncStepsOfAFrame(benchmark::State& state) {
     Street& s = TheStreet();
-    if (s.system->registry.byNetId.size() != 50) state.SkipWithError("the render set did not spawn the 50 nearest");
+    // The 50 nearest spawn; up to 8 more keep their entity until they fall further behind.
+    size_t spawned = s.system->registry.byNetId.size();
+    if (spawned < 50 || spawned > 58) state.SkipWithError("the render set did not spawn the 50 nearest");
     uint64_t callsBefore = 0;
     for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
     for (auto _ : state) {
@@ -277,7 +279,8 @@ public:
         for (const Run& run : runs) {
             if (run.run_name.str().starts_with("BM_SyncStepsOfAFrame")) {
                 frameUs = run.GetAdjustedRealTime();
-                calls = run.counters.at("script_calls");
+                auto found = run.counters.find("script_calls");
+                if (found != run.counters.end()) calls = found->second;
             }
             if (run.run_name.str().starts_with("BM_OneStandInScriptCall")) callNs = run.GetAdjustedRealTime();
         }
