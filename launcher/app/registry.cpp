@@ -48,6 +48,29 @@ std::optional<std::string> test_get_value(std::string_view key, std::string_view
     return std::nullopt;
 }
 
+void test_set_json_values(std::string_view key, const std::vector<std::pair<std::string, util::Json>>& values) {
+    std::lock_guard lock(test_registry_mutex());
+    util::Json registry = load_test_registry();
+    std::string stored = find_test_key(registry, key).value_or(std::string(key));
+    if (!registry.contains(stored)) {
+        registry[stored] = util::Json::object();
+    }
+    for (const auto& [name, value] : values) {
+        if (registry[stored].is_object()) {
+            registry[stored][name] = value;
+        }
+    }
+    (void)save_test_registry(registry);
+}
+
+void test_set_values(std::string_view key, const std::vector<Value>& values) {
+    std::vector<std::pair<std::string, util::Json>> json;
+    for (const Value& value : values) {
+        std::visit([&](const auto& data) { json.emplace_back(value.name, util::Json(data)); }, value.data);
+    }
+    test_set_json_values(key, json);
+}
+
 void test_delete_tree(std::string_view key) {
     std::lock_guard lock(test_registry_mutex());
     util::Json registry = load_test_registry();
@@ -109,24 +132,30 @@ std::optional<std::string> get_value(std::string_view key, std::string_view name
     return result;
 }
 
-void set_string(std::string_view key, std::string_view name, std::string_view text) {
+void set_values(std::string_view key, const std::vector<Value>& values) {
     if (util::test_root()) {
-        test_set_value(key, name, util::Json(std::string(text)));
+        test_set_values(key, values);
         return;
     }
-    if (std::optional<KeyPath> path = split_key(key)) {
-        Win::RegSetValue(path->root, path->subkey, name, {Win::REG_SZ, std::string(text), 0});
+    std::optional<KeyPath> path = split_key(key);
+    if (!path) {
+        return;
+    }
+    for (const Value& value : values) {
+        if (const auto* text = std::get_if<std::string>(&value.data)) {
+            Win::RegSetValue(path->root, path->subkey, value.name, {Win::REG_SZ, *text, 0});
+        } else {
+            Win::RegSetValue(path->root, path->subkey, value.name, {Win::REG_DWORD, "", std::get<std::uint32_t>(value.data)});
+        }
     }
 }
 
+void set_string(std::string_view key, std::string_view name, std::string_view text) {
+    set_values(key, {{std::string(name), std::string(text)}});
+}
+
 void set_dword(std::string_view key, std::string_view name, std::uint32_t number) {
-    if (util::test_root()) {
-        test_set_value(key, name, util::Json(number));
-        return;
-    }
-    if (std::optional<KeyPath> path = split_key(key)) {
-        Win::RegSetValue(path->root, path->subkey, name, {Win::REG_DWORD, "", number});
-    }
+    set_values(key, {{std::string(name), number}});
 }
 
 void delete_tree(std::string_view key) {
@@ -175,16 +204,7 @@ std::optional<std::string> find_test_key(const util::Json& registry, std::string
 }
 
 void test_set_value(std::string_view key, std::string_view name, const util::Json& value) {
-    std::lock_guard lock(test_registry_mutex());
-    util::Json registry = load_test_registry();
-    std::string stored = find_test_key(registry, key).value_or(std::string(key));
-    if (!registry.contains(stored)) {
-        registry[stored] = util::Json::object();
-    }
-    if (registry[stored].is_object()) {
-        registry[stored][std::string(name)] = value;
-    }
-    (void)save_test_registry(registry);
+    test_set_json_values(key, {{std::string(name), value}});
 }
 
 }  // namespace reg

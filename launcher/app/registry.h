@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "launcher/app/json.h"
 #include "platform/win/registry.h"
@@ -26,6 +28,14 @@ std::optional<KeyPath> split_key(std::string_view key);
 // anything missing. In test mode a string gives its text and a number its decimal text.
 std::optional<std::string> get_value(std::string_view key, std::string_view name);
 
+// A value to set: a text (REG_SZ) or a number (REG_DWORD).
+struct Value {
+    std::string name;
+    std::variant<std::string, std::uint32_t> data;
+};
+
+// Sets the values of one key in order; in test mode the file is rewritten once for all.
+void set_values(std::string_view key, const std::vector<Value>& values);
 void set_string(std::string_view key, std::string_view name, std::string_view text);
 void set_dword(std::string_view key, std::string_view name, std::uint32_t number);
 

@@ -72,6 +72,17 @@ TEST_F(TestRegistry, ADamagedFileReadsEmptyAndIsReplacedAtTheNextWrite) {
     EXPECT_EQ(load_test_registry(), util::Json::object());
 }
 
+TEST_F(TestRegistry, SeveralValuesOfOneKeyAreWrittenTogether) {
+    set_string("HKCU\\Software\\App", "Kept", "old");
+    set_values("hkcu\\software\\app",
+               {{"Name", std::string("App")}, {"Size", std::uint32_t{42}}, {"Kept", std::string("new")}});
+    EXPECT_EQ(file(),
+              "{\n  \"HKCU\\\\Software\\\\App\": {\n    \"Kept\": \"new\",\n    \"Name\": \"App\",\n"
+              "    \"Size\": 42\n  }\n}");
+    set_values("HKCU\\Empty", {});
+    EXPECT_EQ(get_value("HKCU\\Empty", "Name"), std::nullopt);
+}
+
 TEST_F(TestRegistry, AKeyWhoseEntryIsNoObjectKeepsIt) {
     Sandbox::write(sandbox.at("registry.json"), R"({"HKCU\\X": "text"})");
     set_string("hkcu\\x", "v", "1");
@@ -95,6 +106,18 @@ TEST(MachineRegistry, OutsideTestModeTheRegistryIsUsed) {
     EXPECT_EQ(get_value("HKCU\\Software\\Vantorel", "Path"), std::nullopt);
     EXPECT_EQ(get_value("HKCU\\Software\\Vantorel\\Sub", "x"), std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(machine.Root() / "registry.json"));
+}
+
+TEST(MachineRegistry, SeveralValuesOfOneKeyReachTheRegistry) {
+    Win::TemporaryMachine machine;
+    unsetenv("VANTOREL_TEST_ROOT");
+    set_values("HKCU\\Software\\Vantorel", {{"Path", std::string("C:\\V")}, {"Count", std::uint32_t{3}}});
+    set_values("HKXX\\Software\\Vantorel", {{"Path", std::string("D:\\V")}});
+    EXPECT_EQ(get_value("HKCU\\Software\\Vantorel", "Path"), "C:\\V");
+    Win::RegValue count;
+    ASSERT_EQ(Win::RegGetValue(Win::HKEY_CURRENT_USER, "Software\\Vantorel", "Count", count), Win::ERROR_SUCCESS);
+    EXPECT_EQ(count.type, Win::REG_DWORD);
+    EXPECT_EQ(count.number, 3u);
 }
 
 }  // namespace

@@ -18,17 +18,19 @@ std::string quoted(std::string_view path) { return "\"" + std::string(path) + "\
 void write_registration(std::string_view key, std::string_view folder, std::string_view exe,
                         std::uint64_t total_bytes) {
     std::uint64_t kib = std::min<std::uint64_t>((total_bytes + 512) / 1024, 0xFFFFFFFFu);
-    reg::set_string(key, "DisplayName", app::kProductName);
-    reg::set_string(key, "DisplayVersion", app::kVersion);
-    reg::set_string(key, "Publisher", kPublisher);
-    reg::set_string(key, "InstallLocation", folder);
-    reg::set_string(key, "DisplayIcon", quoted(exe) + ",0");
-    reg::set_string(key, "UninstallString", quoted(exe) + " --uninstall");
-    reg::set_string(key, "QuietUninstallString", quoted(exe) + " --uninstall --silent");
-    reg::set_string(key, "URLInfoAbout", build_settings::kProductUrl);
-    reg::set_dword(key, "EstimatedSize", std::uint32_t(kib));
-    reg::set_dword(key, "NoModify", 1);
-    reg::set_dword(key, "NoRepair", 1);
+    reg::set_values(key, {
+        {"DisplayName", std::string(app::kProductName)},
+        {"DisplayVersion", std::string(app::kVersion)},
+        {"Publisher", std::string(kPublisher)},
+        {"InstallLocation", std::string(folder)},
+        {"DisplayIcon", quoted(exe) + ",0"},
+        {"UninstallString", quoted(exe) + " --uninstall"},
+        {"QuietUninstallString", quoted(exe) + " --uninstall --silent"},
+        {"URLInfoAbout", std::string(build_settings::kProductUrl)},
+        {"EstimatedSize", std::uint32_t(kib)},
+        {"NoModify", std::uint32_t{1}},
+        {"NoRepair", std::uint32_t{1}},
+    });
 }
 
 void set_autostart(bool on, std::string_view program) {
