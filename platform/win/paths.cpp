@@ -1,5 +1,7 @@
 #include "platform/win/paths.h"
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -68,18 +70,20 @@ bool Normalise(const std::vector<std::string_view>& parts, std::vector<std::stri
     return true;
 }
 
-// The existing entry of `folder` that names `component`, else the component as written.
-std::string FindEntry(const fs::path& folder, std::string_view component) {
-    std::string wanted(component);
-    std::error_code error;
-    if (fs::symlink_status(folder / wanted, error).type() != fs::file_type::not_found && !error) {
-        return wanted;
+// The entry of `folder` that names `component` in other letters, else the component as
+// written. Called once the name is known to be missing as written.
+std::string FindEntryInOtherLetters(const fs::path& folder, std::string_view component) {
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return std::string(component);
+    std::string found(component);
+    while (const dirent* entry = readdir(listing)) {
+        if (EqualIgnoringAsciiCase(entry->d_name, component)) {
+            found = entry->d_name;
+            break;
+        }
     }
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (EqualIgnoringAsciiCase(name, component)) return name;
-    }
-    return wanted;
+    closedir(listing);
+    return found;
 }
 
 fs::path DriveFolder(char letter) {
@@ -91,6 +95,12 @@ fs::path DriveFolder(char letter) {
 bool ExistsAsWritten(const fs::path& path) {
     std::error_code error;
     return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+// The existing entry of `folder` that names `component`, else the component as written.
+std::string FindEntry(const fs::path& folder, std::string_view component) {
+    if (ExistsAsWritten(folder / component)) return std::string(component);
+    return FindEntryInOtherLetters(folder, component);
 }
 
 // How many leading parts exist exactly as written: all of them, all but a new last name, or none
@@ -110,7 +120,11 @@ std::optional<fs::path> Resolve(fs::path base, const std::vector<std::string_vie
     fs::path lookupBase = base.empty() ? fs::path(".") : base;
     size_t asWritten = PartsThatExistAsWritten(lookupBase, normalised);
     for (size_t i = 0; i < normalised.size(); ++i) {
-        std::string entry = i < asWritten ? std::string(normalised[i]) : FindEntry(lookupBase, normalised[i]);
+        // A new last name after all the rest was found as written: it is known to be missing.
+        bool missingAsWritten = i == asWritten && asWritten == normalised.size() - 1;
+        std::string entry = i < asWritten          ? std::string(normalised[i])
+                            : missingAsWritten     ? FindEntryInOtherLetters(lookupBase, normalised[i])
+                                                   : FindEntry(lookupBase, normalised[i]);
         base /= entry;
         lookupBase /= entry;
     }
