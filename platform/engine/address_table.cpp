@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/engine/appearance_changer.h"
 #include "platform/engine/code_stub.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/script_call.h"
@@ -22,6 +23,8 @@ void RegisterEngineFunctions(AddressTable& table) {
     };
     put(kScriptExecutorAddressId, reinterpret_cast<void*>(&ExecuteFunction));
     put(kReleaseWeakReferenceAddressId, reinterpret_cast<void*>(&ReleaseWeakReferenceBody));
+    put(kSubmitAppearanceAddressId, reinterpret_cast<void*>(&SubmitAppearanceBody));
+    put(kApplyMorphTargetAddressId, reinterpret_cast<void*>(&ApplyMorphTargetBody));
 }
 
 AddressTable& Table() {

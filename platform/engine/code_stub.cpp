@@ -110,9 +110,13 @@ bool AttachDetour(void* target, void* detour, void** original) {
     if (original) *original = trampoline;
     std::atomic_thread_fence(std::memory_order_release);
 
+    // The patch is the jump detour libraries write: jmp [rip+0] followed by the address.
     uint8_t patch[kBuildBytesLength];
     std::memset(patch, 0xCC, sizeof patch);
-    WriteJump(patch, detour);
+    const uint8_t jmpRipRelative[] = {0xFF, 0x25, 0, 0, 0, 0};
+    auto address = reinterpret_cast<uintptr_t>(detour);
+    std::memcpy(patch, jmpRipRelative, sizeof jmpRipRelative);
+    std::memcpy(patch + sizeof jmpRipRelative, &address, sizeof address);
     PatchLiveCode(target, patch, sizeof patch);
 
     found->second.trampoline = trampoline;

@@ -5,7 +5,8 @@
 // body. The leading bytes are what a plug-in compares with the bytes it expects for the game
 // build it supports.
 //
-// A detour patches a stub for real: its leading bytes become a jump to the detour, and the
+// A detour patches a stub for real: its leading bytes become a jump to the detour (FF 25, the
+// jmp [rip+0] that detour libraries write), and the
 // caller gets a trampoline that runs the displaced bytes and goes on into the stub, so the
 // original stays callable. Only stubs can be detoured, each by one detour at a time; patching
 // is not atomic against a thread that runs the stub at that moment.

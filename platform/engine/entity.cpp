@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/stack_frame.h"
@@ -17,7 +18,9 @@ static_assert(offsetof(Entity, entityId) == 0x48);
 static_assert(offsetof(Entity, components) == 0xA0);
 static_assert(offsetof(Entity, componentCount) == 0xAC);
 static_assert(offsetof(Entity, transform) == 0xB0);
+static_assert(offsetof(Entity, runtimeSystems) == 0xB8);
 static_assert(offsetof(Entity, attachState) == 0x156);
+static_assert(offsetof(Entity, persistentState) == 0x168);
 static_assert(offsetof(TransformComponent, position) == 0xE0);
 static_assert(offsetof(TransformComponent, orientation) == 0xF0);
 #pragma GCC diagnostic pop
@@ -82,6 +85,7 @@ Class* Component::GetNativeType() { return componentClass; }
 Class* TransformComponent::GetNativeType() { return transformClass; }
 
 Entity::Entity() {
+    runtimeSystems = RuntimeSystemsBlock();
     Handle<TransformComponent> placed = MakeHandle<TransformComponent>();
     transform = placed.Get();
     AddComponent(placed);

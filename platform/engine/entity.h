@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/cname.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
@@ -24,10 +25,15 @@ namespace Engine {
 
 class TypeSystem;
 
-// A part of an entity ("entIComponent").
+// A part of an entity ("entIComponent"), with the properties "name", "id" and "isEnabled".
 class Component : public IScriptable {
 public:
     Class* GetNativeType() override;
+
+    CName name;
+    uint64_t id = 0;
+    bool isEnabled = true;
+    uint8_t reservedComponent_[7] = {};
 };
 
 // The entity's place in the world ("entTransformComponent"), in the build's layout.
@@ -37,7 +43,7 @@ public:
 
     Class* GetNativeType() override;
 
-    uint8_t reserved0_[0xE0 - sizeof(IScriptable)] = {};
+    uint8_t reserved0_[0xE0 - sizeof(Component)] = {};
     int32_t position[3] = {0, 0, 0};  // +0xE0
     uint8_t reserved1_[0xF0 - 0xEC] = {};
     float orientation[4] = {0, 0, 0, 1};  // +0xF0: x, y, z, w
@@ -70,9 +76,11 @@ public:
     uint32_t componentCapacity = 0;    // +0xA8
     uint32_t componentCount = 0;       // +0xAC
     TransformComponent* transform = nullptr;  // +0xB0
-    uint8_t reserved2_[0x156 - 0xB8] = {};
+    const void* runtimeSystems = nullptr;     // +0xB8: see appearance_changer.h
+    uint8_t reserved2_[0x156 - 0xC0] = {};
     uint8_t attachState = kAttached;  // +0x156
-    uint8_t reserved3_ = 0;
+    uint8_t reserved3_[0x168 - 0x157] = {};
+    IScriptable* persistentState = nullptr;  // +0x168: a puppet's gamePuppetPS, else null
 
     // --- the stand-in's own ---
     Vector4 linearVelocity{0, 0, 0, 0};  // m/s over the last world step
@@ -81,6 +89,10 @@ public:
     TweakDBID record{0};                 // the game record it was spawned from
     uint64_t templatePath = 0;           // the record's template, as a resource path hash
     std::string networkId;               // the network id (decimal) of the remote it stands for
+    CName appearance;                    // the appearance it was built with
+
+    // The persistent state it keeps alive.
+    Handle<IScriptable> ownedPersistentState;
 
 private:
     std::vector<Handle<Component>> ownedComponents_;

@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/appearance.h"
+#include "platform/engine/appearance_changer.h"
+#include "platform/engine/character_customization.h"
 #include "platform/engine/animation_features.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/enum_type.h"
@@ -45,6 +48,9 @@ void Register() {
     RegisterAICommandTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterRecordTypes(types);
+    RegisterAppearanceTypes(types);
+    RegisterAppearanceChangerTypes(types);
+    RegisterCustomizationTypes(types);
 
     const std::pair<const char*, const char*> scriptNames[] = {
         {"entEntity", "Entity"},

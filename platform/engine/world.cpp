@@ -5,6 +5,8 @@
 #include <map>
 
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/appearance.h"
+#include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
@@ -129,7 +131,8 @@ std::vector<Handle<Entity>> WorldEntities() {
     return entities;
 }
 
-Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion orientation, std::string networkId) {
+Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion orientation, std::string networkId,
+                               CName appearance) {
     Class* recordType = TweakDB::Get().RecordType(record);
     if (!recordType) return {};
     Handle<Entity> entity = NewEntityOfRecord(recordType);
@@ -141,6 +144,8 @@ Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion or
     entity->record = record;
     entity->templatePath = TweakDB::Get().TemplatePath(record);
     entity->networkId = std::move(networkId);
+    if (recordType->IsA(TypeSystem::Get().GetClass("gamedataCharacter_Record"))) GivePuppetState(*entity.Get());
+    BuildEntity(*entity.Get(), entity->templatePath, appearance);
     Entities()[entity->entityId.hash] = entity;
     return entity;
 }

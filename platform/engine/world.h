@@ -25,10 +25,11 @@ void ClearWorldEntities();
 std::vector<Handle<Entity>> WorldEntities();
 
 // The dynamic entity system's spawn: a new entity of the record's kind (a character's puppet, a
-// vehicle) with a new id, the record's id and template, and the network id it stands for. It is
-// attached to the world at the next world step. Empty when the database has no such record or
-// the record is of no spawnable kind.
-Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion orientation, std::string networkId);
+// vehicle) with a new id, the record's id and template, and the network id it stands for, built
+// from its template and the appearance (see appearance.h). It is attached to the world at the
+// next world step. Empty when the database has no such record or the record is of no spawnable kind.
+Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion orientation, std::string networkId,
+                               CName appearance = {});
 
 // One frame of the world, dt seconds after the last: entities spawned since attach, the AI's
 // move commands walk their puppets, and each entity's motion over the frame becomes its

@@ -43,6 +43,7 @@ bool GameScripts::Install() {
     if (!system) return false;
     using Engine::DefineScriptMethod;
     DefineScriptMethod(system, "OnSyncTick", {{}, ""}, [this](IScriptable* self, void* const*, void*) {
+        avatars_.Tick(self);
         Record(self, {"OnSyncTick", "", Win::SteadyClockNs()});
     });
     DefineScriptMethod(system, "OnFrameTick", {{"Float"}, ""}, [this](IScriptable* self, void* const* args, void*) {
@@ -119,6 +120,13 @@ void GameScripts::KeepProfile(const std::string& line) {
     if (fields.size() < 2) return;
     std::lock_guard lock(mutex_);
     profileBodies_[fields[1]] = fields.size() > 5 ? fields[5] : std::string();
+    profileSexes_[fields[1]] = fields.size() > 2 ? fields[2] : std::string();
+}
+
+std::string GameScripts::ProfileSex(const std::string& networkId) const {
+    std::lock_guard lock(mutex_);
+    auto found = profileSexes_.find(networkId);
+    return found == profileSexes_.end() ? std::string() : found->second;
 }
 
 std::string GameScripts::ProfileBody(const std::string& networkId) const {

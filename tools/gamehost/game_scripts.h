@@ -6,8 +6,8 @@
 // is a game whose scripts failed to compile, where every call by name fails.
 //
 // Installed: OnSyncTick (), OnFrameTick (Float), OnFatalDisconnect (String) -> Bool,
-// OnCharacterPacket (String), OnSyncPacket (String) (which keeps the body of each "PROFILE|"
-// line), the methods that act on remote entities and the local player's health
+// OnCharacterPacket (String), OnSyncPacket (String) (which keeps the sex and body of each
+// "PROFILE|" line), OnSyncTick also ticks the copies' looks (avatar_scripts.h), the methods that act on remote entities and the local player's health
 // (remote_scripts.cpp): StopAICommand, DestroyTransientEntity, TeleportVehicle, RemoteShoot,
 // ApplyRemoteHealth, ApplyLocalHealth, ApplyVehiclePush; and the remote copies' and the local
 // player's methods (world_scripts.cpp): SpawnRemoteEntity, OnRemoteSpawned, LocalSeatEntity,
@@ -31,6 +31,7 @@
 #include "tools/gamehost/page_pump.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
+#include "tools/gamehost/avatar_scripts.h"
 
 namespace GameHost {
 
@@ -71,6 +72,10 @@ public:
     void SetLocalSeat(Engine::EntityID vehicle) { seat_.store(vehicle.hash); }
     // The body text of the remote's latest "PROFILE|" line; empty when none came.
     std::string ProfileBody(const std::string& networkId) const;
+    // Its sex field ("f" female).
+    std::string ProfileSex(const std::string& networkId) const;
+    // The local player's character-customization state (avatar_scripts.h). Before the first frame.
+    void SetCustomization(const Engine::CustomizationDescription& description) { avatars_.SetCustomization(description); }
 
     uint64_t Calls(const std::string& method) const;
     // The first 1000 calls of the method, in order.
@@ -105,12 +110,14 @@ private:
     std::atomic<uint64_t> aim_{0};  // pitch and yaw, two floats
     std::atomic<uint64_t> seat_{0};
     std::map<std::string, std::string> profileBodies_;  // under mutex_
+    std::map<std::string, std::string> profileSexes_;   // under mutex_
     std::optional<std::chrono::milliseconds> quitDelay_;
     // Game thread only.
     Engine::IScriptable* system_ = nullptr;
     PagePump pagePump_;
     std::optional<std::chrono::steady_clock::time_point> screenOpenedAt_;
     bool quitPressed_ = false;
+    AvatarScripts avatars_;
 };
 
 }  // namespace GameHost

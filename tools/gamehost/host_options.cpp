@@ -12,7 +12,8 @@ const char* const kUsage =
     "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
     "                [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]\n"
     "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
-    "                [--engine-calls FILE] [--browser chromium|fake] [-- GAME ARGUMENTS...]\n";
+    "                [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]\n"
+    "                [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -77,7 +78,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
                           argument == "--dt" || argument == "--dump-types" || argument == "--fatal-screen" ||
                           argument == "--quit-after" || argument == "--player-events" || argument == "--audio-in" ||
                           argument == "--audio-out" || argument == "--audio" || argument == "--engine-calls" ||
-                          argument == "--player-at" || argument == "--dump-world" || argument == "--browser";
+                          argument == "--player-at" || argument == "--dump-world" || argument == "--browser" ||
+                          argument == "--customization";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -102,6 +104,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.sdlAudio = value == "sdl";
         } else if (argument == "--dump-world") {
             options.dumpWorld = value;
+        } else if (argument == "--customization") {
+            options.customization = value;
         } else if (argument == "--player-at") {
             options.playerAt = ParsePoint(value);
             if (!options.playerAt) return {std::nullopt, "--player-at needs X,Y,Z, not " + value};
@@ -148,6 +152,7 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     }
     if (options.dumpWorld) arguments.insert(arguments.end(), {"--dump-world", options.dumpWorld->string()});
     if (options.browser) arguments.insert(arguments.end(), {"--browser", *options.browser});
+    if (options.customization) arguments.insert(arguments.end(), {"--customization", options.customization->string()});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

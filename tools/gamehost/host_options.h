@@ -4,7 +4,8 @@
 //            [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]
 //            [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]
 //            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
-//            [--engine-calls FILE] [--browser chromium|fake] [-- GAME ARGUMENTS...]
+//            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
+//            [-- GAME ARGUMENTS...]
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
 // --engine-calls keeps every native call the scripts make as JSON lines; --fatal-screen says
@@ -17,6 +18,8 @@
 // speakers play; --audio sdl opens SDL2's devices instead.
 // --browser lays out the plug-in's cef folder with the browser runtime stand-in and its backend
 // (game_folder.h); without it there is no cef folder, as on a machine without the runtime.
+// --customization gives the local player's character-customization state
+// (character_customization.h).
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
@@ -47,6 +50,7 @@ struct HostOptions {
     std::optional<std::array<float, 3>> playerAt;
     std::optional<std::filesystem::path> dumpWorld;
     std::optional<std::string> browser;  // the runtime stand-in's backend
+    std::optional<std::filesystem::path> customization;
     std::vector<std::string> gameArguments;
 };
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/script_api/script_api.h"
 #include "platform/engine/system_requests.h"
+#include "platform/engine/character_customization.h"
 #include "platform/engine/type_dump.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
@@ -213,6 +215,16 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         playerEvents = std::move(*loaded);
     }
     GameScripts scripts;
+    if (options.customization) {
+        std::ifstream file(*options.customization);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Engine::CustomizationDescription description;
+        if (std::string error; !file || !Engine::ParseCustomization(text, description, error)) {
+            std::fprintf(stderr, "gamehost: %s: %s\n", options.customization->c_str(), file ? error.c_str() : "cannot read");
+            return 2;
+        }
+        scripts.SetCustomization(description);
+    }
     PlayerEventPlayer player(std::move(playerEvents), options.scripts ? &scripts : nullptr);
     WorldDump dump;
     if (options.dumpWorld && !dump.Open(*options.dumpWorld)) {

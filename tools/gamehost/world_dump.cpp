@@ -3,13 +3,47 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <optional>
+#include <string>
 
+#include "platform/engine/appearance.h"
+#include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
+#include "platform/engine/name_pool.h"
 #include "platform/engine/world.h"
 #include "platform/win/clock.h"
 
 namespace GameHost {
 namespace {
+
+std::string NameText(Engine::CName name) { return name.IsNone() ? std::string() : Engine::NamePool::Text(name); }
+
+nlohmann::json Components(const Engine::Entity& entity) {
+    nlohmann::json list = nlohmann::json::array();
+    for (uint32_t i = 0; i < entity.componentCount; ++i) {
+        Engine::Component* component = entity.components[i];
+        list.push_back({{"name", NameText(component->name)},
+                        {"class", component->GetType()->Name()},
+                        {"enabled", component->isEnabled},
+                        {"bind", NameText(Engine::BindNameOf(component))}});
+    }
+    return list;
+}
+
+// Once the appearance changer or the gender touched it: what it shows.
+std::optional<nlohmann::json> Look(const Engine::Entity& entity) {
+    Engine::EntityLook look = Engine::LookOf(entity.entityId);
+    auto* state = dynamic_cast<Engine::PuppetPersistentState*>(entity.persistentState);
+    std::string gender = state ? NameText(state->gender) : std::string();
+    if (!look.submitted && gender.empty()) return std::nullopt;
+    nlohmann::json morphs = nlohmann::json::array();
+    for (uint32_t i = 0; i < entity.componentCount; ++i) {
+        auto* manager = dynamic_cast<Engine::MorphTargetManagerComponent*>(entity.components[i]);
+        if (!manager) continue;
+        for (const auto& [region, target] : manager->Applied()) morphs.push_back({NameText(region), NameText(target)});
+    }
+    return nlohmann::json{{"keys", look.addedKeys}, {"morphs", morphs}, {"gender", gender}, {"built", look.completed}};
+}
 
 nlohmann::json EntityLine(const Engine::Entity& entity) {
     Engine::Vector4 at = entity.WorldPosition();
@@ -24,6 +58,8 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
         {"attached", entity.IsAttached()},
     };
     if (!entity.networkId.empty()) line["netId"] = entity.networkId;
+    line["components"] = Components(entity);
+    if (std::optional<nlohmann::json> look = Look(entity)) line["look"] = *look;
     return line;
 }
 

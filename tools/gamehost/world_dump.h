@@ -2,7 +2,9 @@
 // The world as a test reads it: after every frame one JSON line
 //   {"frame": 1, "wall": <Unix seconds>, "clock": <the game's clock, seconds>,
 //    "entities": [{"id", "class", "netId" (when it stands for a remote), "record", "x", "y", "z",
-//                  "yaw", "attached"}, ...]}
+//                  "yaw", "attached", "components": [{"name", "class", "enabled", "bind"}, ...],
+//                  "look" (once its appearance changer or gender was touched):
+//                  {"keys": [...], "morphs": [[region, target], ...], "gender", "built"}}, ...]}
 // with every entity of the world, the local player included. Written line by line and flushed,
 // so that a test may read it while the game runs.
 #include <cstdint>

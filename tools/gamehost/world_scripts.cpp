@@ -108,13 +108,16 @@ std::vector<GameScripts::Method> GameScripts::WorldMethods() {
         Engine::TweakDBID record = Arg<Engine::TweakDBID>(args[1]);
         std::string mode = Ask<Engine::String>(self, "AvatarMode", "");
         std::string body = ProfileBody(networkId);
-        if (mode == "look" && body.starts_with("L:1:")) {
-            record = LookRecord(self, body);
+        Engine::CName appearance;
+        if (auto avatar = avatars_.SpawnFor(self, mode, networkId, ProfileSex(networkId), body)) {
+            record = avatar->lookBody.empty() ? avatar->record : LookRecord(self, avatar->lookBody);
+            appearance = avatar->appearance;
         } else if (mode == "look" || mode == "parts") {
             record = Arg<Engine::TweakDBID>(args[2]);
         }
         Handle<Engine::Entity> copy = Engine::SpawnFromRecord(record, Arg<Engine::Vector4>(args[3]),
-                                                              Arg<Engine::Quaternion>(args[4]), networkId);
+                                                              Arg<Engine::Quaternion>(args[4]), networkId, appearance);
+        if (copy) avatars_.Spawned(networkId, copy->entityId);
         if (result) *static_cast<Engine::EntityID*>(result) = copy ? copy->entityId : Engine::EntityID{0};
     };
     auto seat = [this](IScriptable*, void* const*, void* result) {

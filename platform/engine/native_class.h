@@ -1,0 +1,19 @@
+#pragma once
+// Registers an engine class whose instances are the C++ type T, under a parent class. The class
+// lives as long as the process, like every type of the type system.
+#include "platform/engine/class_type.h"
+#include "platform/engine/memory.h"
+#include "platform/engine/type_system.h"
+
+namespace Engine {
+
+template <class T>
+Class* RegisterNativeClass(TypeSystem& types, const char* name, Class* parent) {
+    auto* type = NewTypeObject<NativeClass<T>>(name);
+    type->parent = parent;
+    type->flags = kClassNative;
+    types.RegisterType(type, types.NextAsyncTypeId());
+    return type;
+}
+
+}  // namespace Engine
