@@ -100,6 +100,7 @@ void AvatarScripts::EnsureAssembler() {
 std::optional<AvatarScripts::Spawn> AvatarScripts::SpawnFor(IScriptable* system, const std::string& mode,
                                                              const std::string& networkId, const std::string& sex,
                                                              const std::string& body) {
+    if (mode == "look" || mode == "parts") spawnedWith_[networkId] = body;
     if (mode == "look") {
         std::string look = LookBody(system, body);
         if (look.empty()) return std::nullopt;
@@ -152,7 +153,19 @@ void AvatarScripts::TickLook(IScriptable* system, const std::string& networkId, 
                     (built ? "true" : "false"));
 }
 
-void AvatarScripts::Tick(IScriptable* system) {
+void AvatarScripts::Tick(IScriptable* system, const std::function<std::string(const std::string&)>& profileBody) {
+    constexpr int kMostRespawns = 4;
+    for (auto& [networkId, body] : spawnedWith_) {
+        std::string current = profileBody(networkId);
+        if (current == body || respawns_[networkId] >= kMostRespawns) continue;
+        body = current;
+        ++respawns_[networkId];
+        looks_.erase(networkId);
+        Log(system, "respawn " + networkId + " with its own body");
+        Engine::String id = networkId;
+        Engine::ScriptArgument argument = Engine::Arg(id);
+        Engine::CallMethod(&Engine::ExecuteFunction, system, Engine::CName("RespawnRemote"), nullptr, {&argument, 1});
+    }
     for (auto& [networkId, copy] : looks_) TickLook(system, networkId, copy);
 }
 

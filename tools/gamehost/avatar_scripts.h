@@ -14,6 +14,7 @@
 //   its appearance.
 // Lines go to the plug-in's log through its native "Log". Game thread.
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,7 +40,9 @@ public:
                                   const std::string& sex, const std::string& body);
     // The copy that was spawned for the remote.
     void Spawned(const std::string& networkId, Engine::EntityID entity);
-    void Tick(Engine::IScriptable* system);
+    // A copy spawned before its owner's body came (or with an older one) is replaced once per
+    // body, at most 4 times ("respawn <netId> with its own body").
+    void Tick(Engine::IScriptable* system, const std::function<std::string(const std::string&)>& profileBody);
 
 private:
     struct LookCopy {
@@ -58,6 +61,8 @@ private:
     std::optional<Engine::CustomizationDescription> customization_;
     Engine::Handle<Engine::IScriptable> customizationState_;
     std::map<std::string, LookCopy> looks_;
+    std::map<std::string, std::string> spawnedWith_;  // the body each copy was spawned with
+    std::map<std::string, int> respawns_;
     std::array<std::string, 32> slotOwners_;
     Engine::Handle<Engine::IScriptable> assembler_;
 };

@@ -43,7 +43,7 @@ bool GameScripts::Install() {
     if (!system) return false;
     using Engine::DefineScriptMethod;
     DefineScriptMethod(system, "OnSyncTick", {{}, ""}, [this](IScriptable* self, void* const*, void*) {
-        avatars_.Tick(self);
+        avatars_.Tick(self, [this](const std::string& networkId) { return ProfileBody(networkId); });
         Record(self, {"OnSyncTick", "", Win::SteadyClockNs()});
     });
     DefineScriptMethod(system, "OnFrameTick", {{"Float"}, ""}, [this](IScriptable* self, void* const* args, void*) {
