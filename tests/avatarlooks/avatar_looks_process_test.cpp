@@ -80,6 +80,16 @@ uint64_t RecordId(const char* name) { return Engine::TweakDBIdOf(name).value; }
 
 bool Has(const std::string& output, const std::string& line) { return output.find(line) != std::string::npos; }
 
+// The avatar slot the stand-in scripts gave a remote ("avatar ID slot N, ..."); empty when none.
+std::string SlotOf(const std::string& output, const std::string& networkId) {
+    const std::string prefix = "avatar " + networkId + " slot ";
+    size_t at = output.find(prefix);
+    if (at == std::string::npos) return {};
+    at += prefix.size();
+    size_t end = output.find(',', at);
+    return end == std::string::npos ? std::string() : output.substr(at, end - at);
+}
+
 // The entity's components by name; each name must occur once.
 std::map<std::string, json> ComponentsOf(const json& entity) {
     std::map<std::string, json> byName;
@@ -138,10 +148,6 @@ TEST_F(AvatarLooksProcessTest, CopiesAreAssembledFromTheirBodysParts) {
                     "PROFILE|1001|f|x|W0|s:skin:110:sa:root:1,a:tail:410:411:None:,g:cape:210:ca:tail:2"});
     const std::string& out = run.output;
     EXPECT_TRUE(Has(out, "[avatar-native] event Entity/Extract as entEntityLifecycleEvent")) << out;
-    EXPECT_TRUE(Has(out, "[avatar-native] plan slot_0: 5 parts"));
-    EXPECT_TRUE(Has(out, "[avatar-native] plan slot_1: 3 parts"));
-    EXPECT_TRUE(Has(out, "[avatar-native] assembled slot_0 into appearance: hidden 2, added 5, root root, visual deps 4"));
-    EXPECT_TRUE(Has(out, "[avatar-native] assembled slot_1 into appearance: hidden 2, added 3, root root, visual deps 2"));
 
     struct Part {
         const char* name;
@@ -152,6 +158,7 @@ TEST_F(AvatarLooksProcessTest, CopiesAreAssembledFromTheirBodysParts) {
         const char* netId;
         const char* record;
         std::vector<Part> parts;
+        const char* assembled;
     };
     const Want wants[] = {
         {"1000", "Character.VantorelAvatarMale",
@@ -159,17 +166,24 @@ TEST_F(AvatarLooksProcessTest, CopiesAreAssembledFromTheirBodysParts) {
           {"vav_skin", "entSkinnedMeshComponent", "vav_hair"},
           {"vav_coat", "entGarmentSkinnedMeshComponent", "root"},
           {"vav_face", "entMorphTargetSkinnedMeshComponent", "root"},
-          {"vav_brow", "entSkinnedMeshComponent", "vav_hair"}}},
+          {"vav_brow", "entSkinnedMeshComponent", "vav_hair"}},
+         "hidden 2, added 5, root root, visual deps 4"},
         {"1001", "Character.VantorelAvatarFemale",
          {{"vav_skin", "entSkinnedMeshComponent", "root"},
           {"vav_tail", "entAnimatedComponent", "root"},
-          {"vav_cape", "entGarmentSkinnedMeshComponent", "vav_tail"}}},
+          {"vav_cape", "entGarmentSkinnedMeshComponent", "vav_tail"}},
+         "hidden 2, added 3, root root, visual deps 2"},
     };
     for (const Want& want : wants) {
         SCOPED_TRACE(want.netId);
         ASSERT_TRUE(run.copies.contains(want.netId));
         const json& copy = run.copies[want.netId];
         EXPECT_EQ(copy["record"].get<uint64_t>(), RecordId(want.record));
+        // Slots go to the remotes in the order their bodies arrive, which the load may swap.
+        std::string slot = SlotOf(out, want.netId);
+        ASSERT_FALSE(slot.empty()) << out;
+        EXPECT_TRUE(Has(out, "[avatar-native] plan slot_" + slot + ": " + std::to_string(want.parts.size()) + " parts"));
+        EXPECT_TRUE(Has(out, "[avatar-native] assembled slot_" + slot + " into appearance: " + want.assembled));
         std::map<std::string, json> components = ComponentsOf(copy);
         for (const Part& part : want.parts) {
             ASSERT_TRUE(components.contains(part.name)) << part.name << " in " << copy.dump();
