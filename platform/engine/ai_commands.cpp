@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/ai_agents.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
@@ -85,7 +86,9 @@ void CancelCommand(AICommand& command) {
     if (command.state == AICommand::State::Running) command.state = AICommand::State::Cancelled;
 }
 
-void StepAICommands(float dt) {
+// Walks the running commands of the puppets that `walks` picks.
+template <class Picks>
+void StepCommands(float dt, Picks walks) {
     auto& running = Running();
     for (Handle<AICommand>& command : running) {
         if (command->state != AICommand::State::Running) continue;
@@ -94,9 +97,18 @@ void StepAICommands(float dt) {
             command->state = AICommand::State::Cancelled;
             continue;
         }
+        if (!walks(*puppet.Get())) continue;
         if (Walk(*puppet.Get(), *command.Get(), dt)) command->state = AICommand::State::Succeeded;
     }
     std::erase_if(running, [](const Handle<AICommand>& c) { return c->state != AICommand::State::Running; });
+}
+
+void StepAICommands(float dt) {
+    StepCommands(dt, [](const Entity& puppet) { return FindAIAgent(puppet) == nullptr; });
+}
+
+void StepAICommandsOf(const Entity& puppet, float dt) {
+    StepCommands(dt, [&puppet](const Entity& walker) { return &walker == &puppet; });
 }
 
 size_t RunningMoveCount() { return Running().size(); }

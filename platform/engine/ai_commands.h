@@ -37,9 +37,11 @@ Handle<AICommand> TeleportCommand(const Handle<Entity>& puppet, Vector4 position
 // Cancels the command unless it already succeeded.
 void CancelCommand(AICommand& command);
 
-// The world step's AI: every running move command walks its puppet for dt seconds. Commands of
-// puppets that left the world are cancelled.
+// The world step's AI: every running move command of a puppet without an AI agent walks its
+// puppet for dt seconds (an agent's update walks its own: StepAICommandsOf). Commands of puppets
+// that left the world are cancelled.
 void StepAICommands(float dt);
+void StepAICommandsOf(const Entity& puppet, float dt);
 // How many move commands run, and drops them all (a new game instance).
 size_t RunningMoveCount();
 void ClearAICommands();

@@ -4,6 +4,7 @@
 
 #include "platform/engine/class_type.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/native_class_registry.h"
 #include "platform/engine/type_system.h"
 
 namespace Engine {
@@ -22,15 +23,6 @@ static_assert(sizeof(NPCExplorationFeature) == 88);
 Class* featureClass = nullptr;
 Class* explorationClass = nullptr;
 
-template <class T>
-Class* RegisterClass(TypeSystem& types, const char* name, Class* parent) {
-    auto* type = NewTypeObject<NativeClass<T>>(name);
-    type->parent = parent;
-    type->flags = kClassNative;
-    types.RegisterType(type, types.NextAsyncTypeId());
-    return type;
-}
-
 }  // namespace
 
 Class* AnimFeature::GetNativeType() { return featureClass; }
@@ -38,8 +30,8 @@ Class* AnimFeature::GetNativeType() { return featureClass; }
 Class* NPCExplorationFeature::GetNativeType() { return explorationClass; }
 
 void RegisterAnimationFeatureTypes(TypeSystem& types) {
-    featureClass = RegisterClass<AnimFeature>(types, "animAnimFeature", types.GetClass("IScriptable"));
-    explorationClass = RegisterClass<NPCExplorationFeature>(types, "animAnimFeature_NPCExploration", featureClass);
+    featureClass = RegisterNativeClass<AnimFeature>(types, "animAnimFeature", types.GetClass("IScriptable"));
+    explorationClass = RegisterNativeClass<NPCExplorationFeature>(types, "animAnimFeature_NPCExploration", featureClass);
     types.SetScriptToNative("AnimFeature", "animAnimFeature");
     types.SetNativeToScript("animAnimFeature", "AnimFeature");
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
@@ -12,6 +13,7 @@
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/move_controllers.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/system_requests.h"
@@ -46,7 +48,9 @@ void Register() {
     RegisterScriptSystemTypes(types);
     RegisterDelaySystemTypes(types);
     RegisterAICommandTypes(types);
+    RegisterAIAgentTypes(types);
     RegisterAnimationFeatureTypes(types);
+    RegisterLocomotionTypes(types);
     RegisterRecordTypes(types);
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);

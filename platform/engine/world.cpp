@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/move_controllers.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
@@ -85,7 +87,12 @@ uint64_t NextSpawnedId() {
 
 Handle<Entity> NewEntityOfRecord(Class* recordType) {
     TypeSystem& types = TypeSystem::Get();
-    if (recordType->IsA(types.GetClass("gamedataCharacter_Record"))) return MakeHandle<NPCPuppet>();
+    if (recordType->IsA(types.GetClass("gamedataCharacter_Record"))) {
+        Handle<NPCPuppet> puppet = MakeHandle<NPCPuppet>();
+        AddLocomotion(*puppet.Get());
+        AddAIAgent(*puppet.Get());
+        return puppet;
+    }
     if (recordType->IsA(types.GetClass("gamedataVehicle_Record"))) return MakeHandle<VehicleObject>();
     return {};
 }
@@ -154,7 +161,9 @@ void StepWorld(float dt) {
     for (const auto& [id, entity] : Entities()) {
         if (!entity->IsAttached()) entity->attachState = Entity::kAttached;
     }
+    UpdateAIAgents(dt);
     StepAICommands(dt);
+    if (!MoveWorkersRun()) StepMoveControllers(dt);
     for (const auto& [id, entity] : Entities()) TakeMotion(*entity.Get(), dt);
 }
 

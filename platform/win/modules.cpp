@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -101,7 +102,31 @@ int CollectLibraries(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
+struct ImageSearch {
+    HMODULE module;
+    uint64_t size;
+};
+
+int MeasureImage(dl_phdr_info* info, size_t, void* data) {
+    auto* search = static_cast<ImageSearch*>(data);
+    if (LoadAddress(info) != search->module) return 0;
+    uint64_t end = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const auto& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+    }
+    search->size = end - reinterpret_cast<uint64_t>(search->module);
+    return 1;
+}
+
 }  // namespace
+
+uint64_t ModuleImageSize(HMODULE module) {
+    if (!module) return 0;
+    ImageSearch search{module, 0};
+    dl_iterate_phdr(MeasureImage, &search);
+    return search.size;
+}
 
 HMODULE GetModuleHandleFromAddress(const void* address) {
     Dl_info info{};

@@ -21,6 +21,10 @@ HMODULE GetModuleHandleFromAddress(const void* address);
 // case; null when none is loaded. A null name gives the process's program.
 HMODULE GetModuleHandle(const char* fileName);
 
+// How many bytes the module's image spans from its handle (SizeOfImage of its header); 0 when the
+// module is unknown or has no image of its own.
+uint64_t ModuleImageSize(HMODULE module);
+
 // The module's full path as a Windows text; a null module gives the process's program. Empty
 // when the module is unknown.
 std::string GetModuleFileName(HMODULE module);

@@ -35,6 +35,23 @@ TEST(ModulesTest, ASharedLibraryIsFoundByItsFileNameInAnyCase) {
     EXPECT_EQ(Win::GetModuleHandle("no-such-module.dll"), nullptr);
 }
 
+int writableInTheTest = 0;
+
+TEST(ModulesTest, AnImageSpansItsCodeAndDataAndNothingElse) {
+    Win::HMODULE program = Win::GetModuleHandle(nullptr);
+    uint64_t size = Win::ModuleImageSize(program);
+    auto inside = [&](const void* address) {
+        auto offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(program);
+        return offset < size;
+    };
+    EXPECT_TRUE(inside(reinterpret_cast<const void*>(&ExportedByTheTest)));
+    EXPECT_TRUE(inside(&writableInTheTest));
+    int onTheStack = 0;
+    EXPECT_FALSE(inside(&onTheStack));
+    EXPECT_FALSE(inside(reinterpret_cast<const void*>(&Win::Narrow)));  // another module's code
+    EXPECT_EQ(Win::ModuleImageSize(nullptr), 0u);
+}
+
 TEST(ModulesTest, ARegisteredModuleAnswersLikeALoadedOne) {
     Win::HMODULE module = Win::RegisterModule("Z:\\game\\red4ext\\Loader.dll",
                                               {{"Answer", reinterpret_cast<void*>(&ExportedByTheTest)}});

@@ -26,6 +26,7 @@
 #include "platform/engine/address_table.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/move_controllers.h"
 #include "platform/engine/script_api/script_api.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/character_customization.h"
@@ -187,6 +188,10 @@ std::function<void()> AfterEachFrame(GameScripts& scripts, ScriptHost& scriptHos
     };
 }
 
+// The engine's locomotion threads, stepping puppets' move controllers beside the game thread.
+constexpr int kMoveWorkers = 2;
+constexpr float kMoveWorkerHz = 120;
+
 void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, ScriptHost& scriptHost,
                PlayerEventPlayer& player, WorldDump& dump, const GameAudio& audio) {
     RunOnce(loader, GameStateType::BaseInitialization);
@@ -195,8 +200,10 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     Engine::SpawnLocalPlayer(kLocalPlayer, PlayerStart(options));
     Engine::AttachWorld();
     Engine::RestoreGame();
+    Engine::StartMoveWorkers(kMoveWorkers, kMoveWorkerHz);
     uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, AfterEachFrame(scripts, scriptHost, player, dump),
                                          [&audio] { audio.AfterClockStep(); }});
+    Engine::StopMoveWorkers();
     Engine::DetachWorld();
     loader.ExitState(GameStateType::Running);
     Report("game", "Running state left after %llu frames", static_cast<unsigned long long>(frames));

@@ -3,12 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 
+#include "platform/engine/ai_agents.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
+#include "platform/engine/move_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/world.h"
 #include "platform/win/clock.h"
@@ -45,6 +48,22 @@ std::optional<nlohmann::json> Look(const Engine::Entity& entity) {
     return nlohmann::json{{"keys", look.addedKeys}, {"morphs", morphs}, {"gender", gender}, {"built", look.completed}};
 }
 
+// A puppet's move controller, its AI and the last locomotion block its driver received.
+void AddLocomotion(Engine::Entity& entity, nlohmann::json& line) {
+    if (Engine::MoveComponent* mover = Engine::FindMoveComponent(entity)) {
+        line["controller"] = Engine::CurrentControllerName(*mover);
+    }
+    if (const Engine::AIAgent* agent = Engine::FindAIAgent(entity)) line["ai"] = agent->TreeStopped() ? "stopped" : "running";
+    std::optional<std::array<uint8_t, Engine::kLocomotionBlockSize>> block = Engine::LastLocomotionBlock(entity);
+    if (!block) return;
+    int32_t style = 0, action = 0;
+    float playback = 0;
+    std::memcpy(&style, block->data() + 0x0C, 4);
+    std::memcpy(&action, block->data() + 0x10, 4);
+    std::memcpy(&playback, block->data() + 0x28, 4);
+    line["block"] = {{"style", style}, {"action", action}, {"playback", playback}};
+}
+
 nlohmann::json EntityLine(const Engine::Entity& entity) {
     Engine::Vector4 at = entity.WorldPosition();
     nlohmann::json line = {
@@ -60,6 +79,7 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
     if (!entity.networkId.empty()) line["netId"] = entity.networkId;
     line["components"] = Components(entity);
     if (std::optional<nlohmann::json> look = Look(entity)) line["look"] = *look;
+    AddLocomotion(const_cast<Engine::Entity&>(entity), line);
     return line;
 }
 

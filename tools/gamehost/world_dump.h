@@ -4,7 +4,10 @@
 //    "entities": [{"id", "class", "netId" (when it stands for a remote), "record", "x", "y", "z",
 //                  "yaw", "attached", "components": [{"name", "class", "enabled", "bind"}, ...],
 //                  "look" (once its appearance changer or gender was touched):
-//                  {"keys": [...], "morphs": [[region, target], ...], "gender", "built"}}, ...]}
+//                  {"keys": [...], "morphs": [[region, target], ...], "gender", "built"},
+//                  and for puppets "controller" (the name of the move component's controller,
+//                  "" without one), "ai" ("running" or "stopped") and "block" ({"style", "action",
+//                  "playback"} of the last locomotion block)}, ...]}
 // with every entity of the world, the local player included. Written line by line and flushed,
 // so that a test may read it while the game runs.
 #include <cstdint>
