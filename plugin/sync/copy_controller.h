@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/engine/engine_call.h"
 
@@ -73,6 +74,22 @@ struct LocomotionBlock {
 static_assert(sizeof(LocomotionBlock) == 0x40);
 static_assert(offsetof(LocomotionBlock, playback) == 0x28 && offsetof(LocomotionBlock, speed) == 0x38);
 
+// The game thread's memory of its pushes to one controller: stop and gait-transition clips and
+// the clip length lookups. Reset with the controller; the engine's steps never read it.
+struct PushMemory {
+    uint64_t lastPushMs = 0;  // 0 before the first push
+    int32_t lastAction = 0, lastStyle = 0;
+    float movingTime = 0;  // s of moving actions since the last standing push
+    float transitionLeft = 0, blendFrom = 0;
+    int32_t transitionAction = 0, transitionStyle = 0;
+    float stopLeft = 0;  // s; below 0 while a stop is armed but its length not yet known
+    int32_t stopAction = 0, stopStyle = 0;
+    int32_t lookupKey = -1;  // style * 256 + action of the last clip length lookup
+    uint64_t lookupMs = 0;
+    float keptLength = 0, loggedLength = 0;
+    std::string_view clipName;  // of the clip sent last, for the diagnostics
+};
+
 struct alignas(16) CopyController {
     // --- the engine's controller base, in the build's layout ---
     const void* const* table = nullptr;  // +0x00
@@ -110,6 +127,8 @@ struct alignas(16) CopyController {
     float idleTime = 0;
     std::atomic<uint32_t> timeResets{0};
     std::atomic<float> clipTimeSent{0};
+
+    PushMemory push;
 };
 static_assert(offsetof(CopyController, owner) == 0x10 && offsetof(CopyController, attached) == 0x20);
 static_assert(offsetof(CopyController, driver) == 0x48);

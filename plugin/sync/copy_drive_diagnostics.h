@@ -13,4 +13,8 @@ void WriteLocoDiag(double sessionTime, const Engine::Handle<Engine::IScriptable>
 // The probe's pending rows into vantorel_loco.csv.
 void WriteLocoCsv(double sessionTime);
 
+// Whether the engine's locomotion feature has its fields where the full fill writes them; logs
+// each field that differs. Game thread.
+bool CheckLocomotionFeatureLayout();
+
 }  // namespace Vantorel

@@ -226,6 +226,13 @@ bool ReadCopyDriveStats(uint64_t netId, CopyDriveStats& stats) {
     return true;
 }
 
+std::unique_lock<std::recursive_mutex> LockCopyDrives() { return std::unique_lock(Drives().mutex); }
+
+CopyController* FindCopyController(uint64_t netId) {
+    auto found = Drives().engaged.find(netId);
+    return found == Drives().engaged.end() ? nullptr : found->second.controller;
+}
+
 bool WriteCopyDrive(uint64_t netId, const CopyDriveState& state) {
     CopyDrives& drives = Drives();
     std::lock_guard lock(drives.mutex);

@@ -6,6 +6,7 @@
 // never freed: one the engine gave back is parked and reused after 5 s, one it kept stays
 // allocated. Game thread, except where noted.
 #include <cstdint>
+#include <mutex>
 
 #include "platform/engine/handle.h"
 #include "plugin/sync/copy_controller.h"
@@ -39,6 +40,10 @@ struct CopyDriveStats {
 };
 // False when the copy has no controller.
 bool ReadCopyDriveStats(uint64_t netId, CopyDriveStats& stats);
+// The copy drive mutex, for work on a controller found by FindCopyController.
+std::unique_lock<std::recursive_mutex> LockCopyDrives();
+// The copy's controller; null when it has none. The caller holds LockCopyDrives.
+CopyController* FindCopyController(uint64_t netId);
 // Hands the copy's controller a new state; false when it has none.
 bool WriteCopyDrive(uint64_t netId, const CopyDriveState& state);
 // The clip's length in seconds for the copy's animation; 0 when unknown.

@@ -75,6 +75,17 @@ void GaitPlaybackRate(GaitRecord& gait, float speed, const GaitParameters& param
     gait.rate = std::clamp(ratio / gait.footScale, p[5], p[6]);
 }
 
+GaitRecord DirectionalGait(bool back, float speed, const GaitParameters& parameters) {
+    const auto& p = parameters.p;
+    GaitRecord record;
+    record.style = 2;
+    record.referenceSpeed = back ? p[3] : p[4];
+    record.gait = speed > 1.15f * record.referenceSpeed ? 2 : 1;
+    GaitPlaybackRate(record, speed, parameters);
+    if (back) record.rate = std::min(record.rate, std::max(p[5], p[7]));
+    return record;
+}
+
 YawLead SmoothYawLead(YawLeadState& state, float yaw, float speed, float dt, float leadTime, float leanScale,
                       float leanLimit) {
     if (!std::isfinite(yaw) || !std::isfinite(speed)) {

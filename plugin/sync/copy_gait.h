@@ -27,6 +27,9 @@ struct GaitRecord {
 int32_t SelectGait(int32_t previousGait, float speed, const GaitParameters& parameters);
 GaitRecord SelectGaitForIntent(int32_t previousGait, float speed, const GaitParameters& parameters, int32_t intent);
 void GaitPlaybackRate(GaitRecord& gait, float speed, const GaitParameters& parameters);
+// A back or side step: style 2 at the back or side speed, one gait up beyond 1.15 times it; a
+// back step plays no faster than the back rate maximum (or the rate minimum when that is higher).
+GaitRecord DirectionalGait(bool back, float speed, const GaitParameters& parameters);
 
 struct YawLeadState {
     bool have = false;

@@ -77,6 +77,34 @@ TEST(CopyGaitTest, ThePlaybackRateSharesTheSpeedWithTheFootScale) {
     EXPECT_FLOAT_EQ(r.footScale, 1.0f) << "no reference speed: ratio 1";
 }
 
+TEST(CopyGaitTest, BackAndSideStepsPlayAtTheirOwnSpeedsAndABackStepIsCapped) {
+    struct Case {
+        const char* what;
+        bool back;
+        float speed, backRateMax;
+        int32_t gait;
+        float footScale, rate;
+    };
+    // Back speed 1.4, side speed 1.3, rates 0.75 to 1.5, foot scale 0.6 to 1.15.
+    const Case cases[] = {
+        {"back at its speed", true, 1.4f, 1.3f, 1, 1, 1},
+        {"back at twice its speed", true, 2.8f, 1.3f, 2, 1.15f, 1.3f},
+        {"back capped by the rate minimum", true, 2.8f, 0.5f, 2, 1.15f, 0.75f},
+        {"side at twice its speed", false, 2.6f, 1.3f, 2, 1.15f, 1.5f},
+        {"side at half its speed", false, 0.65f, 1.3f, 1, 0.6f, 0.5f / 0.6f},
+        {"side just above one gait up", false, 1.5f, 1.3f, 2, 1.15f, 1.5f / 1.3f / 1.15f},
+    };
+    for (const Case& c : cases) {
+        GaitParameters parameters = Parameters();
+        parameters.p[7] = c.backRateMax;
+        GaitRecord r = DirectionalGait(c.back, c.speed, parameters);
+        EXPECT_EQ(r.style, 2) << c.what;
+        EXPECT_EQ(r.gait, c.gait) << c.what;
+        EXPECT_NEAR(r.footScale, c.footScale, 1e-5) << c.what;
+        EXPECT_NEAR(r.rate, c.rate, 1e-5) << c.what;
+    }
+}
+
 TEST(CopyGaitTest, TheYawLeadFollowsTheTurnRateAndLeansOnlyWhenFast) {
     YawLeadState state;
     YawLead first = SmoothYawLead(state, 10, 5, 0.016f, 0.1f, 1, 20);

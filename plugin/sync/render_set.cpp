@@ -14,6 +14,7 @@
 #include "plugin/sync/animation_layer.h"
 #include "plugin/sync/avatar_mode.h"
 #include "plugin/sync/avatar_records.h"
+#include "plugin/sync/copy_drive_push.h"
 #include "plugin/sync/entity_transform.h"
 #include "plugin/sync/remote_registry.h"
 #include "plugin/sync/sync_state.h"
@@ -29,7 +30,6 @@ constexpr size_t kKept = 58;           // indexes 0..57 keep their game entity
 constexpr int kSpawnsPerPass = 6;
 constexpr int kPassesPerLogLine = 20;
 constexpr float kUnprofiledWeight = 9;  // ranks like one three times as far away
-constexpr uint64_t kDoubleKey = 0xd0b1e00000000001ull;
 
 constexpr Engine::TweakDBID kPhotomodePuppet{144399167968ull};   // Character.Player_Puppet_Photomode
 constexpr Engine::TweakDBID kCutsceneFemale{156057476511ull};    // Character.TPP_Player_Cutscene_Female
