@@ -7,6 +7,7 @@
 #include "platform/engine/code_stub.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/script_call.h"
+#include "platform/engine/vehicle_functions.h"
 
 namespace Engine {
 namespace {
@@ -25,6 +26,8 @@ void RegisterEngineFunctions(AddressTable& table) {
     put(kReleaseWeakReferenceAddressId, reinterpret_cast<void*>(&ReleaseWeakReferenceBody));
     put(kSubmitAppearanceAddressId, reinterpret_cast<void*>(&SubmitAppearanceBody));
     put(kApplyMorphTargetAddressId, reinterpret_cast<void*>(&ApplyMorphTargetBody));
+    put(kDentGridSetterAddressId, reinterpret_cast<void*>(&SetDentGridValue));
+    put(kDentGridWriterAddressId, reinterpret_cast<void*>(&WriteDentGrid));
 }
 
 AddressTable& Table() {

@@ -136,6 +136,10 @@ Class* Puppet::GetNativeType() { return puppetClass; }
 Class* PlayerPuppet::GetNativeType() { return playerPuppetClass; }
 Class* NPCPuppet::GetNativeType() { return npcPuppetClass; }
 Class* VehicleObject::GetNativeType() { return vehicleClass; }
+
+VehicleObject::VehicleObject() : deformation(new VehicleDeformation()) { deformation->vehicle = this; }
+
+VehicleObject::~VehicleObject() { delete deformation; }
 Class* PlayerSystem::GetNativeType() { return playerSystemClass; }
 Class* TeleportationFacility::GetNativeType() { return facilityClass; }
 

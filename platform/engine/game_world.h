@@ -13,6 +13,7 @@
 #include "platform/engine/entity.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/value_types.h"
+#include "platform/engine/vehicle_deformation.h"
 
 namespace Engine {
 
@@ -42,7 +43,15 @@ public:
 // A car or a bike ("vehicleBaseObject"), made from its game record (its own "record").
 class VehicleObject final : public GameObject {
 public:
+    VehicleObject();
+    ~VehicleObject() override;
     Class* GetNativeType() override;
+
+    // --- the build's layout ---
+    uint8_t reserved4_[0x620 - sizeof(GameObject)] = {};
+    VehicleDeformation* deformation = nullptr;  // +0x620, its own, pointing back to it
+
+    // --- the stand-in's own ---
     float rpm = 0;  // the engine speed its blackboard shows
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/engine/value_types.h"
+#include "platform/engine/vehicle_deformation.h"
 
 namespace Engine {
 
@@ -38,5 +39,11 @@ inline constexpr size_t kSimpleMovementSlot = 62;
 inline constexpr size_t kSimpleMovementBytes = 29;
 inline constexpr uint32_t kSimpleMovementBytesId = 0x5107e062;
 using SimpleMovementFn = void (*)(void* moveSystem, EntityID car, bool on);
+
+// Change a car's dents (vehicle_deformation.h): one value, or all of them.
+inline constexpr uint32_t kDentGridSetterAddressId = 0x35482657;
+using DentGridSetterFn = void (*)(VehicleDeformation* deformation, uint32_t index, float value);
+inline constexpr uint32_t kDentGridWriterAddressId = 0xee7b15ce;
+using DentGridWriterFn = void (*)(VehicleDeformation* deformation, const float* values);
 
 }  // namespace Engine

@@ -9,12 +9,10 @@ std::atomic<bool> passengerSeated{false};
 
 }  // namespace
 
-// The vehicle effects work fills these; until then nothing is hooked, read or applied.
+// The vehicle effects work fills these; until then nothing is hooked or applied.
 void UpdateWorldDestructionHook() {}
 
 void UpdatePassengerCamera() {}
-
-Engine::String ReadVehicleDentGrid(const Engine::Handle<Engine::IScriptable>&) { return {}; }
 
 void SetWorldDestructionGame(NetworkGameSystem*) {}
 
