@@ -164,14 +164,7 @@ TEST_F(BridgeTest, ASourceSwitchHidesReloadsAndTheWatchdogFlushes) {
     Control().ClearHostCalls();
     overlay_.Clear();
     Win::DriveSteadyClock();
-    // The active source is a server package whose file failed its check: the built-in one is wanted.
-    WebUI::UiSource server;
-    server.kind = Vantorel::Packages::PackageSource::Server;
-    server.version = 7;
-    server.folder = pluginHost_ / "store";
-    WebUI::Source().SetWanted(server, WebUI::SteadySeconds());
-    WebUI::Source().Commit(WebUI::SteadySeconds());
-    WebUI::Source().MarkFailed(server, WebUI::SteadySeconds());
+    ActivateAFailedServerPackage();
     WebUI::SetFocus(false);
     Win::AdvanceSteadyClock(3'000'000'000);
     Control().ClearHostCalls();

@@ -2,10 +2,14 @@
 // folder, with the scheme's policy, the guard, the vetoes, the page-side bridge, paints and input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/win/clock.h"
+#include "plugin/webui/bridge.h"
 #include "plugin/webui/browser_client.h"
+#include "plugin/webui/interface_source.h"
 #include "plugin/webui/shared_frame.h"
 #include "plugin/webui/webui_test_fixture.h"
 
@@ -141,6 +145,37 @@ TEST_F(ChromiumPageTest, ClicksKeysAndImeReachTheDomHandlers) {
     WebUI::Cef::ImeCompose(u"\u3042", 1);
     WebUI::Cef::ImeCommit(u"\u65e5\u672c");
     EXPECT_TRUE(WaitForLog("[webui] js: value A\xe6\x97\xa5\xe6\x9c\xac")) << Joined();
+}
+
+// A switch back to the built-in interface hides the page and loads it again; the events sent
+// meanwhile are held and reach the new page, in order, once it has loaded.
+TEST_F(ChromiumPageTest, ASourceSwitchHidesReloadsAndFlushesTheHeldEventsAfterTheLoad) {
+    ASSERT_NO_FATAL_FAILURE(Open(kPage, "window.vantorel.on('demo:held', (data) => window.vantorel.log('held ' + data.n));\n"));
+    WebUI::SetVisible(true);
+    Win::DriveSteadyClock();
+    ActivateAFailedServerPackage();
+    Win::AdvanceSteadyClock(3'000'000'000);
+    WebUI::PackageTick();
+    EXPECT_FALSE(WebUI::IsVisible());
+    WebUI::Emit("demo:held", "{\"n\":1}");
+    WebUI::Emit("demo:held", "{\"n\":2}");
+    Win::ReleaseSteadyClock();
+    ASSERT_TRUE(WaitForLog("[webui] js: held 2", std::chrono::seconds(60))) << Joined();
+    // Each line's first place in the log: the held events came after the new page's load, in order.
+    const std::vector<std::string> lines = Log();
+    auto at = [&](const std::string& line, size_t from) {
+        return static_cast<size_t>(std::find(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), line) -
+                                   lines.begin());
+    };
+    const size_t switched = at("[webui] interface source is now the built-in", 0);
+    const size_t loaded = at("[webui] page loaded, status 200", switched);
+    const size_t first = at("[webui] js: held 1", 0);
+    const size_t second = at("[webui] js: held 2", 0);
+    EXPECT_LT(switched, loaded) << Joined();
+    EXPECT_LT(loaded, first) << Joined();
+    EXPECT_LT(first, second) << Joined();
+    EXPECT_LT(second, lines.size()) << Joined();
+    EXPECT_EQ(CountLog("[webui] the interface did not report a finished reload in time"), 0) << Joined();
 }
 
 }  // namespace

@@ -166,6 +166,20 @@ protected:
         return lines;
     }
 
+    // The active source becomes a server package whose file then failed its check, so that the
+    // built-in one is wanted (on the steady clock as it stands). The switch keeps a failed version
+    // for the process's life: each call takes a version of its own.
+    void ActivateAFailedServerPackage() {
+        static uint32_t nextVersion = 7;
+        WebUI::UiSource server;
+        server.kind = Vantorel::Packages::PackageSource::Server;
+        server.version = nextVersion++;
+        server.folder = pluginHost_ / "store";
+        WebUI::Source().SetWanted(server, WebUI::SteadySeconds());
+        WebUI::Source().Commit(WebUI::SteadySeconds());
+        WebUI::Source().MarkFailed(server, WebUI::SteadySeconds());
+    }
+
     std::vector<std::string> Log() {
         std::lock_guard lock(logMutex_);
         return log_;
