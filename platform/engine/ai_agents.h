@@ -26,7 +26,7 @@ public:
     bool TreeRuns() const { return treeLoaded != 0 && treeState == kTreeRunning; }
     bool TreeStopped() const { return treeState == kTreeStopped; }
 
-    uint8_t reserved0_[0x50 - sizeof(IScriptable)] = {};
+    uint8_t reserved0_[0x50 - sizeof(Component)] = {};
     Entity* owner = nullptr;  // +0x50
     uint8_t reserved1_[0xC8 - 0x58] = {};
     uint64_t blackboard[3] = {};  // +0xC8

@@ -48,7 +48,7 @@ public:
 
     Class* GetNativeType() override;
 
-    uint8_t reserved0_[0x50 - sizeof(IScriptable)] = {};
+    uint8_t reserved0_[0x50 - sizeof(Component)] = {};
     Entity* owner = nullptr;  // +0x50
     uint8_t reserved1_[0x88 - 0x58] = {};
     uint32_t flags = kActive;  // +0x88
@@ -61,7 +61,7 @@ class AnimationControllerComponent final : public Component {
 public:
     Class* GetNativeType() override;
 
-    uint8_t reserved0_[0x48 - sizeof(IScriptable)] = {};
+    uint8_t reserved0_[0x48 - sizeof(Component)] = {};
     void* driverSource = nullptr;  // +0x48
     uint8_t reserved1_[0x80 - 0x50] = {};
 };
