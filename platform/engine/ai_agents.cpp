@@ -7,6 +7,7 @@
 #include "platform/engine/class_type.h"
 #include "platform/engine/engine_call.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/name_pool.h"
 #include "platform/engine/native_class_registry.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
@@ -71,6 +72,7 @@ Class* AIAgent::GetNativeType() { return agentClass; }
 AIAgent* AddAIAgent(Entity& puppet) {
     Handle<AIAgent> agent = MakeHandle<AIAgent>();
     agent->owner = &puppet;
+    agent->name = NamePool::Add("AIComponent");
     puppet.AddComponent(agent);
     return agent.Get();
 }

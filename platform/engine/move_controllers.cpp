@@ -233,7 +233,9 @@ MoveComponent* AddLocomotion(Entity& entity) {
     RegisterFunctions();
     Handle<MoveComponent> mover = MakeHandle<MoveComponent>();
     mover->owner = &entity;
+    mover->name = NamePool::Add("movement");
     Handle<AnimationControllerComponent> animation = MakeHandle<AnimationControllerComponent>();
+    animation->name = NamePool::Add("animationController");
     animation->driverSource = animation.Get();
     entity.AddComponent(mover);
     entity.AddComponent(animation);
