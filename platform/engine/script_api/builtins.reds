@@ -57,5 +57,5 @@ public static native func ArrayLast<T>(items: array<T>) -> T;
 public static native func IsDefined<T>(value: T) -> Bool;
 public static native func Cast<T, U>(value: U) -> T;
 public static native func IntEnum<E>(value: Int32) -> E;
-public static native func EnumInt<E>(value: E) -> Int32;
+public static native func EnumInt<E>(value: E) -> Int64;
 public static native func Equals<T>(a: T, b: T) -> Bool;

@@ -11,6 +11,21 @@ public native class IGameSystem extends IScriptable {
 public native struct GameInstance {
   public static native func GetScriptableSystemsContainer(self: GameInstance) -> ref<ScriptableSystemsContainer>;
   public static native func GetDelaySystem(self: GameInstance) -> ref<DelaySystem>;
+  public static native func GetSimTime(self: GameInstance) -> EngineTime;
+  public static native func GetDynamicEntitySystem(self: GameInstance) -> ref<DynamicEntitySystem>;
+  public static native func FindEntityByID(self: GameInstance, entityId: EntityID) -> ref<Entity>;
+  public static native func GetStatPoolsSystem(self: GameInstance) -> ref<StatPoolsSystem>;
+  public static native func GetGodModeSystem(self: GameInstance) -> ref<GodModeSystem>;
+  public static native func GetTeleportationFacility(self: GameInstance) -> ref<TeleportationFacility>;
+  public static native func GetSpatialQueriesSystem(self: GameInstance) -> ref<SpatialQueriesSystem>;
+  public static native func GetBlackboardSystem(self: GameInstance) -> ref<BlackboardSystem>;
+  public static native func GetCameraSystem(self: GameInstance) -> ref<CameraSystem>;
+  public static native func GetGameEffectSystem(self: GameInstance) -> ref<EffectSystem>;
+}
+
+// The engine's clock: simulation time since the game instance began.
+public native struct EngineTime {
+  public static native func ToFloat(self: EngineTime) -> Float;
 }
 
 public native class PlayerAttachRequest extends IScriptable {}
@@ -29,4 +44,6 @@ public native class ScriptableSystemsContainer extends IScriptable {
 }
 
 public static native func GetGameInstance() -> GameInstance;
+// The local player of the game instance; null before the player is attached.
+public static native func GetPlayer(game: GameInstance) -> ref<PlayerPuppet>;
 public static native func LogChannel(channel: CName, text: String);

@@ -1,5 +1,5 @@
-// Entities as the engine registers them: Entity, GameObject and the puppets, with the ids
-// that name entities and items, the AI's commands and the animation features.
+// Entities as the engine registers them: Entity, GameObject, the puppets and the items they
+// hold, with the ids that name entities and items, and the components that the scripts reach.
 
 public native struct EntityID {
   public static native func IsDefined(id: EntityID) -> Bool;
@@ -13,13 +13,28 @@ public native class Entity extends IScriptable {
   public final native func GetWorldPosition() -> Vector4;
   public final native func GetWorldOrientation() -> Quaternion;
   public final native func GetLinearVelocity() -> Vector4;
+  // Whether the entity is in the world (spawned and streamed in).
+  public final native func IsAttached() -> Bool;
+  public final native func QueueEvent(evt: ref<Event>);
 }
 
-public native class GameObject extends Entity {}
+public native class GameObject extends Entity {
+  public final native func IsPlayer() -> Bool;
+  public final native func GetAnimationControllerComponent() -> ref<AnimationControllerComponent>;
+  public final native func GetSlotComponent() -> ref<SlotComponent>;
+}
 
 public native class gamePuppet extends GameObject {}
 
-public native class ScriptedPuppet extends gamePuppet {}
+public native class ScriptedPuppet extends gamePuppet {
+  public final native func IsDead() -> Bool;
+  public final native func GetAIControllerComponent() -> ref<AIHumanComponent>;
+  public final native func GetPuppetStateBlackboard() -> ref<IBlackboard>;
+  public final native func Kill(instigator: ref<GameObject>, skipNpcDeathAnim: Bool, disableNPCRagdoll: Bool);
+  // The item the puppet holds in its right hand; null for empty hands.
+  public final native func GetActiveWeapon() -> ref<WeaponObject>;
+  public final native func EnableCollision(on: Bool);
+}
 
 public importonly native class PlayerPuppet extends ScriptedPuppet {
   protected cb func OnGameAttached() -> Bool;
@@ -27,10 +42,29 @@ public importonly native class PlayerPuppet extends ScriptedPuppet {
   protected cb func OnHit(evt: ref<gameHitEvent>) -> Bool;
 }
 
-public native class NPCPuppet extends ScriptedPuppet {}
+public native class NPCPuppet extends ScriptedPuppet {
+  public final native func SetStance(stance: gamedataNPCStanceState);
+}
 
-public native class AICommand extends IScriptable {}
+public native class ItemObject extends GameObject {}
 
-public native class AnimFeature extends IScriptable {}
+public native class WeaponObject extends ItemObject {
+  // The weapon's own AI shot from a start point in a direction.
+  public final native func ShootStraight(start: Vector4, direction: Vector4);
+}
 
-public native class animAnimFeature_NPCExploration extends AnimFeature {}
+public native class IComponent extends IScriptable {}
+
+public native class SlotComponent extends IComponent {
+  // The slot's world position with W 1; zero (W 0) when the slot is missing.
+  public final native func GetSlotWorldPosition(slotName: CName) -> Vector4;
+}
+
+enum gamedataNPCStanceState {
+  Cover = 0,
+  Crouch = 1,
+  Stand = 2,
+  Swim = 3,
+  Vehicle = 4,
+  VehicleWindow = 5,
+}

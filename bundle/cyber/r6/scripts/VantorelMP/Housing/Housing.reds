@@ -1,0 +1,11 @@
+module Vantorel.Housing
+
+// Housing. The feature itself is still to come: until then this answers what a missing feature
+// answers.
+public class VantorelHousing extends ScriptableSystem {
+  public static func Get(game: GameInstance) -> ref<VantorelHousing> {
+    return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Housing.VantorelHousing") as VantorelHousing;
+  }
+  // A page command of this system's group: the whole event name and the payload.
+  public func OnWeb(event: String, payload: String) {}
+}

@@ -1,0 +1,15 @@
+module Vantorel.Jobs
+
+// Factions, duty, the player menu, the terminal and the downed state. The feature itself is still
+// to come: until then this answers what a missing feature answers.
+public class VantorelJobsSystem extends ScriptableSystem {
+  public static func Get(game: GameInstance) -> ref<VantorelJobsSystem> {
+    return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Jobs.VantorelJobsSystem") as VantorelJobsSystem;
+  }
+
+  // The server sees the local player alive (its health came without damage).
+  public func OnServerAlive() {}
+
+  // A page command of this system's group: the whole event name and the payload.
+  public func OnWeb(event: String, payload: String) {}
+}

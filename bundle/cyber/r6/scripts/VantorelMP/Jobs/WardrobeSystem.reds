@@ -1,0 +1,11 @@
+module Vantorel.Jobs
+
+// The faction wardrobe. The feature itself is still to come: until then this answers what a
+// missing feature answers.
+public class VantorelWardrobeSystem extends ScriptableSystem {
+  public static func Get(game: GameInstance) -> ref<VantorelWardrobeSystem> {
+    return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Jobs.VantorelWardrobeSystem") as VantorelWardrobeSystem;
+  }
+  // A page command of this system's group: the whole event name and the payload.
+  public func OnWeb(event: String, payload: String) {}
+}

@@ -1,0 +1,11 @@
+module Vantorel.Network.Managers
+
+// The shot sounds of remote copies' weapons. The feature itself is still to come: until then this
+// answers what a missing feature answers.
+public class VantorelCopyShotSound extends ScriptableSystem {
+  public static func Get(game: GameInstance) -> ref<VantorelCopyShotSound> {
+    return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Network.Managers.VantorelCopyShotSound") as VantorelCopyShotSound;
+  }
+
+  public func Shot(puppet: ref<ScriptedPuppet>, weapon: ref<WeaponObject>) {}
+}

@@ -1,0 +1,11 @@
+module Vantorel.Phone
+
+// The optics hub. The feature itself is still to come: until then this answers what a missing
+// feature answers.
+public class VantorelGlassesSystem extends ScriptableSystem {
+  public static func Get(game: GameInstance) -> ref<VantorelGlassesSystem> {
+    return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Phone.VantorelGlassesSystem") as VantorelGlassesSystem;
+  }
+  // A page command of this system's group: the whole event name and the payload.
+  public func OnWeb(event: String, payload: String) {}
+}

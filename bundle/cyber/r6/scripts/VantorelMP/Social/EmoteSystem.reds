@@ -1,0 +1,11 @@
+module Vantorel.Social
+
+// Poses and emotes. The feature itself is still to come: until then this answers what a missing
+// feature answers.
+public class VantorelEmoteSystem extends ScriptableSystem {
+  public static func Get(game: GameInstance) -> ref<VantorelEmoteSystem> {
+    return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Social.VantorelEmoteSystem") as VantorelEmoteSystem;
+  }
+  // A page command of this system's group: the whole event name and the payload.
+  public func OnWeb(event: String, payload: String) {}
+}

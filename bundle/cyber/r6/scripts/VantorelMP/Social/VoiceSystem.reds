@@ -1,0 +1,11 @@
+module Vantorel.Social
+
+// The script side of voice chat: keys, marks and settings. The feature itself is still to come:
+// until then this answers what a missing feature answers.
+public class VantorelVoiceSystem extends ScriptableSystem {
+  public static func Get(game: GameInstance) -> ref<VantorelVoiceSystem> {
+    return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Social.VantorelVoiceSystem") as VantorelVoiceSystem;
+  }
+  // A page command of this system's group: the whole event name and the payload.
+  public func OnWeb(event: String, payload: String) {}
+}

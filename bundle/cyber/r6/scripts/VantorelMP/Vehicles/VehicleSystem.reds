@@ -1,0 +1,11 @@
+module Vantorel.Vehicles
+
+// Owned cars and the dealership. The feature itself is still to come: until then this answers what
+// a missing feature answers.
+public class VantorelVehicleSystem extends ScriptableSystem {
+  public static func Get(game: GameInstance) -> ref<VantorelVehicleSystem> {
+    return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Vehicles.VantorelVehicleSystem") as VantorelVehicleSystem;
+  }
+  // A page command of this system's group: the whole event name and the payload.
+  public func OnWeb(event: String, payload: String) {}
+}

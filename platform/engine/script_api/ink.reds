@@ -1,0 +1,138 @@
+// The game's ink interface as far as the scripts build it: widgets in a tree, with colours,
+// fonts, anchors, margins and sizes; and the Codeware UI library's button and text input.
+
+public native struct HDRColor {
+  native let Red: Float;
+  native let Green: Float;
+  native let Blue: Float;
+  native let Alpha: Float;
+}
+
+public native struct inkMargin {
+  native let left: Float;
+  native let top: Float;
+  native let right: Float;
+  native let bottom: Float;
+}
+
+public native struct Vector2 {
+  native let X: Float;
+  native let Y: Float;
+}
+
+enum inkEAnchor {
+  TopLeft = 0,
+  TopCenter = 1,
+  TopRight = 2,
+  CenterLeft = 3,
+  Centered = 4,
+  CenterRight = 5,
+  BottomLeft = 6,
+  BottomCenter = 7,
+  BottomRight = 8,
+  TopFillHorizontaly = 9,
+  CenterFillHorizontaly = 10,
+  BottomFillHorizontaly = 11,
+  LeftFillVerticaly = 12,
+  CenterFillVerticaly = 13,
+  RightFillVerticaly = 14,
+  Fill = 15,
+}
+
+enum textHorizontalAlignment {
+  Left = 0,
+  Center = 1,
+  Right = 2,
+}
+
+enum textVerticalAlignment {
+  Top = 0,
+  Center = 1,
+  Bottom = 2,
+}
+
+enum inkBrushMirrorType {
+  NoMirror = 0,
+}
+
+public native class inkWidget extends IScriptable {
+  public final native func GetName() -> CName;
+  public final native func SetName(widgetName: CName);
+  public final native func SetTintColor(color: HDRColor);
+  public final native func GetTintColor() -> HDRColor;
+  public final native func SetOpacity(opacity: Float);
+  public final native func GetOpacity() -> Float;
+  public final native func SetAnchor(anchor: inkEAnchor);
+  public final native func GetAnchor() -> inkEAnchor;
+  public final native func SetMargin(margin: inkMargin);
+  public final native func GetMargin() -> inkMargin;
+  public final native func SetSize(size: Vector2);
+  public final native func GetSize() -> Vector2;
+  public final native func Reparent(parent: ref<inkCompoundWidget>);
+  public final native func GetParentWidget() -> ref<inkCompoundWidget>;
+}
+
+public native class inkCompoundWidget extends inkWidget {
+  public final native func GetNumChildren() -> Int32;
+  public final native func GetWidgetByIndex(index: Int32) -> ref<inkWidget>;
+}
+
+public native class inkCanvas extends inkCompoundWidget {}
+
+public native class inkVerticalPanel extends inkCompoundWidget {}
+
+public native class inkHorizontalPanel extends inkCompoundWidget {}
+
+public native class inkText extends inkWidget {
+  public final native func SetText(text: String);
+  public final native func GetText() -> String;
+  public final native func SetFontFamily(path: String);
+  public final native func GetFontFamily() -> String;
+  public final native func SetFontStyle(style: CName);
+  public final native func GetFontStyle() -> CName;
+  public final native func SetFontSize(size: Int32);
+  public final native func GetFontSize() -> Int32;
+  public final native func SetHorizontalAlignment(alignment: textHorizontalAlignment);
+  public final native func GetHorizontalAlignment() -> textHorizontalAlignment;
+  public final native func SetVerticalAlignment(alignment: textVerticalAlignment);
+  public final native func GetVerticalAlignment() -> textVerticalAlignment;
+}
+
+public native class inkRectangle extends inkWidget {}
+
+public native class inkImage extends inkWidget {
+  public final native func SetAtlasResource(atlas: ResRef);
+  public final native func GetAtlasResource() -> ResRef;
+  public final native func SetTexturePart(part: CName);
+  public final native func GetTexturePart() -> CName;
+  public final native func SetNineSliceScale(on: Bool);
+  public final native func GetNineSliceScale() -> Bool;
+  public final native func SetNineSliceGrid(grid: inkMargin);
+  public final native func GetNineSliceGrid() -> inkMargin;
+}
+
+// Codeware's UI library: a simple button and a text input, each a widget tree of its own.
+public native class inkCustomController extends IScriptable {
+  public final native func GetRootWidget() -> ref<inkWidget>;
+  public final native func SetName(name: CName);
+  public final native func GetName() -> CName;
+  public final native func Reparent(parent: ref<inkCompoundWidget>);
+}
+
+public native class SimpleButton extends inkCustomController {
+  public static native func Create() -> ref<SimpleButton>;
+  public final native func SetText(text: String);
+  public final native func GetText() -> String;
+  public final native func SetWidth(width: Float);
+  public final native func GetWidth() -> Float;
+}
+
+public native class HubTextInput extends inkCustomController {
+  public static native func Create() -> ref<HubTextInput>;
+  public final native func SetDefaultText(text: String);
+  public final native func GetDefaultText() -> String;
+  public final native func SetMaxLength(max: Int32);
+  public final native func GetMaxLength() -> Int32;
+  public final native func SetWidth(width: Float);
+  public final native func GetWidth() -> Float;
+}
