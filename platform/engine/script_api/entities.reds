@@ -2,6 +2,7 @@
 // hold, with the ids that name entities and items, and the components that the scripts reach.
 
 public native struct EntityID {
+  native let hash: Uint64;
   public static native func IsDefined(id: EntityID) -> Bool;
   public static native func GetHash(id: EntityID) -> Uint64;
 }
