@@ -3,53 +3,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <optional>
+#include "platform/win/memory_map.h"
 
 namespace Win {
 namespace {
 
-struct MapEntry {
-    uintptr_t start = 0;
-    uintptr_t end = 0;
-    uint32_t protect = 0;
-};
-
-uint32_t ProtectionOf(const char perms[4]) {
-    bool read = perms[0] == 'r';
-    bool write = perms[1] == 'w';
-    bool execute = perms[2] == 'x';
-    if (execute) return write ? PAGE_EXECUTE_READWRITE : (read ? PAGE_EXECUTE_READ : PAGE_EXECUTE);
-    if (write) return PAGE_READWRITE;
-    return read ? PAGE_READONLY : PAGE_NOACCESS;
-}
-
-// The map entry holding the address, or else the next one above it (for the free gap's end).
-struct Lookup {
-    std::optional<MapEntry> holding;
-    uintptr_t nextStart = 0;  // 0 when nothing lies above
-};
-
-Lookup FindInMaps(uintptr_t address) {
-    Lookup lookup;
-    FILE* maps = std::fopen("/proc/self/maps", "r");
-    if (maps == nullptr) return lookup;
-    char line[512];
-    while (std::fgets(line, sizeof line, maps) != nullptr) {
-        unsigned long start = 0;
-        unsigned long end = 0;
-        char perms[5] = {};
-        if (std::sscanf(line, "%lx-%lx %4s", &start, &end, perms) != 3) continue;
-        if (address >= end) continue;
-        if (address >= start) {
-            lookup.holding = MapEntry{start, end, ProtectionOf(perms)};
-        } else {
-            lookup.nextStart = start;
-        }
-        break;
-    }
-    std::fclose(maps);
-    return lookup;
+uint32_t ProtectionOf(const Mapping& mapping) {
+    if (mapping.execute) return mapping.write ? PAGE_EXECUTE_READWRITE : (mapping.read ? PAGE_EXECUTE_READ : PAGE_EXECUTE);
+    if (mapping.write) return PAGE_READWRITE;
+    return mapping.read ? PAGE_READONLY : PAGE_NOACCESS;
 }
 
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
@@ -60,14 +22,14 @@ size_t VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, size_t 
     if (info == nullptr || length < sizeof(MEMORY_BASIC_INFORMATION)) return 0;
     auto at = reinterpret_cast<uintptr_t>(address);
     uintptr_t page = at & ~(PageSize() - 1);
-    Lookup lookup = FindInMaps(at);
+    MapLookup lookup = LookUpMapping(at);
     *info = MEMORY_BASIC_INFORMATION{};
     info->BaseAddress = reinterpret_cast<const void*>(page);
     if (lookup.holding) {
         info->AllocationBase = reinterpret_cast<const void*>(lookup.holding->start);
         info->RegionSize = lookup.holding->end - page;
         info->State = MEM_COMMIT;
-        info->Protect = lookup.holding->protect;
+        info->Protect = ProtectionOf(*lookup.holding);
         return sizeof(MEMORY_BASIC_INFORMATION);
     }
     info->State = MEM_FREE;
@@ -86,10 +48,10 @@ bool QueryWorkingSetEx(PSAPI_WORKING_SET_EX_INFORMATION* entries, size_t sizeInB
         unsigned char resident = 0;
         // Fails for a page that is not mapped at all: not valid.
         if (mincore(reinterpret_cast<void*>(page), pageSize, &resident) != 0 || (resident & 1) == 0) continue;
-        Lookup lookup = FindInMaps(page);
+        MapLookup lookup = LookUpMapping(page);
         if (!lookup.holding) continue;
         entry.VirtualAttributes.Valid = true;
-        entry.VirtualAttributes.Win32Protection = lookup.holding->protect;
+        entry.VirtualAttributes.Win32Protection = ProtectionOf(*lookup.holding);
     }
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Queries of the own process's memory, as VirtualQuery and QueryWorkingSetEx answer them. On
-// this machine they read the process's memory map (/proc/self/maps) and the kernel's residency
-// bits (mincore). Linux has no guard pages; a page without any access stands for both
-// PAGE_NOACCESS and PAGE_GUARD.
+// this machine they look the address up in the process's memory map (memory_map.h) and read the
+// kernel's residency bits (mincore). Linux has no guard pages; a page without any access stands
+// for both PAGE_NOACCESS and PAGE_GUARD.
 #include <cstddef>
 #include <cstdint>
 
