@@ -8,10 +8,10 @@ namespace Shots {
 // Only while the plug-in is active: queues one screenshot with the tag (at most 16 wait).
 void Request(const std::string& tag);
 void RequestFromScript(const std::string& label);
-// The screenshot writer's side: the waiting requests' tags, oldest first; the queue is left empty.
+// The waiting requests' tags, oldest first; the queue is left empty.
 std::vector<std::string> TakeRequests();
-// A screenshot every `interval` seconds (at least 0.5); 0 or less stops the series. An empty tag
-// means "series".
+// A screenshot every `interval` seconds (at least 0.5); 0, less or not a number stops the series.
+// An empty tag means "series".
 void Series(float interval, const std::string& tag);
 void SeriesFromScript(float interval, const std::string& label);
 
