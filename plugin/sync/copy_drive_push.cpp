@@ -185,16 +185,9 @@ void RunStopClock(PushMemory& m, const PushSettings& settings, float dt) {
     m.stopLeft = std::max(0.0f, m.stopLeft - dt);
 }
 
-class EngineClipLengths final : public ClipLengths {
-public:
-    explicit EngineClipLengths(uint64_t netId) : netId_(netId) {}
-    float Length(const char* clip) override { return CopyClipLength(netId_, clip); }
-
-private:
-    uint64_t netId_;
-};
-
 }  // namespace
+
+float EngineClipLengths::Length(const char* clip) { return CopyClipLength(netId_, clip); }
 
 PushSettings PushSettingsFromOptions() {
     const OptionsRecord& o = Options();

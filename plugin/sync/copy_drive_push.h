@@ -59,6 +59,16 @@ protected:
     ~ClipLengths() = default;
 };
 
+// The lengths the engine gives the copy's animation.
+class EngineClipLengths final : public ClipLengths {
+public:
+    explicit EngineClipLengths(uint64_t netId) : netId_(netId) {}
+    float Length(const char* clip) override;
+
+private:
+    uint64_t netId_;
+};
+
 // The state for `command`, `dt` seconds after the previous push (at `nowMs`), updating the
 // copy's push memory. `fullFillAllowed`: the engine's feature layout is the one the full fill
 // writes.

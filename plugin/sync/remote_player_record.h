@@ -6,21 +6,46 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "plugin/sync/copy_gait.h"
+#include "plugin/sync/copy_turn.h"
 #include "plugin/sync/snapshot_buffer.h"
 
 namespace Vantorel {
 
-// The copy drive's per-copy state, as far as the copy tick resets it.
+// The copy drive's per-copy state; the copy tick resets parts of it.
 struct CopyDriveFields {
     bool engaged = false;
+    bool backward = false;
+    int32_t side = 0;  // 0 none, 1 first side, 2 other side
+    float stillTime = 0;
+    int32_t lastAction = 3;
+    bool statsLogged = false;
     int32_t engageFailures = 0;
     int32_t controllerLosses = 0;
     bool givenUp = false;  // the copy drive gave this copy up
+    float retryTimer = 0;
+    float farTime = 0;
+    float engagedTime = 0;
     float smoothedYaw = 0;
     float yawVelocity = 0;  // of the yaw damping
+    float courseYaw = 0;
     bool course = false;
+    float sideTimer = 0;  // s a new step direction has been wanted
+    JumpPhase jump;
+    bool strafeSent = false;
+    float strafeLinger = 0;
+    float movingTime = 0;
+    float stopTime = 10;
+    int32_t lastStyle = 0;
+    int32_t gait = 1;
+    int32_t sector = -1;  // of the course against the body, 45 degrees each
+    float gaitRate = 1, gaitFootScale = 1;
+    float previousCourseYaw = 0;
     bool previousCourse = false;
-    float farTime = 0;
+    float curvature = 0, incline = 0;  // smoothed
+    float layerCourse = 0;
+    YawLeadState runTurnLead, layerLead;
+    TurnInPlaceState turn;
 };
 
 struct RemotePlayerRecord {

@@ -152,6 +152,7 @@ std::vector<GameScripts::Method> GameScripts::WorldMethods() {
         {"GuardRemoteCopy", {entity, "Bool"}, {&Text::Entity, &Text::Bool}, "", {}},
         {"KeepRemoteDown", {entity}, {&Text::Entity}, "", {}},
         {"SetRemoteCrouch", {entity, "Bool"}, {&Text::Entity, &Text::Bool}, "", {}},
+        {"SetRemoteStrafe", {entity, "Bool"}, {&Text::Entity, &Text::Bool}, "", {}},
         {"SetRemoteAim", {entity, "Float", "Float"}, {&Text::Entity, &Text::Float, &Text::Float}, "", {}},
         {"ApplyRemoteEquip", {entity, "TweakDBID", "TweakDBID", "Bool"},
          {&Text::Entity, &Text::TweakDBId, &Text::TweakDBId, &Text::Bool}, "Bool", &ApplyRemoteEquip},
