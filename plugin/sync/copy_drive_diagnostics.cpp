@@ -20,11 +20,7 @@ constexpr FeatureField kLocomotionFields[] = {
 }  // namespace
 
 // The copy drive diagnostics work fills these; until then there is no probe and nothing to write.
-void SetProbeActive(bool) {}
-
 void WriteLocoDiag(double, const Engine::Handle<Engine::IScriptable>&, int32_t) {}
-
-void WriteLocoCsv(double) {}
 
 bool CheckLocomotionFeatureLayout() {
     const Engine::Class* feature = Engine::TypeSystem::Get().GetClass(Engine::CName("animAnimFeature_Locomotion"));

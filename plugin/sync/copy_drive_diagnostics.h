@@ -1,11 +1,15 @@
 #pragma once
 // The copy drive's diagnostic tables and probes.
 #include <cstdint>
+#include <string>
 
 #include "platform/engine/handle.h"
 
 namespace Vantorel {
 
+// Where the copy drive's tables go from now on (a Windows folder text ending with its
+// separator); the plug-in's folder when empty. An open table is closed.
+void SetCopyDriveTableFolder(const std::string& folder);
 // Whether the send-block probe records (the option copydrive_probe).
 void SetProbeActive(bool active);
 // The local player's locomotion rows (with the option locomotion_diag), with its move flags.

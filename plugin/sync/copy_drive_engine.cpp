@@ -291,8 +291,6 @@ void SweepExpiredCopyDrives() {
 
 // The probe and diagnostic detours come with the copy drive diagnostics; until then none is
 // attached.
-bool AttachLocomotionProbeHook() { return false; }
-
 bool AttachLocomotionDiagHooks() { return false; }
 
 }  // namespace Vantorel
