@@ -8,7 +8,7 @@
 #include "platform/engine/engine_call.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/name_pool.h"
-#include "platform/engine/native_class_registry.h"
+#include "platform/engine/native_class.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
 

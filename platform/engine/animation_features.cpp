@@ -4,7 +4,7 @@
 
 #include "platform/engine/class_type.h"
 #include "platform/engine/memory.h"
-#include "platform/engine/native_class_registry.h"
+#include "platform/engine/native_class.h"
 #include "platform/engine/type_system.h"
 
 namespace Engine {

@@ -20,7 +20,7 @@
 #include "platform/engine/memory.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/name_pool.h"
-#include "platform/engine/native_class_registry.h"
+#include "platform/engine/native_class.h"
 
 namespace Engine {
 namespace {
