@@ -16,7 +16,7 @@ public native class DynamicEntitySpec extends IScriptable {
 public native class DynamicEntitySystem extends IScriptable {
   public final native func GetEntity(entityID: EntityID) -> ref<Entity>;
   // The new entity's id; it is attached some frames later.
-  public final native func CreateEntity(spec: ref<DynamicEntitySpec>) -> EntityID;
+  public final native func CreateEntity(blueprint: ref<DynamicEntitySpec>) -> EntityID;
   public final native func DeleteEntity(entityID: EntityID) -> Bool;
   public final native func GetTagged(tag: CName) -> array<ref<Entity>>;
 }

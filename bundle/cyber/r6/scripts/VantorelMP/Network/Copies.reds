@@ -11,29 +11,29 @@ public func SpawnRemoteEntity(netId: String, entityName: TweakDBID, crowd: Tweak
   let game = this.GetGameInstance();
   let mode = this.AvatarMode();
   let record = entityName;
-  let spec: ref<DynamicEntitySpec>;
+  let blueprint: ref<DynamicEntitySpec>;
   if Equals(mode, "look") || Equals(mode, "parts") {
     // Without the player's own look or parts the copy is a plain citizen.
     record = crowd;
     let sync = VantorelRemoteSync.Get(game);
     if IsDefined(sync) {
-      spec = Equals(mode, "look") ? sync.LookSpec(netId) : sync.AvatarSpec(netId);
+      blueprint = Equals(mode, "look") ? sync.LookSpec(netId) : sync.AvatarSpec(netId);
     }
   }
-  if !IsDefined(spec) {
-    spec = new DynamicEntitySpec();
-    spec.recordID = record;
+  if !IsDefined(blueprint) {
+    blueprint = new DynamicEntitySpec();
+    blueprint.recordID = record;
   }
-  spec.position = worldPosition;
-  spec.orientation = worldOrientation;
+  blueprint.position = worldPosition;
+  blueprint.orientation = worldOrientation;
   // The server decides when a copy goes, not the streaming.
-  spec.alwaysSpawned = true;
-  spec.persistState = false;
-  spec.persistSpawn = false;
+  blueprint.alwaysSpawned = true;
+  blueprint.persistState = false;
+  blueprint.persistSpawn = false;
   let tags: array<CName>;
   ArrayPush(tags, n"RED4ext");
-  spec.tags = tags;
-  return GameInstance.GetDynamicEntitySystem(game).CreateEntity(spec);
+  blueprint.tags = tags;
+  return GameInstance.GetDynamicEntitySystem(game).CreateEntity(blueprint);
 }
 
 @addMethod(NetworkGameSystem)

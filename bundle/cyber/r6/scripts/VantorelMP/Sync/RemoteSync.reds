@@ -14,7 +14,7 @@ public class VantorelRemoteSync extends ScriptableSystem {
 
   public func OnRemoteSpawned(netId: String, id: EntityID) {}
 
-  // The copy's spawn spec from the player's look, or from the player's parts; null without one.
+  // The copy's spawn blueprint from the player's look, or from the player's parts; null without one.
   public func LookSpec(netId: String) -> ref<DynamicEntitySpec> {
     return null;
   }
