@@ -67,13 +67,11 @@ std::vector<Frame> ReadWorld(const fs::path& file) {
     return frames;
 }
 
+// The walk goes by the game's frame time, as the game's own movement does: a frame that a busy
+// machine delays walks further, and the plug-in measures the same speed.
 std::string PlayerEvents() {
-    std::string events = "{\"at\": 0, \"moveFlags\": 0}\n";
-    for (int frame = 1; frame <= kWalkFrames; ++frame) {
-        double x = kWalkSpeed * frame / 60.0;
-        events += "{\"at\": " + std::to_string(kWalkFrom + frame) + ", \"player\": [" + std::to_string(x) + ", -8, 0]}\n";
-    }
-    return events;
+    return "{\"at\": 0, \"moveFlags\": 0}\n{\"at\": " + std::to_string(kWalkFrom) + ", \"walk\": {\"to\": [" +
+           std::to_string(kWalkSpeed * kWalkFrames / 60.0) + ", -8, 0], \"speed\": " + std::to_string(kWalkSpeed) + "}}\n";
 }
 
 class RemoteWorldProcessTest : public testing::TestWithParam<const char*> {

@@ -106,14 +106,16 @@ const EndCase kEnds[] = {
      true,
      {"Socket connected, authenticating", "Fatal disconnect: @noconn", "[scripts] [info] OnFatalDisconnect #3",
       "[message box] Vantorel RP: Нет связи с сервером."}},
-    // The scripts' screen opens; the player presses its button after the watchdog's time.
+    // The scripts' screen opens; the player presses its button after the watchdog's time. The
+    // close is seen before or after the kick line is read, as the frames fall; the reason is the
+    // kick's either way.
     {"kicked",
      {"--kick", "Вы кикнуты: тест"},
      {"--quit-after", "3.5"},
      "Вы кикнуты: тест",
      false,
      {"Login accepted", "[scripts] [info] OnCharacterPacket #1 at", ": KICK|Вы кикнуты: тест",
-      "Connection Status Changed (4)", "Fatal disconnect: Вы кикнуты: тест", "[scripts] [info] OnFatalDisconnect #1",
+      "Fatal disconnect: Вы кикнуты: тест", "[scripts] [info] OnFatalDisconnect #1",
       "Closing the game after a disconnect"}},
     {"closed after the login",
      {"--close-after", "0.5"},

@@ -35,6 +35,7 @@ uint64_t RunFrames(PluginLoader& loader, const FramePlan& plan) {
         auto start = Clock::now();
         Engine::BeginFrame(plan.dtSeconds ? *plan.dtSeconds : std::chrono::duration<double>(start - lastStart).count());
         lastStart = start;
+        if (plan.beforeUpdate) plan.beforeUpdate();
         loader.UpdateState(Loader::GameStateType::Running);
         if (plan.afterFrame) plan.afterFrame();
         ++frame;

@@ -17,6 +17,7 @@ struct FramePlan {
     std::optional<uint64_t> frames;  // none: until StopFrames
     double fps;
     std::optional<double> dtSeconds;
+    std::function<void()> beforeUpdate;  // the game's own work at each frame's start, before the update
     std::function<void()> afterFrame;  // the game's own work after each frame's update
     std::function<void()> afterClockStep;  // with a frame step: right after the clock moved
 };

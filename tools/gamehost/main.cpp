@@ -201,7 +201,8 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     Engine::AttachWorld();
     Engine::RestoreGame();
     Engine::StartMoveWorkers(kMoveWorkers, kMoveWorkerHz);
-    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, AfterEachFrame(scripts, scriptHost, player, dump),
+    uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&player] { player.BeforeUpdate(); },
+                                         AfterEachFrame(scripts, scriptHost, player, dump),
                                          [&audio] { audio.AfterClockStep(); }});
     Engine::StopMoveWorkers();
     Engine::DetachWorld();

@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
+#include "platform/engine/engine_time.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/player_events.h"
@@ -56,6 +58,12 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
                    h.value("bodyPart", 0), h.value("melee", false)};
     }
     if (line.contains("player")) return MovePlayer{Point(line["player"], 1)};
+    if (line.contains("walk")) {
+        const json& w = line["walk"];
+        float speed = w.at("speed").get<float>();
+        if (!(speed > 0)) throw std::runtime_error("a walk's speed is above 0");
+        return Walk{Point(w.at("to"), 1), speed};
+    }
     if (line.contains("chat")) return Chat{line["chat"].get<std::string>()};
     if (line.contains("moveFlags")) return MoveFlags{line["moveFlags"].get<int32_t>()};
     if (line.contains("aim")) {
@@ -170,6 +178,11 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
         if (scripts_) scripts_->SetLocalAim(aim->pitch, aim->yaw);
         return;
     }
+    if (const auto* walk = std::get_if<Walk>(&event.action)) {
+        walk_ = *walk;
+        walkClock_ = Engine::CurrentEngineTime().Seconds();
+        return;
+    }
     if (const auto* mount = std::get_if<Mount>(&event.action); mount && scripts_) {
         scripts_->SetLocalSeat(Engine::EntityID{mount->unmount ? 0 : mount->car});
     }
@@ -197,6 +210,25 @@ std::optional<std::vector<PlayerEvent>> LoadPlayerEvents(const std::filesystem::
     }
     std::stable_sort(events.begin(), events.end(), [](const PlayerEvent& a, const PlayerEvent& b) { return a.at < b.at; });
     return events;
+}
+
+void PlayerEventPlayer::BeforeUpdate() {
+    if (!walk_) return;
+    Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer();
+    if (!player) return;
+    double now = Engine::CurrentEngineTime().Seconds();
+    auto step = static_cast<float>(walk_->speed * (now - walkClock_));
+    walkClock_ = now;
+    Engine::Vector4 at = player->WorldPosition();
+    float dx = walk_->to.X - at.X, dy = walk_->to.Y - at.Y, dz = walk_->to.Z - at.Z;
+    float left = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (left <= step) {
+        player->SetWorldPosition(walk_->to);
+        walk_.reset();
+        return;
+    }
+    float share = step / left;
+    player->SetWorldPosition({at.X + dx * share, at.Y + dy * share, at.Z + dz * share, 1});
 }
 
 void PlayerEventPlayer::AfterFrame() {

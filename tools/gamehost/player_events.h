@@ -11,6 +11,8 @@
 //   {"at": 3, "mount": 300}                                               ("unmount" alike)
 //   {"at": 4, "hit": {"entity": 900, "damage": 10, "position": [1, 2, 3], "bodyPart": 7}}
 //   {"at": 5, "player": [1, 2, 3]}                                        the player moves there
+//   {"at": 5, "walk": {"to": [4, 2, 3], "speed": 1.5}}   the player walks there in a straight line,
+//                                         by the engine's frame time at each frame's start
 //   {"at": 6, "chat": "/hello world"}     a chat line, offered to the script resources first
 //                                         through VantorelLua_Command, as the chat script does
 //   {"at": 7, "moveFlags": 2}             the scripts' move flags from now on (bit 0 crouch,
@@ -63,6 +65,10 @@ struct Hit {
 struct MovePlayer {
     Engine::Vector4 position{0, 0, 0, 1};
 };
+struct Walk {
+    Engine::Vector4 to{0, 0, 0, 1};
+    float speed = 0;  // m/s
+};
 struct Chat {
     std::string line;
 };
@@ -78,7 +84,7 @@ struct Aim {
 struct PlayerEvent {
     int64_t at = 0;
     std::variant<PlayerAction::Input, PlayerAction::Equip, PlayerAction::Shoot, PlayerAction::Car,
-                 PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Chat,
+                 PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
                  PlayerAction::MoveFlags, PlayerAction::Aim>
         action;
 };
@@ -95,6 +101,10 @@ public:
     PlayerEventPlayer(std::vector<PlayerEvent> events, GameScripts* scripts)
         : events_(std::move(events)), scripts_(scripts) {}
 
+    // The host calls this at each frame's start, after the engine's clock moved and before the
+    // update, on the game thread: a walk moves the player by the frame's time, as the game's
+    // own movement does.
+    void BeforeUpdate();
     // The host calls this after each frame, on the game thread.
     void AfterFrame();
 
@@ -104,6 +114,8 @@ private:
     std::vector<PlayerEvent> events_;
     GameScripts* scripts_;
     size_t next_ = 0;
+    std::optional<PlayerAction::Walk> walk_;
+    double walkClock_ = 0;  // engine seconds the walk has moved the player to
     std::optional<uint64_t> framesSinceLogin_;
 };
 
