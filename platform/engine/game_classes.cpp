@@ -16,6 +16,7 @@
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_systems.h"
+#include "platform/engine/script_world_api.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
@@ -55,6 +56,7 @@ void Register() {
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);
     RegisterCustomizationTypes(types);
+    RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {
         {"entEntity", "Entity"},

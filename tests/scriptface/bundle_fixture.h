@@ -1,0 +1,95 @@
+#pragma once
+// The bundle's scripts in the script machine, in this process. The plug-in is not loaded: its
+// network game system is a stand-in class under the registered name whose option reader answers
+// the test's knobs (else the caller's fallback), and every other native of the plug-in records
+// and answers what a test programs. Small test scripts wrap the seams and note ("Note") what
+// reaches them. The engine's clock drives the timers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/handle.h"
+#include "platform/engine/script_arguments.h"
+#include "platform/engine/script_call.h"
+#include "platform/engine/value_types.h"
+#include "platform/scriptvm/machine.h"
+
+namespace ScriptFace {
+
+class BundleScripts : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads the bundle's scripts with the test scripts (tests/scriptface/probes); `active` is
+    // the plug-in's switch, read when the systems attach.
+    void Load(bool active = true);
+
+    ScriptVM::Recorder& Recording() { return machine_->Recording(); }
+    void Program(const std::string& member, ScriptVM::Answer answer) { Recording().Program(member, std::move(answer)); }
+    std::vector<ScriptVM::RecordedCall> CallsOf(const std::string& member) { return Recording().CallsOf(member); }
+    // The first argument of each call of the member.
+    std::vector<nlohmann::json> FirstArguments(const std::string& member);
+    // What the test scripts noted, in order.
+    std::vector<std::string> Notes();
+    // The recorded calls of members beginning with `prefix`, as "Member[arguments]" with numbers
+    // to four decimals.
+    std::vector<std::string> CallsBeginning(const std::string& prefix);
+    std::string Errors() const;
+
+    // Calls a method of the network game system by name, as the plug-in does.
+    template <class Result, class... Values>
+    Result CallNet(const std::string& method, Values... values) {
+        Result result{};
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        Engine::ScriptArgument out = Engine::Arg(result);
+        EXPECT_TRUE(Engine::CallMethod(&Engine::ExecuteFunction, network_.Get(), Engine::CName(method), &out,
+                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
+            << method;
+        return result;
+    }
+    template <class... Values>
+    void CallNetVoid(const std::string& method, Values... values) {
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        EXPECT_TRUE(Engine::CallMethod(&Engine::ExecuteFunction, network_.Get(), Engine::CName(method), nullptr,
+                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
+            << method;
+    }
+    // A global script function of the test scripts, by its full name.
+    template <class Result, class... Values>
+    Result CallGlobal(const std::string& name, Values... values) {
+        Result result{};
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        Engine::ScriptArgument out = Engine::Arg(result);
+        EXPECT_TRUE(Engine::CallGlobal(&Engine::ExecuteFunction, Engine::CName(name), &out,
+                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
+            << name;
+        return result;
+    }
+    template <class... Values>
+    void CallGlobalVoid(const std::string& name, Values... values) {
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        EXPECT_TRUE(Engine::CallGlobal(&Engine::ExecuteFunction, Engine::CName(name), nullptr,
+                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
+            << name;
+    }
+
+    // Frames of the engine's clock.
+    void RunFrames(int count, double dt);
+    // A knob of the plug-in's options; absent knobs answer the caller's fallback.
+    void SetKnob(const std::string& key, float value);
+    // Whether GameInstance.GetNetworkGameSystem finds the plug-in's system.
+    void SetNetworkPresent(bool present);
+
+    Engine::Handle<Engine::IScriptable> network_;
+    std::unique_ptr<ScriptVM::Machine> machine_;
+    std::vector<std::string> errors_;
+    std::vector<std::string> infos_;
+};
+
+}  // namespace ScriptFace
