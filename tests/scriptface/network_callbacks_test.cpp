@@ -307,6 +307,38 @@ TEST_F(NetworkCallbacks, LocalMoveFlagsReadThePlayersStates) {
     }
 }
 
+
+// The stand-in game has no stat pools, god modes, cameras, blackboards, spatial queries, effects
+// or teleports: each callback that needs one does nothing and stops without a script error.
+TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoError) {
+    SetKnob("copy_down_kill", 1);
+    Load();
+    Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1});
+    Program("Entity.IsAttached", Answer::Value(true));
+    Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
+    car->entityId = {0x2345678};
+    Engine::Handle<Engine::IScriptable> vehicle(car.Get());
+
+    CallNetVoid("ApplyLocalHealth", 30.0f, 120.0f, 0.0f, false, false);
+    CallNetVoid("ApplyRemoteHealth", Copy({0, 0, 0, 1}), 50.0f, 100.0f, false);
+    CallNetVoid("ApplyRemoteHealth", Copy({0, 0, 0, 1}), 0.0f, 100.0f, true);
+    Engine::Vector4 aim = CallNet<Engine::Vector4>("LocalAim");
+    EXPECT_EQ(aim.X, 0.0f);
+    EXPECT_EQ(aim.Y, 0.0f);
+    EXPECT_EQ(CallNet<int32_t>("LocalMoveFlags"), 0);
+    EXPECT_FLOAT_EQ(CallNet<float>("VehicleFloor", vehicle, Engine::Vector4{1, 2, 10, 1}), -100000);
+    CallNetVoid("PushPropsAhead", vehicle, Engine::Vector4{0, 10, 0, 0}, 2.0f);
+    CallNetVoid("TeleportVehicle", vehicle, Engine::Vector4{1, 2, 3, 1}, Engine::Quaternion{0, 0, 0, 1});
+
+    EXPECT_EQ(Errors(), "");
+    for (const char* member : {"StatPoolsSystem.RequestSettingStatPoolValue", "GodModeSystem.ClearGodMode",
+                               "CameraSystem.GetActiveCameraForward", "SpatialQueriesSystem.Overlap",
+                               "SpatialQueriesSystem.SyncRaycastByCollisionGroup", "EffectSystem.RunStaticEffect",
+                               "TeleportationFacility.Teleport"}) {
+        EXPECT_TRUE(CallsOf(member).empty()) << member;
+    }
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"jobs alive", "guard release"})) << "the rest still goes on";
+}
 // The plug-in's log lines from the scripts.
 std::vector<std::string> LogLines(const std::vector<ScriptVM::RecordedCall>& calls) {
     std::vector<std::string> lines;

@@ -266,7 +266,10 @@ public func ApplyRemoteHealth(entity: ref<Entity>, health: Float, maxHealth: Flo
       if IsDefined(guard) {
         guard.ReleaseForDeath(puppet);
       }
-      GameInstance.GetGodModeSystem(game).ClearGodMode(id, n"Default");
+      let modes = GameInstance.GetGodModeSystem(game);
+      if IsDefined(modes) {
+        modes.ClearGodMode(id, n"Default");
+      }
       VantorelSetHealth(game, id, 0.0);
       puppet.Kill(null, false, false);
       puppet.QueueEvent(CreateForceRagdollEvent(n"VantorelDowned"));
@@ -311,5 +314,8 @@ public func VantorelSwinging(game: GameInstance, puppet: ref<ScriptedPuppet>) ->
 
 // Sets the entity's health pool to a per cent of its maximum.
 public func VantorelSetHealth(game: GameInstance, id: EntityID, percent: Float) {
-  GameInstance.GetStatPoolsSystem(game).RequestSettingStatPoolValue(ToStatsObjectID(id), gamedataStatPoolType.Health, percent, null, true);
+  let pools = GameInstance.GetStatPoolsSystem(game);
+  if IsDefined(pools) {
+    pools.RequestSettingStatPoolValue(ToStatsObjectID(id), gamedataStatPoolType.Health, percent, null, true);
+  }
 }

@@ -48,10 +48,11 @@ public func LocalMoveFlags() -> Int32 {
 @addMethod(NetworkGameSystem)
 public func LocalAim() -> Vector4 {
   let game = this.GetGameInstance();
-  if !IsDefined(GetPlayer(game)) {
+  let camera = GameInstance.GetCameraSystem(game);
+  if !IsDefined(GetPlayer(game)) || !IsDefined(camera) {
     return new Vector4(0.0, 0.0, 0.0, 0.0);
   }
-  let forward = GameInstance.GetCameraSystem(game).GetActiveCameraForward();
+  let forward = camera.GetActiveCameraForward();
   let flat = SqrtF(forward.X * forward.X + forward.Y * forward.Y);
   let pitch = Rad2Deg(AtanF(forward.Z, flat));
   let yaw = Rad2Deg(AtanF(-forward.X, forward.Y));
@@ -105,10 +106,11 @@ public func VantorelLocalSeat(game: GameInstance) -> EntityID {
 // The local player's state machine values; null without a player.
 public func VantorelPlayerStates(game: GameInstance) -> ref<IBlackboard> {
   let player = GetPlayer(game);
-  if !IsDefined(player) {
+  let boards = GameInstance.GetBlackboardSystem(game);
+  if !IsDefined(player) || !IsDefined(boards) {
     return null;
   }
-  return GameInstance.GetBlackboardSystem(game).GetLocalInstanced(player.GetEntityID(), n"PlayerStateMachine");
+  return boards.GetLocalInstanced(player.GetEntityID(), n"PlayerStateMachine");
 }
 
 public func VantorelCrouchLocomotion(locomotion: Int32) -> Bool {

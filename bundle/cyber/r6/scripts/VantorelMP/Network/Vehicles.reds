@@ -21,10 +21,11 @@ public func FindWorldEntity(id: EntityID) -> ref<Entity> {
 @addMethod(NetworkGameSystem)
 public func TeleportVehicle(entity: ref<Entity>, position: Vector4, orientation: Quaternion) {
   let object = entity as GameObject;
-  if !IsDefined(object) {
+  let facility = GameInstance.GetTeleportationFacility(this.GetGameInstance());
+  if !IsDefined(object) || !IsDefined(facility) {
     return;
   }
-  GameInstance.GetTeleportationFacility(this.GetGameInstance()).Teleport(object, position, ToEulerAngles(orientation));
+  facility.Teleport(object, position, ToEulerAngles(orientation));
 }
 
 @addMethod(NetworkGameSystem)
@@ -59,10 +60,14 @@ public func PushPropsAhead(entity: ref<Entity>, velocity: Vector4, radius: Float
   let angles: EulerAngles;
   angles.Yaw = Rad2Deg(AtanF(-forwardX, forwardY));
   let queries = GameInstance.GetSpatialQueriesSystem(this.GetGameInstance());
+  let effects = GameInstance.GetGameEffectSystem(this.GetGameInstance());
+  if !IsDefined(queries) || !IsDefined(effects) {
+    return;
+  }
   if !queries.Overlap(centre, half, angles, n"Dynamic") && !queries.Overlap(centre, half, angles, n"Destructible") {
     return;
   }
-  GameInstance.GetGameEffectSystem(this.GetGameInstance()).RunStaticEffect(n"physicalImpulseSphere", centre, radius);
+  effects.RunStaticEffect(n"physicalImpulseSphere", centre, radius);
 }
 
 @addMethod(NetworkGameSystem)
@@ -148,6 +153,9 @@ public func VehicleFloor(entity: ref<Entity>, position: Vector4) -> Float {
     return floor;
   }
   let queries = GameInstance.GetSpatialQueriesSystem(this.GetGameInstance());
+  if !IsDefined(queries) {
+    return floor;
+  }
   let from = new Vector4(position.X, position.Y, position.Z + 2.5, 1.0);
   let to = new Vector4(position.X, position.Y, position.Z - 8.0, 1.0);
   let onStatic = queries.SyncRaycastByCollisionGroup(from, to, n"Static");
