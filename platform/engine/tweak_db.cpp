@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 
+#include "platform/engine/entity.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/type_system.h"
 
@@ -23,11 +24,15 @@ Class* AddRecordClass(TypeSystem& types, const char* name, const char* base) {
     return type;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void Register(TypeSystem& types) {
     types.RegisterType(NewTypeObject<ValueType<ResourceReference>>("raRef:CResource"), types.NextAsyncTypeId());
     AddRecordClass(types, "gamedataTweakDBRecord", "IScriptable");
     Class* spawnable = AddRecordClass(types, "gamedataSpawnableObject_Record", "gamedataTweakDBRecord");
     spawnable->AddProperty("raRef:CResource", "EntityTemplatePath", 0);
+    // An entity spawned from a record keeps the record's template.
+    types.GetClass("entEntity")->AddProperty("raRef:CResource", "templatePath", offsetof(Entity, templatePath));
     Class* character = AddRecordClass(types, "gamedataCharacter_Record", "gamedataSpawnableObject_Record");
     character->AddProperty("String", "DisplayName", 8);
     character->AddProperty("CName", "AppearanceName", 16);
@@ -36,6 +41,7 @@ void Register(TypeSystem& types) {
     vehicle->AddProperty("String", "DisplayName", 8);
     vehicle->AddProperty("CName", "AppearanceName", 16);
 }
+#pragma GCC diagnostic pop
 
 // The game's records that this machine's game has: name, type, template, display name, appearance.
 struct SeedRecord {

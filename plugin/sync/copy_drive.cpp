@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/win/threads.h"
+#include "plugin/core/base/angle.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
@@ -18,6 +19,7 @@
 #include "plugin/sync/entity_transform.h"
 #include "plugin/sync/exploration_feature.h"
 #include "plugin/sync/remote_registry.h"
+#include "plugin/sync/sync_state.h"
 
 namespace Vantorel {
 namespace {
@@ -34,6 +36,7 @@ constexpr float kCloseGap = 1.5f;        // m within which the feed and the step
 constexpr float kArmedAfter = 1.5f;      // s an item must be held to count as armed
 constexpr float kStandAfter = 0.4f;      // s of standing before a standing turn
 constexpr float kStatsAfter = 3;         // s of an engagement before its stats line
+constexpr float kLayerMoving = 0.3f;     // m/s above which the layer takes the course
 
 unsigned long long Id(uint64_t netId) { return static_cast<unsigned long long>(netId); }
 
@@ -159,8 +162,10 @@ void SendStrafe(NetworkGameSystem& system, CopyDriveFields& d, const Handle& ent
     CallScriptMethodWith(&system, "SetRemoteStrafe", nullptr, copy, strafe);
 }
 
-// Step 16.
-void StepJump(CopyDriveFields& d, const Handle& entity, bool airborne, float dt) {
+// Step 16: the layer, when it owns the copy and handles the air, shows the jump itself.
+void StepJump(NetworkGameSystem& system, CopyDriveFields& d, const Handle& entity, bool airborne, bool layerOwns,
+              float dt) {
+    if (layerOwns && SyncOf(system).copies.layerTuning.air) airborne = false;
     JumpWrite write = StepJumpPhase(d.jump, airborne, Options().copydrive_jump, dt);
     if (write.write) ApplyExplorationFeature(d.jump.time, entity, write.jumping ? 1 : 0, write.featurePhase);
 }
@@ -205,6 +210,58 @@ void FillLocomotion(CopyDriveFields& d, const MotionPlan& plan, CopyDriveCommand
     c.footScale = plan.footScale;
     c.curvature = d.curvature * o.loco_curvature;
     c.incline = d.incline * o.loco_incline;
+}
+
+// What the layer is fed with (step 24).
+struct LayerFrame {
+    float speed = 0;  // of the animation sample
+    float vx = 0, vy = 0;
+    int32_t intent = 0;
+    bool owns = false, airborne = false, holdsItem = false, held = false;
+};
+
+AnimLayerInput LayerInput(NetworkGameSystem& system, CopyDriveFields& d, uint64_t entityId, const LayerFrame& f,
+                          int32_t kind, float dt) {
+    const OptionsRecord& o = Options();
+    AnimLayerInput in;
+    in.dt = dt;
+    bool fast = f.speed > kLayerMoving;
+    in.speed = f.intent != 0 || fast ? f.speed : 0;
+    in.gait = f.intent;
+    if (fast) d.layerCourse = VelocityHeading(f.vx, f.vy);
+    float difference = AngleDelta(d.layerCourse, d.smoothedYaw);
+    if (o.run_turn && fast) difference = SmoothYawLead(d.layerLead, difference, f.speed, dt, o.copydrive_turn_time, 0, 0).yaw;
+    in.moveAngle = difference;
+    in.active = f.owns;
+    in.inAir = f.airborne;
+    in.armed = f.holdsItem;
+    in.busy = f.held;
+    in.lowerOff = (f.held || d.turn.turning) && in.speed < kLayerMoving;
+    auto& strikes = SyncOf(system).layerStrikes;
+    if (auto strike = strikes.find(entityId); strike != strikes.end()) {
+        OneShotClip& window = strike->second;
+        if (!AdvanceOneShotClip(window, LayerClipSetOf(kind).strikes, dt)) {
+            strikes.erase(strike);
+        } else {
+            in.strikeClip = static_cast<float>(window.index);
+            in.strikeTime = window.time;
+            in.strikeWeight = window.weight;
+        }
+    }
+    return in;
+}
+
+// Step 24.
+void FeedLayer(NetworkGameSystem& system, uint64_t netId, RemotePlayerRecord& r, const Handle& entity,
+               uint64_t entityId, const LayerFrame& f, int32_t kind, Engine::Vector4 body, float dt) {
+    if (kind == 0 && !Options().anim_layer_diag) {
+        LayerOff(r, entity);
+        return;
+    }
+    AnimLayerInput in = LayerInput(system, r.drive, entityId, f, kind, dt);
+    AnimLayerFeed feed = kind != 0 ? ApplyLayer(system, netId, r, entity, entityId, in)
+                                   : ComputeLayerFeed(r.layer.state, in, LayerClipSetOf(0), SyncOf(system).copies.layerTuning);
+    WriteAnimLayerDiag(system, netId, r, entity, in, feed, body, in.moveAngle);
 }
 
 const char* AgentText(uint64_t netId) {
@@ -252,11 +309,14 @@ bool DriveCopy(NetworkGameSystem& system, uint64_t netId, RemotePlayerRecord& r,
     in.armed = holdsItem && system.sessionTime - info->equipTime > kArmedAfter;
     in.crouching = s.crouch != 0;
     MotionPlan plan = PlanCopyMotion(d, in, speed, dt, MotionSettingsFromOptions());
+    int32_t kind = o.anim_layer ? CopyTemplateKind(r, entity.Get(), entityId) : 0;
+    bool layerOwns = kind != 0 && s.crouch == 0;
+    if (layerOwns) plan.heading = s.yaw;
     CopyDriveCommand c = StartCommand(s, speed, std::hypot(s.x - current.X, s.y - current.Y));
     c.style = plan.style;
     c.action = plan.action;
     SendStrafe(system, d, entity, holdsItem);
-    StepJump(d, entity, s.vertical != 0, dt);
+    StepJump(system, d, entity, s.vertical != 0, layerOwns, dt);
     c.z += o.copydrive_zoff;
     c.sampleTime = t;
     c.delay = r.delay;
@@ -264,7 +324,8 @@ bool DriveCopy(NetworkGameSystem& system, uint64_t netId, RemotePlayerRecord& r,
     if (o.copydrive_action >= 0) c.action = o.copydrive_action;
     float yaw = Turn(netId, d, s, plan, holdsItem, dt, c);
     d.smoothedYaw = c.yaw = r.yaw = yaw;
-    if (Held(system, entityId, dt)) {
+    bool held = Held(system, entityId, dt);
+    if (held) {
         c.style = c.action = 0;
         c.notCrouched = false;
         c.turnAngle = 0;
@@ -272,7 +333,8 @@ bool DriveCopy(NetworkGameSystem& system, uint64_t netId, RemotePlayerRecord& r,
     if (o.locomotion_v2) FillLocomotion(d, plan, c);
     r.moveGait = c.style * 100 + c.action;
     PushCopyDrive(netId, c);
-    LayerOff(r, entity);
+    LayerFrame layer{speed, a.vx, a.vy, in.intent, layerOwns, s.vertical != 0, holdsItem, held};
+    FeedLayer(system, netId, r, entity, entityId, layer, kind, current, dt);
     Housekeep(netId, d, entity);
     return true;
 }

@@ -10,6 +10,7 @@ namespace Vantorel {
 // Where the copy drive's tables go from now on (a Windows folder text ending with its
 // separator); the plug-in's folder when empty. An open table is closed.
 void SetCopyDriveTableFolder(const std::string& folder);
+std::string CopyDriveTableFolder();
 // Whether the send-block probe records (the option copydrive_probe).
 void SetProbeActive(bool active);
 // The local player's locomotion rows (with the option locomotion_diag), with its move flags.

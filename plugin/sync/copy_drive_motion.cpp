@@ -82,8 +82,6 @@ void TakeDirection(CopyDriveFields& d, Direction wanted, bool hadCourse, float d
     SetDirection(d, wanted);
 }
 
-float VelocityHeading(float vx, float vy) { return std::atan2(-vx, vy) * kDegrees; }
-
 void StyleAndAction(CopyDriveFields& d, const MotionInput& in, const MotionSettings& s, MotionPlan& plan) {
     if (d.side != 0) {
         plan.style = 2;
@@ -174,6 +172,8 @@ void Stand(CopyDriveFields& d, const MotionInput& in, float dt, const MotionSett
 }
 
 }  // namespace
+
+float VelocityHeading(float vx, float vy) { return std::atan2(-vx, vy) * kDegrees; }
 
 GaitParameters GaitParametersFromOptions() {
     const OptionsRecord& o = Options();

@@ -51,6 +51,9 @@ struct MotionPlan {
 MotionPlan PlanCopyMotion(CopyDriveFields& drive, const MotionInput& in, float speed, float dt,
                           const MotionSettings& settings);
 
+// The heading of a horizontal velocity: degrees, 0 along +y, 90 along -x.
+float VelocityHeading(float vx, float vy);
+
 // The heading offset of the copy's step direction: back +180, first side -90, other side +90.
 float DirectionOffset(const CopyDriveFields& drive);
 

@@ -141,6 +141,11 @@ void SetCopyDriveTableFolder(const std::string& folder) {
     probe.folder = folder;
 }
 
+std::string CopyDriveTableFolder() {
+    Probe& probe = TheProbe();
+    return probe.folder.empty() ? PluginDirectory() : probe.folder;
+}
+
 void SetProbeActive(bool probeOption) {
     Probe& probe = TheProbe();
     probe.active.store(probe.attached.load() && (probeOption || probe.diagnostics.load()), std::memory_order_relaxed);
@@ -157,8 +162,7 @@ void WriteLocoCsv(double clock) {
         records.swap(probe.pending);
     }
     if (!probe.table.IsOpen() && !probe.tableFailed) {
-        std::string folder = probe.folder.empty() ? PluginDirectory() : probe.folder;
-        probe.tableFailed = !probe.table.Open(folder, kTableName, kTableHeader);
+        probe.tableFailed = !probe.table.Open(CopyDriveTableFolder(), kTableName, kTableHeader);
     }
     if (!probe.table.IsOpen()) return;
     for (const ProbeRecord& record : records) WriteRow(probe.table, clock, record);

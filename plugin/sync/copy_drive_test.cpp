@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/move_controllers.h"
+#include "platform/engine/resource_path.h"
+#include "plugin/sync/animation_layer.h"
+#include "plugin/sync/copy_drive_diagnostics.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/remote_world_fixture.h"
 #include "tests/support/in_process_loader.h"
@@ -240,6 +244,80 @@ TEST_F(CopyDriveTest, AStandingCopyTurnsByItsTurnClipAndASideStepHoldsTheStrafeP
     ASSERT_EQ(Calls("SetRemoteStrafe").size(), 1u);
     DriveFor(14, At(0, 0), 1.2f);
     EXPECT_EQ(Calls("SetRemoteStrafe").size(), 2u) << "off a second after the side step";
+}
+
+TEST_F(CopyDriveTest, ACopyFromALayerTemplateFacesItsSampleAndCarriesItsLayerUntilItCrouches) {
+    UseOptions("copydrive=1\ncopydrive_anim_lead=0\nanim_layer=1\n");
+    Engine::Handle<Engine::Entity> copy = Copy(15, {0, 0, 0, 1});
+    copy->templatePath = Engine::ResourcePathHash("vantorelrp\\avatar\\look_layer_ma.ent");
+    SampledState walk = At(0, 0, 1.4f, 0, 1);  // east, facing north
+    for (int i = 0; i < 60; ++i) {
+        walk.x += 1.4f * kDt;
+        ASSERT_TRUE(Drive(15, walk));
+    }
+    EXPECT_NEAR(records_[15].yaw, 0, 1) << "the layer turns the legs, the body faces the sample";
+    EXPECT_EQ(records_[15].layer.templateKind, 1);
+    EXPECT_GT(records_[15].layer.state.tier, 0.5f);
+    EXPECT_NEAR(records_[15].layer.state.dir, 270, 5) << "travelling to the body's right";
+    EXPECT_EQ(LinesWith("[animlayer] 15: layer on, male first person clips, entity 5015"), 1u);
+    auto layerFeatures = [&] {
+        std::vector<std::string> calls = Calls("ApplyRemoteFeature");
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.find("vantorelLayer") != std::string::npos; });
+    };
+    EXPECT_EQ(layerFeatures(), 60) << "one feature a frame";
+
+    walk.crouch = 1;
+    DriveFor(15, walk, 2);
+    EXPECT_FALSE(records_[15].layer.on);
+    long applied = layerFeatures();
+    DriveFor(15, walk, 0.5f);
+    EXPECT_EQ(layerFeatures(), applied) << "an empty layer is applied once, then no more";
+
+    Sync().layerStrikes[5015] = OneShotClip{3, 0, 0};
+    DriveFor(15, walk, 0.5f);
+    ASSERT_TRUE(Sync().layerStrikes.contains(5015));
+    EXPECT_NEAR(Sync().layerStrikes[5015].time, 0.5f, 2 * kDt);
+    EXPECT_NEAR(Sync().layerStrikes[5015].weight, 1, 1e-3f);
+    EXPECT_GT(layerFeatures(), applied) << "the strike plays on the layer";
+    DriveFor(15, walk, 7);
+    EXPECT_FALSE(Sync().layerStrikes.contains(5015)) << "the strike window ended";
+}
+
+TEST_F(CopyDriveTest, ACopyOfAnotherTemplateHasNoLayer) {
+    UseOptions("copydrive=1\ncopydrive_anim_lead=0\nanim_layer=1\n");
+    Copy(16, {0, 0, 0, 1});
+    SampledState walk = At(0, 0, 1.4f, 0, 1);
+    DriveFor(16, walk, 0.5f);
+    EXPECT_EQ(records_[16].layer.templateKind, 0);
+    for (const std::string& call : Calls("ApplyRemoteFeature")) EXPECT_EQ(call.find("vantorelLayer"), std::string::npos);
+    EXPECT_EQ(records_[16].layer.state.tier, 0.0f);
+}
+
+TEST_F(CopyDriveTest, TheLayersDiagnosticsWriteARowAFrameAndSumUpEveryTwoSeconds) {
+    UseOptions("copydrive=1\ncopydrive_anim_lead=0\nanim_layer=1\nanim_layer_diag=1\n");
+    SetCopyDriveTableFolder(PluginFolder());
+    ForgetAnimLayerChecks();
+    Engine::Handle<Engine::Entity> copy = Copy(17, {0, 0, 0, 1});
+    copy->templatePath = Engine::ResourcePathHash("vantorelrp\\avatar\\look_layer_wa.ent");
+    SampledState walk = At(0, 0, 0, 1.4f, 1);
+    for (int i = 0; i < 150; ++i) {
+        walk.y += 1.4f * kDt;
+        Drive(17, walk);
+    }
+    FlushAnimLayerDiagnostics();
+    std::ifstream table(folder_ / "vantorel_animlayer.csv");
+    std::string header, row;
+    std::getline(table, header);
+    EXPECT_EQ(header.substr(0, 30), "clock,id,speed,leg_speed,slip,");
+    int rows = 0;
+    while (std::getline(table, row)) rows += row.find(",17,") != std::string::npos;
+    EXPECT_EQ(rows, 150);
+    EXPECT_EQ(LinesWith("[animlayer] 17: body "), 1u) << "one summary after 2 s";
+    EXPECT_EQ(LinesWith("[animlayer] 17: layer on, female first person clips, entity 5017"), 1u);
+    EXPECT_EQ(Calls("CopyFoot").size(), 300u) << "both feet each frame";
+    SetCopyDriveTableFolder("");
+    ForgetAnimLayerChecks();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "plugin/sync/animation_layer_feed.h"
 #include "plugin/sync/copy_gait.h"
 #include "plugin/sync/copy_turn.h"
 #include "plugin/sync/snapshot_buffer.h"
@@ -48,6 +49,19 @@ struct CopyDriveFields {
     TurnInPlaceState turn;
 };
 
+// The animation layer's per-copy state; the kind is that of the entity `kindEntity`, and a new
+// entity starts the layer afresh.
+struct CopyLayerFields {
+    AnimLayerState state;
+    uint64_t kindEntity = 0;
+    int32_t templateKind = 0;
+    bool on = false;      // a non-empty feature was applied last
+    bool logged = false;  // the "layer on" line was written
+    // The diagnostics' sums over the current 2 s.
+    uint32_t frames = 0;
+    float slipSum = 0, slipPeak = 0, speedSum = 0, summaryTimer = 2;
+};
+
 struct RemotePlayerRecord {
     RemotePlayerRecord() { history.interval = 0.04; }
 
@@ -86,6 +100,7 @@ struct RemotePlayerRecord {
     bool movedWhileMounted = false;
     float mountedPos[3] = {0, 0, 0};
     CopyDriveFields drive;
+    CopyLayerFields layer;
     uint32_t lastEpoch = 0;   // history epoch at the copy's last placement
     bool needsReset = false;  // was mounted or down: its history restarts when driven again
 };

@@ -28,6 +28,8 @@ struct SyncState {
     EntityMap<VehicleSyncRecord> followers;
     WorldCarLease lease;
     VehicleReportState reports;
+    // The copies' one-shot strike clips on the animation layer, by entity id.
+    std::unordered_map<uint64_t, OneShotClip> layerStrikes;
 };
 
 SyncState& SyncOf(NetworkGameSystem& system);

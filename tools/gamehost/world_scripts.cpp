@@ -11,6 +11,8 @@
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/script_call.h"
 #include "platform/engine/tweak_db.h"
+#include "platform/engine/script_functions.h"
+#include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
 #include "tools/gamehost/argument_text.h"
 #include "tools/gamehost/game_scripts.h"
@@ -60,6 +62,31 @@ std::string FeatureText(void* argument) {
     return "exploration " + std::to_string(exploration->explorationType) + "," + std::to_string(exploration->state) +
            "," + std::to_string(exploration->third) + "," + std::to_string(exploration->flag) + "," +
            Text::Number(exploration->phaseTime);
+}
+
+// The layer graph's feature, as the bundle's scripts declare it: its Float fields in the graph's
+// order. A class the scripts loaded first stays.
+void DefineLayerFeature() {
+    static constexpr const char* kFields[] = {
+        "tier0",    "dir0",     "time0",    "tier1",      "dir1",        "time1",      "tier2",      "dir2",
+        "time2",    "tier3",    "dir3",     "time3",      "dirMixA",     "dirMixB",    "tierMix",    "airClip0",
+        "airTime0", "airClip1", "airTime1", "airMix",     "airWeight",   "lowerWeight", "fullWeight", "travClip",
+        "travStage", "travTime", "travWeight", "edgeClip", "edgeTime",   "edgeWeight", "strikeClip", "strikeTime",
+        "strikeWeight"};
+    Engine::TypeSystem& types = Engine::TypeSystem::Get();
+    if (types.GetClass(Engine::CName("VantorelAnimLayer"))) return;
+    auto* layer = dynamic_cast<Engine::ScriptClass*>(
+        Engine::DefineScriptClass("VantorelAnimLayer", types.GetClass(Engine::CName("animAnimFeature"))));
+    if (!layer) return;
+    std::vector<std::pair<std::string, Engine::IType*>> fields;
+    for (const char* name : kFields) fields.emplace_back(name, types.GetType("Float"));
+    layer->SetFields(fields);
+}
+
+// Both feet stand where the copy stands.
+void CopyFoot(IScriptable*, void* const* args, void* result) {
+    Handle<Engine::Entity> entity = EntityArg(args[0]);
+    if (result) *static_cast<Engine::Vector4*>(result) = entity ? entity->WorldPosition() : Engine::Vector4{0, 0, 0, 0};
 }
 
 Engine::MoveType MoveTypeOf(int32_t moveClass) {
@@ -140,6 +167,7 @@ std::vector<GameScripts::Method> GameScripts::WorldMethods() {
         if (result) *static_cast<Engine::Vector4*>(result) = angles;
     };
     const std::string entity = "handle:entEntity";
+    DefineLayerFeature();
     return {
         {"SpawnRemoteEntity", {"String", "TweakDBID", "TweakDBID", "Vector4", "Quaternion"},
          {&Text::Text, &Text::TweakDBId, &Text::TweakDBId, &Text::Vector4, &Text::Quaternion}, "entEntityID", spawn},
@@ -157,6 +185,7 @@ std::vector<GameScripts::Method> GameScripts::WorldMethods() {
         {"ApplyRemoteEquip", {entity, "TweakDBID", "TweakDBID", "Bool"},
          {&Text::Entity, &Text::TweakDBId, &Text::TweakDBId, &Text::Bool}, "Bool", &ApplyRemoteEquip},
         {"ApplyRemoteFeature", {entity, "CName", "handle:animAnimFeature"}, {&Text::Entity, &Text::Name, &FeatureText}, "", {}},
+        {"CopyFoot", {entity, "Bool"}, {&Text::Entity, &Text::Bool}, "Vector4", &CopyFoot},
         {"LocalMoveFlags", {}, {}, "Int32", moveFlags},
         {"IsLocalCrouching", {}, {}, "Bool", crouching},
         {"LocalAim", {}, {}, "Vector4", aim},
