@@ -6,8 +6,11 @@
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/code_stub.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/physical_destruction.h"
 #include "platform/engine/script_call.h"
+#include "platform/engine/vehicle_camera.h"
 #include "platform/engine/vehicle_functions.h"
+#include "platform/engine/vehicle_wheels.h"
 
 namespace Engine {
 namespace {
@@ -16,6 +19,21 @@ struct AddressTable {
     std::mutex mutex;
     std::unordered_map<uint32_t, uintptr_t> stubs;
 };
+
+// The wheel functions, and the wheel physics class tables (data, found by relocation id) whose
+// integrator entry is the integrator's address.
+void RegisterWheelFunctions(AddressTable& table, const auto& put) {
+    put(kWheelIntegratorAddressId, reinterpret_cast<void*>(&IntegrateWheels));
+    put(kWheelRangeAddressId, reinterpret_cast<void*>(&WheelRange));
+    put(kWheelActiveFlagAddressId, reinterpret_cast<void*>(&WheelsActive));
+    put(kSteeringInputAddressId, reinterpret_cast<void*>(&SetSteeringInput));
+    put(kTireRadiusAddressId, reinterpret_cast<void*>(&TireRadius));
+    SetWheelIntegratorEntry(table.stubs[kWheelIntegratorAddressId]);
+    table.stubs[kCarWheelClassRelocationId] =
+        reinterpret_cast<uintptr_t>(WheelPhysicsClassTable(WheelPhysics::Kind::Car));
+    table.stubs[kBikeWheelClassRelocationId] =
+        reinterpret_cast<uintptr_t>(WheelPhysicsClassTable(WheelPhysics::Kind::Bike));
+}
 
 // The engine's own functions that plug-ins reach by id.
 void RegisterEngineFunctions(AddressTable& table) {
@@ -28,6 +46,11 @@ void RegisterEngineFunctions(AddressTable& table) {
     put(kApplyMorphTargetAddressId, reinterpret_cast<void*>(&ApplyMorphTargetBody));
     put(kDentGridSetterAddressId, reinterpret_cast<void*>(&SetDentGridValue));
     put(kDentGridWriterAddressId, reinterpret_cast<void*>(&WriteDentGrid));
+    RegisterWheelFunctions(table, put);
+    put(kOutsideCameraCheckAddressId, reinterpret_cast<void*>(&OutsideCameraCheck));
+    // The camera decision's code ends in its branch to the check.
+    put(kCameraDecisionAddressId, reinterpret_cast<void*>(table.stubs[kOutsideCameraCheckAddressId]));
+    put(kDestructionUpdateAddressId, reinterpret_cast<void*>(&UpdatePhysicalDestruction));
 }
 
 AddressTable& Table() {

@@ -134,4 +134,17 @@ bool DetachDetour(void* target) {
     return true;
 }
 
+uintptr_t BranchTargetAt(const uint8_t* code) {
+    if (code[0] == 0xE8) {
+        int32_t relative;
+        std::memcpy(&relative, code + 1, sizeof relative);
+        return reinterpret_cast<uintptr_t>(code) + 5 + static_cast<intptr_t>(relative);
+    }
+    const uint8_t jmpR11[] = {0x41, 0xFF, 0xE3};
+    if (code[0] != 0x49 || code[1] != 0xBB || std::memcmp(code + 10, jmpR11, sizeof jmpR11) != 0) return 0;
+    uintptr_t target;
+    std::memcpy(&target, code + 2, sizeof target);
+    return target;
+}
+
 }  // namespace Engine

@@ -33,4 +33,8 @@ bool AttachDetour(void* target, void* detour, void** original);
 // Puts the stub back; false when it carries no detour.
 bool DetachDetour(void* target);
 
+// Where the branch at `code` goes: a relative call (E8 rel32) or a stub's absolute jump (movabs
+// r11, imm64; jmp r11); 0 for any other instruction. The caller makes sure 13 bytes are readable.
+uintptr_t BranchTargetAt(const uint8_t* code);
+
 }  // namespace Engine

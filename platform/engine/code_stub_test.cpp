@@ -63,4 +63,17 @@ TEST(CodeStubTest, ADetourDivertsCallsAndTheOriginalStaysCallable) {
     EXPECT_TRUE(Engine::MatchesGameBuild(kTestId, reinterpret_cast<uintptr_t>(stub)));
 }
 
+TEST(BranchTargetTest, TheCallOrJumpAtAPlaceIsRead) {
+    uint8_t call[13] = {0xE8, 0x10, 0, 0, 0};
+    EXPECT_EQ(Engine::BranchTargetAt(call), reinterpret_cast<uintptr_t>(call) + 5 + 0x10);
+    uint8_t back[13] = {0xE8, 0xFB, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(Engine::BranchTargetAt(back), reinterpret_cast<uintptr_t>(back)) << "a call to itself";
+    uint8_t jump[13] = {0x49, 0xBB, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x41, 0xFF, 0xE3};
+    EXPECT_EQ(Engine::BranchTargetAt(jump), 0x1122334455667788u);
+    jump[12] = 0xE0;  // jmp rax: another register
+    EXPECT_EQ(Engine::BranchTargetAt(jump), 0u);
+    uint8_t other[13] = {0x90};
+    EXPECT_EQ(Engine::BranchTargetAt(other), 0u);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
+#include "platform/engine/physical_destruction.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/script_world_api.h"
@@ -56,6 +57,7 @@ void Register() {
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);
     RegisterCustomizationTypes(types);
+    RegisterDestructionTypes(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {

@@ -1,6 +1,7 @@
 #include "platform/engine/game_world.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "platform/engine/class_type.h"
 #include "platform/engine/function.h"
@@ -14,6 +15,14 @@
 
 namespace Engine {
 namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(VehicleObject, mask) == 0x260);
+static_assert(offsetof(VehicleObject, steeringInput) == 0x278);
+static_assert(offsetof(VehicleObject, wheelPhysics) == 0x2D0);
+static_assert(offsetof(VehicleObject, deformation) == 0x620);
+#pragma GCC diagnostic pop
 
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
@@ -34,6 +43,7 @@ Class* scriptedPuppetClass = nullptr;
 Class* playerPuppetClass = nullptr;
 Class* npcPuppetClass = nullptr;
 Class* vehicleClass = nullptr;
+Class* wheeledVehicleClass = nullptr;
 Class* playerSystemClass = nullptr;
 Class* facilityClass = nullptr;
 
@@ -135,11 +145,18 @@ void AddFunction(TypeSystem& types, Class* owner, FunctionKind kind, const char*
 Class* Puppet::GetNativeType() { return puppetClass; }
 Class* PlayerPuppet::GetNativeType() { return playerPuppetClass; }
 Class* NPCPuppet::GetNativeType() { return npcPuppetClass; }
-Class* VehicleObject::GetNativeType() { return vehicleClass; }
+Class* VehicleObject::GetNativeType() { return wheeled ? wheeledVehicleClass : vehicleClass; }
 
-VehicleObject::VehicleObject() : deformation(new VehicleDeformation()) { deformation->vehicle = this; }
+// The stand-in's cars have four wheels of 0.35 m.
+VehicleObject::VehicleObject()
+    : wheelPhysics(new WheelPhysics(this, WheelPhysics::Kind::Car, 4, 0.35f)), deformation(new VehicleDeformation()) {
+    deformation->vehicle = this;
+}
 
-VehicleObject::~VehicleObject() { delete deformation; }
+VehicleObject::~VehicleObject() {
+    delete wheelPhysics;
+    delete deformation;
+}
 Class* PlayerSystem::GetNativeType() { return playerSystemClass; }
 Class* TeleportationFacility::GetNativeType() { return facilityClass; }
 
@@ -185,6 +202,7 @@ void RegisterWorldTypes(TypeSystem& types) {
     playerPuppetClass = RegisterClass<PlayerPuppet>(types, "PlayerPuppet", "ScriptedPuppet");
     npcPuppetClass = RegisterClass<NPCPuppet>(types, "NPCPuppet", "ScriptedPuppet");
     vehicleClass = RegisterClass<VehicleObject>(types, "vehicleBaseObject", "gameObject");
+    wheeledVehicleClass = RegisterClass<VehicleObject>(types, "vehicleWheeledBaseObject", "vehicleBaseObject");
     playerSystemClass = RegisterClass<PlayerSystem>(types, "cpPlayerSystem", "gameIGameSystem");
     facilityClass = RegisterClass<TeleportationFacility>(types, "gameTeleportationFacility", "gameIGameSystem");
     types.SetScriptToNative("VehicleObject", "vehicleBaseObject");

@@ -14,6 +14,7 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/value_types.h"
 #include "platform/engine/vehicle_deformation.h"
+#include "platform/engine/vehicle_wheels.h"
 
 namespace Engine {
 
@@ -40,7 +41,8 @@ public:
     Class* GetNativeType() override;
 };
 
-// A car or a bike ("vehicleBaseObject"), made from its game record (its own "record").
+// A car or a bike ("vehicleBaseObject"), made from its game record (its own "record"); one on
+// wheels is a "vehicleWheeledBaseObject".
 class VehicleObject final : public GameObject {
 public:
     VehicleObject();
@@ -48,11 +50,18 @@ public:
     Class* GetNativeType() override;
 
     // --- the build's layout ---
-    uint8_t reserved4_[0x620 - sizeof(GameObject)] = {};
+    uint8_t reserved4_[0x260 - sizeof(GameObject)] = {};
+    uint32_t mask = 0;  // +0x260
+    uint8_t reserved5_[0x278 - 0x264] = {};
+    float steeringInput = 0;  // +0x278, -1 (left) to 1
+    uint8_t reserved6_[0x2D0 - 0x27C] = {};
+    WheelPhysics* wheelPhysics = nullptr;  // +0x2D0, its own, pointing back to it
+    uint8_t reserved7_[0x620 - 0x2D8] = {};
     VehicleDeformation* deformation = nullptr;  // +0x620, its own, pointing back to it
 
     // --- the stand-in's own ---
     float rpm = 0;  // the engine speed its blackboard shows
+    bool wheeled = true;
 };
 
 // The orientation of angles in degrees (yaw about z, pitch about x, roll about y); the inverse

@@ -84,7 +84,9 @@ TEST_F(StandInWorldTest, CopiesAreSpawnedFromTheirRecordsAndAttachAtTheNextStep)
     EXPECT_TRUE(copy->IsAttached());
     Handle<Entity> car = SpawnFromRecord(TweakDBIdOf("Vehicle.v_standard2_archer_hella_player"), {}, {0, 0, 0, 1}, "7");
     ASSERT_TRUE(car);
-    EXPECT_EQ(car->GetType()->Name(), "vehicleBaseObject");
+    // A car on wheels: its own class under the vehicles' one.
+    EXPECT_EQ(car->GetType()->Name(), "vehicleWheeledBaseObject");
+    EXPECT_TRUE(car->GetType()->IsA(TypeSystem::Get().GetClass("vehicleBaseObject")));
     EXPECT_NE(car->entityId, copy->entityId);
     EXPECT_FALSE(SpawnFromRecord(TweakDBIdOf("Character.NotInTheGame"), {}, {0, 0, 0, 1}, "8"));
 }

@@ -7,6 +7,7 @@
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/sync/car_reads.h"
+#include "plugin/sync/remote_wheels.h"
 #include "plugin/sync/rotation.h"
 #include "plugin/sync/server_clock.h"
 #include "plugin/sync/sync_state.h"
@@ -127,7 +128,9 @@ void OlderScheme(NetworkGameSystem& system, Engine::EntityID entity, const Handl
 bool FollowCar(NetworkGameSystem& system, Engine::EntityID entity, RemoteVehicleState& state, double now, float dt,
                bool report) {
     if (IsDrivenHere(system, entity)) {
-        ForgetCar(system, entity, system.GetEntityById(entity, true));
+        std::optional<Handle> car = system.GetEntityById(entity, true);
+        if (car) ReleaseRemoteWheels(*car);
+        ForgetCar(system, entity, car);
         return false;
     }
     std::optional<Handle> car = system.GetEntityById(entity, true);

@@ -95,6 +95,21 @@ TEST_F(RemoteVehicleTest, TheDrivenAndTheLeasedCarAreHandedBackAndGoneCarsDroppe
     EXPECT_FALSE(Sync().vehicles.contains(kCarEntity)) << "its entity is gone";
 }
 
+TEST_F(RemoteVehicleTest, AFollowedCarIsSteeredUntilItIsDrivenHere) {
+    UseOptions("vehicles=v2\n");
+    auto car = PlaceCar(2000, {0, 0, 0, 1});
+    for (int frame = 0; frame < 3; ++frame) {
+        Drive(0, 10, Now());
+        Update();
+    }
+    EXPECT_EQ(car->steeringInput, 0.25f);
+    EXPECT_EQ(RemoteWheelsEntries(), 1u);
+    System().drivenWorldCar = kCarEntity;
+    Update();
+    EXPECT_EQ(car->steeringInput, 0) << "handed back with straight wheels";
+    EXPECT_EQ(RemoteWheelsEntries(), 0u);
+}
+
 TEST_F(RemoteVehicleTest, ACarNotAttachedOnlyKeepsItsDelay) {
     auto car = PlaceCar(2000, {0, 0, 0, 1});
     car->attachState = 2;

@@ -34,11 +34,6 @@ protected:
         ASSERT_NE(setter, nullptr);
         setter(car->deformation, index, value);
     }
-    int Count(const std::string& prefix) {
-        int n = 0;
-        for (const std::string& line : LogLines()) n += line.starts_with(prefix);
-        return n;
-    }
 };
 
 TEST(DentGridText, EachValueBecomesTwoHexDigitsOfItsShareOf255) {

@@ -1,35 +1,28 @@
 #include "plugin/sync/vehicle_effects.h"
 
-#include <atomic>
+#include "plugin/core/base/game_thread.h"
+#include "plugin/sync/remote_wheels.h"
+#include "plugin/sync/world_destruction.h"
 
-namespace Vantorel {
-namespace {
-
-std::atomic<bool> passengerSeated{false};
-
-}  // namespace
-
-// The vehicle effects work fills these; until then nothing is hooked or applied.
-void UpdateWorldDestructionHook() {}
-
-void UpdatePassengerCamera() {}
-
-void SetWorldDestructionGame(NetworkGameSystem*) {}
-
-int32_t ApplyWorldDestruction(const Engine::String&, const Engine::String&, float, float, float, float) { return 0; }
-
-Engine::String PollWorldDestruction() { return {}; }
-
-void SetPassengerCameraSeated(bool seated) { passengerSeated.store(seated, std::memory_order_relaxed); }
-
-bool PassengerCameraSeated() { return passengerSeated.load(std::memory_order_relaxed); }
-
-}  // namespace Vantorel
-
+// The effects themselves live in their own files: passenger_camera.cpp, vehicle_dent_grid.cpp,
+// remote_wheels.cpp and world_destruction.cpp.
 namespace VehicleFx {
 
-void WorldChanged() {}
+void WorldChanged() {
+    if (!Vantorel::IsGameThread()) {
+        Vantorel::PostToGameThread([] { WorldChanged(); });
+        return;
+    }
+    Vantorel::ClearRemoteWheels();
+    Vantorel::ClearWorldDestruction();
+}
 
-void Forget(Engine::EntityID) {}
+void Forget(Engine::EntityID entity) {
+    if (!Vantorel::IsGameThread()) {
+        Vantorel::PostToGameThread([entity] { Forget(entity); });
+        return;
+    }
+    Vantorel::ForgetRemoteWheels(entity.hash);
+}
 
 }  // namespace VehicleFx

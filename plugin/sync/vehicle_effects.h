@@ -1,5 +1,6 @@
 #pragma once
-// Vehicle effects: the passenger camera, dent grids, wheel angles and world destruction.
+// Vehicle effects: the passenger camera (passenger_camera.h), dent grids (vehicle_dent_grid.h),
+// the wheels of followed cars (remote_wheels.h) and world destruction (world_destruction.h).
 #include "platform/engine/handle.h"
 #include "platform/engine/value_types.h"
 

@@ -41,11 +41,6 @@ protected:
                       report);
     }
     VehicleSyncRecord& Record() { return Sync().followers[kCarEntity]; }
-    int Count(const std::string& prefix) {
-        int n = 0;
-        for (const std::string& line : LogLines()) n += line.starts_with(prefix);
-        return n;
-    }
 
     Engine::Handle<Engine::VehicleObject> car_;
     Engine::Handle<Engine::IScriptable> handle_;
@@ -152,6 +147,18 @@ TEST(WheelAngleTest, TheAngleTurnsWithTheForwardSpeedAndStaysInOneTurn) {
     EXPECT_NEAR(AdvanceWheelAngle(0, -1, 0.5f, 1), 2 * kPi - 2, 1e-5);
     EXPECT_NEAR(AdvanceWheelAngle(0, 1, 0.05f, 1), 1 / 0.15f - 2 * kPi, 1e-4) << "the radius is at least 0.15 m";
     EXPECT_EQ(AdvanceWheelAngle(0, NAN, 0.5f, 1), 0);
+}
+
+TEST_F(VehicleFollowerTest, TheWheelsSpinWithTheForwardSpeedAndSteerWithFreshControls) {
+    sample_.steer = 0.4f;
+    Step({0, 0, 0, 1}, Yaw(0), 7);
+    EXPECT_NEAR(car_->wheelPhysics->Spin(0), 7 / 0.35f, 1e-3) << "the engine's own tire radius";
+    EXPECT_EQ(car_->steeringInput, 0.4f);
+    now_ += 0.5;  // the newest snapshot is old: its steer no longer holds
+    state_.history.back().time -= 0.5;
+    VehicleSyncV2(System(), kCarEntity, handle_, state_, {0, 0, 0, 1}, Yaw(0), {0, 7, 0, 0}, sample_, now_, 0.01f,
+                  false);
+    EXPECT_EQ(car_->steeringInput, 0);
 }
 
 TEST_F(VehicleFollowerTest, LightsEngineAndBoardFollowTheSample) {

@@ -15,11 +15,6 @@ protected:
     Engine::Handle<Engine::IScriptable> Car(uint64_t netId = 2000) {
         return Engine::Handle<Engine::IScriptable>(PlaceCar(netId, {0, 0, 0, 1}).Get());
     }
-    int Count(const std::string& prefix) {
-        int n = 0;
-        for (const std::string& line : LogLines()) n += line.starts_with(prefix);
-        return n;
-    }
 };
 
 TEST_F(VehicleForceTest, ABadTargetIsRefused) {

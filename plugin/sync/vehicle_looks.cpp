@@ -6,6 +6,7 @@
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
+#include "plugin/sync/remote_wheels.h"
 #include "plugin/sync/vehicle_follower.h"
 
 namespace Vantorel {
@@ -110,9 +111,14 @@ int32_t GearFor(const VehicleSyncRecord& record, float forward) {
 }
 
 void FollowWheelsAndGear(NetworkGameSystem& system, const Handle& car, VehicleSyncRecord& record,
-                         const RemoteVehicleState&, const VehicleSnapshot&, float forward, double, float dt) {
+                         const RemoteVehicleState& state, const VehicleSnapshot& sample, float forward, double now,
+                         float dt) {
     record.wheelAngle = AdvanceWheelAngle(record.wheelAngle, forward, record.tireRadius, dt);
-    if (Options().veh_wheels != 0) ScriptWheels(system, car, record);
+    if (Options().veh_wheels != 0) {
+        float steer = ControlsStale(state, now) ? 0 : sample.steer;
+        WriteRemoteWheels(car, record.wheelAngle, forward, steer, record.tireRadius, dt);
+        ScriptWheels(system, car, record);
+    }
     record.gear = GearFor(record, forward);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/vehicle_functions.h"
 #include "plugin/sync/remote_world_fixture.h"
+#include "plugin/sync/remote_wheels.h"
 #include "plugin/sync/vehicle_force.h"
 #include "tools/gamehost/vehicle_scripts.h"
 
@@ -65,14 +66,23 @@ protected:
         RemoteWorldTest::SetUp();
         EngineCarCalls::Install();
         VehicleForce::ResetForNewProcess();
+        ResetRemoteWheelsCheck();
     }
     void TearDown() override {
         Engine::RestoreExpectedBuildBytes();
         VehicleForce::ResetForNewProcess();
+        ResetRemoteWheelsCheck();
         GameHost::CutCarFloor(false);
         RemoteWorldTest::TearDown();
     }
     EngineCarCalls& EngineCalls() { return EngineCarCalls::Get(); }
+
+    // How many log lines begin with the text.
+    int Count(const std::string& prefix) {
+        int n = 0;
+        for (const std::string& line : LogLines()) n += line.starts_with(prefix);
+        return n;
+    }
 
     // A car of the remote with that network id (entity id netId + 5000), moving at a velocity.
     Engine::Handle<Engine::VehicleObject> PlaceCar(uint64_t netId, Engine::Vector4 at, Engine::Vector4 velocity = {}) {

@@ -10,6 +10,7 @@
 #include "plugin/sync/entity_transform.h"
 #include "plugin/sync/posted_call.h"
 #include "plugin/sync/remote_vehicles.h"
+#include "plugin/sync/remote_wheels.h"
 #include "plugin/sync/server_clock.h"
 #include "plugin/sync/sync_state.h"
 #include "plugin/sync/vehicle_force.h"
@@ -47,6 +48,7 @@ void StartDriving(NetworkGameSystem& system, Engine::EntityID entity) {
     std::optional<Handle> car = system.GetEntityById(entity, false);
     if (!car) return;
     VehicleForce::HandBack(*car);
+    ReleaseRemoteWheels(*car);
     if (!IsGameObject(car->Get())) return;
     system.mountedVehicle = *car;
     system.drivenWorldCar = entity;

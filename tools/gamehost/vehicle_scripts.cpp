@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/game_world.h"
+#include "platform/engine/world.h"
 #include "tools/gamehost/argument_text.h"
 #include "tools/gamehost/vehicle_scripts.h"
 
@@ -58,6 +59,9 @@ std::vector<GameScripts::Method> VehicleScriptMethods() {
         Answer(result, c ? std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z) : -1.0f);
     };
     auto probe = [](IScriptable*, void* const* args, void* result) { Answer(result, CarArg(args[0]) ? 0 : -1); };
+    auto find = [](IScriptable*, void* const* args, void* result) {
+        Answer(result, Handle<IScriptable>(Engine::FindWorldEntity(Arg<Engine::EntityID>(args[0]))));
+    };
     return {
         {"TeleportVehicle", {car, "Vector4", "Quaternion"}, {&Text::Entity, &Text::Vector4, &Text::Quaternion}, "", teleport},
         {"VehicleSetup", {car}, {&Text::Entity}, "Vector4", setup},
@@ -71,6 +75,7 @@ std::vector<GameScripts::Method> VehicleScriptMethods() {
         {"PushPropsAhead", {car, "Vector4", "Float"}, {&Text::Entity, &Text::Vector4, &Text::Float}, "", {}},
         {"VehicleBodySpeed", {car}, {&Text::Entity}, "Float", bodySpeed},
         {"VehicleProbe", {car}, {&Text::Entity}, "Int32", probe},
+        {"FindWorldEntity", {"entEntityID"}, {&Text::EntityId}, "handle:entEntity", find},
     };
 }
 
