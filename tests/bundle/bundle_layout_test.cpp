@@ -1,5 +1,5 @@
 // The built bundle ZIP: its order and manifest, and that it holds exactly the shipped tree, the
-// plug-in of this build and the listed placeholders.
+// plug-in of this build, the pages' made files and the listed placeholders.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST(BuiltBundle, EntryOrderAndManifestAgree) {
     EXPECT_THAT(check_bundle_zip(VANTOREL_BUNDLE_ZIP, "cyber"), IsEmpty());
 }
 
-TEST(BuiltBundle, HoldsExactlyTheTreeThePlugInAndThePlaceholders) {
+TEST(BuiltBundle, HoldsExactlyTheTreeThePlugInThePagesMadeFilesAndThePlaceholders) {
     std::map<std::string, std::string> contents = read_built_bundle();
     contents.erase(std::string(kManifestName));
     for (const BundleEntry& file : collect_tree(kSource / "bundle/cyber")) {
@@ -33,6 +33,15 @@ TEST(BuiltBundle, HoldsExactlyTheTreeThePlugInAndThePlaceholders) {
     ASSERT_TRUE(contents.count(plugin));
     EXPECT_EQ(contents[plugin], read_host_file(VANTOREL_PLUGIN_FILE));
     contents.erase(plugin);
+    // The pages' files that the build makes (the icon table, fonts, licences), as it staged them.
+    const fs::path pages = "red4ext/plugins/VantorelMP/ui";
+    for (const BundleEntry& file : collect_tree(VANTOREL_UI_DIR)) {
+        const std::string path = (pages / file.path).generic_string();
+        if (fs::exists(kSource / "bundle/cyber" / path)) continue;
+        ASSERT_TRUE(contents.count(path)) << path;
+        EXPECT_EQ(contents[path], read_host_file(file.source)) << path;
+        contents.erase(path);
+    }
     for (const std::string& path : read_placeholder_list(kSource / "bundle/placeholders.txt")) {
         ASSERT_TRUE(contents.count(path)) << path;
         EXPECT_THAT(contents[path], HasSubstr("PLACEHOLDER")) << path;
