@@ -66,8 +66,6 @@ void PatchLiveCode(void* target, const uint8_t* bytes, size_t length) {
     __builtin___clear_cache(start, start + length);
 }
 
-void FreeCodePage(void* page) { munmap(page, PageSize()); }
-
 }  // namespace
 
 BuildBytes StubLeadingBytes(uint32_t addressId) {
@@ -129,7 +127,7 @@ bool DetachDetour(void* target) {
     auto found = table.stubs.find(target);
     if (found == table.stubs.end() || !found->second.trampoline) return false;
     PatchLiveCode(target, found->second.leading.data(), kBuildBytesLength);
-    FreeCodePage(found->second.trampoline);
+    // The trampoline stays: a detour that was entered before the detach may still call it.
     found->second.trampoline = nullptr;
     return true;
 }

@@ -30,7 +30,8 @@ void* CreateStub(uint32_t addressId, void* body);
 // False, with nothing changed, when the target is no stub or is detoured already.
 bool AttachDetour(void* target, void* detour, void** original);
 
-// Puts the stub back; false when it carries no detour.
+// Puts the stub back; false when it carries no detour. The trampoline handed out by the attach
+// stays callable for the life of the process, for calls that were inside the detour then.
 bool DetachDetour(void* target);
 
 // Where the branch at `code` goes: a relative call (E8 rel32) or a stub's absolute jump (movabs

@@ -60,6 +60,8 @@ TEST(CodeStubTest, ADetourDivertsCallsAndTheOriginalStaysCallable) {
     EXPECT_FALSE(Engine::DetachDetour(reinterpret_cast<void*>(stub)));
     EXPECT_EQ(stub(4), 40);
     EXPECT_EQ(detourCalls, 1);
+    // A detour still running at the detach may call the displaced code afterwards.
+    EXPECT_EQ(original(6), 60);
     EXPECT_TRUE(Engine::MatchesGameBuild(kTestId, reinterpret_cast<uintptr_t>(stub)));
 }
 

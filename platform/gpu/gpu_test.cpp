@@ -13,6 +13,7 @@
 #include "platform/gpu/control.h"
 #include "platform/gpu/d3d12.h"
 #include "platform/gpu/formats.h"
+#include "platform/gpu/test_swap_chain.h"
 #include "platform/win/clock.h"
 #include "platform/win/events.h"
 
@@ -572,28 +573,7 @@ TEST(GpuDraw, ThePageBlendsOverEachTargetFormatAsTheFormulasSay) {
     }
 }
 
-// A window handle is only carried along by the runtime.
-Win::HWND FakeWindow() { return reinterpret_cast<Win::HWND>(uintptr_t{0x1000}); }
-
-ComPtr<IDXGISwapChain3> MakeSwapChain(ID3D12CommandQueue* queue, UINT width, UINT height, DXGI_FORMAT format,
-                                      UINT buffers = 2) {
-    ComPtr<IDXGIFactory4> factory;
-    EXPECT_EQ(S_OK, CreateDXGIFactory1(IID_PPV_ARGS(&factory)));
-    DXGI_SWAP_CHAIN_DESC1 d = {};
-    d.Width = width;
-    d.Height = height;
-    d.Format = format;
-    d.SampleDesc = {1, 0};
-    d.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    d.BufferCount = buffers;
-    d.Scaling = DXGI_SCALING_STRETCH;
-    d.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
-    ComPtr<IDXGISwapChain1> chain1;
-    EXPECT_EQ(S_OK, factory->CreateSwapChainForHwnd(queue, FakeWindow(), &d, nullptr, nullptr, &chain1));
-    ComPtr<IDXGISwapChain3> chain;
-    EXPECT_EQ(S_OK, chain1.As(&chain));
-    return chain;
-}
+using GpuTesting::MakeSwapChain;
 
 void* MethodSlot(void* object, size_t slot) { return (*static_cast<void***>(object))[slot]; }
 

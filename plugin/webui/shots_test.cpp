@@ -15,13 +15,13 @@
 #include "platform/gpu/control.h"
 #include "platform/gpu/d3d12.h"
 #include "platform/win/clock.h"
-#include "platform/win/command_line.h"
-#include "platform/win/temporary_machine.h"
+#include "platform/win/paths.h"
 #include "plugin/core/base/log.h"
 #include "plugin/webui/shots.h"
 #include "plugin/webui/shots_capture.h"
 #include "plugin/webui/shots_files.h"
 #include "plugin/webui/shots_image.h"
+#include "plugin/webui/overlay_test_environment.h"
 
 #include <wsl/wrladapter.h>
 
@@ -30,29 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One machine for the program: the shots folder and the active command line are read once.
-Win::TemporaryMachine* machine = nullptr;
-
-class ShotsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        machine = new Win::TemporaryMachine();
-        Win::SetCommandLine(
-            "\"C:\\game\\game.exe\" --vantorel-token=t --vantorel-shots-dir=\"C:\\my shots\"");
-        // Driven for the whole program: the capture keeps its distance from the last capture,
-        // which a clock that went back to real time would undo.
-        Win::DriveSteadyClock();
-    }
-    void TearDown() override {
-        Win::ReleaseSteadyClock();
-        delete machine;
-    }
-};
-const auto* environment = ::testing::AddGlobalTestEnvironment(new ShotsEnvironment());
-
-fs::path ShotsHostFolder() {
-    return machine->Root() / "drive_c" / "my shots";
-}
+using OverlayTesting::ShotsHostFolder;
 
 TEST(ShotsImage, HalfFloatsToneMapToSrgbBytes) {
     struct Case {
@@ -188,7 +166,7 @@ void Touch(const fs::path& file, int age) {
 }
 
 TEST(ShotsFiles, PruningKeepsTheNewest500OfTheWritersOwnFiles) {
-    fs::path root = machine->Root() / "drive_c" / "prune";
+    fs::path root = OverlayTesting::DriveC() / "prune";
     // 503 shots: the three oldest, alone in their day folder, go.
     Touch(root / "2026-01-01" / "000000_000_old.jpg", 0);
     Touch(root / "2026-01-01" / "000000_001_old.jpg", 1);

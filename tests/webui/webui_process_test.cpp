@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/eventually.h"
 #include "tests/support/game_folder.h"
@@ -33,7 +36,13 @@ TEST(WebUIProcessTest, TheBuiltInPageIsServedThroughTheRuntimeInTheCefFolder) {
     EXPECT_EQ(TestSupport::MissingInOrder(output, {"[webui] CEF ready, page vantorel://ui/index.html, built-in",
                                                     "[webui] page loaded, status 200"}),
               "");
-    EXPECT_THAT(game.BootLog(), ::testing::ElementsAre("plugin load, active=1", "WebUI start",
+    // The overlay traces its first steps on the render thread beside the host's lines.
+    std::vector<std::string> hostLines, overlayLines;
+    for (const std::string& line : game.BootLog())
+        (line.starts_with("overlay[") ? overlayLines : hostLines).push_back(line);
+    EXPECT_TRUE(std::any_of(overlayLines.begin(), overlayLines.end(),
+                            [](const std::string& line) { return line.find(" setup done ") != std::string::npos; }));
+    EXPECT_THAT(hostLines, ::testing::ElementsAre("plugin load, active=1", "WebUI start",
                                                        "host thread, loading cef\\libcef.dll",
                                                        "libcef loaded, waiting for window",
                                                        "window found, installing Present hooks",

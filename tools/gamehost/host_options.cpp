@@ -1,5 +1,6 @@
 #include "tools/gamehost/host_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@ const char* const kUsage =
     "                [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]\n"
     "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
     "                [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]\n"
+    "                [--size WxH] [--backbuffer-format N] [--clear-color R,G,B]\n"
     "                [-- GAME ARGUMENTS...]\n";
 
 namespace {
@@ -47,6 +49,26 @@ std::optional<std::array<float, 3>> ParsePoint(const std::string& text) {
     return point;
 }
 
+// "WxH", both from 1 to 16384.
+bool ParseSize(const std::string& text, uint32_t& width, uint32_t& height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    std::optional<uint64_t> w = ParseCount(text.substr(0, x));
+    std::optional<uint64_t> h = ParseCount(text.substr(x + 1));
+    if (!w || !h || *w == 0 || *h == 0 || *w > 16384 || *h > 16384) return false;
+    width = static_cast<uint32_t>(*w);
+    height = static_cast<uint32_t>(*h);
+    return true;
+}
+
+// The back-buffer formats the graphics runtime presents.
+bool IsBackBufferFormat(uint64_t format) {
+    for (uint64_t known : {9, 10, 23, 24, 27, 28, 87, 90}) {
+        if (format == known) return true;
+    }
+    return false;
+}
+
 std::string FormatNumber(double value) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
@@ -79,7 +101,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
                           argument == "--quit-after" || argument == "--player-events" || argument == "--audio-in" ||
                           argument == "--audio-out" || argument == "--audio" || argument == "--engine-calls" ||
                           argument == "--player-at" || argument == "--dump-world" || argument == "--browser" ||
-                          argument == "--customization";
+                          argument == "--customization" || argument == "--size" ||
+                          argument == "--backbuffer-format" || argument == "--clear-color";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -109,6 +132,18 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         } else if (argument == "--player-at") {
             options.playerAt = ParsePoint(value);
             if (!options.playerAt) return {std::nullopt, "--player-at needs X,Y,Z, not " + value};
+        } else if (argument == "--size") {
+            if (!ParseSize(value, options.width, options.height)) return {std::nullopt, "--size needs WxH, not " + value};
+        } else if (argument == "--backbuffer-format") {
+            std::optional<uint64_t> format = ParseCount(value);
+            if (!format || !IsBackBufferFormat(*format))
+                return {std::nullopt, "--backbuffer-format is 9, 10, 23, 24, 27, 28, 87 or 90, not " + value};
+            options.backBufferFormat = static_cast<uint32_t>(*format);
+        } else if (argument == "--clear-color") {
+            std::optional<std::array<float, 3>> color = ParsePoint(value);
+            bool inRange = color && std::all_of(color->begin(), color->end(), [](float c) { return c >= 0 && c <= 1; });
+            if (!inRange) return {std::nullopt, "--clear-color needs R,G,B from 0 to 1, not " + value};
+            options.clearColor = *color;
         } else if (argument == "--browser") {
             if (value != "fake" && value != "chromium") return {std::nullopt, "--browser is chromium or fake, not " + value};
             options.browser = value;
@@ -153,6 +188,10 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     if (options.dumpWorld) arguments.insert(arguments.end(), {"--dump-world", options.dumpWorld->string()});
     if (options.browser) arguments.insert(arguments.end(), {"--browser", *options.browser});
     if (options.customization) arguments.insert(arguments.end(), {"--customization", options.customization->string()});
+    const auto& c = options.clearColor;
+    arguments.insert(arguments.end(), {"--size", std::to_string(options.width) + "x" + std::to_string(options.height),
+                                       "--backbuffer-format", std::to_string(options.backBufferFormat), "--clear-color",
+                                       FormatNumber(c[0]) + "," + FormatNumber(c[1]) + "," + FormatNumber(c[2])});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

@@ -5,6 +5,7 @@
 //            [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]
 //            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
 //            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
+//            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B]
 //            [-- GAME ARGUMENTS...]
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
@@ -20,6 +21,8 @@
 // (game_folder.h); without it there is no cef folder, as on a machine without the runtime.
 // --customization gives the local player's character-customization state
 // (character_customization.h).
+// The render thread (render_thread.h) presents a WxH swap chain (default 1280x720, also the
+// window's client area) of DXGI format N (default 87) cleared to R,G,B (each 0 to 1) every frame.
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
@@ -51,6 +54,10 @@ struct HostOptions {
     std::optional<std::filesystem::path> dumpWorld;
     std::optional<std::string> browser;  // the runtime stand-in's backend
     std::optional<std::filesystem::path> customization;
+    uint32_t width = 1280;
+    uint32_t height = 720;
+    uint32_t backBufferFormat = 87;
+    std::array<float, 3> clearColor = {0.1f, 0.2f, 0.3f};
     std::vector<std::string> gameArguments;
 };
 

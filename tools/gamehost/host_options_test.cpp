@@ -81,6 +81,27 @@ TEST(HostOptionsTest, WorldOptionsReadBack) {
     EXPECT_EQ(again.options->dumpWorld, parsed.options->dumpWorld);
 }
 
+TEST(HostOptionsTest, RenderOptionsReadBack) {
+    auto defaults = ParseHostOptions({"--game-dir", "/g"}, false);
+    ASSERT_TRUE(defaults.options);
+    EXPECT_EQ(1280u, defaults.options->width);
+    EXPECT_EQ(720u, defaults.options->height);
+    EXPECT_EQ(87u, defaults.options->backBufferFormat);
+    auto parsed = ParseHostOptions(
+        {"--game-dir", "/g", "--size", "1920x1080", "--backbuffer-format", "10", "--clear-color", "0,0.5,1"}, false);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(1920u, parsed.options->width);
+    EXPECT_EQ(1080u, parsed.options->height);
+    EXPECT_EQ(10u, parsed.options->backBufferFormat);
+    EXPECT_EQ(parsed.options->clearColor, (std::array<float, 3>{0, 0.5f, 1}));
+    auto again = ParseHostOptions(GameHost::HostArguments(*parsed.options), false);
+    ASSERT_TRUE(again.options);
+    EXPECT_EQ(1920u, again.options->width);
+    EXPECT_EQ(1080u, again.options->height);
+    EXPECT_EQ(10u, again.options->backBufferFormat);
+    EXPECT_EQ(again.options->clearColor, parsed.options->clearColor);
+}
+
 TEST(HostOptionsTest, RefusesWhatItCannotRead) {
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -100,6 +121,11 @@ TEST(HostOptionsTest, RefusesWhatItCannotRead) {
         {"--game-dir", "/g", "--player-at", "1;2;3"},
         {"--game-dir", "/g", "--player-at", "nan,0,0"},
         {"--game-dir", "/g", "--player-at", "1,2,3,4"},
+        {"--game-dir", "/g", "--size", "1280"},
+        {"--game-dir", "/g", "--size", "0x720"},
+        {"--game-dir", "/g", "--size", "1280x720x2"},
+        {"--game-dir", "/g", "--backbuffer-format", "2"},
+        {"--game-dir", "/g", "--clear-color", "0,0,2"},
     };
     for (const auto& arguments : refused) {
         auto parsed = ParseHostOptions(arguments, false);

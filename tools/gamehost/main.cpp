@@ -46,6 +46,7 @@
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
+#include "tools/gamehost/render_thread.h"
 #include "tools/gamehost/loader_config.h"
 #include "tools/gamehost/loader_log.h"
 #include "tools/gamehost/player_events.h"
@@ -193,7 +194,7 @@ constexpr int kMoveWorkers = 2;
 constexpr float kMoveWorkerHz = 120;
 
 void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, ScriptHost& scriptHost,
-               PlayerEventPlayer& player, WorldDump& dump, const GameAudio& audio) {
+               PlayerEventPlayer& player, WorldDump& dump, const GameAudio& audio, RenderThread& render) {
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
@@ -201,8 +202,12 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     Engine::AttachWorld();
     Engine::RestoreGame();
     Engine::StartMoveWorkers(kMoveWorkers, kMoveWorkerHz);
+    std::function<void()> afterFrame = AfterEachFrame(scripts, scriptHost, player, dump);
     uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&player] { player.BeforeUpdate(); },
-                                         AfterEachFrame(scripts, scriptHost, player, dump),
+                                         [&] {
+                                             afterFrame();
+                                             render.Frame();
+                                         },
                                          [&audio] { audio.AfterClockStep(); }});
     Engine::StopMoveWorkers();
     Engine::DetachWorld();
@@ -256,6 +261,12 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     Engine::StartEngine();
     Engine::SetSaveLoadListener(&ReportSaveLoad);
     Win::HWND window = CreateGameWindow();
+    RenderThread render;
+    if (std::string error; !render.Start(window, {options.width, options.height, options.backBufferFormat,
+                                                  options.clearColor}, error)) {
+        std::fprintf(stderr, "gamehost: %s\n", error.c_str());
+        return 2;
+    }
     OfferLoaderLibrary(gameDir);
     PluginLoader loader(options.refuseGameStates);
     loader.LoadPlugins(PluginsFolderIn(gameDir), IgnoredPluginFolders(gameDir));
@@ -268,7 +279,8 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;
     }
-    RunStates(loader, options, scripts, scriptHost, player, dump, audio);
+    RunStates(loader, options, scripts, scriptHost, player, dump, audio, render);
+    render.Stop();
     ReportScriptCalls(scripts);
     scriptHost.ReportTimes();
     Engine::DestroyGameInstance();

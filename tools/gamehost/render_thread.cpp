@@ -1,0 +1,187 @@
+#include "tools/gamehost/render_thread.h"
+
+#include <vector>
+
+#include "platform/gpu/d3d12.h"
+
+namespace GameHost {
+namespace {
+
+constexpr UINT kBackBuffers = 3;
+
+// The render-target view format of a back-buffer format.
+DXGI_FORMAT TargetFormat(uint32_t format) {
+    switch (format) {
+        case DXGI_FORMAT_R16G16B16A16_TYPELESS: return DXGI_FORMAT_R16G16B16A16_FLOAT;
+        case DXGI_FORMAT_R10G10B10A2_TYPELESS: return DXGI_FORMAT_R10G10B10A2_UNORM;
+        case DXGI_FORMAT_R8G8B8A8_TYPELESS: return DXGI_FORMAT_R8G8B8A8_UNORM;
+        case DXGI_FORMAT_B8G8R8A8_TYPELESS: return DXGI_FORMAT_B8G8R8A8_UNORM;
+        default: return static_cast<DXGI_FORMAT>(format);
+    }
+}
+
+template <class T>
+void Drop(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
+}  // namespace
+
+struct RenderThread::Objects {
+    ID3D12Device* device = nullptr;
+    ID3D12CommandQueue* queue = nullptr;
+    IDXGISwapChain3* chain = nullptr;
+    ID3D12DescriptorHeap* rtvHeap = nullptr;
+    UINT rtvIncrement = 0;
+    ID3D12GraphicsCommandList* list = nullptr;
+    std::vector<ID3D12CommandAllocator*> allocators;  // one per back buffer
+    std::vector<UINT64> allocatorFence;               // the frame that last used it
+    ID3D12Fence* fence = nullptr;
+    UINT64 fenceValue = 0;
+
+    bool Create(Win::HWND window, const RenderSettings& settings, std::string& error) {
+        if (FAILED(D3D12CreateDevice(nullptr, D3D_FEATURE_LEVEL_11_0, IID_PPV_ARGS(&device)))) {
+            error = "no graphics device";
+            return false;
+        }
+        D3D12_COMMAND_QUEUE_DESC qd = {D3D12_COMMAND_LIST_TYPE_DIRECT, 0, D3D12_COMMAND_QUEUE_FLAG_NONE, 0};
+        IDXGIFactory4* factory = nullptr;
+        bool ok = SUCCEEDED(device->CreateCommandQueue(&qd, IID_PPV_ARGS(&queue))) &&
+                  SUCCEEDED(CreateDXGIFactory1(IID_PPV_ARGS(&factory)));
+        DXGI_SWAP_CHAIN_DESC1 desc = {};
+        desc.Width = settings.width;
+        desc.Height = settings.height;
+        desc.Format = static_cast<DXGI_FORMAT>(settings.format);
+        desc.SampleDesc = {1, 0};
+        desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+        desc.BufferCount = kBackBuffers;
+        desc.Scaling = DXGI_SCALING_STRETCH;
+        desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+        IDXGISwapChain1* chain1 = nullptr;
+        ok = ok && SUCCEEDED(factory->CreateSwapChainForHwnd(queue, window, &desc, nullptr, nullptr, &chain1)) &&
+             SUCCEEDED(chain1->QueryInterface(IID_PPV_ARGS(&chain)));
+        Drop(chain1);
+        Drop(factory);
+        if (!ok) {
+            error = "no swap chain of " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
+                    " in format " + std::to_string(settings.format);
+            return false;
+        }
+        D3D12_DESCRIPTOR_HEAP_DESC hd = {D3D12_DESCRIPTOR_HEAP_TYPE_RTV, kBackBuffers, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+        ok = SUCCEEDED(device->CreateDescriptorHeap(&hd, IID_PPV_ARGS(&rtvHeap))) &&
+             SUCCEEDED(device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence)));
+        rtvIncrement = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
+        for (UINT i = 0; ok && i < kBackBuffers; ++i) {
+            ID3D12CommandAllocator* allocator = nullptr;
+            ok = SUCCEEDED(device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)));
+            if (ok) allocators.push_back(allocator);
+        }
+        allocatorFence.assign(allocators.size(), 0);
+        ok = ok && SUCCEEDED(device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocators[0], nullptr,
+                                                       IID_PPV_ARGS(&list)));
+        if (ok) list->Close();
+        if (!ok) error = "the render objects could not be created";
+        return ok;
+    }
+
+    // Waits for the GPU, then lets go of everything.
+    void Release() {
+        if (queue && fence) {
+            queue->Signal(fence, ++fenceValue);
+            fence->SetEventOnCompletion(fenceValue, nullptr);
+        }
+        Drop(list);
+        for (ID3D12CommandAllocator*& allocator : allocators) Drop(allocator);
+        Drop(fence);
+        Drop(rtvHeap);
+        Drop(chain);
+        Drop(queue);
+        Drop(device);
+    }
+};
+
+RenderThread::~RenderThread() { Stop(); }
+
+bool RenderThread::Start(Win::HWND window, const RenderSettings& settings, std::string& error) {
+    settings_ = settings;
+    objects_ = new Objects();
+    if (!objects_->Create(window, settings, error)) {
+        objects_->Release();
+        delete objects_;
+        objects_ = nullptr;
+        return false;
+    }
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void RenderThread::Frame() {
+    {
+        std::lock_guard lock(mutex_);
+        ++due_;
+    }
+    wake_.notify_one();
+}
+
+void RenderThread::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    if (!objects_) return;
+    objects_->Release();
+    delete objects_;
+    objects_ = nullptr;
+}
+
+void RenderThread::Run() {
+    uint64_t rendered = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || due_ > rendered; });
+            if (stop_) return;
+            rendered = due_;
+        }
+        Render();
+    }
+}
+
+// The game's frame: the current back buffer cleared, then presented.
+void RenderThread::Render() {
+    Objects& o = *objects_;
+    UINT index = o.chain->GetCurrentBackBufferIndex();
+    ID3D12CommandAllocator* allocator = o.allocators[index % o.allocators.size()];
+    UINT64& lastUse = o.allocatorFence[index % o.allocators.size()];
+    if (o.fence->GetCompletedValue() < lastUse) o.fence->SetEventOnCompletion(lastUse, nullptr);
+    ID3D12Resource* buffer = nullptr;
+    if (FAILED(o.chain->GetBuffer(index, IID_PPV_ARGS(&buffer)))) return;
+    D3D12_CPU_DESCRIPTOR_HANDLE rtv = o.rtvHeap->GetCPUDescriptorHandleForHeapStart();
+    rtv.ptr += SIZE_T{index % kBackBuffers} * o.rtvIncrement;
+    D3D12_RENDER_TARGET_VIEW_DESC view = {};
+    view.Format = TargetFormat(settings_.format);
+    view.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
+    o.device->CreateRenderTargetView(buffer, &view, rtv);
+    allocator->Reset();
+    o.list->Reset(allocator, nullptr);
+    auto toTarget = CD3DX12_RESOURCE_BARRIER::Transition(buffer, D3D12_RESOURCE_STATE_PRESENT,
+                                                         D3D12_RESOURCE_STATE_RENDER_TARGET);
+    o.list->ResourceBarrier(1, &toTarget);
+    const float color[4] = {settings_.clearColor[0], settings_.clearColor[1], settings_.clearColor[2], 1.0f};
+    o.list->ClearRenderTargetView(rtv, color, 0, nullptr);
+    auto toPresent = CD3DX12_RESOURCE_BARRIER::Transition(buffer, D3D12_RESOURCE_STATE_RENDER_TARGET,
+                                                          D3D12_RESOURCE_STATE_PRESENT);
+    o.list->ResourceBarrier(1, &toPresent);
+    o.list->Close();
+    ID3D12CommandList* lists[] = {o.list};
+    o.queue->ExecuteCommandLists(1, lists);
+    buffer->Release();
+    o.chain->Present(1, 0);
+    o.queue->Signal(o.fence, ++o.fenceValue);
+    lastUse = o.fenceValue;
+}
+
+}  // namespace GameHost
