@@ -10,6 +10,7 @@
 #include "platform/engine/script_call.h"
 #include "platform/engine/vehicle_camera.h"
 #include "platform/engine/vehicle_functions.h"
+#include "platform/engine/vehicle_motion.h"
 #include "platform/engine/vehicle_wheels.h"
 
 namespace Engine {
@@ -46,6 +47,10 @@ void RegisterEngineFunctions(AddressTable& table) {
     put(kApplyMorphTargetAddressId, reinterpret_cast<void*>(&ApplyMorphTargetBody));
     put(kDentGridSetterAddressId, reinterpret_cast<void*>(&SetDentGridValue));
     put(kDentGridWriterAddressId, reinterpret_cast<void*>(&WriteDentGrid));
+    put(kVehiclePlacementAddressId, reinterpret_cast<void*>(&PlaceVehicle));
+    put(kVehiclePhysicsFlagAddressId, reinterpret_cast<void*>(&SetVehiclePhysicsFlag));
+    put(kVehicleControlSwitchAddressId, reinterpret_cast<void*>(&SwitchVehicleControl));
+    put(kTrafficReleaseAddressId, reinterpret_cast<void*>(&ReleaseVehicleFromTraffic));
     RegisterWheelFunctions(table, put);
     put(kOutsideCameraCheckAddressId, reinterpret_cast<void*>(&OutsideCameraCheck));
     // The camera decision's code ends in its branch to the check.

@@ -213,6 +213,9 @@ void RegisterWorldTypes(TypeSystem& types) {
     AddFunction(types, facilityClass, FunctionKind::Member, "Teleport", &Teleport,
                 {"handle:gameObject", "Vector4", "EulerAngles"}, "");
     AddFunction(types, vehicleClass, FunctionKind::Member, "GetRecordID", &GetRecordID, {}, "TweakDBID");
+    AddFunction(types, vehicleClass, FunctionKind::Member, "HasTrafficSlot", &HasTrafficSlot, {}, "Bool");
+    AddFunction(types, vehicleClass, FunctionKind::Member, "EnableTransformUpdates", &EnableTransformUpdates, {"Bool"}, "");
+    AddFunction(types, vehicleClass, FunctionKind::Member, "PhysicsWakeUp", &PhysicsWakeUp, {}, "");
     AddFunction(types, StructStatics("Quaternion"), FunctionKind::Static, "ToEulerAngles", &QuaternionToEulerAngles,
                 {"Quaternion"}, "EulerAngles");
     AddFunction(types, StructStatics("Vector4"), FunctionKind::Static, "Vector4To3", &Vector4To3, {"Vector4"}, "Vector3");

@@ -14,6 +14,7 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/value_types.h"
 #include "platform/engine/vehicle_deformation.h"
+#include "platform/engine/vehicle_motion.h"
 #include "platform/engine/vehicle_wheels.h"
 
 namespace Engine {
@@ -62,6 +63,7 @@ public:
     // --- the stand-in's own ---
     float rpm = 0;  // the engine speed its blackboard shows
     bool wheeled = true;
+    VehicleMotion motion;
 };
 
 // The orientation of angles in degrees (yaw about z, pitch about x, roll about y); the inverse

@@ -16,6 +16,7 @@
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/vehicle_motion.h"
 
 namespace Engine {
 namespace {
@@ -164,6 +165,7 @@ void StepWorld(float dt) {
     UpdateAIAgents(dt);
     StepAICommands(dt);
     if (!MoveWorkersRun()) StepMoveControllers(dt);
+    StepVehicles(dt);
     for (const auto& [id, entity] : Entities()) TakeMotion(*entity.Get(), dt);
 }
 

@@ -9,48 +9,13 @@
 #include "platform/engine/build_bytes.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/vehicle_functions.h"
+#include "platform/engine/vehicle_motion.h"
 #include "plugin/sync/remote_world_fixture.h"
 #include "plugin/sync/remote_wheels.h"
 #include "plugin/sync/vehicle_force.h"
 #include "tools/gamehost/vehicle_scripts.h"
 
 namespace Vantorel::Testing {
-
-// The engine's vehicle functions as this test process provides them: each call is recorded.
-struct EngineCarCalls {
-    struct Placement {
-        Engine::Entity* car;
-        Engine::WorldTransform transform;
-        float strength;
-    };
-    std::vector<Placement> placements;
-    std::vector<std::string> switches;  // "body 1", "control 0", "release" in call order
-
-    static EngineCarCalls& Get() {
-        static EngineCarCalls calls;
-        return calls;
-    }
-    static void Place(void* car, const Engine::WorldTransform* t, float strength) {
-        Get().placements.push_back({static_cast<Engine::Entity*>(car), *t, strength});
-    }
-    static void PhysicsFlag(void*, uint32_t flag, bool on) {
-        Get().switches.push_back((flag == Engine::kVehiclePhysicsBodyFlag ? "body " : "flag ") + std::to_string(on));
-    }
-    static void Control(void*, bool on) { Get().switches.push_back("control " + std::to_string(on)); }
-    static void Release(void*) { Get().switches.push_back("release"); }
-    // Registers the functions once per process and starts a fresh record.
-    static void Install() {
-        static const bool installed = [] {
-            Engine::RegisterAddress(Engine::kVehiclePlacementAddressId, reinterpret_cast<void*>(&Place));
-            Engine::RegisterAddress(Engine::kVehiclePhysicsFlagAddressId, reinterpret_cast<void*>(&PhysicsFlag));
-            Engine::RegisterAddress(Engine::kVehicleControlSwitchAddressId, reinterpret_cast<void*>(&Control));
-            Engine::RegisterAddress(Engine::kTrafficReleaseAddressId, reinterpret_cast<void*>(&Release));
-            return true;
-        }();
-        (void)installed;
-        Get() = {};
-    }
-};
 
 // What a LocalTransform message carried.
 struct SentCarState {
@@ -64,7 +29,7 @@ class VehicleTest : public RemoteWorldTest {
 protected:
     void SetUp() override {
         RemoteWorldTest::SetUp();
-        EngineCarCalls::Install();
+        Engine::RecordVehicleEngineCalls(true);
         VehicleForce::ResetForNewProcess();
         ResetRemoteWheelsCheck();
     }
@@ -73,9 +38,11 @@ protected:
         VehicleForce::ResetForNewProcess();
         ResetRemoteWheelsCheck();
         GameHost::CutCarFloor(false);
+        Engine::RecordVehicleEngineCalls(false);
         RemoteWorldTest::TearDown();
     }
-    EngineCarCalls& EngineCalls() { return EngineCarCalls::Get(); }
+    // What the engine's vehicle functions were asked during the test.
+    Engine::VehicleEngineCallRecord& EngineCalls() { return Engine::VehicleEngineCalls(); }
 
     // How many log lines begin with the text.
     int Count(const std::string& prefix) {
