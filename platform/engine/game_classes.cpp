@@ -10,6 +10,7 @@
 #include "platform/engine/character_customization.h"
 #include "platform/engine/animation_features.h"
 #include "platform/engine/delay_system.h"
+#include "platform/engine/stat_pools.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
@@ -49,6 +50,7 @@ void Register() {
     RegisterWorldTypes(types);
     RegisterScriptSystemTypes(types);
     RegisterDelaySystemTypes(types);
+    RegisterStatPoolTypes(types);
     RegisterAICommandTypes(types);
     RegisterAIAgentTypes(types);
     RegisterAnimationFeatureTypes(types);

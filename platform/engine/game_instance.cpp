@@ -4,6 +4,7 @@
 
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/delay_system.h"
+#include "platform/engine/stat_pools.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_classes.h"
 #include "platform/engine/game_world.h"
@@ -49,6 +50,7 @@ void CreateGameInstance() {
     ResetEngineTime();
     CreateWorldSystems(*current->framework->gameInstance);
     CreateDelaySystem(*current->framework->gameInstance);
+    CreateStatPoolsSystem(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);
 }
 

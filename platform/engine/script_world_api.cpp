@@ -5,6 +5,7 @@
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/native_function.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
@@ -52,15 +53,6 @@ void DeleteEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<bool*>(result) = present;
 }
 
-Function* Native(FunctionKind kind, Class* owner, const char* name, NativeHandler handler,
-                 std::initializer_list<const char*> parameters, const char* resultType) {
-    uint32_t flags = kFunctionNative | (kind == FunctionKind::Member ? 0u : uint32_t{kFunctionStatic});
-    Function* function = TypeSystem::Get().CreateFunction(kind, owner, name, name, handler, flags);
-    for (const char* parameter : parameters) function->AddParam(parameter, "arg");
-    function->SetReturnType(resultType);
-    return function;
-}
-
 }  // namespace
 
 void MountInVehicle(EntityID object, EntityID vehicle) { Mounts()[object.hash] = vehicle; }
@@ -76,14 +68,12 @@ void ClearMounts() { Mounts().clear(); }
 
 void RegisterScriptWorldFunctions() {
     TypeSystem& types = TypeSystem::Get();
-    types.RegisterFunction(Native(FunctionKind::Global, nullptr, "GetPlayer", &GetPlayer, {"ScriptGameInstance"}, "handle:PlayerPuppet"));
-    types.RegisterFunction(Native(FunctionKind::Global, nullptr, "GetMountedVehicle", &GetMountedVehicle, {"handle:gameObject"},
-                                  "handle:vehicleBaseObject"));
-    Class* game = types.GetClass("ScriptGameInstance");
-    game->AddStaticFunction(
-        Native(FunctionKind::Static, game, "FindEntityByID", &FindEntityByID, {"ScriptGameInstance", "entEntityID"}, "handle:entEntity"));
-    Class* dynamic = types.GetClass("gameDynamicEntitySystem");
-    dynamic->AddFunction(Native(FunctionKind::Member, dynamic, "DeleteEntity", &DeleteEntity, {"entEntityID"}, "Bool"));
+    types.RegisterFunction(AddNativeFunction(FunctionKind::Global, nullptr, "GetPlayer", &GetPlayer, {"ScriptGameInstance"}, "handle:PlayerPuppet"));
+    types.RegisterFunction(AddNativeFunction(FunctionKind::Global, nullptr, "GetMountedVehicle", &GetMountedVehicle, {"handle:gameObject"},
+                                             "handle:vehicleBaseObject"));
+    AddNativeFunction(FunctionKind::Static, types.GetClass("ScriptGameInstance"), "FindEntityByID", &FindEntityByID,
+                      {"ScriptGameInstance", "entEntityID"}, "handle:entEntity");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("gameDynamicEntitySystem"), "DeleteEntity", &DeleteEntity, {"entEntityID"}, "Bool");
 }
 
 }  // namespace Engine

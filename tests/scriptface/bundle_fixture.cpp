@@ -11,6 +11,7 @@
 #include "platform/engine/game_classes.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/native_function.h"
 #include "platform/engine/script_api/script_api.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
@@ -49,21 +50,6 @@ void GetNetworkGameSystem(Engine::IScriptable*, Engine::StackFrame* frame, void*
     if (result) *static_cast<Engine::Handle<Engine::IScriptable>*>(result) = presentNetwork;
 }
 
-Engine::Function* AddNative(Engine::Class* owner, Engine::FunctionKind kind, const char* name, Engine::NativeHandler handler,
-                            std::initializer_list<const char*> parameters, const char* result) {
-    Engine::TypeSystem& types = Engine::TypeSystem::Get();
-    uint32_t flags = Engine::kFunctionNative | (kind == Engine::FunctionKind::Member ? 0u : uint32_t{Engine::kFunctionStatic});
-    Engine::Function* function = types.CreateFunction(kind, owner, name, name, handler, flags);
-    for (const char* parameter : parameters) function->AddParam(parameter, "arg");
-    if (*result) function->SetReturnType(result);
-    if (kind == Engine::FunctionKind::Member) {
-        owner->AddFunction(function);
-    } else {
-        owner->AddStaticFunction(function);
-    }
-    return function;
-}
-
 // Once per process, as the plug-in registers its class: the class, its option reader and the
 // game instance's accessor.
 void RegisterNetworkStandIn() {
@@ -75,9 +61,9 @@ void RegisterNetworkStandIn() {
     types.RegisterType(type, types.NextAsyncTypeId());
     types.SetScriptToNative("Vantorel.Network.Managers.NetworkGameSystem", NetworkStandIn::kName);
     types.SetNativeToScript(NetworkStandIn::kName, "Vantorel.Network.Managers.NetworkGameSystem");
-    AddNative(type, Engine::FunctionKind::Member, "ConfigNumber", &ConfigNumber, {"String", "Float"}, "Float");
-    AddNative(types.GetClass("ScriptGameInstance"), Engine::FunctionKind::Static, "GetNetworkGameSystem", &GetNetworkGameSystem,
-              {}, "handle:NetworkGameSystem");
+    Engine::AddNativeFunction(Engine::FunctionKind::Member, type, "ConfigNumber", &ConfigNumber, {"String", "Float"}, "Float");
+    Engine::AddNativeFunction(Engine::FunctionKind::Static, types.GetClass("ScriptGameInstance"), "GetNetworkGameSystem",
+                              &GetNetworkGameSystem, {}, "handle:NetworkGameSystem");
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -126,6 +112,7 @@ void BundleScripts::Load(bool active) {
         options.declarations.push_back({"script_api/" + std::string(file.name), std::string(file.text), true});
     }
     machine_ = std::make_unique<ScriptVM::Machine>(std::move(options));
+    machine_->SetEngineCallSink([this](const nlohmann::json& call) { engineCalls_.push_back(call); });
     std::vector<ScriptVM::SourceFile> files =
         ScriptsUnder(kSource / "bundle/cyber/r6/scripts/VantorelMP", kSource / "bundle/cyber", kReplacedByProbes);
     for (ScriptVM::SourceFile& probe : ScriptsUnder(kSource / "tests/scriptface/probes", kSource / "tests/scriptface", {})) {
@@ -145,6 +132,14 @@ std::vector<nlohmann::json> BundleScripts::FirstArguments(const std::string& mem
     std::vector<nlohmann::json> values;
     for (const ScriptVM::RecordedCall& call : CallsOf(member)) values.push_back(call.arguments.at(0));
     return values;
+}
+
+std::vector<nlohmann::json> BundleScripts::EngineCallsOf(const std::string& function) const {
+    std::vector<nlohmann::json> calls;
+    for (const nlohmann::json& call : engineCalls_) {
+        if (call["function"] == function) calls.push_back(call["args"]);
+    }
+    return calls;
 }
 
 std::vector<std::string> BundleScripts::Notes() {

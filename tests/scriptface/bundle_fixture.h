@@ -41,6 +41,10 @@ protected:
     // to four decimals.
     std::vector<std::string> CallsBeginning(const std::string& prefix);
     std::string Errors() const;
+    // The arguments of each call the scripts made of the engine's (or the plug-in's) native
+    // `function`, as the stand-in game writes them with --engine-calls.
+    std::vector<nlohmann::json> EngineCallsOf(const std::string& function) const;
+    void ClearEngineCalls() { engineCalls_.clear(); }
 
     // Calls a method of the network game system by name, as the plug-in does.
     template <class Result, class... Values>
@@ -90,6 +94,7 @@ protected:
     std::unique_ptr<ScriptVM::Machine> machine_;
     std::vector<std::string> errors_;
     std::vector<std::string> infos_;
+    std::vector<nlohmann::json> engineCalls_;
 };
 
 }  // namespace ScriptFace

@@ -3,6 +3,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/script_world_api.h"
+#include "platform/engine/stat_pools.h"
 #include "platform/engine/world.h"
 #include "platform/engine/tweak_db.h"
 #include "tests/scriptface/bundle_fixture.h"
@@ -12,12 +13,16 @@ namespace {
 
 using ScriptVM::Answer;
 
+const Engine::EntityID kCopy{0x1234567};
+
+float HealthOf(Engine::EntityID entity) { return Engine::StatPoolPercent(entity, Engine::StatPool::Health); }
+
 class NetworkCallbacks : public BundleScripts {
 protected:
     // A living copy standing at the position.
     Engine::Handle<Engine::IScriptable> Copy(Engine::Vector4 at) {
         Engine::Handle<Engine::NPCPuppet> npc = Engine::MakeHandle<Engine::NPCPuppet>();
-        npc->entityId = {0x1234567};
+        npc->entityId = kCopy;
         npc->SetWorldPosition(at);
         return Engine::Handle<Engine::IScriptable>(npc.Get());
     }
@@ -174,7 +179,6 @@ TEST_F(NetworkCallbacks, ACopysHealthFallPlaysAHitAndItsPoolFollowsTheServer) {
     auto copy = Copy({0, 0, 0, 1});
     Program("Entity.IsAttached", Answer::Value(true));
     Program("GameObject.GetAnimationControllerComponent", Answer::Object());
-    Program("GameInstance.GetStatPoolsSystem", Answer::Object());
     Program("GameInstance.GetGodModeSystem", Answer::Object());
     Program("TestSwinging", Answer::Value(false));
     const struct {
@@ -183,14 +187,14 @@ TEST_F(NetworkCallbacks, ACopysHealthFallPlaysAHitAndItsPoolFollowsTheServer) {
         bool dead;
         std::vector<std::string> notes;
         std::vector<float> pauses;
-        std::vector<float> pools;
+        float pool;  // the copy's health pool afterwards
     } steps[] = {
-        {"100 to 95: a twitch", 95, false, {"hit type 1 intensity 1 part 1"}, {0.6f}, {95}},
-        {"95 to 94.6: too small to show", 94.6f, false, {}, {}, {94.6f}},
-        {"94.6 to 80: an impact", 80, false, {"hit type 2 intensity 1 part 1"}, {1.2f}, {80}},
-        {"a rise shows nothing", 100, false, {}, {}, {100}},
-        {"at least 1 while alive", 0.2f, false, {"hit type 2 intensity 1 part 1"}, {1.2f}, {1}},
-        {"dead: the guard keeps it down", 0, true, {}, {}, {}},
+        {"100 to 95: a twitch", 95, false, {"hit type 1 intensity 1 part 1"}, {0.6f}, 95},
+        {"95 to 94.6: too small to show", 94.6f, false, {}, {}, 94.6f},
+        {"94.6 to 80: an impact", 80, false, {"hit type 2 intensity 1 part 1"}, {1.2f}, 80},
+        {"a rise shows nothing", 100, false, {}, {}, 100},
+        {"at least 1 while alive", 0.2f, false, {"hit type 2 intensity 1 part 1"}, {1.2f}, 1},
+        {"dead: the guard keeps it down", 0, true, {}, {}, 1},
     };
     for (const auto& s : steps) {
         Recording().Clear();
@@ -199,14 +203,12 @@ TEST_F(NetworkCallbacks, ACopysHealthFallPlaysAHitAndItsPoolFollowsTheServer) {
         std::vector<float> pauses;
         for (const auto& call : CallsOf("NetworkGameSystem.LayerPause")) pauses.push_back(call.arguments[1].get<float>());
         EXPECT_EQ(pauses, s.pauses) << s.what;
-        std::vector<float> pools;
-        for (const auto& call : CallsOf("StatPoolsSystem.RequestSettingStatPoolValue")) {
-            EXPECT_EQ(call.arguments[1], "Health");
-            EXPECT_EQ(call.arguments[4], true) << "a per cent";
-            pools.push_back(call.arguments[2].get<float>());
-        }
-        EXPECT_EQ(pools, s.pools) << s.what;
+        EXPECT_NEAR(HealthOf(kCopy), s.pool, 1e-4) << s.what;
         EXPECT_TRUE(CallsOf("ScriptedPuppet.Kill").empty()) << s.what;
+    }
+    for (const nlohmann::json& arguments : EngineCallsOf("RequestSettingStatPoolValue")) {
+        EXPECT_EQ(arguments[1], "Health");
+        EXPECT_EQ(arguments[4], true) << "a per cent";
     }
     // After a death the next health starts from 0: a rise, no hit.
     Recording().Clear();
@@ -224,16 +226,13 @@ TEST_F(NetworkCallbacks, WithTheDownKillADeadCopyIsReleasedKilledAndFallsAsARagd
     SetKnob("copy_down_kill", 1);
     Load();
     auto copy = Copy({0, 0, 0, 1});
-    Program("GameInstance.GetStatPoolsSystem", Answer::Object());
     Program("GameInstance.GetGodModeSystem", Answer::Object());
     CallNetVoid("ApplyRemoteHealth", copy, 0.0f, 100.0f, true);
     EXPECT_EQ(Notes(), std::vector<std::string>{"guard release"});
     auto cleared = CallsOf("GodModeSystem.ClearGodMode");
     ASSERT_EQ(cleared.size(), 1u);
     EXPECT_EQ(cleared[0].arguments[1], "Default");
-    auto pools = CallsOf("StatPoolsSystem.RequestSettingStatPoolValue");
-    ASSERT_EQ(pools.size(), 1u);
-    EXPECT_EQ(pools[0].arguments[2], 0.0);
+    EXPECT_EQ(HealthOf(kCopy), 0.0f);
     EXPECT_EQ(CallsOf("ScriptedPuppet.Kill").size(), 1u);
     EXPECT_EQ(FirstArguments("CreateForceRagdollEvent"), std::vector<nlohmann::json>{"VantorelDowned"});
     EXPECT_EQ(CallsOf("Entity.QueueEvent").size(), 1u);
@@ -244,7 +243,6 @@ TEST_F(NetworkCallbacks, AHitWaitsForAMeleeSwingAndTheHitKnob) {
     auto copy = Copy({0, 0, 0, 1});
     Program("Entity.IsAttached", Answer::Value(true));
     Program("GameObject.GetAnimationControllerComponent", Answer::Object());
-    Program("GameInstance.GetStatPoolsSystem", Answer::Object());
     Program("TestSwinging", Answer::Value(true));
     CallNetVoid("ApplyRemoteHealth", copy, 50.0f, 100.0f, false);
     EXPECT_TRUE(Notes().empty()) << "swinging";
@@ -252,37 +250,38 @@ TEST_F(NetworkCallbacks, AHitWaitsForAMeleeSwingAndTheHitKnob) {
     SetKnob("copy_hit_anim", 0);
     CallNetVoid("ApplyRemoteHealth", copy, 10.0f, 100.0f, false);
     EXPECT_TRUE(Notes().empty()) << "the knob is off";
-    EXPECT_EQ(CallsOf("StatPoolsSystem.RequestSettingStatPoolValue").size(), 2u) << "the pool follows anyway";
+    EXPECT_NEAR(HealthOf(kCopy), 10.0f, 1e-4) << "the pool follows anyway";
 }
 
 TEST_F(NetworkCallbacks, TheLocalPlayersHealthIsAPerCentOfItsMaximumAndAliveWithoutDamageTellsTheJobs) {
     Load();
     Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1});
-    Program("GameInstance.GetStatPoolsSystem", Answer::Object());
     const struct {
         float health, maxHealth, damage;
         bool dead;
-        float percent;
+        float percent;  // what the scripts ask for
+        float pool;     // what the pool holds then
         bool alive;
     } cases[] = {
-        {30, 120, 0, false, 25, true},
-        {30, 120, 5, false, 25, false},
-        {0, 120, 0, true, 1, false},
-        {50, 0, 0, false, 5000, true},  // a maximum below 1 counts as 1
+        {30, 120, 0, false, 25, 25, true},
+        {30, 120, 5, false, 25, 25, false},
+        {0, 120, 0, true, 1, 1, false},
+        {50, 0, 0, false, 5000, 100, true},  // a maximum below 1 counts as 1
     };
     for (const auto& c : cases) {
         Recording().Clear();
+        ClearEngineCalls();
         CallNetVoid("ApplyLocalHealth", c.health, c.maxHealth, c.damage, c.dead, false);
-        auto pools = CallsOf("StatPoolsSystem.RequestSettingStatPoolValue");
+        auto pools = EngineCallsOf("RequestSettingStatPoolValue");
         ASSERT_EQ(pools.size(), 1u);
-        EXPECT_FLOAT_EQ(pools[0].arguments[2].get<float>(), c.percent);
-        EXPECT_EQ(FirstArguments("ToStatsObjectID").back()["hash"], 7) << "the player's own pool";
+        EXPECT_FLOAT_EQ(pools[0][2].get<float>(), c.percent);
+        EXPECT_FLOAT_EQ(HealthOf({0x7}), c.pool) << "the player's own pool";
         EXPECT_EQ(Notes(), c.alive ? std::vector<std::string>{"jobs alive"} : std::vector<std::string>{});
     }
-    Recording().Clear();
+    ClearEngineCalls();
     Engine::RemoveLocalPlayer();
     CallNetVoid("ApplyLocalHealth", 30.0f, 120.0f, 0.0f, false, false);
-    EXPECT_TRUE(CallsOf("StatPoolsSystem.RequestSettingStatPoolValue").empty()) << "no player";
+    EXPECT_TRUE(EngineCallsOf("RequestSettingStatPoolValue").empty()) << "no player";
 }
 
 TEST_F(NetworkCallbacks, LocalMoveFlagsReadThePlayersStates) {
@@ -308,8 +307,8 @@ TEST_F(NetworkCallbacks, LocalMoveFlagsReadThePlayersStates) {
 }
 
 
-// The stand-in game has no stat pools, god modes, cameras, blackboards, spatial queries, effects
-// or teleports: each callback that needs one does nothing and stops without a script error.
+// The stand-in game has no god modes, cameras, blackboards, spatial queries, effects or
+// teleports: each callback that needs one does nothing and stops without a script error.
 TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoError) {
     SetKnob("copy_down_kill", 1);
     Load();
@@ -319,8 +318,6 @@ TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoErr
     car->entityId = {0x2345678};
     Engine::Handle<Engine::IScriptable> vehicle(car.Get());
 
-    CallNetVoid("ApplyLocalHealth", 30.0f, 120.0f, 0.0f, false, false);
-    CallNetVoid("ApplyRemoteHealth", Copy({0, 0, 0, 1}), 50.0f, 100.0f, false);
     CallNetVoid("ApplyRemoteHealth", Copy({0, 0, 0, 1}), 0.0f, 100.0f, true);
     Engine::Vector4 aim = CallNet<Engine::Vector4>("LocalAim");
     EXPECT_EQ(aim.X, 0.0f);
@@ -331,13 +328,14 @@ TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoErr
     CallNetVoid("TeleportVehicle", vehicle, Engine::Vector4{1, 2, 3, 1}, Engine::Quaternion{0, 0, 0, 1});
 
     EXPECT_EQ(Errors(), "");
-    for (const char* member : {"StatPoolsSystem.RequestSettingStatPoolValue", "GodModeSystem.ClearGodMode",
+    for (const char* member : {"GodModeSystem.ClearGodMode",
                                "CameraSystem.GetActiveCameraForward", "SpatialQueriesSystem.Overlap",
                                "SpatialQueriesSystem.SyncRaycastByCollisionGroup", "EffectSystem.RunStaticEffect",
                                "TeleportationFacility.Teleport"}) {
         EXPECT_TRUE(CallsOf(member).empty()) << member;
     }
-    EXPECT_EQ(Notes(), (std::vector<std::string>{"jobs alive", "guard release"})) << "the rest still goes on";
+    EXPECT_EQ(Notes(), std::vector<std::string>{"guard release"}) << "the rest still goes on";
+    EXPECT_EQ(HealthOf(kCopy), 0.0f);
 }
 // The plug-in's log lines from the scripts.
 std::vector<std::string> LogLines(const std::vector<ScriptVM::RecordedCall>& calls) {

@@ -1,6 +1,8 @@
 // Stat pools (health and the like, per entity, as per cent values) and god modes.
 
-public native struct StatsObjectID {}
+public native struct StatsObjectID {
+  native let entityHash: Uint64;
+}
 
 enum gamedataStatPoolType {
   Health = 0,

@@ -1,0 +1,92 @@
+// The bundle's scripts in a session end to end: the game server, the stand-in game with the
+// bundle's scripts in its game folder, and the plug-in calling them by name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/game_folder.h"
+#include "tests/support/game_server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using TestSupport::GameFolder;
+using Vantorel::Testing::GameServerProcess;
+
+constexpr double kFrameSeconds = 0.05;
+
+struct Session {
+    TestSupport::ChildResult result;
+    std::vector<json> calls;  // each native call the scripts made
+
+    std::vector<json> CallsOf(const std::string& function) const {
+        std::vector<json> found;
+        for (const json& call : calls) {
+            if (call["function"] == function) found.push_back(call);
+        }
+        return found;
+    }
+};
+
+// 200 frames of 0.05 s engine time with the bundle's scripts in the game folder.
+Session RunWithBundleScripts(const std::vector<std::string>& gameArguments) {
+    GameFolder game;
+    fs::create_directories(game.Path() / "r6");
+    fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6", game.Path() / "r6", fs::copy_options::recursive);
+    fs::path calls = game.Path() / "engine_calls.jsonl";
+    Session session;
+    session.result = game.Run({"--frames", "200", "--fps", "60", "--dt", "0.05", "--engine-calls", calls.string()}, gameArguments);
+    std::ifstream in(calls);
+    for (std::string line; std::getline(in, line);) session.calls.push_back(json::parse(line));
+    return session;
+}
+
+void ExpectCleanRun(const Session& session) {
+    const std::string& output = session.result.output;
+    ASSERT_EQ(session.result.exitCode, 0) << output;
+    EXPECT_NE(output.find(" files (0 left out)"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[scripts] [error]"), std::string::npos) << output;
+}
+
+TEST(BundleScriptsInASession, TheServersHealthReachesThePlayersPoolAndThePumpPollsTenTimesASecond) {
+    GameServerProcess server(
+        {"--script", GameServerProcess::WriteScript("health.jsonl", R"({"at": 0.3, "kind": "LocalPlayerHealth", "health": 30, "maxHealth": 120})"
+                                                                    "\n")
+                         .string()});
+    ASSERT_TRUE(server.started());
+    std::string address = server.Address();
+    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
+                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
+                                            "--vantorel-token=tok-scriptface"});
+    ExpectCleanRun(session);
+    EXPECT_NE(session.result.output.find("Login accepted"), std::string::npos) << session.result.output;
+
+    std::vector<json> pools = session.CallsOf("RequestSettingStatPoolValue");
+    ASSERT_EQ(pools.size(), 1u) << session.result.output;
+    EXPECT_EQ(pools[0]["class"], "gameStatPoolsSystem");
+    EXPECT_EQ(pools[0]["args"][1], "Health");
+    EXPECT_FLOAT_EQ(pools[0]["args"][2].get<float>(), 25.0f) << "30 of 120";
+    EXPECT_EQ(pools[0]["args"][4], true) << "a per cent";
+
+    // The pump asks once a tick (the queue is empty), every 0.1 s of engine time.
+    std::set<uint64_t> frames;
+    for (const json& poll : session.CallsOf("VantorelUI_Poll")) frames.insert(poll["frame"].get<uint64_t>());
+    ASSERT_GE(frames.size(), 2u) << session.result.output;
+    double seconds = static_cast<double>(*frames.rbegin() - *frames.begin()) * kFrameSeconds;
+    double perSecond = static_cast<double>(frames.size() - 1) / seconds;
+    EXPECT_NEAR(perSecond, 10.0, 0.5);
+    EXPECT_GE(frames.size(), 95u) << "from the attachment to the end of 10 s";
+}
+
+TEST(BundleScriptsInASession, WithoutASessionThePumpNeverPolls) {
+    Session session = RunWithBundleScripts({});
+    ExpectCleanRun(session);
+    EXPECT_TRUE(session.CallsOf("VantorelUI_Poll").empty());
+    EXPECT_FALSE(session.CallsOf("VantorelMP_IsActive").empty()) << "the scripts asked";
+}
+
+}  // namespace
