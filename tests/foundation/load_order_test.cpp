@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -167,6 +171,36 @@ TEST(GameHostTest, WritesTheTypeTableOnRequest) {
     for (const auto& type : parsed["classes"]) hasScriptable = hasScriptable || type["name"] == "IScriptable";
     EXPECT_TRUE(hasScriptable);
     EXPECT_EQ(parsed["scriptToNative"]["GameInstance"], "ScriptGameInstance");
+}
+
+TEST(GameHostTest, DumpsThePictureOfTheChosenFrameAsAPpm) {
+    struct Case {
+        const char* format;
+        std::array<int, 3> rgb;  // the clear colour 1, 0.5, 0 as 8 bits
+    };
+    const Case cases[] = {{"87", {255, 128, 0}}, {"24", {255, 128, 0}}, {"10", {255, 128, 0}}};
+    for (const Case& c : cases) {
+        GameFolder game;
+        std::filesystem::path frame = game.Path() / "frame.ppm";
+        ASSERT_EQ(game.Run({"--frames", "4", "--no-scripts", "--size", "8x4", "--backbuffer-format", c.format,
+                            "--clear-color", "1,0.5,0", "--dump-frame", "3", frame.string()},
+                           {})
+                      .exitCode,
+                  0);
+        std::ifstream in(frame, std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, most = 0;
+        in >> magic >> width >> height >> most;
+        in.get();
+        EXPECT_EQ("P6 8 4 255", magic + " " + std::to_string(width) + " " + std::to_string(height) + " " +
+                                    std::to_string(most))
+            << c.format;
+        std::vector<unsigned char> pixels(8 * 4 * 3);
+        in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+        ASSERT_TRUE(in) << c.format;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            EXPECT_NEAR(c.rgb[i % 3], pixels[i], 1) << c.format << " byte " << i;
+    }
 }
 
 TEST(PlugInLibraryTest, ExportsExactlyTheLoaderInterface) {

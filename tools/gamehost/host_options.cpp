@@ -14,7 +14,7 @@ const char* const kUsage =
     "                [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]\n"
     "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
     "                [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]\n"
-    "                [--size WxH] [--backbuffer-format N] [--clear-color R,G,B]\n"
+    "                [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]\n"
     "                [-- GAME ARGUMENTS...]\n";
 
 namespace {
@@ -94,6 +94,14 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         }
         if (argument == "--no-scripts") {
             options.scripts = false;
+            continue;
+        }
+        if (argument == "--dump-frame") {
+            if (i + 2 >= arguments.size()) return {std::nullopt, "--dump-frame needs a frame and a file"};
+            std::optional<uint64_t> frame = ParseCount(arguments[++i]);
+            if (!frame || *frame == 0) return {std::nullopt, "--dump-frame needs a frame from 1, not " + arguments[i]};
+            options.dumpFrame = *frame;
+            options.dumpFrameFile = arguments[++i];
             continue;
         }
         bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
@@ -192,6 +200,8 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     arguments.insert(arguments.end(), {"--size", std::to_string(options.width) + "x" + std::to_string(options.height),
                                        "--backbuffer-format", std::to_string(options.backBufferFormat), "--clear-color",
                                        FormatNumber(c[0]) + "," + FormatNumber(c[1]) + "," + FormatNumber(c[2])});
+    if (options.dumpFrame)
+        arguments.insert(arguments.end(), {"--dump-frame", std::to_string(options.dumpFrame), options.dumpFrameFile.string()});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

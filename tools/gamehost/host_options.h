@@ -5,7 +5,7 @@
 //            [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]
 //            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
 //            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
-//            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B]
+//            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]
 //            [-- GAME ARGUMENTS...]
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
@@ -22,7 +22,8 @@
 // --customization gives the local player's character-customization state
 // (character_customization.h).
 // The render thread (render_thread.h) presents a WxH swap chain (default 1280x720, also the
-// window's client area) of DXGI format N (default 87) cleared to R,G,B (each 0 to 1) every frame.
+// window's client area) of DXGI format N (default 87) cleared to R,G,B (each 0 to 1) every frame;
+// --dump-frame writes the picture presented in frame N (1 for the first) as a binary PPM.
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
@@ -58,6 +59,8 @@ struct HostOptions {
     uint32_t height = 720;
     uint32_t backBufferFormat = 87;
     std::array<float, 3> clearColor = {0.1f, 0.2f, 0.3f};
+    uint64_t dumpFrame = 0;  // 0: none
+    std::filesystem::path dumpFrameFile;
     std::vector<std::string> gameArguments;
 };
 

@@ -88,7 +88,9 @@ TEST(HostOptionsTest, RenderOptionsReadBack) {
     EXPECT_EQ(720u, defaults.options->height);
     EXPECT_EQ(87u, defaults.options->backBufferFormat);
     auto parsed = ParseHostOptions(
-        {"--game-dir", "/g", "--size", "1920x1080", "--backbuffer-format", "10", "--clear-color", "0,0.5,1"}, false);
+        {"--game-dir", "/g", "--size", "1920x1080", "--backbuffer-format", "10", "--clear-color", "0,0.5,1",
+         "--dump-frame", "3", "/d/frame.ppm"},
+        false);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(1920u, parsed.options->width);
     EXPECT_EQ(1080u, parsed.options->height);
@@ -100,6 +102,8 @@ TEST(HostOptionsTest, RenderOptionsReadBack) {
     EXPECT_EQ(1080u, again.options->height);
     EXPECT_EQ(10u, again.options->backBufferFormat);
     EXPECT_EQ(again.options->clearColor, parsed.options->clearColor);
+    EXPECT_EQ(3u, again.options->dumpFrame);
+    EXPECT_EQ(std::filesystem::path("/d/frame.ppm"), again.options->dumpFrameFile);
 }
 
 TEST(HostOptionsTest, RefusesWhatItCannotRead) {
@@ -126,6 +130,8 @@ TEST(HostOptionsTest, RefusesWhatItCannotRead) {
         {"--game-dir", "/g", "--size", "1280x720x2"},
         {"--game-dir", "/g", "--backbuffer-format", "2"},
         {"--game-dir", "/g", "--clear-color", "0,0,2"},
+        {"--game-dir", "/g", "--dump-frame", "0", "/f.ppm"},
+        {"--game-dir", "/g", "--dump-frame", "3"},
     };
     for (const auto& arguments : refused) {
         auto parsed = ParseHostOptions(arguments, false);

@@ -263,7 +263,8 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     Win::HWND window = CreateGameWindow();
     RenderThread render;
     if (std::string error; !render.Start(window, {options.width, options.height, options.backBufferFormat,
-                                                  options.clearColor}, error)) {
+                                                  options.clearColor, options.dumpFrame,
+                                                  options.dumpFrameFile.string()}, error)) {
         std::fprintf(stderr, "gamehost: %s\n", error.c_str());
         return 2;
     }

@@ -1,8 +1,13 @@
 #include "tools/gamehost/render_thread.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
+#include "platform/gpu/control.h"
 #include "platform/gpu/d3d12.h"
+#include "platform/gpu/formats.h"
 
 namespace GameHost {
 namespace {
@@ -24,6 +29,24 @@ template <class T>
 void Drop(T*& object) {
     if (object) object->Release();
     object = nullptr;
+}
+
+// The picture as 8-bit RGB: each channel as its view reads it, clamped to 0..1.
+bool WritePpm(const Gpu::PresentedImage& image, const std::string& path) {
+    DXGI_FORMAT view = TargetFormat(image.format);
+    uint32_t texel = Gpu::TexelBytes(image.format);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t{image.width} * image.height * 3);
+    for (size_t i = 0; i + texel <= image.bytes.size(); i += texel) {
+        Gpu::Color c = Gpu::LoadTexel(&image.bytes[i], view);
+        for (float channel : {c.r, c.g, c.b})
+            rgb.push_back(static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255)));
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%u %u\n255\n", image.width, image.height);
+    bool ok = std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
+    return std::fclose(file) == 0 && ok;
 }
 
 }  // namespace
@@ -112,16 +135,22 @@ bool RenderThread::Start(Win::HWND window, const RenderSettings& settings, std::
         objects_ = nullptr;
         return false;
     }
+    if (settings.dumpFrame) {
+        const IDXGISwapChain* chain = objects_->chain;
+        Gpu::SetPresentObserver([chain, settings](const Gpu::PresentedImage& image) {
+            if (image.swapChain != chain || image.presentNumber != settings.dumpFrame) return;
+            if (!WritePpm(image, settings.dumpFile)) std::fprintf(stderr, "gamehost: cannot write %s\n", settings.dumpFile.c_str());
+        });
+    }
     thread_ = std::thread([this] { Run(); });
     return true;
 }
 
 void RenderThread::Frame() {
-    {
-        std::lock_guard lock(mutex_);
-        ++due_;
-    }
+    std::unique_lock lock(mutex_);
+    uint64_t frame = ++due_;
     wake_.notify_one();
+    if (settings_.dumpFrame) rendered_.wait(lock, [&] { return stop_ || done_ >= frame; });
 }
 
 void RenderThread::Stop() {
@@ -132,7 +161,8 @@ void RenderThread::Stop() {
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
     if (!objects_) return;
-    objects_->Release();
+    objects_->Release();  // the dumped frame has been shown by now
+    if (settings_.dumpFrame) Gpu::SetPresentObserver(nullptr);
     delete objects_;
     objects_ = nullptr;
 }
@@ -147,6 +177,9 @@ void RenderThread::Run() {
             rendered = due_;
         }
         Render();
+        std::lock_guard lock(mutex_);
+        done_ = rendered;
+        rendered_.notify_all();
     }
 }
 

@@ -3,7 +3,8 @@
 // window through the graphics runtime. For each game frame it clears the current back buffer
 // with its own command list, submitted through ExecuteCommandLists, and presents it, so that
 // plug-ins that detour Present draw over a real frame. When it falls behind it renders the
-// newest frame only, as a game drops frames.
+// newest frame only, as a game drops frames; while a frame is to be dumped the game thread waits
+// for each frame instead, so that present N is game frame N.
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +21,8 @@ struct RenderSettings {
     uint32_t height = 720;
     uint32_t format = 87;  // DXGI format of the back buffers
     std::array<float, 3> clearColor = {0.1f, 0.2f, 0.3f};
+    uint64_t dumpFrame = 0;  // 1 for the first presented frame; 0 for none
+    std::string dumpFile;    // a binary PPM (8-bit RGB) of that frame as presented
 };
 
 class RenderThread {
@@ -46,7 +49,9 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable rendered_;
     uint64_t due_ = 0;
+    uint64_t done_ = 0;
     bool stop_ = false;
 };
 
