@@ -30,6 +30,7 @@
 #include "plugin/webui/host_thread_state.h"
 #include "plugin/webui/interface_source.h"
 #include "plugin/webui/overlay_calls.h"
+#include "tests/support/eventually.h"
 
 namespace WebUITesting {
 
@@ -154,6 +155,8 @@ protected:
         WebUI::Start();
         ASSERT_TRUE(Control().WaitForBrowser());
         ASSERT_TRUE(WaitForLog(autoLoad ? "[webui] page loaded, status 200" : "[webui] CEF ready, page vantorel://ui/index.html, built-in"));
+        // The host thread logs before it creates the browser; emits before it is ready are lost.
+        ASSERT_TRUE(TestSupport::Eventually([] { return WebUI::IsReady(); }));
         ClearLog();
         Control().ClearHostCalls();
         overlay_.Clear();
