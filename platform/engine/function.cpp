@@ -5,7 +5,13 @@
 namespace Engine {
 
 Function::Function(FunctionKind kind, Class* owner, std::string fullName, std::string shortName, uint32_t flags)
-    : flags(flags), kind_(kind), owner_(owner), fullName_(std::move(fullName)), shortName_(std::move(shortName)) {}
+    : flags(flags),
+      kind_(kind),
+      owner_(owner),
+      fullName_(std::move(fullName)),
+      shortName_(std::move(shortName)),
+      fullNameHash_(fullName_),
+      shortNameHash_(shortName_) {}
 
 bool Function::AddParam(std::string_view typeName, std::string name) {
     IType* type = TypeSystem::Get().ResolveTypeName(typeName);

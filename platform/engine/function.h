@@ -45,8 +45,8 @@ public:
     Class* Owner() const { return owner_; }
     const std::string& FullName() const { return fullName_; }
     const std::string& ShortName() const { return shortName_; }
-    CName FullNameHash() const { return CName(fullName_); }
-    CName ShortNameHash() const { return CName(shortName_); }
+    CName FullNameHash() const { return fullNameHash_; }
+    CName ShortNameHash() const { return shortNameHash_; }
     uint32_t flags;
 
     // Adds a parameter by its type's name; a name the type system does not know is left out
@@ -71,6 +71,9 @@ private:
     Class* owner_;
     std::string fullName_;
     std::string shortName_;
+    // Every call by name compares them, so they are hashed once.
+    CName fullNameHash_;
+    CName shortNameHash_;
     std::vector<Parameter> params_;
     IType* returnType_ = nullptr;
 };

@@ -85,6 +85,13 @@ uint64_t GameScripts::Record(IScriptable* system, ScriptCall call) {
     return count;
 }
 
+bool GameScripts::WantsText(const std::string& method) const {
+    if (observer_) return true;
+    std::lock_guard lock(mutex_);
+    auto found = counts_.find(method);
+    return found == counts_.end() || found->second < kKeptCallsPerMethod;
+}
+
 // The screen's button calls the native by name, as the scripts' button handler does.
 void GameScripts::AfterFrame() {
     pagePump_.AfterFrame(system_);

@@ -14,7 +14,8 @@
 // TeleportPuppet, MoveRemotePuppet, GuardRemoteCopy, KeepRemoteDown, SetRemoteCrouch,
 // SetRemoteAim, ApplyRemoteEquip, ApplyRemoteFeature, LocalMoveFlags, IsLocalCrouching,
 // LocalAim, LocalVehicleRpm. Each call is recorded with its arguments as text, separated by
-// '|' (entities by their entity id), and a test can take any of them away again.
+// '|' (entities by their entity id; written only for the calls that are kept or observed), and a
+// test can take any of them away again.
 // A character line "STALL|<seconds>" keeps the game thread busy that many real seconds (at most
 // 10), as a long load would, while the network goes on: a server's script steers it.
 #include <atomic>
@@ -99,6 +100,8 @@ private:
     void Define(Engine::Class* system, const Method& method);
     void KeepProfile(const std::string& line);
     uint64_t Record(Engine::IScriptable* system, ScriptCall call);
+    // Whether the method's next call is kept or observed: only then is its text written.
+    bool WantsText(const std::string& method) const;
     bool AnswerFatalScreen(Engine::IScriptable* system, const std::string& reason);
 
     mutable std::mutex mutex_;

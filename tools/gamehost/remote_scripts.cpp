@@ -44,8 +44,11 @@ void GameScripts::Define(Engine::Class* system, const Method& method) {
     auto act = method.act;
     Engine::DefineScriptMethod(system, name, {method.parameterTypes, method.resultType},
                                [this, name, texts, act](IScriptable* self, void* const* args, void* result) {
+                                   // Written before the method acts, which may change what an argument shows.
                                    std::string text;
-                                   for (size_t i = 0; i < texts.size(); ++i) text += (i == 0 ? "" : "|") + texts[i](args[i]);
+                                   if (WantsText(name)) {
+                                       for (size_t i = 0; i < texts.size(); ++i) text += (i == 0 ? "" : "|") + texts[i](args[i]);
+                                   }
                                    if (act) act(self, args, result);
                                    Record(self, {name, text, Win::SteadyClockNs()});
                                });
