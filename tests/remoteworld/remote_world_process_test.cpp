@@ -169,12 +169,14 @@ TEST_P(RemoteWorldProcessTest, CopiesFollowTheRemotesAndTheServerFollowsThePlaye
         EXPECT_LE(bestMean, 1.0) << "at a delay of " << bestDelay << " s";
         EXPECT_LE(bestMax, 2.5) << "at a delay of " << bestDelay << " s";
         // No snaps: at most 0.3 m a 60th of a second. The world steps by real elapsed time, so a frame
-        // that a busy machine delays may walk further in proportion.
+        // that a busy machine delays may walk further in proportion; the dump's clock is read at the
+        // frame's end and the step's at its start, so a delay counts over the frame before it too.
         size_t moving = 0;
         double largestStep = 0;
         for (size_t k = 1; k < followed.size(); ++k) {
             double step = Distance(followed[k].second, followed[k - 1].second);
-            double frames = std::max(1.0, (followed[k].first - followed[k - 1].first) * 60);
+            double since = followed[k].first - followed[k < 2 ? 0 : k - 2].first;
+            double frames = std::max(1.0, since * 60);
             moving += step > 1e-4;
             largestStep = std::max(largestStep, step / frames);
         }

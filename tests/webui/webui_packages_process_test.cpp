@@ -77,9 +77,11 @@ TEST(WebUIPackagesProcessTest, AServerInterfaceTakesOverAndAChangedCacheFileBrin
         << running->Output();
     const std::string output = running->Output();
     StopGame(*running);
+    // The package service logs its ready line on its own thread, before or after the game's tick
+    // has seen it ready and switched.
+    EXPECT_THAT(output, ::testing::HasSubstr("[webui] interface package version 1 is ready"));
     EXPECT_EQ(TestSupport::MissingInOrder(
-                  output, {"[webui] interface package version 1 is ready",
-                           "[webui] interface source is now the server package version 1",
+                  output, {"[webui] interface source is now the server package version 1",
                            "[webui] js: page of the package",
                            "[webui] file app.js of the server package version 1 does not match its manifest, the "
                            "built-in interface will be loaded",
