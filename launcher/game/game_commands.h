@@ -12,7 +12,8 @@ namespace game {
 
 GameInstall game_detect(const std::optional<std::string>& project_id);
 
-// Whether a process of the project's game runs; false when the game is not found.
+// Whether the launcher still watches a session of the project's game (its clean-up included), or
+// else a process of the game runs; false when the game is not found.
 bool game_running(const std::optional<std::string>& project_id);
 
 }  // namespace game

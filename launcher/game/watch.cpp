@@ -17,6 +17,7 @@
 #include "launcher/game/cef_stash.h"
 #include "launcher/game/cleanup.h"
 #include "launcher/game/discord_presence.h"
+#include "launcher/game/folder_lock.h"
 #include "launcher/game/game_process.h"
 #include "launcher/game/game_search.h"
 #include "launcher/game/launcher_log.h"
@@ -35,6 +36,7 @@ namespace {
 struct WatchState {
     std::mutex mutex;
     std::optional<std::string> game_root;
+    std::string project_id;
     std::uint64_t generation = 0;
     bool active = false;
 };
@@ -200,13 +202,21 @@ void check_project(const config::Project& project, bool at_start) {
         }
         return;
     }
-    if (present && !watch_active() && util::now_ms() >= cleanup_retry_state().next_due_ms) {
-        launcher_log(id + ": game is not running and the mod is still in " + *folder + ", removing");
-        if (restore_game_folder(project, *folder)) {
-            cleanup_retry_reset();
-        } else {
-            cleanup_retry_backoff();
-        }
+    if (!present || watch_active() || util::now_ms() < cleanup_retry_state().next_due_ms) {
+        return;
+    }
+    // A launch holds the folder from its preparation until the game has started: a leftover is
+    // only judged under the lock, taken without waiting, so that the bundle of a launch at work
+    // (or of a game it has just started) is never taken for one.
+    util::Result<GameFolderLock> lock = GameFolderLock::acquire(*folder, std::chrono::milliseconds(0));
+    if (!lock || watch_active() || any_running(names)) {
+        return;
+    }
+    launcher_log(id + ": game is not running and the mod is still in " + *folder + ", removing");
+    if (restore_game_folder(project, *folder)) {
+        cleanup_retry_reset();
+    } else {
+        cleanup_retry_backoff();
     }
 }
 
@@ -230,6 +240,7 @@ void start_watch(const config::Project& project, std::vector<std::string> names,
         state.generation += 1;
         state.active = true;
         state.game_root = game_root;
+        state.project_id = config::project_id(project);
         in.generation = state.generation;
     }
     std::string joined;
@@ -263,6 +274,12 @@ bool watch_active() {
     WatchState& state = watch_state();
     std::lock_guard lock(state.mutex);
     return state.active;
+}
+
+bool watching_project(std::string_view project_id) {
+    WatchState& state = watch_state();
+    std::lock_guard lock(state.mutex);
+    return state.active && state.project_id == project_id;
 }
 
 bool watch_work_pending() { return pending_work().load() > 0; }

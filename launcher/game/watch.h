@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "launcher/app/config_defaults.h"
@@ -28,6 +29,9 @@ void cancel_watch();
 
 // True from a start until the watch has ended, its clean-up included.
 bool watch_active();
+
+// watch_active for a watch of that project's game.
+bool watching_project(std::string_view project_id);
 
 // Whether a watcher thread, a clean-up it runs or its exit-reason thread has not finished yet.
 bool watch_work_pending();

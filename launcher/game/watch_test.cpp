@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "launcher/app/config.h"
 #include "launcher/app/product.h"
 #include "launcher/app/recording_shell.h"
 #include "launcher/app/shell.h"
 #include "launcher/game/auth.h"
 #include "launcher/game/cleanup.h"
+#include "launcher/game/folder_lock.h"
+#include "launcher/game/game_commands.h"
 #include "launcher/game/launch.h"
 #include "launcher/testing/driven_clock.h"
 #include "launcher/testing/play_fixture.h"
@@ -203,6 +208,41 @@ TEST_F(WatchTest, TheCheckWatchesARunningGameAndCleansAFolderLeftBehind) {
     game::check_running_games(true);
     EXPECT_TRUE(logged("cyber: game is already running, watching it")) << log();
     EXPECT_TRUE(game::watch_active());
+}
+
+TEST_F(WatchTest, TheGameCountsAsRunningUntilItsSessionsCleanUpHasEnded) {
+    EXPECT_FALSE(game::game_running(std::string("cyber")));
+    launch_without_start();
+    EXPECT_TRUE(game::game_running(std::string("cyber"))) << "no game process yet, but its session is watched";
+    EXPECT_TRUE(game::game_running(std::nullopt)) << "the default project is the watched one";
+    play_until_given_up();
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(logged("mod removed from the game folder: ok true")) << log();
+    EXPECT_FALSE(game::game_running(std::string("cyber")));
+}
+
+TEST_F(WatchTest, TheCheckLeavesTheFolderOfALaunchAtWorkAlone) {
+    launch_without_start();
+    game::cancel_watch();
+    ASSERT_TRUE(finish());
+    std::promise<void> held;
+    std::promise<void> release;
+    // A launch on another thread holds the folder from its preparation until its game started.
+    std::thread launch([&] {
+        util::Result<game::GameFolderLock> lock = game::GameFolderLock::acquire(play.game_windows());
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    game::check_running_games(false);
+    release.set_value();
+    launch.join();
+    EXPECT_FALSE(logged("removing")) << log();
+    EXPECT_TRUE(std::filesystem::exists(play.host("game/red4ext/plugins/VantorelMP")));
+
+    game::check_running_games(false);
+    EXPECT_TRUE(logged("cyber: game is not running and the mod is still in " + play.game_windows() + ", removing")) << log();
+    EXPECT_FALSE(std::filesystem::exists(play.host("game/red4ext/plugins/VantorelMP")));
 }
 
 TEST(WatchPollTest, OnlyATestModeDecimalNumberChangesTheInterval) {
