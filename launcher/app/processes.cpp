@@ -30,6 +30,7 @@ std::string command_line(std::string_view program, const std::vector<std::string
 bool is_launcher_control_variable(std::string_view entry) {
     std::string name = ascii_uppercase(entry.substr(0, entry.find('=')));
     return name == "LAUNCHER_MODE" || name == "LAUNCHER_SHOT" || name == "LAUNCHER_UITEST" ||
+           name == "LAUNCHER_UITEST_STEPS" ||
            name == "ELECTRON_RUN_AS_NODE" || name.starts_with("PORTABLE_EXECUTABLE");
 }
 

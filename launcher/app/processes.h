@@ -16,8 +16,8 @@ namespace util {
 // Starts the program detached from the launcher (no window, no standard handles) and returns
 // its process id without waiting. The program and arguments are quoted by the Windows rules.
 // With `clean_environment` the child does not inherit the launcher's own control variables
-// (LAUNCHER_MODE, LAUNCHER_SHOT, LAUNCHER_UITEST, ELECTRON_RUN_AS_NODE, PORTABLE_EXECUTABLE*,
-// names matched without regard to case).
+// (LAUNCHER_MODE, LAUNCHER_SHOT, LAUNCHER_UITEST, LAUNCHER_UITEST_STEPS, ELECTRON_RUN_AS_NODE,
+// PORTABLE_EXECUTABLE*, names matched without regard to case).
 Result<std::uint32_t> spawn_process(std::string_view program, const std::vector<std::string>& args,
                                     const std::optional<std::string>& working_folder,
                                     bool clean_environment);

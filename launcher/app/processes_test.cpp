@@ -130,13 +130,13 @@ TEST_F(ProcessesTest, SpawnRunsInTheGivenFolderOrReportsTheError) {
 std::string variables_seen_by_spawned_child(const testing_support::Sandbox& sandbox, bool clean) {
     fs::path out = sandbox.at(clean ? "clean.txt" : "full.txt");
     std::string script = "'" + (fs::path(VANTOREL_BIN_DIR) / "win_test_child").string() +
-                         "' env LAUNCHER_MODE portable_executable_dir VANTOREL_KEEP_ME > '" +
+                         "' env LAUNCHER_MODE LAUNCHER_UITEST_STEPS portable_executable_dir VANTOREL_KEEP_ME > '" +
                          out.string() + "'";
     Result<std::uint32_t> pid = spawn_process("Z:\\bin\\sh", {"-c", script}, std::nullopt, clean);
     EXPECT_TRUE(pid) << pid.error();
     for (int i = 0; i < 3000; ++i) {
         std::string text = testing_support::Sandbox::read(out);
-        if (std::count(text.begin(), text.end(), '\n') == 3) {
+        if (std::count(text.begin(), text.end(), '\n') == 4) {
             return text;
         }
         std::this_thread::sleep_for(milliseconds(10));
@@ -146,13 +146,17 @@ std::string variables_seen_by_spawned_child(const testing_support::Sandbox& sand
 
 TEST_F(ProcessesTest, TheCleanEnvironmentDropsOnlyTheLaunchersControlVariables) {
     setenv("LAUNCHER_MODE", "install", 1);
+    setenv("LAUNCHER_UITEST_STEPS", "[]", 1);
     setenv("portable_executable_dir", "C:\\x", 1);
     setenv("VANTOREL_KEEP_ME", "kept", 1);
     EXPECT_EQ(variables_seen_by_spawned_child(sandbox, true),
-              "LAUNCHER_MODE=<unset>\nportable_executable_dir=<unset>\nVANTOREL_KEEP_ME=kept\n");
+              "LAUNCHER_MODE=<unset>\nLAUNCHER_UITEST_STEPS=<unset>\nportable_executable_dir=<unset>\n"
+              "VANTOREL_KEEP_ME=kept\n");
     EXPECT_EQ(variables_seen_by_spawned_child(sandbox, false),
-              "LAUNCHER_MODE=install\nportable_executable_dir=C:\\x\nVANTOREL_KEEP_ME=kept\n");
+              "LAUNCHER_MODE=install\nLAUNCHER_UITEST_STEPS=[]\nportable_executable_dir=C:\\x\n"
+              "VANTOREL_KEEP_ME=kept\n");
     unsetenv("LAUNCHER_MODE");
+    unsetenv("LAUNCHER_UITEST_STEPS");
     unsetenv("portable_executable_dir");
     unsetenv("VANTOREL_KEEP_ME");
 }

@@ -1,7 +1,7 @@
 // The launcher's own UI test, run in a window's page in test mode when LAUNCHER_UITEST names a
 // report file. After the page has settled it reads what the page shows, calls the page's
 // commands through the shell's interface and hands one report to `uitest_report`, which writes
-// it and ends the launcher.
+// it and ends the launcher. Given steps instead, it walks them as a player would (see `road`).
 (() => {
   const shell = window.__vantorelShell;
   if (!shell) return;
@@ -89,7 +89,71 @@
     for (let waited = 0; version && shown(version) === '' && waited < 60000; waited += 100) await wait(100);
   };
 
+  // A player's road (LAUNCHER_UITEST_STEPS): the page's own controls clicked in order, each step
+  // waiting until the page shows what it needs; every step's time goes into the report, and the
+  // first step that fails ends the road.
+  const STEP_LIMIT_MS = 120000;
+  const findShown = (selector) => {
+    const element = document.querySelector(selector);
+    return element && element.getClientRects().length > 0 ? element : null;
+  };
+  const stepHolds = (step) => {
+    if (step.click) {
+      const element = findShown(step.click);
+      return element && !element.disabled ? element : null;
+    }
+    const element = findShown(step.until);
+    if (!element) return null;
+    const seen = shown(element) || '';
+    if (step.text !== undefined && seen.indexOf(step.text) < 0) return null;
+    if (step.without !== undefined && seen.indexOf(step.without) >= 0) return null;
+    if (step.enabled !== undefined && Boolean(!element.disabled) !== step.enabled) return null;
+    if (step.hasClass !== undefined && !element.classList.contains(step.hasClass)) return null;
+    if (step.lacksClass !== undefined && element.classList.contains(step.lacksClass)) return null;
+    return element;
+  };
+  const road = async (steps) => {
+    const done = [];
+    report.steps = done;
+    for (const step of steps) {
+      const began = Date.now();
+      const entry = { step: step.name || step.click || step.until || 'pause' };
+      done.push(entry);
+      if (step.pause) {
+        await wait(step.pause);
+      } else {
+        const limit = step.within || STEP_LIMIT_MS;
+        let element = stepHolds(step);
+        while (!element && Date.now() - began < limit) {
+          await wait(50);
+          element = stepHolds(step);
+        }
+        if (!element) {
+          const target = findShown(step.click || step.until);
+          entry.ms = Date.now() - began;
+          entry.failed = target ? 'the page shows "' + shown(target) + '"' : 'not on the page';
+          return;
+        }
+        entry.seen = shown(element);
+        if (step.click) element.click();
+      }
+      entry.ms = Date.now() - began;
+    }
+  };
+
   (async () => {
+    const steps = window.__vantorelUiSteps;
+    if (Array.isArray(steps)) {
+      try {
+        await road(steps);
+      } catch (error) {
+        report.callError = String(error);
+      }
+      report.texts = texts();
+      report.errors = (window.__vantorelErrors || []).slice();
+      shell.invoke('uitest_report', { data: report });
+      return;
+    }
     await wait(2500);
     await started();
     report.title = document.title;

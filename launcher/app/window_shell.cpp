@@ -225,9 +225,18 @@ void on_wizard_page_load(WebView::Window& window, WebView::PageLoad stage) {
 
 void install_uitest_script(WebView::Window& window) {
     std::optional<std::string> report = Win::GetEnvironmentVariable("LAUNCHER_UITEST");
-    if (util::test_root() && report && !report->empty()) {
-        window.evaluate(std::string(uitest_script_text()));
+    if (!util::test_root() || !report || report->empty()) {
+        return;
     }
+    // The steps are parsed and written out again, so the page receives a JSON value and no text.
+    std::string steps_prefix;
+    if (std::optional<std::string> steps = Win::GetEnvironmentVariable("LAUNCHER_UITEST_STEPS")) {
+        util::Json parsed = util::Json::parse(*steps, nullptr, false);
+        if (parsed.is_array()) {
+            steps_prefix = "window.__vantorelUiSteps = " + parsed.dump(-1, ' ', true) + ";\n";
+        }
+    }
+    window.evaluate(steps_prefix + std::string(uitest_script_text()));
 }
 
 InstanceRequest read_instance_args(const std::vector<std::string>& args) {

@@ -73,7 +73,8 @@ private:
 void on_main_page_load(WebView::Window& window, WebView::PageLoad stage, bool hidden);
 void on_wizard_page_load(WebView::Window& window, WebView::PageLoad stage);
 
-// In test mode with LAUNCHER_UITEST set: the UI test's script runs in the window's page.
+// In test mode with LAUNCHER_UITEST set: the UI test's script runs in the window's page, with the
+// steps of LAUNCHER_UITEST_STEPS (a JSON array) handed to it when they parse.
 void install_uitest_script(WebView::Window& window);
 
 // A second start's arguments: "--autolaunch" and the next argument (project "cyber" without one)

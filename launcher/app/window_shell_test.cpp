@@ -172,6 +172,31 @@ TEST_F(WindowShellTest, PagesShowTheirWindowOnceLoadedUnlessStartedHidden) {
     setenv("VANTOREL_TEST_ROOT", sandbox.root_text().c_str(), 1);
 }
 
+TEST_F(WindowShellTest, TheUiTestsStepsReachThePageAsAJsonValue) {
+    struct Row {
+        const char* steps;
+        std::string prefix;
+    };
+    const Row rows[] = {
+        {R"([{"click":"#play"},{"pause":100}])", R"(window.__vantorelUiSteps = [{"click":"#play"},{"pause":100}];)" "\n"},
+        // Text that would end the script statement arrives as a string inside the value.
+        {R"([{"until":"</script>\u2028;alert(1)//"}])",
+         R"(window.__vantorelUiSteps = [{"until":"</script>\u2028;alert(1)//"}];)" "\n"},
+        {"[{\"click\":", ""},
+        {R"({"click":"#play"})", ""},
+    };
+    setenv("LAUNCHER_UITEST", "C:\\report.json", 1);
+    for (const Row& row : rows) {
+        setenv("LAUNCHER_UITEST_STEPS", row.steps, 1);
+        FakeWindow window(WebView::WindowSpec{});
+        app::install_uitest_script(window);
+        ASSERT_EQ(window.evaluated().size(), 1u) << row.steps;
+        EXPECT_EQ(window.evaluated().front(), row.prefix + std::string(app::uitest_script_text())) << row.steps;
+    }
+    unsetenv("LAUNCHER_UITEST_STEPS");
+    unsetenv("LAUNCHER_UITEST");
+}
+
 TEST_F(WindowShellTest, EventsBeforeTheSetupAreDropped) {
     app::WindowShell early(app, true, false);
     early.emit("launch-status", "x");

@@ -6,17 +6,22 @@
 //   launcher_play launch [ID] [--wait S]
 //   launcher_play check-running [--at-start] [--wait S]
 //   launcher_play loading-archive FOLDER | sfx
+//   launcher_play login   (stores the login read as JSON from standard input, so that the token
+//                          is never on a command line; prints the login's summary)
 // With --wait the driver stays after the result until no watch, clean-up or exit-reason handling
 // runs, then prints "watch ended" last (exit 1 when that takes more than S seconds). Without it
 // the driver ends at once, as a launcher that quits while the game runs.
 #include <charconv>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "launcher/app/config.h"
+#include "launcher/app/json_values.h"
 #include "launcher/app/recording_shell.h"
+#include "launcher/game/auth.h"
 #include "launcher/game/game_commands.h"
 #include "launcher/game/game_sfx.h"
 #include "launcher/game/launch.h"
@@ -29,7 +34,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: launcher_play detect|readiness|running [ID] | launch [ID] [--wait S] |\n"
-    "       check-running [--at-start] [--wait S] | loading-archive FOLDER | sfx\n";
+    "       check-running [--at-start] [--wait S] | loading-archive FOLDER | sfx | login\n";
 
 constexpr std::uint32_t kWaitStepMs = 20;
 
@@ -67,8 +72,18 @@ std::optional<Command> parse(const std::vector<std::string>& args) {
     if (command.at_start && command.name != "check-running") return std::nullopt;
     if (command.name == "check-running" && command.argument) return std::nullopt;
     if (command.name == "loading-archive" && !command.argument) return std::nullopt;
-    if (command.name == "sfx" && command.argument) return std::nullopt;
+    if ((command.name == "sfx" || command.name == "login") && command.argument) return std::nullopt;
     return command;
+}
+
+// {"token", "steamid", "name", "avatar"} from standard input; a record without a token is refused.
+std::optional<util::Json> store_login_from_input() {
+    util::Json record = util::Json::parse(std::cin, nullptr, false);
+    if (!record.is_object() || util::json_string_at(record, {"token"}).empty()) {
+        return util::Json{{"error", "standard input holds no login with a token"}};
+    }
+    auth::store_login(record);
+    return auth::auth_summary(auth::load_login());
 }
 
 std::optional<util::Json> run(const Command& command) {
@@ -83,6 +98,7 @@ std::optional<util::Json> run(const Command& command) {
     }
     if (command.name == "loading-archive") return loading_archive::ensure_loading_archive(*id);
     if (command.name == "sfx") return game_sfx::extract_game_sounds();
+    if (command.name == "login") return store_login_from_input();
     return std::nullopt;
 }
 

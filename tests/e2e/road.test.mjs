@@ -1,0 +1,127 @@
+// The player's road (scripts/road) with the sanitizer tree: the setup wizard, the main page, Play,
+// a session against the game server and the restore, each checked from what the road leaves: the
+// pages' step reports, the game folder's manifests, the launcher's and the game's logs and the
+// messages the server received. Run on a virtual display (tests/support/with_display).
+import { after, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const repository = fileURLToPath(new URL('../..', import.meta.url));
+const tree = process.env.VANTOREL_BUILD_TREE || join(repository, 'build-asan');
+
+// Runs the road over `folder`; the watcher polls every 100 ms, as test mode allows.
+function road(folder, environment = {}) {
+  const ran = spawnSync('bash', [join(repository, 'scripts', 'road'), tree, folder], {
+    encoding: 'utf8',
+    timeout: 300000,
+    env: { ...process.env, VANTOREL_RUN_SECONDS: '5', VANTOREL_WATCH_MS: '100', ...environment },
+  });
+  const output = (ran.stdout || '') + (ran.stderr || '');
+  return { code: ran.status, output };
+}
+
+const read = (folder, ...parts) => readFileSync(join(folder, ...parts), 'utf8');
+
+// The server's decoded messages, one JSON object a line.
+function serverMessages(folder) {
+  return read(folder, 'logs', 'server.jsonl').split('\n').filter((line) => line.trim() !== '')
+    .map((line) => JSON.parse(line));
+}
+
+function gameLogs(folder) {
+  const kept = join(folder, 'logs', 'game-logs');
+  assert.ok(existsSync(kept), 'the launcher kept the session logs');
+  return readdirSync(kept).map((name) => read(kept, name)).join('\n');
+}
+
+function assertStepsHeld(report, names) {
+  const steps = report.steps || [];
+  assert.deepEqual(steps.map((step) => step.step), names);
+  for (const step of steps) assert.equal(step.failed, undefined, `${step.step}: ${step.failed}`);
+  assert.equal(report.callError, undefined);
+  assert.deepEqual(report.errors, [], 'no page errors');
+}
+
+const MAIN_STEPS = ['server online', 'player signed in', 'Play ready', 'main page before Play', 'Play pressed',
+  'game running', 'game ended, Play ready again', 'main page after the session'];
+
+function assertFolderRestored(folder) {
+  const before = read(folder, 'results', 'manifest-before.txt');
+  const after = read(folder, 'results', 'manifest-after.txt');
+  assert.ok(before.includes('./bin/x64/Cyberpunk2077.exe '), 'the manifest lists the game');
+  assert.ok(before.includes('./archive/pc/mod/player.archive '), "the manifest lists the player's mods");
+  assert.ok(!before.includes('VantorelMP'), 'no bundle before Play');
+  assert.equal(after, before, 'the game folder after the session is byte for byte the folder before Play');
+}
+
+function launcherLog(folder) {
+  return read(folder, 'logs', 'launcher.log');
+}
+
+// One simulated machine for the roads below, in order: the first installs the launcher.
+const folder = mkdtempSync(join(tmpdir(), 'vantorel-e2e-'));
+after(() => rmSync(folder, { recursive: true, force: true }));
+
+test('the road from the setup wizard to the restored folder, and a second road that downloads nothing', () => {
+  const first = road(folder);
+  assert.equal(first.code, 0, first.output);
+  assert.match(first.output, /^setup wizard: Next, Install, done +\d+\.\d s/m);
+  assert.match(first.output, /^game folder: byte for byte as before Play/m);
+
+  assertStepsHeld(JSON.parse(read(folder, 'results', 'wizard.json')),
+    ['welcome page: Next', 'folder page: Install', 'done page shows']);
+  assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS);
+  assertFolderRestored(folder);
+  for (const picture of ['main-before-play.png', 'main-after-session.png']) {
+    assert.ok(existsSync(join(folder, 'logs', picture)), picture);
+  }
+
+  const log = launcherLog(folder);
+  for (const line of ['cef installed', 'game started, pid ', 'game process seen after ', 'game exited after ',
+    'mod removed from the game folder: ok true', 'session logs kept: ']) {
+    assert.ok(log.includes(line), `launcher log: ${line}\n${log}`);
+  }
+  const errors = log.split('\n').filter((line) => /\b(error|aborted)\b|\bfailed\b(?! 0\b)/i.test(line));
+  assert.deepEqual(errors, [], 'no error line in the launcher log');
+  assert.match(read(folder, 'logs', 'web.log'), /"GET \/cef-156\.zip HTTP\/1\.[01]" 200/);
+
+  const messages = serverMessages(folder);
+  const named = (name) => messages.filter((message) => message.name === name);
+  const logins = named('AuthServerBound');
+  assert.equal(logins.length, 1);
+  assert.match(logins[0].fields.tokenSha256, /^[0-9a-f]{64}$/, 'the token by its digest');
+  assert.ok(logins[0].fields.tokenLength > 0);
+  assert.equal(JSON.stringify(logins[0]).includes('"token"'), false, 'never the token itself');
+  assert.ok(named('LocalState').length > 0, "the local player's states");
+  const reports = named('CharacterText').filter((message) => message.fields.text.startsWith('MODS|'));
+  assert.equal(reports.length, 1, 'one mod report');
+  assert.match(reports[0].fields.text, /\|plugins=VantorelMP[,|]/);
+  assert.doesNotMatch(reports[0].fields.text, /PlayerTool/, "the player's own plug-in is set aside for the session");
+  const events = named('ScriptEvent').map((message) => message.fields);
+  assert.ok(events.some((event) => event.resource === 'demo' && event.event === 'pong' && event.json === '[8]'),
+    JSON.stringify(events));
+
+  const game = gameLogs(folder);
+  assert.match(game, /\[Vantorel\.Red4Ext\] \[info\] Login accepted/);
+  assert.match(game, /\[lua:demo\] ping 7 from the server, answering 8/);
+
+  const second = road(folder);
+  assert.equal(second.code, 0, second.output);
+  assert.match(second.output, /^setup wizard: skipped, the launcher is installed/m);
+  assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS);
+  assertFolderRestored(folder);
+  assert.doesNotMatch(read(folder, 'logs', 'web.log'), /GET \/cef-156\.zip/, 'the runtime is not downloaded again');
+});
+
+test('a login the server refuses ends with the version message and the folder restored', () => {
+  const ran = road(folder, { VANTOREL_RUN_SERVER: '--auth-result 1' });
+  assert.equal(ran.code, 0, ran.output);
+  assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS);
+  assertFolderRestored(folder);
+  assert.ok(launcherLog(folder).includes('game exit reason: @version'), launcherLog(folder));
+  assert.match(read(folder, 'logs', 'launcher-windows.log'), /\[message box\] Vantorel RP: Версия игры устарела/);
+});
