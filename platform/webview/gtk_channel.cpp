@@ -17,6 +17,16 @@ std::string answer_text(bool resolved, const std::string& text) {
     return "{\"ok\":false,\"error\":" + JsonQuote(text) + "}";
 }
 
+// WebKit lets go of its shared script context once the pages have been quiet for a while, and a
+// reply that drops the last reference then tears the script engine down. JavaScriptCore, built
+// without run-time type information, does that through shared_ptr code of this program, which
+// the sanitizer build's dynamic-type check rejects. Holding the first context for the program's
+// life keeps one engine for every reply.
+void keep_script_context(JSCContext* context) {
+    static JSCContext* const kept = JSC_CONTEXT(g_object_ref(context));
+    (void)kept;
+}
+
 // Answers on the main thread; a page that is gone by then drops the answer. The Reply that owns
 // this sink delivers exactly once, also when it is dropped unanswered.
 class PageReply final : public ReplySink {
@@ -25,6 +35,7 @@ public:
         : shell_(shell), context_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
           reply_(webkit_script_message_reply_ref(reply)), view_(new GWeakRef) {
         g_weak_ref_init(view_, view);
+        keep_script_context(context_);
     }
 
     void deliver(bool resolved, std::string text) override {
