@@ -289,6 +289,27 @@ AnimLayerFeed ApplyLayer(NetworkGameSystem& system, uint64_t key, RemotePlayerRe
     return feed;
 }
 
+void AddStrikeAndTraversal(NetworkGameSystem& system, uint64_t entityId, int32_t templateKind,
+                           const TraversalStep& t, float dt, AnimLayerInput& in) {
+    if (t.active || t.weight > 0) {
+        in.travClip = static_cast<float>(t.clip);
+        in.travStage = static_cast<float>(t.phase);
+        in.travTime = t.phaseTime;
+        in.travWeight = t.weight;
+    }
+    auto& strikes = SyncOf(system).layerStrikes;
+    auto strike = strikes.find(entityId);
+    if (strike == strikes.end()) return;
+    OneShotClip& window = strike->second;
+    if (!AdvanceOneShotClip(window, LayerClipSetOf(templateKind).strikes, dt)) {
+        strikes.erase(strike);
+        return;
+    }
+    in.strikeClip = static_cast<float>(window.index);
+    in.strikeTime = window.time;
+    in.strikeWeight = window.weight;
+}
+
 void LayerOff(RemotePlayerRecord& record, const Engine::Handle<Engine::IScriptable>& entity) {
     CopyLayerFields& l = record.layer;
     if (l.on && entity && IsAttachedWithTransform(entity.Get())) {

@@ -39,6 +39,11 @@ int32_t CopyTemplateKind(RemotePlayerRecord& record, const Engine::IScriptable* 
 AnimLayerFeed ApplyLayer(NetworkGameSystem& system, uint64_t key, RemotePlayerRecord& record,
                          const Engine::Handle<Engine::IScriptable>& entity, uint64_t entityId, AnimLayerInput input);
 
+// The input's strike, from the entity's one-shot window (advanced by dt; a finished window goes),
+// and its traversal, from the step while it plays or fades.
+void AddStrikeAndTraversal(NetworkGameSystem& system, uint64_t entityId, int32_t templateKind,
+                           const TraversalStep& traversal, float dt, AnimLayerInput& input);
+
 // Takes the layer off a copy: an empty feature when one was applied, and a fresh state.
 void LayerOff(RemotePlayerRecord& record, const Engine::Handle<Engine::IScriptable>& entity);
 

@@ -20,6 +20,7 @@
 #include "plugin/sync/exploration_feature.h"
 #include "plugin/sync/remote_registry.h"
 #include "plugin/sync/sync_state.h"
+#include "plugin/sync/traversal.h"
 
 namespace Vantorel {
 namespace {
@@ -166,15 +167,30 @@ void SendStrafe(NetworkGameSystem& system, CopyDriveFields& d, const Handle& ent
 void StepJump(NetworkGameSystem& system, CopyDriveFields& d, const Handle& entity, bool airborne, bool layerOwns,
               float dt) {
     if (layerOwns && SyncOf(system).copies.layerTuning.air) airborne = false;
-    JumpWrite write = StepJumpPhase(d.jump, airborne, Options().copydrive_jump, dt);
-    if (write.write) ApplyExplorationFeature(d.jump.time, entity, write.jumping ? 1 : 0, write.featurePhase);
+    AdvanceJumpPhase(d.jump, entity, airborne, dt);
+}
+
+// Steps 15 and 16: a climb or vault moves the target and holds the jump phase.
+TraversalStep Traverse(NetworkGameSystem& system, RemotePlayerRecord& r, const Handle& entity, uint64_t entityId,
+                       const SampledState& s, bool layerOwns, float speed, float dt, CopyDriveCommand& c) {
+    TraversalStep trav = StepTraversal(r.traversal, r.explorationPlaying, entity, entityId, s.x, s.y, s.z, dt, speed);
+    c.x += trav.offsetX;
+    c.y += trav.offsetY;
+    c.z += trav.offsetZ;
+    if (trav.active) {
+        r.drive.jump = {};
+    } else {
+        StepJump(system, r.drive, entity, s.vertical != 0, layerOwns, dt);
+    }
+    return trav;
 }
 
 // Step 19.
-float Turn(uint64_t netId, CopyDriveFields& d, const SampledState& s, const MotionPlan& plan, bool holdsItem, float dt,
-           CopyDriveCommand& c) {
+float Turn(uint64_t netId, CopyDriveFields& d, const SampledState& s, const MotionPlan& plan, bool holdsItem,
+           bool traversing, float dt, CopyDriveCommand& c) {
     const OptionsRecord& o = Options();
-    bool standing = !plan.drivenAsMoving && s.crouch == 0 && s.vertical == 0 && d.stopTime >= kStandAfter;
+    bool standing =
+        !plan.drivenAsMoving && s.crouch == 0 && s.vertical == 0 && d.stopTime >= kStandAfter && !traversing;
     if (standing) {
         bool look = GetOption("copy_look_lead", 1) > 0.5 && GetOption("copy_look", 1) > 0.5 && !holdsItem;
         EngineClipLengths clips(netId);
@@ -218,6 +234,7 @@ struct LayerFrame {
     float vx = 0, vy = 0;
     int32_t intent = 0;
     bool owns = false, airborne = false, holdsItem = false, held = false;
+    TraversalStep traversal;
 };
 
 AnimLayerInput LayerInput(NetworkGameSystem& system, CopyDriveFields& d, uint64_t entityId, const LayerFrame& f,
@@ -237,17 +254,7 @@ AnimLayerInput LayerInput(NetworkGameSystem& system, CopyDriveFields& d, uint64_
     in.armed = f.holdsItem;
     in.busy = f.held;
     in.lowerOff = (f.held || d.turn.turning) && in.speed < kLayerMoving;
-    auto& strikes = SyncOf(system).layerStrikes;
-    if (auto strike = strikes.find(entityId); strike != strikes.end()) {
-        OneShotClip& window = strike->second;
-        if (!AdvanceOneShotClip(window, LayerClipSetOf(kind).strikes, dt)) {
-            strikes.erase(strike);
-        } else {
-            in.strikeClip = static_cast<float>(window.index);
-            in.strikeTime = window.time;
-            in.strikeWeight = window.weight;
-        }
-    }
+    AddStrikeAndTraversal(system, entityId, kind, f.traversal, dt, in);
     return in;
 }
 
@@ -285,6 +292,11 @@ void Housekeep(uint64_t netId, CopyDriveFields& d, const Handle& entity) {
 
 }  // namespace
 
+void AdvanceJumpPhase(JumpPhase& jump, const Handle& entity, bool airborne, float dt) {
+    JumpWrite write = StepJumpPhase(jump, airborne, Options().copydrive_jump, dt);
+    if (write.write) ApplyExplorationFeature(jump.time, entity, write.jumping ? 1 : 0, write.featurePhase);
+}
+
 bool DriveCopy(NetworkGameSystem& system, uint64_t netId, RemotePlayerRecord& r, const Handle& entity,
                uint64_t entityId, const SampledState& s, Engine::Vector4 current, double t, float dt) {
     if (!Engage(system, netId, r, entity, entityId, s, dt)) return false;
@@ -311,21 +323,21 @@ bool DriveCopy(NetworkGameSystem& system, uint64_t netId, RemotePlayerRecord& r,
     MotionPlan plan = PlanCopyMotion(d, in, speed, dt, MotionSettingsFromOptions());
     int32_t kind = o.anim_layer ? CopyTemplateKind(r, entity.Get(), entityId) : 0;
     bool layerOwns = kind != 0 && s.crouch == 0;
-    if (layerOwns) plan.heading = s.yaw;
     CopyDriveCommand c = StartCommand(s, speed, std::hypot(s.x - current.X, s.y - current.Y));
     c.style = plan.style;
     c.action = plan.action;
     SendStrafe(system, d, entity, holdsItem);
-    StepJump(system, d, entity, s.vertical != 0, layerOwns, dt);
+    TraversalStep trav = Traverse(system, r, entity, entityId, s, layerOwns, speed, dt, c);
+    if (layerOwns || trav.active) plan.heading = s.yaw;
     c.z += o.copydrive_zoff;
     c.sampleTime = t;
     c.delay = r.delay;
     if (o.copydrive_style >= 0) c.style = o.copydrive_style;
     if (o.copydrive_action >= 0) c.action = o.copydrive_action;
-    float yaw = Turn(netId, d, s, plan, holdsItem, dt, c);
+    float yaw = Turn(netId, d, s, plan, holdsItem, trav.active, dt, c);
     d.smoothedYaw = c.yaw = r.yaw = yaw;
     bool held = Held(system, entityId, dt);
-    if (held) {
+    if (held || trav.active) {
         c.style = c.action = 0;
         c.notCrouched = false;
         c.turnAngle = 0;
@@ -333,7 +345,7 @@ bool DriveCopy(NetworkGameSystem& system, uint64_t netId, RemotePlayerRecord& r,
     if (o.locomotion_v2) FillLocomotion(d, plan, c);
     r.moveGait = c.style * 100 + c.action;
     PushCopyDrive(netId, c);
-    LayerFrame layer{speed, a.vx, a.vy, in.intent, layerOwns, s.vertical != 0, holdsItem, held};
+    LayerFrame layer{speed, a.vx, a.vy, in.intent, layerOwns, s.vertical != 0, holdsItem, held, trav};
     FeedLayer(system, netId, r, entity, entityId, layer, kind, current, dt);
     Housekeep(netId, d, entity);
     return true;

@@ -18,4 +18,7 @@ bool DriveCopy(NetworkGameSystem& system, uint64_t netId, RemotePlayerRecord& re
                const Engine::Handle<Engine::IScriptable>& entity, uint64_t entityId, const SampledState& sample,
                Engine::Vector4 current, double t, float dt);
 
+// One frame of a jump: the phase machine, and the exploration feature it writes.
+void AdvanceJumpPhase(JumpPhase& jump, const Engine::Handle<Engine::IScriptable>& entity, bool airborne, float dt);
+
 }  // namespace Vantorel

@@ -16,6 +16,7 @@
 #include "plugin/sync/copy_drive_diagnostics.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/remote_world_fixture.h"
+#include "plugin/sync/traversal.h"
 #include "tests/support/in_process_loader.h"
 
 namespace Vantorel {
@@ -318,6 +319,36 @@ TEST_F(CopyDriveTest, TheLayersDiagnosticsWriteARowAFrameAndSumUpEveryTwoSeconds
     EXPECT_EQ(Calls("CopyFoot").size(), 300u) << "both feet each frame";
     SetCopyDriveTableFolder("");
     ForgetAnimLayerChecks();
+}
+
+TEST_F(CopyDriveTest, AClimbIsPlayedThroughTheExplorationFeatureAndHoldsTheCopysOwnSteps) {
+    UseOptions("copydrive=1\ncopydrive_anim_lead=0\ncopy_traversal=1\n");
+    Copy(18, {0, 0, 0, 1});
+    DriveFor(18, At(0, 0), 0.2f);
+    TraversalLine climb;
+    ASSERT_TRUE(ParseTraversalLine("1|0|0|0|0|0.5|1.2|1.2|0.3|0", climb));
+    BeginTraversal(records_[18].traversal, climb, 0, false, false);
+    SampledState s = At(0, 0);
+    bool sawClimb = false;
+    for (int i = 0; i < 120 && !sawClimb; ++i) {
+        s.z = std::min(1.2f, s.z + 1.5f * kDt);
+        Drive(18, s);
+        sawClimb = records_[18].traversal.active && records_[18].moveGait == 0;
+    }
+    EXPECT_TRUE(sawClimb) << "style and action are 0 while the climb plays";
+    EXPECT_EQ(LinesWith("[traversal] entity 5018: climb, clips climb_110cm_up, rise 1.20 m, way 0.50 m, depth 0.30 m"), 1u);
+    std::vector<std::string> features = Calls("ApplyRemoteFeature");
+    EXPECT_TRUE(std::any_of(features.begin(), features.end(),
+                            [](const std::string& f) { return f.find("exploration|exploration 3,") != std::string::npos; }))
+        << testing::PrintToString(features);
+    for (int i = 0; i < 400 && records_[18].traversal.active; ++i) {
+        s.y = std::min(0.5f, s.y + 1.0f * kDt);
+        Drive(18, s);
+    }
+    EXPECT_FALSE(records_[18].traversal.active);
+    EXPECT_FALSE(records_[18].explorationPlaying);
+    features = Calls("ApplyRemoteFeature");
+    EXPECT_NE(features.back().find("exploration 0,0,0"), std::string::npos) << features.back();
 }
 
 }  // namespace

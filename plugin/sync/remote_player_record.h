@@ -10,6 +10,7 @@
 #include "plugin/sync/copy_gait.h"
 #include "plugin/sync/copy_turn.h"
 #include "plugin/sync/snapshot_buffer.h"
+#include "plugin/sync/traversal.h"
 
 namespace Vantorel {
 
@@ -101,6 +102,8 @@ struct RemotePlayerRecord {
     float mountedPos[3] = {0, 0, 0};
     CopyDriveFields drive;
     CopyLayerFields layer;
+    TraversalRecord traversal;
+    bool explorationPlaying = false;
     uint32_t lastEpoch = 0;   // history epoch at the copy's last placement
     bool needsReset = false;  // was mounted or down: its history restarts when driven again
 };

@@ -11,6 +11,7 @@
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/entity_transform.h"
+#include "plugin/sync/local_double.h"
 #include "plugin/sync/posted_call.h"
 #include "plugin/sync/remote_vehicles.h"
 #include "plugin/sync/sync_state.h"
@@ -233,8 +234,10 @@ void SetPuppetDown(NetworkGameSystem& system, const Engine::String& networkedId,
     if (std::optional<Engine::EntityID> entity = EntityOfNetId(system, netId)) system.timedMoves.erase(*entity);
 }
 
-// The local double work fills this; until then there is no double to release.
-void ReleaseDouble(NetworkGameSystem&) {}
+void ReleaseDouble(NetworkGameSystem& system) {
+    if (PostedFromElsewhere(system, [](NetworkGameSystem& s) { ReleaseDouble(s); })) return;
+    EndDouble(system);
+}
 
 void RespawnRemote(NetworkGameSystem& system, const Engine::String& networkedId) {
     if (PostedFromElsewhere(system, [networkedId](NetworkGameSystem& s) { RespawnRemote(s, networkedId); })) return;

@@ -3,6 +3,7 @@
 // game system without its knowing the type, made at first use and reached through SyncOf. Game
 // thread only.
 #include "plugin/core/session/network_game_system.h"
+#include "plugin/sync/local_double.h"
 #include "plugin/sync/local_state.h"
 #include "plugin/sync/remote_copies.h"
 #include "plugin/sync/remote_player_record.h"
@@ -30,6 +31,9 @@ struct SyncState {
     VehicleReportState reports;
     // The copies' one-shot strike clips on the animation layer, by entity id.
     std::unordered_map<uint64_t, OneShotClip> layerStrikes;
+    // The local double and its copy-drive record.
+    DoubleState localDouble;
+    RemotePlayerRecord doubleRecord;
 };
 
 SyncState& SyncOf(NetworkGameSystem& system);

@@ -12,10 +12,11 @@
 // ApplyRemoteHealth, ApplyLocalHealth, ApplyVehiclePush; and the remote copies' and the local
 // player's methods (world_scripts.cpp): SpawnRemoteEntity, OnRemoteSpawned, LocalSeatEntity,
 // TeleportPuppet, MoveRemotePuppet, GuardRemoteCopy, KeepRemoteDown, SetRemoteCrouch,
-// SetRemoteAim, ApplyRemoteEquip, ApplyRemoteFeature, LocalMoveFlags, IsLocalCrouching,
-// LocalAim, LocalVehicleRpm. Each call is recorded with its arguments as text, separated by
-// '|' (entities by their entity id; written only for the calls that are kept or observed), and a
-// test can take any of them away again.
+// SetRemoteAim, ApplyRemoteEquip, ApplyRemoteFeature, CopyFoot, DoubleArmed, LocalMoveFlags,
+// IsLocalCrouching, LocalAim, LocalVehicleRpm; and the class VantorelAnimLayer of the layer
+// graph. Each call is recorded with its arguments as text, separated by '|' (entities by their
+// entity id; written only for the calls that are kept or observed), and a test can take any of
+// them away again.
 // A character line "STALL|<seconds>" keeps the game thread busy that many real seconds (at most
 // 10), as a long load would, while the network goes on: a server's script steers it.
 #include <atomic>

@@ -15,7 +15,7 @@ const char* const kUsage =
     "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
     "                [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]\n"
     "                [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]\n"
-    "                [-- GAME ARGUMENTS...]\n";
+    "                [--double] [-- GAME ARGUMENTS...]\n";
 
 namespace {
 
@@ -102,6 +102,10 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             if (!frame || *frame == 0) return {std::nullopt, "--dump-frame needs a frame from 1, not " + arguments[i]};
             options.dumpFrame = *frame;
             options.dumpFrameFile = arguments[++i];
+            continue;
+        }
+        if (argument == "--double") {
+            options.localDouble = true;
             continue;
         }
         bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
@@ -202,6 +206,7 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
                                        FormatNumber(c[0]) + "," + FormatNumber(c[1]) + "," + FormatNumber(c[2])});
     if (options.dumpFrame)
         arguments.insert(arguments.end(), {"--dump-frame", std::to_string(options.dumpFrame), options.dumpFrameFile.string()});
+    if (options.localDouble) arguments.push_back("--double");
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

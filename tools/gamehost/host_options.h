@@ -6,7 +6,7 @@
 //            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
 //            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
 //            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]
-//            [-- GAME ARGUMENTS...]
+//            [--double] [-- GAME ARGUMENTS...]
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
 // --engine-calls keeps every native call the scripts make as JSON lines; --fatal-screen says
@@ -24,6 +24,8 @@
 // The render thread (render_thread.h) presents a WxH swap chain (default 1280x720, also the
 // window's client area) of DXGI format N (default 87) cleared to R,G,B (each 0 to 1) every frame;
 // --dump-frame writes the picture presented in frame N (1 for the first) as a binary PPM.
+// --double plays the scripts' third-person camera with a local double of the player
+// (double_camera.h).
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
@@ -61,6 +63,7 @@ struct HostOptions {
     std::array<float, 3> clearColor = {0.1f, 0.2f, 0.3f};
     uint64_t dumpFrame = 0;  // 0: none
     std::filesystem::path dumpFrameFile;
+    bool localDouble = false;
     std::vector<std::string> gameArguments;
 };
 

@@ -52,6 +52,17 @@ TEST(HostOptionsTest, ScriptOptionsReadBack) {
     EXPECT_FALSE(defaults.options->quitAfter);
     EXPECT_FALSE(defaults.options->playerEvents);
     EXPECT_FALSE(defaults.options->engineCalls);
+    EXPECT_FALSE(defaults.options->localDouble);
+}
+
+TEST(HostOptionsTest, TheDoubleReadsBack) {
+    auto parsed = ParseHostOptions({"--game-dir", "/g", "--double"}, false);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->localDouble);
+    auto again = ParseHostOptions(GameHost::HostArguments(*parsed.options), false);
+    ASSERT_TRUE(again.options);
+    EXPECT_TRUE(again.options->localDouble);
+    EXPECT_TRUE(again.options->gameArguments.empty());
 }
 
 TEST(HostOptionsTest, AudioOptionsReadBack) {

@@ -40,6 +40,7 @@
 #include "platform/win/known_folders.h"
 #include "platform/win/modules.h"
 #include "platform/win/paths.h"
+#include "tools/gamehost/double_camera.h"
 #include "tools/gamehost/frame_loop.h"
 #include "tools/gamehost/game_audio.h"
 #include "tools/gamehost/game_folder.h"
@@ -202,13 +203,16 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     Engine::AttachWorld();
     Engine::RestoreGame();
     Engine::StartMoveWorkers(kMoveWorkers, kMoveWorkerHz);
+    DoubleCamera camera;
     std::function<void()> afterFrame = AfterEachFrame(scripts, scriptHost, player, dump);
     uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&player] { player.BeforeUpdate(); },
                                          [&] {
+                                             if (options.localDouble) camera.AfterFrame();
                                              afterFrame();
                                              render.Frame();
                                          },
                                          [&audio] { audio.AfterClockStep(); }});
+    if (options.localDouble) camera.End();
     Engine::StopMoveWorkers();
     Engine::DetachWorld();
     loader.ExitState(GameStateType::Running);

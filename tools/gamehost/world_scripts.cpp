@@ -186,6 +186,7 @@ std::vector<GameScripts::Method> GameScripts::WorldMethods() {
          {&Text::Entity, &Text::TweakDBId, &Text::TweakDBId, &Text::Bool}, "Bool", &ApplyRemoteEquip},
         {"ApplyRemoteFeature", {entity, "CName", "handle:animAnimFeature"}, {&Text::Entity, &Text::Name, &FeatureText}, "", {}},
         {"CopyFoot", {entity, "Bool"}, {&Text::Entity, &Text::Bool}, "Vector4", &CopyFoot},
+        {"DoubleArmed", {entity}, {&Text::Entity}, "Bool", {}},  // the stand-in's player holds no weapon
         {"LocalMoveFlags", {}, {}, "Int32", moveFlags},
         {"IsLocalCrouching", {}, {}, "Bool", crouching},
         {"LocalAim", {}, {}, "Vector4", aim},
