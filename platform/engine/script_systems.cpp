@@ -17,11 +17,12 @@
 namespace Engine {
 namespace {
 
-// The container of a game instance's scriptable systems, by full class name.
+// The container of a game instance's scriptable systems, by full class name (kept hashed: the
+// scripts look systems up several times a frame).
 class SystemsContainer final : public IScriptable {
 public:
     Class* GetNativeType() override;
-    std::vector<std::pair<std::string, Handle<IScriptable>>> systems;  // in full-name order
+    std::vector<std::pair<CName, Handle<IScriptable>>> systems;  // in full-name order
 };
 
 class PlayerAttachRequest final : public IScriptable {
@@ -86,7 +87,9 @@ void ContainerGet(IScriptable* context, StackFrame* frame, void* result, IType*)
     frame->SkipEndOfArguments();
     if (!result) return;
     for (const auto& [systemName, system] : static_cast<SystemsContainer*>(context)->systems) {
-        if (CName(systemName) == name) *static_cast<Handle<IScriptable>*>(result) = system;
+        if (systemName != name) continue;
+        *static_cast<Handle<IScriptable>*>(result) = system;
+        return;
     }
 }
 
@@ -173,7 +176,7 @@ void AttachScriptableSystems(GameInstance& instance) {
         if (!dynamic_cast<ScriptClass*>(type) || !type->IsA(scriptableClass) || (type->flags & kClassAbstract)) continue;
         Handle<IScriptable> system(type->CreateInstance());
         static_cast<ScriptableSystem*>(system.Get())->game = &instance;
-        container->systems.emplace_back(type->Name(), std::move(system));
+        container->systems.emplace_back(CName(type->Name()), std::move(system));
     }
     instance.scriptableSystems = container;
     CallEach(instance, "OnAttach", {});

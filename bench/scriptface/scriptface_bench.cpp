@@ -1,0 +1,147 @@
+// What the bundle's scripts cost the game per frame: 600 frames at 60 frames a second with the
+// plug-in's calls of a session (OnFrameTick every frame, OnSyncTick every 0.25 s) and the page
+// pump's timer, in this process, the plug-in's natives recording. The same frames then run with
+// the stand-in game's C++ scripts in their place. Target: a mean under 50 microseconds a frame.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/engine/delay_system.h"
+#include "platform/engine/game_instance.h"
+#include "platform/engine/script_arguments.h"
+#include "platform/engine/script_call.h"
+#include "platform/engine/script_functions.h"
+#include "platform/engine/type_system.h"
+#include "platform/engine/value_types.h"
+#include "platform/win/clock.h"
+#include "tests/scriptface/bundle_machine.h"
+#include "tools/gamehost/game_scripts.h"
+
+namespace {
+
+constexpr int kWarmUpFrames = 60;
+constexpr int kFrames = 600;
+constexpr float kFrameSeconds = 1.0f / 60;
+constexpr float kSyncTickSeconds = 0.25f;  // the plug-in's sync tick
+constexpr double kTargetMeanMicros = 50;
+
+using Handle = Engine::Handle<Engine::IScriptable>;
+
+struct Figures {
+    double meanMicros = 0;
+    double p99Micros = 0;
+    double maxMicros = 0;
+    bool ok = true;
+};
+
+// One game frame as the plug-in and the host run it: the engine's frame (delay callbacks), the
+// frame tick, the sync tick when due, then what the host does after a frame.
+class FrameDriver {
+public:
+    FrameDriver(Handle system, std::function<void()> afterFrame) : system_(std::move(system)), afterFrame_(std::move(afterFrame)) {}
+
+    bool Frame() {
+        Win::AdvanceSteadyClock(static_cast<int64_t>(kFrameSeconds * 1e9));
+        Engine::BeginFrame(kFrameSeconds);
+        float dt = kFrameSeconds;
+        Engine::ScriptArgument arguments[] = {Engine::Arg(dt)};
+        bool ok = Engine::CallMethod(&Engine::ExecuteFunction, system_.Get(), Engine::CName("OnFrameTick"), nullptr, arguments);
+        syncTimer_ += kFrameSeconds;
+        if (syncTimer_ >= kSyncTickSeconds) {
+            syncTimer_ = 0;
+            ok = Engine::CallMethod(&Engine::ExecuteFunction, system_.Get(), Engine::CName("OnSyncTick"), nullptr, {}) && ok;
+        }
+        if (afterFrame_) afterFrame_();
+        return ok;
+    }
+
+private:
+    Handle system_;
+    std::function<void()> afterFrame_;
+    float syncTimer_ = 0;
+};
+
+Figures Measure(FrameDriver& driver) {
+    Figures figures;
+    for (int i = 0; i < kWarmUpFrames; ++i) figures.ok = driver.Frame() && figures.ok;
+    std::vector<double> micros;
+    micros.reserve(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        figures.ok = driver.Frame() && figures.ok;
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    figures.meanMicros = std::accumulate(micros.begin(), micros.end(), 0.0) / micros.size();
+    std::sort(micros.begin(), micros.end());
+    figures.p99Micros = micros[micros.size() * 99 / 100];
+    figures.maxMicros = micros.back();
+    return figures;
+}
+
+// The stand-in game's C++ scripts, with its page pump, on an idle page.
+Figures StandIns() {
+    Engine::StartEngine();
+    ScriptFace::RegisterNetworkStandIn();
+    Engine::DefineScriptGlobal("VantorelUI_Poll", {{}, "String"}, [](Engine::IScriptable*, void* const*, void* result) {
+        *static_cast<Engine::String*>(result) = Engine::String();
+    });
+    static GameHost::GameScripts scripts;
+    scripts.Install();
+    Engine::CreateGameInstance();
+    FrameDriver driver(ScriptFace::CreateNetworkSystem(), [] { scripts.AfterFrame(); });
+    Figures figures = Measure(driver);
+    ScriptFace::ForgetNetworkSystem();
+    Engine::StopEngine();
+    // The plug-in's page channel records again for the scripts.
+    Engine::TypeSystem::Get().UnregisterFunction(Engine::CName("VantorelUI_Poll"));
+    return figures;
+}
+
+// The bundle's scripts in a session, on an idle page.
+Figures BundleScripts(size_t& errors) {
+    Engine::StartEngine();
+    ScriptFace::RegisterNetworkStandIn();
+    ScriptVM::MachineOptions options = ScriptFace::BundleMachineOptions();
+    options.log = [&errors](ScriptVM::LogLevel level, const std::string& text) {
+        if (level != ScriptVM::LogLevel::Error) return;
+        if (errors++ == 0) std::fprintf(stderr, "script error: %s\n", text.c_str());
+    };
+    ScriptVM::Machine machine(std::move(options));
+    ScriptVM::LoadReport report = machine.Load(ScriptFace::BundleScriptFiles());
+    if (report.leftOut != 0) std::fprintf(stderr, "%zu of the bundle's script files were left out\n", report.leftOut);
+    machine.Recording().Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+    Engine::CreateGameInstance();
+    FrameDriver driver(ScriptFace::CreateNetworkSystem(), [&machine] { machine.EndFrame(); });
+    Figures figures = Measure(driver);
+    figures.ok = figures.ok && report.leftOut == 0 && !machine.Recording().CallsOf("VantorelUI_Poll").empty();
+    ScriptFace::ForgetNetworkSystem();
+    Engine::StopEngine();
+    return figures;
+}
+
+void Print(const char* what, const Figures& figures) {
+    std::printf("%-22s mean %8.2f us   p99 %8.2f us   max %8.2f us%s\n", what, figures.meanMicros, figures.p99Micros,
+                figures.maxMicros, figures.ok ? "" : "   (calls failed)");
+}
+
+}  // namespace
+
+int main() {
+    Win::DriveSteadyClock();
+    Figures standIns = StandIns();
+    size_t errors = 0;
+    Figures bundle = BundleScripts(errors);
+    std::printf("%d frames of %.1f ms, sync tick every %.2f s, page pump on an idle page\n", kFrames, kFrameSeconds * 1000,
+                kSyncTickSeconds);
+    Print("the bundle's scripts", bundle);
+    Print("the C++ stand-ins", standIns);
+    std::printf("the bundle's scripts: %.2fx the mean and %.2fx the p99 of the C++ stand-ins\n",
+                bundle.meanMicros / standIns.meanMicros, bundle.p99Micros / standIns.p99Micros);
+    std::printf("mean under %.0f us a frame: %s; script errors: %zu\n", kTargetMeanMicros,
+                bundle.meanMicros < kTargetMeanMicros ? "met" : "NOT met", errors);
+    return bundle.ok && standIns.ok && errors == 0 ? 0 : 1;
+}
