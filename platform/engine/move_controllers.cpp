@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
@@ -58,6 +59,8 @@ struct Locomotion {
     std::mutex driverMutex;
     std::unordered_map<const void*, const Entity*> boundDrivers;  // driver -> entity
     std::map<const Entity*, std::array<uint8_t, kLocomotionBlockSize>> lastBlocks;
+    std::mutex featureMutex;
+    std::unordered_map<uint64_t, std::set<std::string>> appliedFeatures;  // by entity id
     std::mutex clipMutex;
     std::unordered_map<uint64_t, float> clipLengths;
     std::vector<std::thread> workers;
@@ -78,8 +81,13 @@ Op Slot(void* controller, int slot) {
 uint8_t* Bytes(void* object) { return static_cast<uint8_t*>(object); }
 
 // Entity whose controller a driver belongs to: the controller embeds its driver, so the engine
-// learns the owner at bind time from the component that is installing or stepping.
+// learns the owner at bind time from the component that is installing or stepping. Reached only
+// through the two functions below, never inlined: inside a function of the Microsoft convention
+// GCC takes the thread-local lookup call to keep rdi and rsi, which it does not.
 thread_local const Entity* bindingEntity = nullptr;
+
+[[gnu::noinline]] void SetBindingEntity(const Entity* entity) { bindingEntity = entity; }
+[[gnu::noinline]] const Entity* BindingEntity() { return bindingEntity; }
 
 void ENGINE_CALL EngineTableSlot0(void*) {}
 void ENGINE_CALL EmptyMethod() {}
@@ -100,10 +108,10 @@ void FillEngineTable() {
 void Uninstall(MoveComponent& component) {
     void* controller = component.controller;
     if (!controller) return;
-    bindingEntity = component.owner;
+    SetBindingEntity(component.owner);
     Slot<UnbindOp>(controller, 17)(controller, nullptr, nullptr, nullptr);
     Slot<DeleteOp>(controller, 1)(controller);
-    bindingEntity = nullptr;
+    SetBindingEntity(nullptr);
     component.controller = nullptr;
     auto& installed = State().installed;
     installed.erase(std::remove(installed.begin(), installed.end(), &component), installed.end());
@@ -132,10 +140,10 @@ bool ENGINE_CALL SetController(MoveComponent* component, void* controller) {
     state.installed.push_back(component);
     Handle<Entity> owner(component->owner);
     Slot<OwnerChangedOp>(controller, 15)(controller, nullptr, &owner);
-    bindingEntity = component->owner;
+    SetBindingEntity(component->owner);
     AnimationControllerComponent* animation = component->owner ? FindAnimationController(*component->owner) : nullptr;
     Slot<BindOp>(controller, 16)(controller, animation, nullptr, nullptr);
-    bindingEntity = nullptr;
+    SetBindingEntity(nullptr);
     return true;
 }
 
@@ -151,7 +159,7 @@ bool ENGINE_CALL BindDriver(void* driver, void* source, void*, void*) {
     if (!driver || !source) return false;
     Locomotion& state = State();
     std::lock_guard lock(state.driverMutex);
-    state.boundDrivers[driver] = bindingEntity;
+    state.boundDrivers[driver] = BindingEntity();
     return true;
 }
 
@@ -308,6 +316,24 @@ std::string CurrentControllerName(MoveComponent& component) {
     uint64_t name = 0;
     Slot<NameOp>(controller, 11)(controller, &name);
     return NamePool::Text(CName(name));
+}
+
+bool ApplyFeature(Entity& entity, CName name, const Handle<IScriptable>& feature) {
+    if (!feature || !FindAnimationController(entity)) return false;
+    Locomotion& state = State();
+    std::lock_guard lock(state.featureMutex);
+    state.appliedFeatures[entity.entityId.hash].insert(NamePool::Text(name));
+    return true;
+}
+
+std::set<std::string> TakeAppliedFeatures(const Entity& entity) {
+    Locomotion& state = State();
+    std::lock_guard lock(state.featureMutex);
+    auto found = state.appliedFeatures.find(entity.entityId.hash);
+    if (found == state.appliedFeatures.end()) return {};
+    std::set<std::string> names = std::move(found->second);
+    state.appliedFeatures.erase(found);
+    return names;
 }
 
 void SetClipLength(std::string_view clip, float seconds) {

@@ -16,11 +16,14 @@
 #include <cstdint>
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "platform/engine/cname.h"
 #include "platform/engine/engine_call.h"
 #include "platform/engine/entity.h"
+#include "platform/engine/handle.h"
 
 namespace Engine {
 
@@ -94,6 +97,12 @@ std::optional<std::array<uint8_t, kLocomotionBlockSize>> LastLocomotionBlock(con
 bool IsDriverBound(const Entity& entity);
 // The text name of the component's current controller (its slot 11); empty without one.
 std::string CurrentControllerName(MoveComponent& component);
+
+// The animation controller takes a named feature into the entity's graph; false (nothing
+// applied) for an entity without an animation controller or without a feature. The names
+// applied since the last TakeAppliedFeatures of the entity, which the world dump shows.
+bool ApplyFeature(Entity& entity, CName name, const Handle<IScriptable>& feature);
+std::set<std::string> TakeAppliedFeatures(const Entity& entity);
 
 // Clip lengths the animation knows, in seconds (0 for an unknown clip).
 void SetClipLength(std::string_view clip, float seconds);

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/animation_features.h"
 #include "platform/engine/move_controllers.h"
+#include "platform/engine/name_pool.h"
 #include "platform/engine/resource_path.h"
 #include "plugin/sync/animation_layer.h"
 #include "plugin/sync/copy_drive_diagnostics.h"
@@ -323,8 +326,9 @@ TEST_F(CopyDriveTest, TheLayersDiagnosticsWriteARowAFrameAndSumUpEveryTwoSeconds
 
 TEST_F(CopyDriveTest, AClimbIsPlayedThroughTheExplorationFeatureAndHoldsTheCopysOwnSteps) {
     UseOptions("copydrive=1\ncopydrive_anim_lead=0\ncopy_traversal=1\n");
-    Copy(18, {0, 0, 0, 1});
+    Engine::Handle<Engine::Entity> copy = Copy(18, {0, 0, 0, 1});
     DriveFor(18, At(0, 0), 0.2f);
+    Engine::TakeAppliedFeatures(*copy.Get());
     TraversalLine climb;
     ASSERT_TRUE(ParseTraversalLine("1|0|0|0|0|0.5|1.2|1.2|0.3|0", climb));
     BeginTraversal(records_[18].traversal, climb, 0, false, false);
@@ -341,6 +345,8 @@ TEST_F(CopyDriveTest, AClimbIsPlayedThroughTheExplorationFeatureAndHoldsTheCopys
     EXPECT_TRUE(std::any_of(features.begin(), features.end(),
                             [](const std::string& f) { return f.find("exploration|exploration 3,") != std::string::npos; }))
         << testing::PrintToString(features);
+    EXPECT_EQ(Engine::TakeAppliedFeatures(*copy.Get()), std::set<std::string>{"exploration"})
+        << "the copy's animation controller took it";
     for (int i = 0; i < 400 && records_[18].traversal.active; ++i) {
         s.y = std::min(0.5f, s.y + 1.0f * kDt);
         Drive(18, s);
@@ -349,6 +355,32 @@ TEST_F(CopyDriveTest, AClimbIsPlayedThroughTheExplorationFeatureAndHoldsTheCopys
     EXPECT_FALSE(records_[18].explorationPlaying);
     features = Calls("ApplyRemoteFeature");
     EXPECT_NE(features.back().find("exploration 0,0,0"), std::string::npos) << features.back();
+}
+
+TEST_F(CopyDriveTest, OnlyAnAnimationControllerTakesAFeatureAndItsNamesAreReadOnce) {
+    Engine::Handle<Engine::Entity> copy = Copy(19, {0, 0, 0, 1});
+    Engine::Handle<Engine::Entity> bare = Place(20, {0, 0, 0, 1});
+    Engine::Handle<Engine::IScriptable> feature(Engine::MakeHandle<Engine::NPCExplorationFeature>());
+    struct Case {
+        Engine::Entity* entity;
+        const char* name;
+        bool withFeature;
+        bool taken;
+    };
+    const Case cases[] = {
+        {copy.Get(), "exploration", true, true},
+        {copy.Get(), "exploration", true, true},  // again: one name
+        {copy.Get(), "vantorelLayer", true, true},
+        {copy.Get(), "empty", false, false},
+        {bare.Get(), "exploration", true, false},  // no animation controller
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Engine::ApplyFeature(*c.entity, Engine::NamePool::Add(c.name), c.withFeature ? feature : Engine::Handle<Engine::IScriptable>()), c.taken)
+            << c.name;
+    }
+    EXPECT_EQ(Engine::TakeAppliedFeatures(*copy.Get()), (std::set<std::string>{"exploration", "vantorelLayer"}));
+    EXPECT_TRUE(Engine::TakeAppliedFeatures(*copy.Get()).empty()) << "read once";
+    EXPECT_TRUE(Engine::TakeAppliedFeatures(*bare.Get()).empty());
 }
 
 }  // namespace

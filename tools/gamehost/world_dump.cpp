@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/engine/ai_agents.h"
@@ -54,6 +55,8 @@ void AddLocomotion(Engine::Entity& entity, nlohmann::json& line) {
         line["controller"] = Engine::CurrentControllerName(*mover);
     }
     if (const Engine::AIAgent* agent = Engine::FindAIAgent(entity)) line["ai"] = agent->TreeStopped() ? "stopped" : "running";
+    std::set<std::string> features = Engine::TakeAppliedFeatures(entity);
+    if (!features.empty()) line["features"] = features;
     std::optional<std::array<uint8_t, Engine::kLocomotionBlockSize>> block = Engine::LastLocomotionBlock(entity);
     if (!block) return;
     int32_t style = 0, action = 0;

@@ -7,7 +7,8 @@
 //                  {"keys": [...], "morphs": [[region, target], ...], "gender", "built"},
 //                  and for puppets "controller" (the name of the move component's controller,
 //                  "" without one), "ai" ("running" or "stopped") and "block" ({"style", "action",
-//                  "playback"} of the last locomotion block)}, ...]}
+//                  "playback"} of the last locomotion block) and "features" (the names of the
+//                  animation features applied to it since the last line, when any)}, ...]}
 // with every entity of the world, the local player included. Written line by line and flushed,
 // so that a test may read it while the game runs.
 #include <cstdint>

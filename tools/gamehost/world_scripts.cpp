@@ -8,6 +8,7 @@
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/animation_features.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/move_controllers.h"
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/script_call.h"
 #include "platform/engine/tweak_db.h"
@@ -122,6 +123,12 @@ void ApplyRemoteEquip(IScriptable*, void* const* args, void* result) {
     if (result) *static_cast<bool*>(result) = copy && copy->IsAttached();
 }
 
+// The copy's animation controller takes the feature, as the bundle's script hands it over.
+void ApplyRemoteFeature(IScriptable*, void* const* args, void*) {
+    Handle<Engine::Entity> entity = EntityArg(args[0]);
+    if (entity) Engine::ApplyFeature(*entity.Get(), Arg<Engine::CName>(args[1]), HandleArg(args[2]));
+}
+
 void LocalVehicleRpm(IScriptable*, void* const* args, void* result) {
     auto* car = dynamic_cast<Engine::VehicleObject*>(HandleArg(args[0]).Get());
     if (result) *static_cast<float*>(result) = car ? car->rpm : 0;
@@ -184,7 +191,8 @@ std::vector<GameScripts::Method> GameScripts::WorldMethods() {
         {"SetRemoteAim", {entity, "Float", "Float"}, {&Text::Entity, &Text::Float, &Text::Float}, "", {}},
         {"ApplyRemoteEquip", {entity, "TweakDBID", "TweakDBID", "Bool"},
          {&Text::Entity, &Text::TweakDBId, &Text::TweakDBId, &Text::Bool}, "Bool", &ApplyRemoteEquip},
-        {"ApplyRemoteFeature", {entity, "CName", "handle:animAnimFeature"}, {&Text::Entity, &Text::Name, &FeatureText}, "", {}},
+        {"ApplyRemoteFeature", {entity, "CName", "handle:animAnimFeature"}, {&Text::Entity, &Text::Name, &FeatureText}, "",
+         &ApplyRemoteFeature},
         {"CopyFoot", {entity, "Bool"}, {&Text::Entity, &Text::Bool}, "Vector4", &CopyFoot},
         {"DoubleArmed", {entity}, {&Text::Entity}, "Bool", {}},  // the stand-in's player holds no weapon
         {"LocalMoveFlags", {}, {}, "Int32", moveFlags},
