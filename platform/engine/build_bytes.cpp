@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "platform/engine/code_stub.h"
 
@@ -11,6 +12,7 @@ namespace {
 struct ExpectedTable {
     std::mutex mutex;
     std::optional<BuildBytesTable> swapped;
+    std::set<uint32_t> changed;
 };
 
 ExpectedTable& Table() {
@@ -23,13 +25,23 @@ ExpectedTable& Table() {
 std::optional<std::vector<uint8_t>> ExpectedBuildBytes(uint32_t addressId) {
     ExpectedTable& table = Table();
     std::lock_guard lock(table.mutex);
+    std::vector<uint8_t> bytes;
     if (!table.swapped) {
         BuildBytes own = StubLeadingBytes(addressId);
-        return std::vector<uint8_t>(own.begin(), own.end());
+        bytes.assign(own.begin(), own.end());
+    } else {
+        auto found = table.swapped->find(addressId);
+        if (found == table.swapped->end()) return std::nullopt;
+        bytes = found->second;
     }
-    auto found = table.swapped->find(addressId);
-    if (found == table.swapped->end()) return std::nullopt;
-    return found->second;
+    if (!bytes.empty() && table.changed.contains(addressId)) bytes[0] ^= 0xFF;
+    return bytes;
+}
+
+void ChangeExpectedBuildByte(uint32_t addressId) {
+    ExpectedTable& state = Table();
+    std::lock_guard lock(state.mutex);
+    state.changed.insert(addressId);
 }
 
 bool MatchesGameBuild(uint32_t addressId, uintptr_t address) {
@@ -49,6 +61,7 @@ void RestoreExpectedBuildBytes() {
     ExpectedTable& state = Table();
     std::lock_guard lock(state.mutex);
     state.swapped.reset();
+    state.changed.clear();
 }
 
 }  // namespace Engine

@@ -19,6 +19,10 @@ std::optional<std::vector<uint8_t>> ExpectedBuildBytes(uint32_t addressId);
 // address or an id without expected bytes.
 bool MatchesGameBuild(uint32_t addressId, uintptr_t address);
 
+// From now on the expected first byte of the id differs from the table's, as in a game build
+// whose function changed; RestoreExpectedBuildBytes undoes it.
+void ChangeExpectedBuildByte(uint32_t addressId);
+
 // Replaces the whole table (ids that it lacks have no expected bytes); RestoreExpectedBuildBytes
 // brings this build's own back.
 void SetExpectedBuildBytes(BuildBytesTable table);

@@ -114,7 +114,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
                           argument == "--audio-out" || argument == "--audio" || argument == "--engine-calls" ||
                           argument == "--player-at" || argument == "--dump-world" || argument == "--browser" ||
                           argument == "--customization" || argument == "--size" ||
-                          argument == "--backbuffer-format" || argument == "--clear-color";
+                          argument == "--backbuffer-format" || argument == "--clear-color" ||
+                          argument == "--changed-build-byte";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -162,6 +163,10 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
         } else if (argument == "--fatal-screen") {
             if (value != "open" && value != "never") return {std::nullopt, "--fatal-screen is open or never, not " + value};
             options.fatalScreenOpens = value == "open";
+        } else if (argument == "--changed-build-byte") {
+            std::optional<uint64_t> id = ParseCount(value);
+            if (!id || *id > UINT32_MAX) return {std::nullopt, "--changed-build-byte needs an address id, not " + value};
+            options.changedBuildByte = static_cast<uint32_t>(*id);
         } else if (argument == "--frames") {
             options.frames = ParseCount(value);
             if (!options.frames) return {std::nullopt, "--frames needs a whole number, not " + value};
@@ -198,6 +203,9 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
         arguments.insert(arguments.end(), {"--player-at", FormatNumber(p[0]) + "," + FormatNumber(p[1]) + "," + FormatNumber(p[2])});
     }
     if (options.dumpWorld) arguments.insert(arguments.end(), {"--dump-world", options.dumpWorld->string()});
+    if (options.changedBuildByte) {
+        arguments.insert(arguments.end(), {"--changed-build-byte", std::to_string(*options.changedBuildByte)});
+    }
     if (options.browser) arguments.insert(arguments.end(), {"--browser", *options.browser});
     if (options.customization) arguments.insert(arguments.end(), {"--customization", options.customization->string()});
     const auto& c = options.clearColor;

@@ -6,7 +6,7 @@
 //            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
 //            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
 //            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]
-//            [--double] [-- GAME ARGUMENTS...]
+//            [--double] [--changed-build-byte ID] [-- GAME ARGUMENTS...]
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
 // --engine-calls keeps every native call the scripts make as JSON lines; --fatal-screen says
@@ -26,6 +26,8 @@
 // --dump-frame writes the picture presented in frame N (1 for the first) as a binary PPM.
 // --double plays the scripts' third-person camera with a local double of the player
 // (double_camera.h).
+// --changed-build-byte plays a game build whose function at address id ID (decimal) begins with
+// another byte than the plug-ins expect.
 // Started as the game program inside a game folder (bin/x64/Cyberpunk2077.exe, as the launcher
 // starts it), --game-dir may be left out, and arguments that are none of the above are game
 // arguments too.
@@ -64,6 +66,7 @@ struct HostOptions {
     uint64_t dumpFrame = 0;  // 0: none
     std::filesystem::path dumpFrameFile;
     bool localDouble = false;
+    std::optional<uint32_t> changedBuildByte;  // an address id
     std::vector<std::string> gameArguments;
 };
 

@@ -65,6 +65,32 @@ TEST(HostOptionsTest, TheDoubleReadsBack) {
     EXPECT_TRUE(again.options->gameArguments.empty());
 }
 
+TEST(HostOptionsTest, AChangedBuildByteNamesAnAddressIdAndReadsBack) {
+    struct Case {
+        const char* value;
+        std::optional<uint32_t> id;  // none: refused
+    };
+    const Case cases[] = {{"2132808949", 2132808949u}, {"0", 0u}, {"4294967295", 4294967295u},
+                          {"4294967296", std::nullopt}, {"-1", std::nullopt}, {"0x7F2014F5", std::nullopt},
+                          {"", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto parsed = ParseHostOptions({"--game-dir", "/g", "--changed-build-byte", c.value}, false);
+        ASSERT_EQ(parsed.options.has_value(), c.id.has_value()) << parsed.error;
+        if (!c.id) {
+            EXPECT_EQ(parsed.error, std::string("--changed-build-byte needs an address id, not ") + c.value);
+            continue;
+        }
+        EXPECT_EQ(parsed.options->changedBuildByte, c.id);
+        auto again = ParseHostOptions(GameHost::HostArguments(*parsed.options), false);
+        ASSERT_TRUE(again.options);
+        EXPECT_EQ(again.options->changedBuildByte, c.id);
+    }
+    auto defaults = ParseHostOptions({"--game-dir", "/g"}, false);
+    ASSERT_TRUE(defaults.options);
+    EXPECT_FALSE(defaults.options->changedBuildByte);
+}
+
 TEST(HostOptionsTest, AudioOptionsReadBack) {
     auto parsed = ParseHostOptions({"--game-dir", "/g", "--audio-in", "/a/in.raw", "--audio-out", "/a/out.raw"}, false);
     ASSERT_TRUE(parsed.options) << parsed.error;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/engine/address_table.h"
+#include "platform/engine/build_bytes.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/move_controllers.h"
@@ -273,6 +274,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         return 2;
     }
     OfferLoaderLibrary(gameDir);
+    if (options.changedBuildByte) Engine::ChangeExpectedBuildByte(*options.changedBuildByte);
     PluginLoader loader(options.refuseGameStates);
     loader.LoadPlugins(PluginsFolderIn(gameDir), IgnoredPluginFolders(gameDir));
     RunRegistration(false);
