@@ -4,7 +4,9 @@
 //    render set, pending equipment, and the transform entries that arrive) with 64 remote players
 //    walking and 20 remote cars driving, the 50 nearest spawned, the stand-in game's scripts
 //    installed. Budget: 70 microseconds a frame on one core (1 % of a 144 fps frame). Printed
-//    with its ratio to the budget and the share of the time spent in the stand-in's scripts.
+//    with its ratio to the budget and the shares of the time spent in the stand-in's scripts and
+//    in this machine's memory queries behind the readability checks (one system call on the game's
+//    platform, several here), and the time left for the sync's own work.
 // 2. Interpolation of a 20 Hz feed with 5 % loss and 0 to 40 ms jitter, at 60 and 144 fps, in both
 //    profiles: the render delay, the error against the true path, and the largest step between
 //    frames against the true path's largest step (target ratio at most 1.5). The wished delay
@@ -23,6 +25,8 @@
 #include "platform/engine/world.h"
 #include "platform/net/memory_sockets.h"
 #include "platform/win/clock.h"
+#include "platform/win/memory.h"
+#include "plugin/core/base/readable_memory.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/core/wire/byte_writer.h"
@@ -137,6 +141,7 @@ void BM_SyncStepsOfAFrame(benchmark::State& state) {
     if (spawned < 50 || spawned > 58) state.SkipWithError("the render set did not spawn the 50 nearest");
     uint64_t callsBefore = 0;
     for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
+    uint64_t queriesBefore = Win::MemoryQueriesMade();
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
         auto start = std::chrono::steady_clock::now();
@@ -149,6 +154,9 @@ void BM_SyncStepsOfAFrame(benchmark::State& state) {
     for (const auto& [method, count] : s.scripts.CallCounts()) callsAfter += count;
     state.counters["script_calls"] = static_cast<double>(callsAfter - callsBefore) / static_cast<double>(state.iterations());
     state.counters["copies"] = static_cast<double>(s.system->registry.byNetId.size());
+    // Engine::StepWorld makes none: the count is the sync steps' own.
+    state.counters["memory_queries"] =
+        static_cast<double>(Win::MemoryQueriesMade() - queriesBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SyncStepsOfAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 
@@ -160,6 +168,20 @@ void BM_OneStandInScriptCall(benchmark::State& state) {
     for (auto _ : state) CallScriptMethodWith(s.system, "GuardRemoteCopy", nullptr, copy, allowPose);
 }
 BENCHMARK(BM_OneStandInScriptCall)->Unit(benchmark::kNanosecond);
+
+// One memory query of this machine as a readability check makes it, on a live copy's entity.
+void BM_OneMemoryQuery(benchmark::State& state) {
+    Street& s = TheStreet();
+    Engine::Handle<Engine::IScriptable> copy = Engine::FindWorldEntity(s.system->registry.byNetId.begin()->second);
+    Win::PSAPI_WORKING_SET_EX_INFORMATION entry;
+    entry.VirtualAddress = copy.Get();
+    for (auto _ : state) {
+        bool answered = Win::QueryWorkingSetEx(&entry, sizeof entry);
+        benchmark::DoNotOptimize(answered);
+    }
+    if (!entry.VirtualAttributes.Valid) state.SkipWithError("the copy's entity did not read as resident");
+}
+BENCHMARK(BM_OneMemoryQuery)->Unit(benchmark::kNanosecond);
 
 // --- interpolation quality ---
 
@@ -281,11 +303,14 @@ public:
                 frameUs = run.GetAdjustedRealTime();
                 auto found = run.counters.find("script_calls");
                 if (found != run.counters.end()) calls = found->second;
+                found = run.counters.find("memory_queries");
+                if (found != run.counters.end()) queries = found->second;
             }
             if (run.run_name.str().starts_with("BM_OneStandInScriptCall")) callNs = run.GetAdjustedRealTime();
+            if (run.run_name.str().starts_with("BM_OneMemoryQuery")) queryNs = run.GetAdjustedRealTime();
         }
     }
-    double frameUs = 0, calls = 0, callNs = 0;
+    double frameUs = 0, calls = 0, callNs = 0, queries = 0, queryNs = 0;
 };
 
 }  // namespace
@@ -295,12 +320,17 @@ int main(int argc, char** argv) {
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.frameUs > 0) {
-        double scripts = reporter.calls * reporter.callNs / 1000;
-        std::printf("\nsync steps of a frame: %.1f us, %.2f of the %.0f us budget (%s); %.0f stand-in script calls a "
-                    "frame, about %.0f %% of the time\n",
+        double scriptsUs = reporter.calls * reporter.callNs / 1000;
+        double queriesUs = reporter.queries * reporter.queryNs / 1000;
+        double ownUs = reporter.frameUs - scriptsUs - queriesUs;
+        std::printf("\nsync steps of a frame: %.1f us, %.2f of the %.0f us budget (%s)\n"
+                    "  %.0f stand-in script calls a frame: about %.1f us (%.0f %%)\n"
+                    "  %.0f memory queries of this machine a frame (readability checks): about %.1f us (%.0f %%)\n"
+                    "  the sync's own work: about %.1f us, %.2f of the budget (%s)\n",
                     reporter.frameUs, reporter.frameUs / kBudgetUs, kBudgetUs,
-                    reporter.frameUs <= kBudgetUs ? "within" : "OVER", reporter.calls,
-                    reporter.callNs > 0 ? 100 * scripts / reporter.frameUs : 0.0);
+                    reporter.frameUs <= kBudgetUs ? "within" : "OVER", reporter.calls, scriptsUs,
+                    100 * scriptsUs / reporter.frameUs, reporter.queries, queriesUs, 100 * queriesUs / reporter.frameUs,
+                    ownUs, ownUs / kBudgetUs, ownUs <= kBudgetUs ? "within" : "OVER");
     }
     PrintInterpolation();
     benchmark::Shutdown();

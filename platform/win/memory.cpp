@@ -1,5 +1,7 @@
 #include "platform/win/memory.h"
 
+#include <atomic>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,11 +16,14 @@ uint32_t ProtectionOf(const Mapping& mapping) {
     return mapping.read ? PAGE_READONLY : PAGE_NOACCESS;
 }
 
+std::atomic<uint64_t> queriesMade{0};
+
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
 }  // namespace
 
 size_t VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, size_t length) {
+    queriesMade.fetch_add(1, std::memory_order_relaxed);
     if (info == nullptr || length < sizeof(MEMORY_BASIC_INFORMATION)) return 0;
     auto at = reinterpret_cast<uintptr_t>(address);
     uintptr_t page = at & ~(PageSize() - 1);
@@ -38,6 +43,7 @@ size_t VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, size_t 
 }
 
 bool QueryWorkingSetEx(PSAPI_WORKING_SET_EX_INFORMATION* entries, size_t sizeInBytes) {
+    queriesMade.fetch_add(1, std::memory_order_relaxed);
     if (entries == nullptr) return false;
     size_t count = sizeInBytes / sizeof(PSAPI_WORKING_SET_EX_INFORMATION);
     uintptr_t pageSize = PageSize();
@@ -55,5 +61,7 @@ bool QueryWorkingSetEx(PSAPI_WORKING_SET_EX_INFORMATION* entries, size_t sizeInB
     }
     return true;
 }
+
+uint64_t MemoryQueriesMade() { return queriesMade.load(std::memory_order_relaxed); }
 
 }  // namespace Win
