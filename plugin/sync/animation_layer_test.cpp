@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/engine/class_type.h"
 #include "platform/engine/resource_depot.h"
 #include "platform/engine/resource_path.h"
 #include "platform/engine/type_system.h"
+#include "platform/win/command_line.h"
+#include "plugin/sync/avatar_mode.h"
 #include "plugin/sync/remote_world_fixture.h"
 
 namespace Vantorel {
@@ -156,6 +160,47 @@ TEST_F(AnimLayerTest, AStrikeIsRefusedOutsideItsRangesOrWithoutItsOption) {
     UseOptions("anim_layer=1\n");
     EXPECT_FALSE(LayerStrike(System(), Engine::EntityID{5001}, 2, 6)) << "anim_layer_strike is 0";
     EXPECT_TRUE(Sync().layerStrikes.empty());
+}
+
+// The avatar mode is fixed at its first use in a process (the login reads it), so the strike
+// that the layer accepts runs in a child process, which fixes "look" before anything else.
+class LookModeLayerTest : public AnimLayerTest {
+protected:
+    void SetUp() override {
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty()) {
+            Win::SetCommandLine("Cyberpunk2077.exe --vantorel-avatars=look");
+            CachedAvatarMode();
+        }
+        AnimLayerTest::SetUp();
+    }
+};
+
+TEST_F(LookModeLayerTest, AStrikeInRangeOpensItsWindowOnTheCopy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto strike = [this] {
+        UseOptions("anim_layer=1\nanim_layer_strike=1\n");
+        if (CachedAvatarMode() != "look") {
+            std::fprintf(stderr, "avatar mode %s\n", CachedAvatarMode().c_str());
+            std::_Exit(2);
+        }
+        struct Case {
+            uint64_t id;
+            int32_t weapon, index, code;
+        } cases[] = {{5001, 2, 6, 20}, {5002, 0, 0, 0}, {5003, 1, 3, 10}};
+        int wrong = 0;
+        for (const Case& c : cases) {
+            Sync().layerStrikes[c.id] = OneShotClip{99, 1.5f, 0.5f};  // a strike already playing restarts
+            bool accepted = LayerStrike(System(), Engine::EntityID{c.id}, c.weapon, c.index);
+            const OneShotClip& window = Sync().layerStrikes[c.id];
+            bool right = accepted && window.index == c.code && window.time == 0;
+            if (!right) std::fprintf(stderr, "strike %d/%d: accepted %d, index %d, time %.2f\n", c.weapon, c.index,
+                                     accepted, window.index, window.time);
+            wrong += !right;
+        }
+        bool refused = !LayerStrike(System(), Engine::EntityID{5004}, 3, 0) && !Sync().layerStrikes.contains(5004);
+        std::_Exit(wrong == 0 && refused ? 0 : 1);
+    };
+    EXPECT_EXIT(strike(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

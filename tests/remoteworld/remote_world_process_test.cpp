@@ -11,12 +11,14 @@
 
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
+#include "tests/support/remote_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using TestSupport::GameFolder;
+using TestSupport::Sightings;
 using Vantorel::Testing::GameServerProcess;
 
 constexpr int kFrames = 600;
@@ -26,46 +28,6 @@ constexpr uint64_t kDestroyed[] = {1001, 1004};
 // The local player: stands 1 s, walks 3 s along +x at 1.5 m/s, then stands.
 constexpr int kWalkFrom = 60, kWalkFrames = 180;
 constexpr float kWalkSpeed = 1.5f;
-
-struct Point {
-    double x = 0, y = 0;
-};
-
-double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// A remote's path on the server's clock: positions by wall time of their making.
-using Path = std::map<double, Point>;
-
-Point At(const Path& path, double wall) {
-    auto after = path.lower_bound(wall);
-    if (after == path.begin()) return after->second;
-    if (after == path.end()) return std::prev(after)->second;
-    auto before = std::prev(after);
-    double share = (wall - before->first) / (after->first - before->first);
-    return {before->second.x + (after->second.x - before->second.x) * share,
-            before->second.y + (after->second.y - before->second.y) * share};
-}
-
-struct Frame {
-    double wall = 0;
-    std::map<std::string, std::vector<Point>> copies;  // by network id
-};
-
-std::vector<Frame> ReadWorld(const fs::path& file) {
-    std::vector<Frame> frames;
-    std::ifstream in(file);
-    for (std::string text; std::getline(in, text);) {
-        json line = json::parse(text);
-        Frame frame;
-        frame.wall = line["wall"].get<double>();
-        for (const json& entity : line["entities"]) {
-            if (!entity.contains("netId")) continue;
-            frame.copies[entity["netId"].get<std::string>()].push_back({entity["x"].get<double>(), entity["y"].get<double>()});
-        }
-        frames.push_back(std::move(frame));
-    }
-    return frames;
-}
 
 // The walk goes by the game's frame time, as the game's own movement does: a frame that a busy
 // machine delays walks further, and the plug-in measures the same speed.
@@ -102,43 +64,24 @@ TEST_P(RemoteWorldProcessTest, CopiesFollowTheRemotesAndTheServerFollowsThePlaye
         {"--vantorel-server-address=127.0.0.1", "--vantorel-server-port=" + port, "--vantorel-token=tok-world"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     ASSERT_NE(result.output.find("Login accepted"), std::string::npos) << result.output;
-    std::vector<Frame> frames = ReadWorld(world);
-    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+    std::ifstream dumped(world);
+    ASSERT_EQ(std::count(std::istreambuf_iterator<char>(dumped), std::istreambuf_iterator<char>(), '\n'), kFrames);
+    size_t doubled = 0;
+    std::map<std::string, Sightings> copies = TestSupport::CopiesInDump(world, doubled);
+    EXPECT_EQ(doubled, 0u) << "one copy at a time";
     std::vector<json> log = server.LogLines();
 
     // The server's side: when each remote was announced and destroyed, and its true path.
-    std::map<std::string, double> spawnedAt, destroyedAt;
-    std::map<std::string, Path> paths;
-    double clockStart = 1e300;  // wall time of server time 0: the least delayed batch tells
-    for (const json& line : log) {
-        if (line.value("event", "") != "sent" || line["name"] != "EntityTransformBatch") continue;
-        clockStart = std::min(clockStart, line["wall"].get<double>() - line["fields"]["serverTime"].get<double>() / 1000);
-    }
-    for (const json& line : log) {
-        if (line.value("event", "") != "sent") continue;
-        const json& fields = line["fields"];
-        if (line["name"] == "SpawnEntity") spawnedAt[std::to_string(fields["netId"].get<uint64_t>())] = line["wall"];
-        if (line["name"] == "DestroyEntity") destroyedAt[std::to_string(fields["netId"].get<uint64_t>())] = line["wall"];
-        if (line["name"] != "EntityTransformBatch") continue;
-        double made = clockStart + fields["serverTime"].get<double>() / 1000;
-        for (const json& entry : fields["entries"]) {
-            paths[std::to_string(entry["netId"].get<uint64_t>())][made] = {entry["x"].get<double>(), entry["y"].get<double>()};
-        }
-    }
+    std::map<std::string, double> spawnedAt = TestSupport::SentAt(log, "SpawnEntity");
+    std::map<std::string, double> destroyedAt = TestSupport::SentAt(log, "DestroyEntity");
+    std::map<std::string, TestSupport::Path> paths = TestSupport::ServerPaths(log);
     ASSERT_EQ(spawnedAt.size(), static_cast<size_t>(kRemotes));
     ASSERT_EQ(destroyedAt.size(), std::size(kDestroyed));
 
     for (int i = 0; i < kRemotes; ++i) {
         std::string id = std::to_string(kFirstRemote + i);
         SCOPED_TRACE("remote " + id);
-        // Frames in which the copy exists, in order.
-        std::vector<std::pair<double, Point>> seen;
-        for (const Frame& frame : frames) {
-            auto copies = frame.copies.find(id);
-            if (copies == frame.copies.end()) continue;
-            ASSERT_EQ(copies->second.size(), 1u) << "one copy at a time";
-            seen.emplace_back(frame.wall, copies->second.front());
-        }
+        const Sightings& seen = copies[id];
         ASSERT_FALSE(seen.empty());
         EXPECT_LE(seen.front().first - spawnedAt[id], 2.0) << "a copy within 2 s of its spawn";
         if (destroyedAt.contains(id)) {
@@ -147,41 +90,18 @@ TEST_P(RemoteWorldProcessTest, CopiesFollowTheRemotesAndTheServerFollowsThePlaye
         // After 1.5 s the copy follows the path at one delay.
         double from = seen.front().first + 1.5;
         double until = destroyedAt.contains(id) ? destroyedAt[id] : 1e300;
-        std::vector<std::pair<double, Point>> followed;
+        Sightings followed;
         for (const auto& sample : seen) {
             if (sample.first >= from && sample.first < until) followed.push_back(sample);
         }
         ASSERT_GT(followed.size(), 60u);
-        double bestMean = 1e9, bestMax = 0, bestDelay = 0;
-        for (double delay = 0; delay <= 0.8; delay += 0.01) {
-            double sum = 0, worst = 0;
-            for (const auto& [wall, at] : followed) {
-                double error = Distance(at, At(paths[id], wall - delay));
-                sum += error;
-                worst = std::max(worst, error);
-            }
-            if (sum / followed.size() < bestMean) {
-                bestMean = sum / followed.size();
-                bestMax = worst;
-                bestDelay = delay;
-            }
-        }
-        EXPECT_LE(bestMean, 1.0) << "at a delay of " << bestDelay << " s";
-        EXPECT_LE(bestMax, 2.5) << "at a delay of " << bestDelay << " s";
-        // No snaps: at most 0.3 m a 60th of a second. The world steps by real elapsed time, so a frame
-        // that a busy machine delays may walk further in proportion; the dump's clock is read at the
-        // frame's end and the step's at its start, so a delay counts over the frame before it too.
-        size_t moving = 0;
-        double largestStep = 0;
-        for (size_t k = 1; k < followed.size(); ++k) {
-            double step = Distance(followed[k].second, followed[k - 1].second);
-            double since = followed[k].first - followed[k < 2 ? 0 : k - 2].first;
-            double frames = std::max(1.0, since * 60);
-            moving += step > 1e-4;
-            largestStep = std::max(largestStep, step / frames);
-        }
-        EXPECT_GE(moving * 10, (followed.size() - 1) * 7) << "moving in 7 of 10 frames";
-        EXPECT_LE(largestStep, 0.3) << "metres in a 60th of a second";
+        TestSupport::Following best = TestSupport::BestFollowing(followed, paths[id]);
+        EXPECT_LE(best.meanError, 1.0) << "at a delay of " << best.delay << " s";
+        EXPECT_LE(best.largestError, 2.5) << "at a delay of " << best.delay << " s";
+        // No snaps: at most 0.3 m a 60th of a second.
+        TestSupport::Steps steps = TestSupport::StepsOf(followed);
+        EXPECT_GE(steps.moving * 10, (followed.size() - 1) * 7) << "moving in 7 of 10 frames";
+        EXPECT_LE(steps.largest, 0.3) << "metres in a 60th of a second";
     }
 
     // The player's states: 10 a second or more, following the walk, with its gait.
