@@ -12,45 +12,23 @@
 #include "platform/win/text.h"
 #include "platform/win/processes.h"
 #include "platform/win/threads.h"
+#include "platform/win/window_record.h"
 
 namespace Win {
-
-struct IconRecord {
-    IconDescription description;
-};
-
-struct WindowRecord {
-    std::u16string className;
-    std::u16string title;
-    uint32_t style = 0;
-    HWND owner = nullptr;
-    uint32_t threadId = 0;
-    bool destroyed = false;
-    HICON bigIcon = nullptr;
-    HICON smallIcon = nullptr;
-    std::map<std::string, std::u16string> properties;
-};
-
-namespace {
-
-struct WindowManager {
-    std::mutex mutex;
-    std::list<WindowRecord> windows;  // records stay; a destroyed window is marked
-    std::list<IconRecord> icons;
-};
 
 WindowManager& Manager() {
     static WindowManager* manager = new WindowManager();  // as long as the process
     return *manager;
 }
 
-// The live record of a handle; call with the manager's lock held.
 WindowRecord* Live(WindowManager& manager, HWND window) {
     for (WindowRecord& record : manager.windows) {
         if (&record == window) return record.destroyed ? nullptr : &record;
     }
     return nullptr;
 }
+
+namespace {
 
 int CopyText(const std::u16string& text, char16_t* buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) return 0;
@@ -93,6 +71,9 @@ HWND CreateWindowExW(uint32_t, const char16_t* className, const char16_t* title,
     record.style = style;
     record.owner = Live(manager, owner);
     record.threadId = GetCurrentThreadId();
+    auto windowClass = manager.classes.find(record.className);
+    if (windowClass != manager.classes.end()) record.procedure = windowClass->second;
+    record.defaultContext = record.context = ImmCreateContext();
     return &record;
 }
 
@@ -194,6 +175,8 @@ int GetSystemMetrics(int index) {
         case SM_CYICON: return 32;
         case SM_CXSMICON:
         case SM_CYSMICON: return 16;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK: return 4;
         default: return 0;
     }
 }

@@ -2,9 +2,9 @@
 // Top-level windows of the process as the window manager keeps them: class name, title, style,
 // owner, the big and small icons set through WM_SETICON, and the shell properties committed
 // through the window's property store (shell_properties.h). Texts are wide (UTF-16), as the "W"
-// functions take them. There is no message loop: the game's window exists as recorded state,
-// which the game (the stand-in host) creates and retitles, and which a host or test reads back
-// with DescribeWindow. Every function is safe on any thread.
+// functions take them. The game (the stand-in host) creates and retitles its window, and a host
+// or test reads it back with DescribeWindow; window procedures and message queues are in
+// window_messages.h. Every function is safe on any thread.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +31,8 @@ inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
 inline constexpr int SM_CXSMICON = 49;
 inline constexpr int SM_CYSMICON = 50;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
 
 inline constexpr uint32_t IMAGE_ICON = 1;
 inline constexpr uint32_t LR_LOADFROMFILE = 0x10;
@@ -61,7 +63,8 @@ bool SetWindowTextW(HWND window, const char16_t* text);
 // Other messages are not modelled and return 0.
 intptr_t SendMessageW(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// The system's icon sizes: 32 for SM_CXICON/SM_CYICON, 16 for SM_CXSMICON/SM_CYSMICON.
+// The system's icon sizes: 32 for SM_CXICON/SM_CYICON, 16 for SM_CXSMICON/SM_CYSMICON; the
+// rectangle of a double click: 4 for SM_CXDOUBLECLK/SM_CYDOUBLECLK.
 int GetSystemMetrics(int index);
 
 // IMAGE_ICON with LR_LOADFROMFILE: an icon of the requested size from an icon file (.ico) at a

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win/clock.h"
+#include "platform/win/window_messages.h"
 #include "plugin/core/base/loader_services.h"
 #include "plugin/core/base/options.h"
 #include "plugin/webui/host_state.h"
@@ -56,6 +57,8 @@ std::array<std::atomic<ID3D12CommandQueue*>, 32>& SeenQueues() {
 }
 
 bool ProbeVtables() {
+    Win::WNDCLASSW probeClass{0, &Win::DefWindowProcW, nullptr, u"VantorelWebUIProbe"};
+    bool registered = Win::RegisterClassW(&probeClass) != 0;
     Win::HWND window = Win::CreateWindowExW(0, u"VantorelWebUIProbe", u"", 0, nullptr);
     ID3D12Device* device = nullptr;
     ID3D12CommandQueue* queue = nullptr;
@@ -82,6 +85,7 @@ bool ProbeVtables() {
         h.executeCommandLists = Slot(queue, 10);
     }
     if (window) Win::DestroyWindow(window);
+    if (registered) Win::UnregisterClassW(u"VantorelWebUIProbe", nullptr);
     Drop(chain);
     Drop(factory);
     Drop(queue);
