@@ -15,6 +15,7 @@ const char* const kUsage =
     "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
     "                [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]\n"
     "                [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]\n"
+    "                [--window-log FILE]\n"
     "                [--double] [-- GAME ARGUMENTS...]\n";
 
 namespace {
@@ -115,7 +116,7 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
                           argument == "--player-at" || argument == "--dump-world" || argument == "--browser" ||
                           argument == "--customization" || argument == "--size" ||
                           argument == "--backbuffer-format" || argument == "--clear-color" ||
-                          argument == "--changed-build-byte";
+                          argument == "--changed-build-byte" || argument == "--window-log";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -140,6 +141,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.sdlAudio = value == "sdl";
         } else if (argument == "--dump-world") {
             options.dumpWorld = value;
+        } else if (argument == "--window-log") {
+            options.windowLog = value;
         } else if (argument == "--customization") {
             options.customization = value;
         } else if (argument == "--player-at") {
@@ -203,6 +206,7 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
         arguments.insert(arguments.end(), {"--player-at", FormatNumber(p[0]) + "," + FormatNumber(p[1]) + "," + FormatNumber(p[2])});
     }
     if (options.dumpWorld) arguments.insert(arguments.end(), {"--dump-world", options.dumpWorld->string()});
+    if (options.windowLog) arguments.insert(arguments.end(), {"--window-log", options.windowLog->string()});
     if (options.changedBuildByte) {
         arguments.insert(arguments.end(), {"--changed-build-byte", std::to_string(*options.changedBuildByte)});
     }

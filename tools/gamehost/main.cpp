@@ -49,6 +49,7 @@
 #include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
 #include "tools/gamehost/render_thread.h"
+#include "tools/gamehost/window_thread.h"
 #include "tools/gamehost/loader_config.h"
 #include "tools/gamehost/loader_log.h"
 #include "tools/gamehost/player_events.h"
@@ -196,7 +197,8 @@ constexpr int kMoveWorkers = 2;
 constexpr float kMoveWorkerHz = 120;
 
 void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, ScriptHost& scriptHost,
-               PlayerEventPlayer& player, WorldDump& dump, const GameAudio& audio, RenderThread& render) {
+               PlayerEventPlayer& player, WorldDump& dump, const GameAudio& audio, RenderThread& render,
+               WindowThread& windowThread) {
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
@@ -211,6 +213,7 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
                                              if (options.localDouble) camera.AfterFrame();
                                              afterFrame();
                                              render.Frame();
+                                             windowThread.FrameDone();
                                          },
                                          [&audio] { audio.AfterClockStep(); }});
     if (options.localDouble) camera.End();
@@ -265,7 +268,12 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
 
     Engine::StartEngine();
     Engine::SetSaveLoadListener(&ReportSaveLoad);
-    Win::HWND window = CreateGameWindow();
+    WindowThread windowThread;
+    if (std::string error; !windowThread.Start(options.width, options.height, options.windowLog, error)) {
+        std::fprintf(stderr, "gamehost: %s\n", error.c_str());
+        return 2;
+    }
+    Win::HWND window = windowThread.Window();
     RenderThread render;
     if (std::string error; !render.Start(window, {options.width, options.height, options.backBufferFormat,
                                                   options.clearColor, options.dumpFrame,
@@ -286,12 +294,13 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;
     }
-    RunStates(loader, options, scripts, scriptHost, player, dump, audio, render);
+    RunStates(loader, options, scripts, scriptHost, player, dump, audio, render, windowThread);
     render.Stop();
     ReportScriptCalls(scripts);
     scriptHost.ReportTimes();
     Engine::DestroyGameInstance();
     loader.UnloadPlugins();
+    windowThread.Stop();
     CloseGameWindow(window);
     Engine::StopEngine();
     Report("game", "exit 0");
