@@ -274,6 +274,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         return 2;
     }
     Win::HWND window = windowThread.Window();
+    player.SetGameWindow(window);
     RenderThread render;
     if (std::string error; !render.Start(window, {options.width, options.height, options.backBufferFormat,
                                                   options.clearColor, options.dumpFrame,

@@ -16,6 +16,7 @@
 #include "platform/engine/world.h"
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/loader_log.h"
+#include "tools/gamehost/window_input_events.h"
 
 namespace GameHost {
 namespace {
@@ -71,6 +72,7 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         if (!a.is_array() || a.size() != 2) throw std::runtime_error("an aim is [pitch, yaw]");
         return Aim{a[0].get<float>(), a[1].get<float>()};
     }
+    if (std::optional<decltype(PlayerEvent::action)> input = ReadWindowInput(line)) return *input;
     throw std::runtime_error("no action");
 }
 
@@ -176,6 +178,10 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (const auto* aim = std::get_if<Aim>(&event.action)) {
         if (scripts_) scripts_->SetLocalAim(aim->pitch, aim->yaw);
+        return;
+    }
+    if (IsWindowInput(event.action)) {
+        if (window_) PlayWindowInput(window_, event.action);
         return;
     }
     if (const auto* walk = std::get_if<Walk>(&event.action)) {

@@ -18,6 +18,12 @@
 //   {"at": 7, "moveFlags": 2}             the scripts' move flags from now on (bit 0 crouch,
 //                                         1 sprint, 2 in the air, 3 held walk)
 //   {"at": 8, "aim": [-10, 45]}           the camera's pitch and yaw from now on (degrees)
+//   {"at": 9, "key": {"vk": 87, "down": true}}   the key goes down (or up) in the key-state table
+//                                         and WM_KEYDOWN (WM_KEYUP) is posted to the game window
+//   {"at": 9, "char": "a"}                WM_CHAR for each character
+//   {"at": 9, "mouse": {"x": 500, "y": 330}}     WM_MOUSEMOVE at these client coordinates; with
+//                                         "button": "left"|"middle"|"right" and "down", the button
+//                                         goes down or up there (window_input_events.h)
 // Mounting and unmounting also tell the scripts which car the player sits in.
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +34,7 @@
 
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
+#include "platform/win/window.h"
 
 namespace GameHost {
 
@@ -78,6 +85,18 @@ struct MoveFlags {
 struct Aim {
     float pitch = 0, yaw = 0;
 };
+struct Key {
+    int32_t virtualKey = 0;
+    bool down = false;
+};
+struct Characters {
+    std::u16string text;
+};
+struct Mouse {
+    int32_t x = 0, y = 0;
+    std::optional<int32_t> button;  // the virtual key of the button: 1 left, 4 middle, 2 right
+    bool down = false;
+};
 
 }  // namespace PlayerAction
 
@@ -85,7 +104,8 @@ struct PlayerEvent {
     int64_t at = 0;
     std::variant<PlayerAction::Input, PlayerAction::Equip, PlayerAction::Shoot, PlayerAction::Car,
                  PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
-                 PlayerAction::MoveFlags, PlayerAction::Aim>
+                 PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
+                 PlayerAction::Mouse>
         action;
 };
 
@@ -101,6 +121,9 @@ public:
     PlayerEventPlayer(std::vector<PlayerEvent> events, GameScripts* scripts)
         : events_(std::move(events)), scripts_(scripts) {}
 
+    // The window that the input actions are posted to (none: they are skipped).
+    void SetGameWindow(Win::HWND window) { window_ = window; }
+
     // The host calls this at each frame's start, after the engine's clock moved and before the
     // update, on the game thread: a walk moves the player by the frame's time, as the game's
     // own movement does.
@@ -113,6 +136,7 @@ private:
 
     std::vector<PlayerEvent> events_;
     GameScripts* scripts_;
+    Win::HWND window_ = nullptr;
     size_t next_ = 0;
     std::optional<PlayerAction::Walk> walk_;
     double walkClock_ = 0;  // engine seconds the walk has moved the player to
