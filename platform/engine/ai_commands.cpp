@@ -41,11 +41,10 @@ void CancelRunningOf(const Entity* puppet) {
     std::erase_if(running, [](const Handle<AICommand>& c) { return c->state != AICommand::State::Running; });
 }
 
-Handle<AICommand> NewCommand(const Handle<Entity>& puppet) {
+// The puppet's command from now on.
+void Assign(const Handle<Entity>& puppet, AICommand& command) {
     CancelRunningOf(puppet.Get());
-    Handle<AICommand> command = MakeHandle<AICommand>();
-    command->puppet = WeakHandle<Entity>(puppet);
-    return command;
+    command.puppet = WeakHandle<Entity>(puppet);
 }
 
 // Walks the puppet toward the target; true when it arrived.
@@ -65,21 +64,32 @@ bool Walk(Entity& puppet, const AICommand& command, float dt) {
 Class* AICommand::GetNativeType() { return commandClass; }
 
 Handle<AICommand> StartMoveCommand(const Handle<Entity>& puppet, Vector4 target, MoveType type) {
-    Handle<AICommand> command = NewCommand(puppet);
-    command->move = true;
+    Handle<AICommand> command = MakeHandle<AICommand>();
     command->target = target;
     command->moveType = type;
-    Running().push_back(command);
+    StartMove(puppet, command);
     return command;
 }
 
+void StartMove(const Handle<Entity>& puppet, const Handle<AICommand>& command) {
+    Assign(puppet, *command.Get());
+    command->move = true;
+    command->state = AICommand::State::Running;
+    Running().push_back(command);
+}
+
 Handle<AICommand> TeleportCommand(const Handle<Entity>& puppet, Vector4 position, float yawDegrees) {
-    Handle<AICommand> command = NewCommand(puppet);
+    Handle<AICommand> command = MakeHandle<AICommand>();
+    StartTeleport(puppet, command, position, yawDegrees);
+    return command;
+}
+
+void StartTeleport(const Handle<Entity>& puppet, const Handle<AICommand>& command, Vector4 position, float yawDegrees) {
+    Assign(puppet, *command.Get());
     command->target = position;
     puppet->SetWorldPosition(position);
     puppet->SetWorldOrientation(ToQuaternion({0, 0, yawDegrees}));
     command->state = AICommand::State::Succeeded;
-    return command;
 }
 
 void CancelCommand(AICommand& command) {

@@ -34,6 +34,10 @@ public:
 Handle<AICommand> StartMoveCommand(const Handle<Entity>& puppet, Vector4 target, MoveType type);
 // Puts the puppet at the position and heading at once (its running command is cancelled).
 Handle<AICommand> TeleportCommand(const Handle<Entity>& puppet, Vector4 position, float yawDegrees);
+// The same for a command made elsewhere (the scripts' own command objects): a move command with
+// its target and move type set, and a teleport.
+void StartMove(const Handle<Entity>& puppet, const Handle<AICommand>& command);
+void StartTeleport(const Handle<Entity>& puppet, const Handle<AICommand>& command, Vector4 position, float yawDegrees);
 // Cancels the command unless it already succeeded.
 void CancelCommand(AICommand& command);
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/ai_controller.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/character_customization.h"
@@ -53,6 +54,7 @@ void Register() {
     RegisterStatPoolTypes(types);
     RegisterAICommandTypes(types);
     RegisterAIAgentTypes(types);
+    RegisterAIControllerTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterRecordTypes(types);

@@ -196,7 +196,8 @@ uint64_t TeleportCount() {
 
 void RegisterWorldTypes(TypeSystem& types) {
     puppetClass = RegisterClass<Puppet>(types, "gamePuppet", "gameObject");
-    // The scripts' own class between the engine's puppet and its kinds; it has no native code.
+    // The scripts' own class between the engine's puppet and its kinds; its natives are
+    // ai_controller.cpp's.
     scriptedPuppetClass = NewTypeObject<AbstractClass>("ScriptedPuppet", puppetClass);
     types.RegisterType(scriptedPuppetClass, types.NextAsyncTypeId());
     playerPuppetClass = RegisterClass<PlayerPuppet>(types, "PlayerPuppet", "ScriptedPuppet");

@@ -1,5 +1,6 @@
 // The by-name methods of the network game system as the bundle's scripts give them: the ticks'
 // orders, the character lines' routing, the timer, spawning, moves and the health of copies.
+#include "platform/engine/ai_controller.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/script_world_api.h"
@@ -16,6 +17,18 @@ using ScriptVM::Answer;
 const Engine::EntityID kCopy{0x1234567};
 
 float HealthOf(Engine::EntityID entity) { return Engine::StatPoolPercent(entity, Engine::StatPool::Health); }
+
+bool IsDead(const Engine::Handle<Engine::IScriptable>& puppet) { return static_cast<Engine::Puppet*>(puppet.Get())->dead; }
+
+Engine::Vector4 PositionOf(const Engine::Handle<Engine::IScriptable>& entity) {
+    return static_cast<Engine::Entity*>(entity.Get())->WorldPosition();
+}
+
+// The engine's state of a command the scripts returned; NotExecuting for none.
+Engine::AICommandState StateOf(const Engine::Handle<Engine::IScriptable>& command) {
+    auto* engineCommand = dynamic_cast<Engine::AICommand*>(command.Get());
+    return engineCommand ? Engine::StateOf(*engineCommand) : Engine::AICommandState::NotExecuting;
+}
 
 class NetworkCallbacks : public BundleScripts {
 protected:
@@ -151,25 +164,53 @@ TEST_F(NetworkCallbacks, ACopyWalksByAIOnlyWhenTheMoveIsWorthIt) {
         {"sprinting", 12.0f, 3, false, true, "type 2 stop=false start=false nav=false near=0.1 x=12.0"},
         {"beyond sprinting", 5.0f, 7, false, true, "type 2 stop=false start=false nav=false near=0.1 x=5.0"},
         {"dead", 3.0f, 2, true, true, "none"},
-        {"without AI", 3.0f, 2, false, false, "none"},
+        {"without AI (the local player)", 3.0f, 2, false, false, "none"},
     };
-    auto copy = Copy({0, 0, 0, 1});
     for (const auto& c : cases) {
         Recording().Clear();
-        Program("ScriptedPuppet.IsDead", Answer::Value(c.dead));
-        Program("ScriptedPuppet.GetAIControllerComponent", c.hasAI ? Answer::Object() : Answer::Sequence({}));
-        auto command = CallNet<Engine::Handle<Engine::IScriptable>>("MoveRemotePuppet", copy, Engine::Vector4{c.distance, 0, 0, 1},
-                                                                    90.0f, c.moveClass);
+        Engine::Handle<Engine::Puppet> puppet = c.hasAI ? Engine::Handle<Engine::Puppet>(Engine::MakeHandle<Engine::NPCPuppet>())
+                                                        : Engine::Handle<Engine::Puppet>(Engine::MakeHandle<Engine::PlayerPuppet>());
+        puppet->entityId = kCopy;
+        puppet->dead = c.dead;
+        auto command = CallNet<Engine::Handle<Engine::IScriptable>>("MoveRemotePuppet", Engine::Handle<Engine::IScriptable>(puppet.Get()),
+                                                                    Engine::Vector4{c.distance, 0, 0, 1}, 90.0f, c.moveClass);
         EXPECT_EQ(CallGlobal<std::string>("Vantorel.Tests.TestMoveText", command), c.move) << c.what;
-        size_t sent = c.move == "none" ? 0 : 1;
-        EXPECT_EQ(CallsOf("AIHumanComponent.SendCommand").size(), sent) << c.what;
-        EXPECT_EQ(CallsOf("AIHumanComponent.ForceTickNextFrame").size(), sent) << c.what;
+        bool sent = c.move != "none";
+        EXPECT_EQ(StateOf(command), sent ? Engine::AICommandState::Executing : Engine::AICommandState::NotExecuting) << c.what;
+        EXPECT_EQ(CallsOf("AIHumanComponent.ForceTickNextFrame").size(), sent ? 1u : 0u) << c.what;
     }
     Engine::Handle<Engine::IScriptable> nothing;
     EXPECT_EQ(CallGlobal<std::string>("Vantorel.Tests.TestMoveText",
                                       CallNet<Engine::Handle<Engine::IScriptable>>("MoveRemotePuppet", nothing,
                                                                                    Engine::Vector4{1, 0, 0, 1}, 0.0f, 2)),
               "none");
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(NetworkCallbacks, ACopysAICommandWalksItUntilArrivalOrUntilStopped) {
+    Load();
+    auto copy = Copy({0, 0, 0, 1});
+    auto run = CallNet<Engine::Handle<Engine::IScriptable>>("MoveRemotePuppet", copy, Engine::Vector4{3, 0, 0, 1}, 0.0f, 2);
+    Engine::StepAICommands(0.25f);
+    EXPECT_NEAR(PositionOf(copy).X, 1.0f, 1e-4) << "running: 4 m/s";
+    CallNetVoid("StopAICommand", copy, run);
+    EXPECT_EQ(StateOf(run), Engine::AICommandState::Cancelled);
+    Engine::StepAICommands(0.25f);
+    EXPECT_NEAR(PositionOf(copy).X, 1.0f, 1e-4) << "stopped";
+
+    auto walk = CallNet<Engine::Handle<Engine::IScriptable>>("MoveRemotePuppet", copy, Engine::Vector4{2, 0, 0, 1}, 0.0f, 1);
+    for (int i = 0; i < 4; ++i) Engine::StepAICommands(0.25f);
+    EXPECT_EQ(StateOf(walk), Engine::AICommandState::Success);
+    EXPECT_NEAR(PositionOf(copy).X, 2.0f, 0.1f);
+    CallNetVoid("StopAICommand", copy, walk);
+    EXPECT_EQ(StateOf(walk), Engine::AICommandState::Success) << "a command that arrived stays arrived";
+
+    auto teleport = CallNet<Engine::Handle<Engine::IScriptable>>("TeleportPuppet", copy, Engine::Vector4{7, 8, 9, 1}, 90.0f);
+    EXPECT_EQ(StateOf(teleport), Engine::AICommandState::Success);
+    EXPECT_EQ(PositionOf(copy).Y, 8.0f);
+    EXPECT_NEAR(Engine::QuaternionToEulerAngles(static_cast<Engine::Entity*>(copy.Get())->WorldOrientation()).Yaw, 90.0f, 1e-3);
+    EXPECT_EQ(FirstArguments("ScriptedPuppet.EnableCollision"), std::vector<nlohmann::json>{false});
+    EXPECT_EQ(CallsOf("AIHumanComponent.ForceTickNextFrame").size(), 3u);
     EXPECT_EQ(Errors(), "");
 }
 
@@ -204,7 +245,7 @@ TEST_F(NetworkCallbacks, ACopysHealthFallPlaysAHitAndItsPoolFollowsTheServer) {
         for (const auto& call : CallsOf("NetworkGameSystem.LayerPause")) pauses.push_back(call.arguments[1].get<float>());
         EXPECT_EQ(pauses, s.pauses) << s.what;
         EXPECT_NEAR(HealthOf(kCopy), s.pool, 1e-4) << s.what;
-        EXPECT_TRUE(CallsOf("ScriptedPuppet.Kill").empty()) << s.what;
+        EXPECT_FALSE(IsDead(copy)) << s.what;
     }
     for (const nlohmann::json& arguments : EngineCallsOf("RequestSettingStatPoolValue")) {
         EXPECT_EQ(arguments[1], "Health");
@@ -233,7 +274,7 @@ TEST_F(NetworkCallbacks, WithTheDownKillADeadCopyIsReleasedKilledAndFallsAsARagd
     ASSERT_EQ(cleared.size(), 1u);
     EXPECT_EQ(cleared[0].arguments[1], "Default");
     EXPECT_EQ(HealthOf(kCopy), 0.0f);
-    EXPECT_EQ(CallsOf("ScriptedPuppet.Kill").size(), 1u);
+    EXPECT_TRUE(IsDead(copy)) << "killed";
     EXPECT_EQ(FirstArguments("CreateForceRagdollEvent"), std::vector<nlohmann::json>{"VantorelDowned"});
     EXPECT_EQ(CallsOf("Entity.QueueEvent").size(), 1u);
 }
