@@ -8,12 +8,15 @@
 #include "platform/engine/ai_controller.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
+#include "platform/engine/blackboards.h"
+#include "platform/engine/camera_system.h"
 #include "platform/engine/character_customization.h"
 #include "platform/engine/animation_features.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/stat_pools.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/god_modes.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/physical_destruction.h"
@@ -55,6 +58,9 @@ void Register() {
     RegisterAICommandTypes(types);
     RegisterAIAgentTypes(types);
     RegisterAIControllerTypes(types);
+    RegisterBlackboardTypes(types);
+    RegisterCameraSystemTypes(types);
+    RegisterGodModeTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterRecordTypes(types);

@@ -3,11 +3,14 @@
 #include <atomic>
 
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/blackboards.h"
+#include "platform/engine/camera_system.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/stat_pools.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_classes.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/god_modes.h"
 #include "platform/engine/script_systems.h"
 
 namespace Engine {
@@ -51,6 +54,9 @@ void CreateGameInstance() {
     CreateWorldSystems(*current->framework->gameInstance);
     CreateDelaySystem(*current->framework->gameInstance);
     CreateStatPoolsSystem(*current->framework->gameInstance);
+    CreateBlackboardSystem(*current->framework->gameInstance);
+    CreateCameraSystem(*current->framework->gameInstance);
+    CreateGodModeSystem(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/type_system.h"
 #include "tests/scriptface/bundle_machine.h"
 
 namespace ScriptFace {
@@ -97,6 +98,12 @@ void BundleScripts::RunFrames(int count, double dt) {
 }
 
 void BundleScripts::SetKnob(const std::string& key, float value) { ScriptFace::SetKnob(key, value); }
+
+void BundleScripts::RemoveGameSystem(const char* engineClass) {
+    Engine::Class* type = Engine::TypeSystem::Get().GetClass(engineClass);
+    ASSERT_NE(type, nullptr) << engineClass;
+    Engine::CurrentGameInstance()->systemMap.erase(type);
+}
 
 void BundleScripts::SetNetworkPresent(bool present) { ScriptFace::SetNetworkPresent(present); }
 

@@ -87,6 +87,8 @@ protected:
     void RunFrames(int count, double dt);
     // A knob of the plug-in's options; absent knobs answer the caller's fallback.
     void SetKnob(const std::string& key, float value);
+    // The game instance loses its system of that engine class, as a game without it.
+    void RemoveGameSystem(const char* engineClass);
     // Whether GameInstance.GetNetworkGameSystem finds the plug-in's system.
     void SetNetworkPresent(bool present);
 

@@ -1,7 +1,10 @@
 // The by-name methods of the network game system as the bundle's scripts give them: the ticks'
 // orders, the character lines' routing, the timer, spawning, moves and the health of copies.
 #include "platform/engine/ai_controller.h"
+#include "platform/engine/blackboards.h"
+#include "platform/engine/camera_system.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/god_modes.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/script_world_api.h"
 #include "platform/engine/stat_pools.h"
@@ -267,12 +270,12 @@ TEST_F(NetworkCallbacks, WithTheDownKillADeadCopyIsReleasedKilledAndFallsAsARagd
     SetKnob("copy_down_kill", 1);
     Load();
     auto copy = Copy({0, 0, 0, 1});
-    Program("GameInstance.GetGodModeSystem", Answer::Object());
+    Engine::AddGodMode(kCopy, Engine::GodMode::Immortal, "Default");
+    Engine::AddGodMode(kCopy, Engine::GodMode::Invulnerable, "Quest");
     CallNetVoid("ApplyRemoteHealth", copy, 0.0f, 100.0f, true);
     EXPECT_EQ(Notes(), std::vector<std::string>{"guard release"});
-    auto cleared = CallsOf("GodModeSystem.ClearGodMode");
-    ASSERT_EQ(cleared.size(), 1u);
-    EXPECT_EQ(cleared[0].arguments[1], "Default");
+    EXPECT_FALSE(Engine::HasGodMode(kCopy, Engine::GodMode::Immortal)) << "the default god mode is gone";
+    EXPECT_TRUE(Engine::HasGodMode(kCopy, Engine::GodMode::Invulnerable)) << "another source's stays";
     EXPECT_EQ(HealthOf(kCopy), 0.0f);
     EXPECT_TRUE(IsDead(copy)) << "killed";
     EXPECT_EQ(FirstArguments("CreateForceRagdollEvent"), std::vector<nlohmann::json>{"VantorelDowned"});
@@ -327,8 +330,6 @@ TEST_F(NetworkCallbacks, TheLocalPlayersHealthIsAPerCentOfItsMaximumAndAliveWith
 
 TEST_F(NetworkCallbacks, LocalMoveFlagsReadThePlayersStates) {
     Load();
-    Program("GameInstance.GetBlackboardSystem", Answer::Object());
-    Program("BlackboardSystem.GetLocalInstanced", Answer::Object());
     // Locomotion: 0 default, 1 crouch, 2 sprint, 3 crouch sprint; detailed: 1 stand, 3 crouch,
     // 4 sprint, 14 fall, 18 jump, 30 crouch sprint, 13 ladder jump, 23 landing.
     const struct {
@@ -340,19 +341,42 @@ TEST_F(NetworkCallbacks, LocalMoveFlagsReadThePlayersStates) {
     EXPECT_EQ(CallNet<int32_t>("LocalMoveFlags"), 0) << "no player";
     EXPECT_FALSE(CallNet<bool>("IsLocalCrouching"));
     Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1});
+    EXPECT_EQ(CallNet<int32_t>("LocalMoveFlags"), 0) << "no state machine yet";
+    auto states = Engine::LocalBlackboard({0x7}, Engine::kPlayerStateMachine);
     for (const auto& c : cases) {
-        Program("IBlackboard.GetInt", Answer::Sequence({c.locomotion, c.detailed, c.locomotion}));
+        states->SetInt("Locomotion", c.locomotion);
+        states->SetInt("LocomotionDetailed", c.detailed);
         EXPECT_EQ(CallNet<int32_t>("LocalMoveFlags"), c.flags) << c.locomotion << " " << c.detailed;
         EXPECT_EQ(CallNet<bool>("IsLocalCrouching"), (c.flags & 1) != 0) << c.locomotion;
     }
+    EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(NetworkCallbacks, LocalAimIsTheCamerasPitchAndYawInDegrees) {
+    Load();
+    Engine::SetCameraForward({1, 0, 0, 0});
+    EXPECT_EQ(CallNet<Engine::Vector4>("LocalAim").Y, 0.0f) << "no player";
+    Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1});
+    const struct {
+        Engine::Vector4 forward;
+        float pitch, yaw;
+    } cases[] = {
+        {{0, 1, 0, 0}, 0, 0}, {{1, 0, 0, 0}, 0, -90}, {{-1, -1, 0, 0}, 0, 135}, {{0, 1, 1, 0}, 45, 0}, {{0, 0, -1, 0}, -90, 0},
+    };
+    for (const auto& c : cases) {
+        Engine::SetCameraForward(c.forward);
+        Engine::Vector4 aim = CallNet<Engine::Vector4>("LocalAim");
+        EXPECT_NEAR(aim.X, c.pitch, 1e-3) << c.forward.X << " " << c.forward.Y << " " << c.forward.Z;
+        EXPECT_NEAR(aim.Y, c.yaw, 1e-3) << c.forward.X << " " << c.forward.Y << " " << c.forward.Z;
+    }
+}
 
-// The stand-in game has no god modes, cameras, blackboards, spatial queries, effects or
-// teleports: each callback that needs one does nothing and stops without a script error.
+// A game without god modes, cameras, blackboards, spatial queries, effects or teleports: each
+// callback that needs one does nothing and stops without a script error.
 TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoError) {
     SetKnob("copy_down_kill", 1);
     Load();
+    for (const char* system : {"gameGodModeSystem", "gameCameraSystem", "gameBlackboardSystem"}) RemoveGameSystem(system);
     Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1});
     Program("Entity.IsAttached", Answer::Value(true));
     Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
@@ -369,8 +393,7 @@ TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoErr
     CallNetVoid("TeleportVehicle", vehicle, Engine::Vector4{1, 2, 3, 1}, Engine::Quaternion{0, 0, 0, 1});
 
     EXPECT_EQ(Errors(), "");
-    for (const char* member : {"GodModeSystem.ClearGodMode",
-                               "CameraSystem.GetActiveCameraForward", "SpatialQueriesSystem.Overlap",
+    for (const char* member : {"SpatialQueriesSystem.Overlap",
                                "SpatialQueriesSystem.SyncRaycastByCollisionGroup", "EffectSystem.RunStaticEffect",
                                "TeleportationFacility.Teleport"}) {
         EXPECT_TRUE(CallsOf(member).empty()) << member;

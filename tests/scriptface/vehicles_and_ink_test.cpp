@@ -1,5 +1,6 @@
 // Remote cars as the bundle's scripts handle them (the floor under a car, props ahead of it, its
 // blackboard), and the ink style kit's widgets.
+#include "platform/engine/blackboards.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/resource_path.h"
@@ -96,24 +97,32 @@ TEST_F(RemoteCars, PropsAheadOfAMovingCarArePushedFromABoxThatGrowsWithSpeed) {
 
 TEST_F(RemoteCars, TheBoardGivesThePreviousRpmAndTakesTheNewValues) {
     Load();
-    auto car = Car({0, 0, 0, 1});
+    Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
+    car->entityId = {0x2345678};
+    car->rpm = 1500;
+    Engine::Handle<Engine::IScriptable> entity(car.Get());
     Program("Entity.IsAttached", Answer::Value(true));
-    Program("VehicleObject.GetBlackboard", Answer::Object());
-    Program("IBlackboard.GetFloat", Answer::Sequence({1500.0, 6000.0}));  // RPMValue, then RPMMax
-    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", car, 12.0f, 2500.0f, int32_t{3}, 7000.0f), 1500.0f);
-    EXPECT_EQ(CallsBeginning("IBlackboard.Set"),
-              (std::vector<std::string>{R"(IBlackboard.SetFloat["SpeedValue",12.0])", R"(IBlackboard.SetFloat["RPMValue",2500.0])",
-                                        R"(IBlackboard.SetInt["GearValue",3])", R"(IBlackboard.SetFloat["RPMMax",7000.0])"}));
+    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 12.0f, 2500.0f, int32_t{3}, 7000.0f), 1500.0f);
+    auto board = Engine::VehicleBlackboard(*car.Get());
+    EXPECT_EQ(car->rpm, 2500.0f) << "the car's engine speed is the board's";
+    EXPECT_EQ(board->GetFloat("SpeedValue"), 12.0f);
+    EXPECT_EQ(board->GetInt("GearValue"), 3);
+    EXPECT_EQ(board->GetFloat("RPMMax"), 7000.0f);
 
-    Recording().Clear();
-    Program("IBlackboard.GetFloat", Answer::Sequence({2500.0, 7000.5}));
-    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", car, 13.0f, 2600.0f, int32_t{3}, 7000.0f), 2500.0f);
-    EXPECT_EQ(CallsBeginning("IBlackboard.Set").size(), 3u) << "a maximum within 1 stays";
+    board->SetFloat("RPMMax", 7000.5f);
+    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 13.0f, 2600.0f, int32_t{4}, 7000.0f), 2500.0f);
+    EXPECT_EQ(board->GetFloat("RPMMax"), 7000.5f) << "a maximum within 1 stays";
+    EXPECT_EQ(board->GetInt("GearValue"), 4);
+    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 13.0f, 2600.0f, int32_t{4}, 0.0f), 2600.0f);
+    EXPECT_EQ(board->GetFloat("RPMMax"), 7000.5f) << "no maximum given";
 
-    Program("VehicleObject.GetBlackboard", Answer::Sequence({}));
-    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", car, 1.0f, 1.0f, int32_t{1}, 0.0f), -1.0f) << "no blackboard";
     Program("Entity.IsAttached", Answer::Value(false));
-    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", car, 1.0f, 1.0f, int32_t{1}, 0.0f), -1.0f) << "not attached";
+    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 1.0f, 1.0f, int32_t{1}, 0.0f), -1.0f) << "not attached";
+    Program("Entity.IsAttached", Answer::Value(true));
+    RemoveGameSystem("gameBlackboardSystem");
+    EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 1.0f, 1.0f, int32_t{1}, 0.0f), -1.0f) << "no blackboard";
+    EXPECT_EQ(car->rpm, 2600.0f);
+    EXPECT_EQ(Errors(), "");
 }
 
 using InkStyle = BundleScripts;
