@@ -9,6 +9,7 @@
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/blackboards.h"
+#include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/character_customization.h"
 #include "platform/engine/animation_features.h"
@@ -61,6 +62,7 @@ void Register() {
     RegisterBlackboardTypes(types);
     RegisterCameraSystemTypes(types);
     RegisterGodModeTypes(types);
+    RegisterBoxWorldTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterRecordTypes(types);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/blackboards.h"
+#include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/stat_pools.h"
@@ -57,6 +58,7 @@ void CreateGameInstance() {
     CreateBlackboardSystem(*current->framework->gameInstance);
     CreateCameraSystem(*current->framework->gameInstance);
     CreateGodModeSystem(*current->framework->gameInstance);
+    CreateSpatialQueriesSystem(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);
 }
 

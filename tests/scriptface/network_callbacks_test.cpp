@@ -376,7 +376,8 @@ TEST_F(NetworkCallbacks, LocalAimIsTheCamerasPitchAndYawInDegrees) {
 TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoError) {
     SetKnob("copy_down_kill", 1);
     Load();
-    for (const char* system : {"gameGodModeSystem", "gameCameraSystem", "gameBlackboardSystem"}) RemoveGameSystem(system);
+    for (const char* system : {"gameGodModeSystem", "gameCameraSystem", "gameBlackboardSystem", "gameSpatialQueriesSystem",
+                               "gameTeleportationFacility"}) RemoveGameSystem(system);
     Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1});
     Program("Entity.IsAttached", Answer::Value(true));
     Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
@@ -393,11 +394,8 @@ TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoErr
     CallNetVoid("TeleportVehicle", vehicle, Engine::Vector4{1, 2, 3, 1}, Engine::Quaternion{0, 0, 0, 1});
 
     EXPECT_EQ(Errors(), "");
-    for (const char* member : {"SpatialQueriesSystem.Overlap",
-                               "SpatialQueriesSystem.SyncRaycastByCollisionGroup", "EffectSystem.RunStaticEffect",
-                               "TeleportationFacility.Teleport"}) {
-        EXPECT_TRUE(CallsOf(member).empty()) << member;
-    }
+    EXPECT_TRUE(CallsOf("EffectSystem.RunStaticEffect").empty());
+    EXPECT_EQ(car->WorldPosition(), (Engine::Vector4{0, 0, 0, 1})) << "not teleported";
     EXPECT_EQ(Notes(), std::vector<std::string>{"guard release"}) << "the rest still goes on";
     EXPECT_EQ(HealthOf(kCopy), 0.0f);
 }

@@ -1,6 +1,7 @@
 // Remote cars as the bundle's scripts handle them (the floor under a car, props ahead of it, its
 // blackboard), and the ink style kit's widgets.
 #include "platform/engine/blackboards.h"
+#include "platform/engine/box_world.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/resource_path.h"
@@ -19,80 +20,80 @@ protected:
         car->SetWorldPosition(at);
         return Engine::Handle<Engine::IScriptable>(car.Get());
     }
-    static nlohmann::json Hit(float z) { return {{"position", {{"X", 0}, {"Y", 0}, {"Z", z}, {"W", 1}}}, {"hit", true}}; }
-    static nlohmann::json Miss() { return {{"position", {{"X", 0}, {"Y", 0}, {"Z", 0}, {"W", 0}}}, {"hit", false}}; }
+};
+
+// A box of the group whose top is at `top`, 1 m high, under the point (1, 2).
+struct Slab {
+    const char* group;
+    float top;
+    float x = 1;
 };
 
 TEST_F(RemoteCars, TheFloorIsTheHigherOfTheStaticAndTerrainHits) {
     Load();
-    Program("GameInstance.GetSpatialQueriesSystem", Answer::Object());
     auto car = Car({0, 0, 10, 1});
     const struct {
-        nlohmann::json onStatic, onTerrain;
+        std::string what;
+        std::vector<Slab> slabs;
         float floor;
     } cases[] = {
-        {Hit(3), Hit(5), 5},
-        {Hit(6), Hit(5), 6},
-        {Hit(4), Miss(), 4},
-        {Miss(), Hit(-2), -2},
-        {Miss(), Miss(), -100000},
+        {"terrain above static", {{"Static", 3}, {"Terrain", 5}}, 5},
+        {"static above terrain", {{"Static", 6}, {"Terrain", 5}}, 6},
+        {"static only", {{"Static", 4}}, 4},
+        {"terrain only", {{"Terrain", 2.5f}}, 2.5f},
+        {"below the ray's end (8 m down)", {{"Terrain", 1.5f}}, -100000},
+        {"beside the point", {{"Static", 6, 3.5f}}, -100000},
+        {"another group", {{"Dynamic", 6}}, -100000},
+        {"the ray starts inside (2.5 m up)", {{"Static", 13}}, 12.5f},
+        {"nothing", {}, -100000},
     };
     for (const auto& c : cases) {
-        Recording().Clear();
-        Program("SpatialQueriesSystem.SyncRaycastByCollisionGroup", Answer::Sequence({c.onStatic, c.onTerrain}));
-        EXPECT_FLOAT_EQ(CallNet<float>("VehicleFloor", car, Engine::Vector4{1, 2, 10, 1}), c.floor);
-        auto rays = CallsOf("SpatialQueriesSystem.SyncRaycastByCollisionGroup");
-        ASSERT_EQ(rays.size(), 2u);
-        EXPECT_EQ(rays[0].arguments[2], "Static");
-        EXPECT_EQ(rays[1].arguments[2], "Terrain");
-        EXPECT_FLOAT_EQ(rays[0].arguments[0]["Z"].get<float>(), 12.5f) << "from 2.5 m above";
-        EXPECT_FLOAT_EQ(rays[0].arguments[1]["Z"].get<float>(), 2.0f) << "to 8 m below";
+        Engine::ClearWorldBoxes();
+        for (const Slab& slab : c.slabs) Engine::AddWorldBox(slab.group, {{slab.x, 2, slab.top - 0.5f, 1}, {1, 1, 0.5f, 0}});
+        EXPECT_FLOAT_EQ(CallNet<float>("VehicleFloor", car, Engine::Vector4{1, 2, 10, 1}), c.floor) << c.what;
     }
     Engine::Handle<Engine::NPCPuppet> npc = Engine::MakeHandle<Engine::NPCPuppet>();
-    EXPECT_FLOAT_EQ(CallNet<float>("VehicleFloor", Engine::Handle<Engine::IScriptable>(npc.Get()), Engine::Vector4{1, 2, 10, 1}), -100000);
+    EXPECT_FLOAT_EQ(CallNet<float>("VehicleFloor", Engine::Handle<Engine::IScriptable>(npc.Get()), Engine::Vector4{1, 2, 10, 1}), -100000)
+        << "no vehicle";
+    EXPECT_EQ(Errors(), "");
 }
 
+// The box ahead of a car at (100, 200, 5): at 10 m/s along +Y it is 1.2 m deep, centred 3.5 m
+// ahead and 0.7 m up, 1 m to each side (X 99 to 101, Y 202.3 to 204.7, Z 5.1 to 6.3); at 40 m/s
+// along +X it is 1.8 m deep, centred 4.1 m ahead and turned (X 102.3 to 105.9, Y 199 to 201).
 TEST_F(RemoteCars, PropsAheadOfAMovingCarArePushedFromABoxThatGrowsWithSpeed) {
     Load();
-    Program("GameInstance.GetSpatialQueriesSystem", Answer::Object());
     Program("GameInstance.GetGameEffectSystem", Answer::Object());
     Program("Entity.IsAttached", Answer::Value(true));
     auto car = Car({100, 200, 5, 1});
-
-    CallNetVoid("PushPropsAhead", car, Engine::Vector4{0.6f, 0.6f, 3.0f, 0}, 2.0f);
-    EXPECT_TRUE(CallsOf("SpatialQueriesSystem.Overlap").empty()) << "below 1 m/s on the ground";
-
-    // 10 m/s along +Y: depth 0.6 + 0.6 = 1.2, the centre 3.5 m ahead and 0.7 m up.
-    Program("SpatialQueriesSystem.Overlap", Answer::Sequence({false, true}));
-    CallNetVoid("PushPropsAhead", car, Engine::Vector4{0, 10, 0, 0}, 2.0f);
-    auto boxes = CallsOf("SpatialQueriesSystem.Overlap");
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].arguments[3], "Dynamic");
-    EXPECT_EQ(boxes[1].arguments[3], "Destructible");
-    const nlohmann::json& centre = boxes[0].arguments[0];
-    EXPECT_NEAR(centre["X"].get<float>(), 100.0f, 1e-4);
-    EXPECT_NEAR(centre["Y"].get<float>(), 203.5f, 1e-4);
-    EXPECT_NEAR(centre["Z"].get<float>(), 5.7f, 1e-4);
-    const nlohmann::json& half = boxes[0].arguments[1];
-    EXPECT_NEAR(half["X"].get<float>(), 1.0f, 1e-5);
-    EXPECT_NEAR(half["Y"].get<float>(), 1.2f, 1e-5);
-    EXPECT_NEAR(half["Z"].get<float>(), 0.6f, 1e-5);
-    EXPECT_NEAR(boxes[0].arguments[2]["Yaw"].get<float>(), 0.0f, 1e-4);
-    auto effects = CallsOf("EffectSystem.RunStaticEffect");
-    ASSERT_EQ(effects.size(), 1u);
-    EXPECT_EQ(effects[0].arguments[0], "physicalImpulseSphere");
-    EXPECT_FLOAT_EQ(effects[0].arguments[2].get<float>(), 2.0f);
-
-    // 40 m/s along +X: the depth stops at 1.8; nothing in the box, nothing pushed.
-    Recording().Clear();
-    Program("SpatialQueriesSystem.Overlap", Answer::Value(false));
-    CallNetVoid("PushPropsAhead", car, Engine::Vector4{40, 0, 0, 0}, 2.0f);
-    boxes = CallsOf("SpatialQueriesSystem.Overlap");
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NEAR(boxes[0].arguments[0]["X"].get<float>(), 104.1f, 1e-4);
-    EXPECT_NEAR(boxes[0].arguments[1]["Y"].get<float>(), 1.8f, 1e-5);
-    EXPECT_NEAR(boxes[0].arguments[2]["Yaw"].get<float>(), -90.0f, 1e-3);
-    EXPECT_TRUE(CallsOf("EffectSystem.RunStaticEffect").empty());
+    const struct {
+        std::string what;
+        Engine::Vector4 velocity;
+        const char* group;
+        Engine::Vector4 prop;  // a cube of 10 cm
+        bool pushed;
+    } cases[] = {
+        {"slow", {0.6f, 0.6f, 3.0f, 0}, "Dynamic", {100, 201, 5.7f, 1}, false},
+        {"a prop at the front edge", {0, 10, 0, 0}, "Dynamic", {100, 204.74f, 5.7f, 1}, true},
+        {"just beyond the front edge", {0, 10, 0, 0}, "Destructible", {100, 204.8f, 5.7f, 1}, false},
+        {"a breakable prop at the side", {0, 10, 0, 0}, "Destructible", {100.9f, 203, 5.7f, 1}, true},
+        {"a wall is no prop", {0, 10, 0, 0}, "Static", {100, 203.5f, 5.7f, 1}, false},
+        {"under the box", {0, 10, 0, 0}, "Dynamic", {100, 203.5f, 5.0f, 1}, false},
+        {"fast: the deep end along +X", {40, 0, 0, 0}, "Dynamic", {105.94f, 200, 5.7f, 1}, true},
+        {"fast: beyond the side", {40, 0, 0, 0}, "Dynamic", {104.1f, 201.1f, 5.7f, 1}, false},
+    };
+    for (const auto& c : cases) {
+        Recording().Clear();
+        Engine::ClearWorldBoxes();
+        Engine::AddWorldBox(c.group, {c.prop, {0.05f, 0.05f, 0.05f, 0}});
+        CallNetVoid("PushPropsAhead", car, c.velocity, 2.0f);
+        auto effects = CallsOf("EffectSystem.RunStaticEffect");
+        ASSERT_EQ(effects.size(), c.pushed ? 1u : 0u) << c.what;
+        if (!c.pushed) continue;
+        EXPECT_EQ(effects[0].arguments[0], "physicalImpulseSphere");
+        EXPECT_FLOAT_EQ(effects[0].arguments[2].get<float>(), 2.0f);
+    }
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(RemoteCars, TheBoardGivesThePreviousRpmAndTakesTheNewValues) {
