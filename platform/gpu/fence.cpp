@@ -33,19 +33,19 @@ HRESULT Fence::SetEventOnCompletion(UINT64 value, HANDLE event) {
     return S_OK;
 }
 
+// The events are set before anyone can read the new value: a waiter that sees the value reached
+// may close its event at once, and a signal still on its way would then set a closed handle.
 HRESULT Fence::Signal(UINT64 value) {
-    std::vector<HANDLE> due;
     {
         std::lock_guard lock(mutex_);
         value_ = value;
         std::erase_if(waiters_, [&](const Waiter& w) {
             if (w.value > value) return false;
-            due.push_back(w.event);
+            Win::SetEvent(w.event);
             return true;
         });
     }
     reached_.notify_all();
-    for (HANDLE event : due) Win::SetEvent(event);
     return S_OK;
 }
 
