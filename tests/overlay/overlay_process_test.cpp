@@ -1,6 +1,7 @@
-// The page's input capture in the stand-in game: the player's keys reach the game window's
-// procedure until a server line gives the page focus; from then on typed keys reach the page's
-// field and never the game, and the key the player held before is released to the game.
+// The page's input capture in the stand-in game: the player's keys and clicks reach the game
+// window's procedure until a server line gives the page focus; from then on typed keys reach the
+// page's field and clicks its button, never the game, and the key the player held before is
+// released to the game.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ constexpr int kW = 87, kA = 65;
 
 // W held from the first frame, repeating as a held key does (the capture learns what the game
 // holds from the messages it passes on, and it takes the window some time after the first
-// frame); "a" typed every half second, for two minutes of frames.
+// frame); "a" typed and a left click at (50, 40) every half second, for two minutes of frames.
 std::string PlayerInput() {
     std::string lines = "{\"at\": -1, \"key\": {\"vk\": 87, \"down\": true}}\n";
     for (int frame = 0; frame < 7200; frame += 30) {
@@ -32,11 +33,13 @@ std::string PlayerInput() {
         lines += at + "\"key\": {\"vk\": 65, \"down\": true}}\n";
         lines += at + "\"char\": \"a\"}\n";
         lines += at + "\"key\": {\"vk\": 65, \"down\": false}}\n";
+        lines += at + "\"mouse\": {\"x\": 50, \"y\": 40, \"button\": \"left\", \"down\": true}}\n";
+        lines += at + "\"mouse\": {\"x\": 50, \"y\": 40, \"button\": \"left\", \"down\": false}}\n";
     }
     return lines;
 }
 
-TEST(OverlayProcessTest, TheFocusedPageGetsTypedKeysAndTheGameItsHeldKeyReleased) {
+TEST(OverlayProcessTest, TheFocusedPageGetsTypedKeysAndClicksAndTheGameItsHeldKeyReleased) {
     if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
     const fs::path script =
         GameServerProcess::WriteScript("overlay-focus", WebUITesting::EverySecond("UI|demo:focus|{}"));
@@ -45,11 +48,17 @@ TEST(OverlayProcessTest, TheFocusedPageGetsTypedKeysAndTheGameItsHeldKeyReleased
     GameFolder game;
     fs::create_directories(game.PluginFolder() / "ui");
     std::ofstream(game.PluginFolder() / "ui" / "index.html")
-        << "<!doctype html><input id=field><script src=app.js></script>";
+        << "<!doctype html><body style='margin:0'>"
+           "<button id=button style='position:fixed;left:0;top:0;width:200px;height:100px'>go</button>"
+           "<input id=field style='position:fixed;top:200px'><script src=app.js></script>";
     std::ofstream(game.PluginFolder() / "ui" / "app.js")
         << "const field = document.getElementById('field');\n"
            "window.vantorel.on('demo:focus', () => { window.vantorel.focus(true); field.focus(); });\n"
-           "field.addEventListener('input', () => window.vantorel.log('typed ' + field.value));\n";
+           "field.addEventListener('input', () => window.vantorel.log('typed ' + field.value));\n"
+           "document.getElementById('button').addEventListener('click', () => {\n"
+           "  window.vantorel.log('clicked');\n"
+           "  field.focus();  // the click took the focus from the field\n"
+           "});\n";
     const fs::path events = game.Path() / "input.jsonl";
     std::ofstream(events) << PlayerInput();
     const fs::path windowLog = game.Path() / "window.jsonl";
@@ -58,6 +67,7 @@ TEST(OverlayProcessTest, TheFocusedPageGetsTypedKeysAndTheGameItsHeldKeyReleased
                     windowLog.string()},
                    WebUITesting::GameArguments(server));
     ASSERT_TRUE(running->WaitForOutput("[webui] js: typed a", std::chrono::seconds(120))) << running->Output();
+    ASSERT_TRUE(running->WaitForOutput("[webui] js: clicked", std::chrono::seconds(30))) << running->Output();
     WebUITesting::StopGame(*running);
 
     std::vector<nlohmann::json> messages;
@@ -72,7 +82,8 @@ TEST(OverlayProcessTest, TheFocusedPageGetsTypedKeysAndTheGameItsHeldKeyReleased
     EXPECT_EQ((*released)["lParam"].get<int64_t>() & 0xC0000000, 0xC0000000);
     for (auto after = released + 1; after != messages.end(); ++after) {
         bool typed = ((*after)["msg"] == "WM_KEYDOWN" || (*after)["msg"] == "WM_KEYUP") && (*after)["wParam"] == kA;
-        EXPECT_FALSE(typed || (*after)["msg"] == "WM_CHAR") << after->dump();
+        bool clicked = (*after)["msg"] == "WM_LBUTTONDOWN";
+        EXPECT_FALSE(typed || clicked || (*after)["msg"] == "WM_CHAR") << after->dump();
     }
 }
 
