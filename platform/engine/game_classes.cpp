@@ -18,6 +18,7 @@
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/ink_widgets.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/physical_destruction.h"
@@ -63,6 +64,7 @@ void Register() {
     RegisterCameraSystemTypes(types);
     RegisterGodModeTypes(types);
     RegisterBoxWorldTypes(types);
+    RegisterInkTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterRecordTypes(types);

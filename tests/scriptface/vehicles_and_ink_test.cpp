@@ -1,8 +1,11 @@
 // Remote cars as the bundle's scripts handle them (the floor under a car, props ahead of it, its
 // blackboard), and the ink style kit's widgets.
+#include <array>
+
 #include "platform/engine/blackboards.h"
 #include "platform/engine/box_world.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/ink_widgets.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/resource_path.h"
 #include "tests/scriptface/bundle_fixture.h"
@@ -128,42 +131,95 @@ TEST_F(RemoteCars, TheBoardGivesThePreviousRpmAndTakesTheNewValues) {
 
 using InkStyle = BundleScripts;
 
-// The widgets' setters in the order the kit calls them, with their arguments.
+template <class Widget>
+Widget* ChildAs(const Engine::InkCompoundWidget& parent, size_t index) {
+    return index < parent.children.size() ? dynamic_cast<Widget*>(parent.children[index].Get()) : nullptr;
+}
+
+void ExpectColour(const Engine::HDRColor& colour, std::array<float, 4> expected, const char* what) {
+    EXPECT_NEAR(colour.Red, expected[0], 1e-4) << what;
+    EXPECT_NEAR(colour.Green, expected[1], 1e-4) << what;
+    EXPECT_NEAR(colour.Blue, expected[2], 1e-4) << what;
+    EXPECT_NEAR(colour.Alpha, expected[3], 1e-4) << what;
+}
+
+// The tree the kit builds: its widgets in order under the canvas, each as the kit set it.
 TEST_F(InkStyle, TheKitBuildsTintsAndPlacesItsWidgets) {
     Load();
-    Program("SimpleButton.Create", Answer::Object());
-    Program("HubTextInput.Create", Answer::Object());
-    CallGlobalVoid("Vantorel.Tests.TestInkTree");
-    EXPECT_EQ(CallsBeginning("inkText."),
-              (std::vector<std::string>{
-                  R"(inkText.SetFontFamily["base\\gameplay\\gui\\fonts\\raj\\raj.inkfontfamily"])",
-                  R"(inkText.SetFontStyle["Semi-Bold"])", R"(inkText.SetFontSize[48])", R"(inkText.SetText["Досье"])",
-                  R"(inkText.SetHorizontalAlignment["Left"])", R"(inkText.SetVerticalAlignment["Center"])"}));
-    const std::string atlas = std::to_string(Engine::ResourcePathHash("base\\gameplay\\gui\\common\\shapes\\atlas_shapes_sync.inkatlas"));
-    EXPECT_EQ(CallsBeginning("inkImage."),
-              (std::vector<std::string>{"inkImage.SetAtlasResource[{\"hash\":" + atlas + "}]", R"(inkImage.SetTexturePart["cell_bg"])", R"(inkImage.SetNineSliceScale[true])",
-                                        R"(inkImage.SetNineSliceGrid[{"bottom":0.0,"left":0.0,"right":10.0,"top":0.0}])"}));
-    EXPECT_EQ(CallsBeginning("inkWidget."),
-              (std::vector<std::string>{
-                  R"(inkWidget.SetTintColor[{"Alpha":1.0,"Blue":0.3476,"Green":0.3809,"Red":1.1761}])",
-                  R"(inkWidget.SetAnchor["TopLeft"])", R"(inkWidget.Reparent[{"class":"inkCanvas"}])",
-                  R"(inkWidget.SetTintColor[{"Alpha":1.0,"Blue":0.0902,"Green":0.0549,"Red":0.0549}])",
-                  R"(inkWidget.SetOpacity[0.5])", R"(inkWidget.Reparent[{"class":"inkCanvas"}])",
-                  R"(inkWidget.SetAnchor["Fill"])",
-                  R"(inkWidget.SetTintColor[{"Alpha":1.0,"Blue":1.0,"Green":0.9647,"Red":0.3686}])",
-                  R"(inkWidget.SetOpacity[0.25])", R"(inkWidget.Reparent[{"class":"inkCanvas"}])",
-                  R"(inkWidget.SetAnchor["TopLeft"])", R"(inkWidget.SetMargin[{"bottom":0.0,"left":120.0,"right":0.0,"top":340.0}])",
-                  R"(inkWidget.SetSize[{"X":1320.0,"Y":240.0}])"}));
-    EXPECT_EQ(CallsBeginning("inkCustomController."),
-              (std::vector<std::string>{R"(inkCustomController.SetName["play"])", R"(inkCustomController.Reparent[{"class":"inkCanvas"}])",
-                                        R"(inkCustomController.SetName["name"])",
-                                        R"(inkCustomController.Reparent[{"class":"inkCanvas"}])"}));
-    EXPECT_EQ(CallsBeginning("SimpleButton.Set"),
-              (std::vector<std::string>{R"(SimpleButton.SetText["Играть"])", R"(SimpleButton.SetWidth[400.0])"}));
-    EXPECT_EQ(CallsBeginning("HubTextInput.Set"),
-              (std::vector<std::string>{R"(HubTextInput.SetDefaultText["Имя"])", R"(HubTextInput.SetMaxLength[24])",
-                                        R"(HubTextInput.SetWidth[600.0])"}));
-    EXPECT_EQ(Errors(), "");
+    auto root = CallGlobal<Engine::Handle<Engine::IScriptable>>("Vantorel.Tests.TestInkTree");
+    ASSERT_EQ(Errors(), "");
+    auto* canvas = dynamic_cast<Engine::InkCompoundWidget*>(root.Get());
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->children.size(), 5u);
+    for (const auto& child : canvas->children) EXPECT_EQ(child->parent.Lock().Get(), canvas);
+
+    auto* title = ChildAs<Engine::InkText>(*canvas, 0);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text, "Досье");
+    EXPECT_EQ(title->fontFamily, "base\\gameplay\\gui\\fonts\\raj\\raj.inkfontfamily");
+    EXPECT_EQ(title->fontStyle, Engine::CName("Semi-Bold"));
+    EXPECT_EQ(title->fontSize, 48);
+    EXPECT_EQ(title->horizontalAlignment, 0) << "left";
+    EXPECT_EQ(title->verticalAlignment, 1) << "centre";
+    EXPECT_EQ(title->anchor, 0) << "top left";
+    ExpectColour(title->tint, {1.1761f, 0.3809f, 0.3476f, 1}, "red");
+
+    auto* backdrop = canvas->children[1].Get();
+    EXPECT_EQ(backdrop->GetNativeType()->Name(), "inkRectangle");
+    ExpectColour(backdrop->tint, {0.054902f, 0.054902f, 0.090196f, 1}, "ink");
+    EXPECT_FLOAT_EQ(backdrop->opacity, 0.5f);
+
+    auto* cell = ChildAs<Engine::InkImage>(*canvas, 2);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->atlas.hash, Engine::ResourcePathHash("base\\gameplay\\gui\\common\\shapes\\atlas_shapes_sync.inkatlas"));
+    EXPECT_EQ(cell->texturePart, Engine::CName("cell_bg"));
+    EXPECT_TRUE(cell->nineSliceScale);
+    EXPECT_EQ(cell->nineSliceGrid.right, 10.0f);
+    EXPECT_EQ(cell->nineSliceGrid.left + cell->nineSliceGrid.top + cell->nineSliceGrid.bottom, 0.0f);
+    ExpectColour(cell->tint, {0.368627f, 0.964706f, 1, 1}, "cyan");
+    EXPECT_FLOAT_EQ(cell->opacity, 0.25f);
+    EXPECT_EQ(cell->anchor, 0) << "placed: top left instead of fill";
+    EXPECT_EQ(cell->margin.left, 120.0f);
+    EXPECT_EQ(cell->margin.top, 340.0f);
+    EXPECT_EQ(cell->size.X, 1320.0f);
+    EXPECT_EQ(cell->size.Y, 240.0f);
+
+    const struct {
+        size_t index;
+        const char* name;
+        const char* label;
+        float width;
+    } controllers[] = {{3, "play", "Играть", 400}, {4, "name", "Имя", 600}};
+    for (const auto& c : controllers) {
+        auto* tree = ChildAs<Engine::InkCompoundWidget>(*canvas, c.index);
+        ASSERT_NE(tree, nullptr) << c.name;
+        EXPECT_EQ(tree->name, Engine::CName(c.name));
+        EXPECT_EQ(tree->size.X, c.width) << c.name;
+        auto* label = ChildAs<Engine::InkText>(*tree, 0);
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->text, c.label);
+    }
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"button play Играть 400", "input name Имя 24 600"}));
+}
+
+TEST_F(InkStyle, AWidgetMovesToTheEndOfItsNewParent) {
+    Load();
+    auto root = CallGlobal<Engine::Handle<Engine::IScriptable>>("Vantorel.Tests.TestInkTree");
+    auto* canvas = dynamic_cast<Engine::InkCompoundWidget*>(root.Get());
+    ASSERT_NE(canvas, nullptr);
+    Engine::Handle<Engine::InkWidget> title = canvas->children[0];
+    auto panel = Engine::MakeHandle<Engine::InkCompoundWidget>();
+    title->Reparent(panel.Get());
+    EXPECT_EQ(canvas->children.size(), 4u);
+    ASSERT_EQ(panel->children.size(), 1u);
+    EXPECT_EQ(panel->children[0].Get(), title.Get());
+    EXPECT_EQ(title->parent.Lock().Get(), panel.Get());
+    title->Reparent(canvas);
+    EXPECT_TRUE(panel->children.empty());
+    EXPECT_EQ(canvas->children.back().Get(), title.Get()) << "at the end";
+    title->Reparent(nullptr);
+    EXPECT_EQ(canvas->children.size(), 4u);
+    EXPECT_FALSE(title->parent.Lock());
 }
 
 }  // namespace

@@ -177,15 +177,18 @@ public func TestMoveText(command: ref<AICommand>) -> String {
 }
 
 // A small screen from the style kit: a title, a backdrop, a cell placed on the canvas, a button
-// and a text input.
-public func TestInkTree() {
+// and a text input; the controllers' own values are noted as their getters give them.
+public func TestInkTree() -> ref<inkCanvas> {
   let root = new inkCanvas();
   CCStyle.Text(root, "Досье", 48, CCStyle.Red(), n"Semi-Bold");
   CCStyle.Rect(root, CCStyle.Ink(), 0.5);
   let cell = CCStyle.Cell(root, n"cell_bg", CCStyle.Cyan(), 0.25);
   CCStyle.Place(cell, 120.0, 340.0, 1320.0, 240.0);
-  CCStyle.Button(root, n"play", "Играть", 400.0);
-  CCStyle.Input(root, n"name", "Имя", 24, 600.0);
+  let button = CCStyle.Button(root, n"play", "Играть", 400.0);
+  let input = CCStyle.Input(root, n"name", "Имя", 24, 600.0);
+  Note("button " + NameToString(button.GetName()) + " " + button.GetText() + " " + FloatToStringPrec(button.GetWidth(), 0));
+  Note("input " + NameToString(input.GetName()) + " " + input.GetDefaultText() + " " + IntToString(input.GetMaxLength()) + " " + FloatToStringPrec(input.GetWidth(), 0));
+  return root;
 }
 
 // Whether the local player sits in a vehicle, as the scripts see it.
