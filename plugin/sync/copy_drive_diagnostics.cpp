@@ -23,7 +23,10 @@ constexpr FeatureField kLocomotionFields[] = {
 void WriteLocoDiag(double, const Engine::Handle<Engine::IScriptable>&, int32_t) {}
 
 bool CheckLocomotionFeatureLayout() {
-    const Engine::Class* feature = Engine::TypeSystem::Get().GetClass(Engine::CName("animAnimFeature_Locomotion"));
+    return CheckLocomotionFeatureLayoutOf(Engine::TypeSystem::Get().GetClass(Engine::CName("animAnimFeature_Locomotion")));
+}
+
+bool CheckLocomotionFeatureLayoutOf(const Engine::Class* feature) {
     if (!feature) {
         Log::Warning("[locomotion] animAnimFeature_Locomotion is not in RTTI, the full feature fill stays off");
         return false;

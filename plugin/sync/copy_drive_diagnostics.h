@@ -5,6 +5,10 @@
 
 #include "platform/engine/handle.h"
 
+namespace Engine {
+class Class;
+}
+
 namespace Vantorel {
 
 // Where the copy drive's tables go from now on (a Windows folder text ending with its
@@ -21,5 +25,7 @@ void WriteLocoCsv(double sessionTime);
 // Whether the engine's locomotion feature has its fields where the full fill writes them; logs
 // each field that differs. Game thread.
 bool CheckLocomotionFeatureLayout();
+// The same check of a given class (null: not in RTTI).
+bool CheckLocomotionFeatureLayoutOf(const Engine::Class* feature);
 
 }  // namespace Vantorel

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/engine/class_type.h"
 #include "platform/engine/move_controllers.h"
+#include "platform/engine/type_system.h"
 #include "plugin/sync/copy_drive_diagnostics.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/remote_world_fixture.h"
@@ -115,6 +118,43 @@ TEST_F(ProbeTest, AnInactiveProbeRecordsNothing) {
     Frames(32, 3, 0.5f);
     WriteLocoCsv(1);
     EXPECT_TRUE(NewRows().empty());
+}
+
+using FeatureLayoutTest = Testing::RemoteWorldTest;
+
+// Classes like the engine's locomotion feature, with one field moved or missing: the full fill
+// needs every field where the engine writes it, and the line names the one that differs.
+TEST_F(FeatureLayoutTest, TheFullFillNeedsEveryLocomotionFieldWhereTheEngineWritesIt) {
+    const Engine::Class* engine = Engine::TypeSystem::Get().GetClass(Engine::CName("animAnimFeature_Locomotion"));
+    ASSERT_NE(engine, nullptr);
+    char size[16];
+    std::snprintf(size, sizeof size, "0x%X", static_cast<unsigned>(engine->Size()));
+    struct Case {
+        const char* moved;  // null: every field as the engine has it
+        uint32_t to;        // 0: left out
+        bool matches;
+        std::string line;
+    };
+    const Case cases[] = {
+        {nullptr, 0, true, std::string("[locomotion] feature layout by RTTI: matches, size ") + size},
+        {"speedProgress", 0x6C, false, "[locomotion] feature field speedProgress: RTTI offset 0x6C, the engine writes 0x64"},
+        {"action", 0x44, false, "[locomotion] feature field action: RTTI offset 0x44, the engine writes 0x40"},
+        {"isOnStairs", 0, false, "[locomotion] feature field isOnStairs: RTTI offset 0x0, the engine writes 0x68"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Engine::Class probe("animAnimFeature_Locomotion", engine->Size());
+        for (const Engine::Property& field : engine->Properties()) {
+            bool moved = c.moved && field.name == c.moved;
+            if (moved && c.to == 0) continue;
+            ASSERT_TRUE(probe.AddProperty(field.type->Name(), field.name, moved ? c.to : field.offset));
+        }
+        EXPECT_EQ(CheckLocomotionFeatureLayoutOf(&probe), c.matches);
+        EXPECT_TRUE(Logged(c.line));
+    }
+    EXPECT_FALSE(CheckLocomotionFeatureLayoutOf(nullptr));
+    EXPECT_TRUE(Logged("[locomotion] animAnimFeature_Locomotion is not in RTTI, the full feature fill stays off"));
+    EXPECT_TRUE(CheckLocomotionFeatureLayout()) << "the engine's own";
 }
 
 }  // namespace
