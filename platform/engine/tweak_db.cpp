@@ -67,6 +67,9 @@ const SeedRecord kSeedRecords[] = {
      "base\\characters\\entities\\player\\tpp_cutscene_wa.ent", "V", "default"},
     {"Vehicle.v_standard2_archer_hella_player", "gamedataVehicle_Record",
      "base\\vehicles\\standard\\v_standard2_archer_hella__basic_player_01.ent", "Archer Hella", "default"},
+    // The car that the test server's remote drivers drive.
+    {"Vehicle.StandInCar", "gamedataVehicle_Record", "base\\vehicles\\standard\\v_stand_in_car.ent", "Stand-in Car",
+     "default"},
 };
 
 }  // namespace

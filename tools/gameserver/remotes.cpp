@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/gameserver/codec.h"
 
 namespace GameServer {
 namespace {
@@ -44,31 +43,32 @@ std::vector<std::vector<uint8_t>> RemoteSpawns(uint32_t count) {
 }
 
 std::vector<std::vector<uint8_t>> RemoteBatches(uint32_t count, uint32_t serverTimeMs,
-                                                const std::set<uint64_t>& destroyed) {
-    std::vector<uint32_t> moving;
+                                                const std::set<uint64_t>& destroyed, std::vector<BatchEntry> others) {
+    std::vector<BatchEntry> entries;
+    double seconds = serverTimeMs / 1000.0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!destroyed.contains(kFirstRemoteId + i)) moving.push_back(i);
+        if (destroyed.contains(kFirstRemoteId + i)) continue;
+        Place p = PlaceOf(i, seconds);
+        BatchEntry e;
+        e.netId = static_cast<uint32_t>(kFirstRemoteId + i);
+        e.time = serverTimeMs;
+        e.x = p.x;
+        e.y = p.y;
+        e.z = p.z;
+        e.yaw = p.yaw;
+        e.interval = kBatchIntervalMs / 1000.0;
+        e.gait = 1;
+        e.velocity = std::array<double, 3>{p.vx, p.vy, 0};
+        entries.push_back(e);
+    }
+    for (BatchEntry& e : others) {
+        e.interval = kBatchIntervalMs / 1000.0;
+        entries.push_back(e);
     }
     std::vector<std::vector<uint8_t>> messages;
-    double seconds = serverTimeMs / 1000.0;
-    for (size_t first = 0; first < moving.size(); first += kMaxEntries) {
-        std::vector<BatchEntry> entries;
-        for (size_t k = first; k < std::min(moving.size(), first + kMaxEntries); ++k) {
-            uint32_t i = moving[k];
-            Place p = PlaceOf(i, seconds);
-            BatchEntry e;
-            e.netId = static_cast<uint32_t>(kFirstRemoteId + i);
-            e.time = serverTimeMs;
-            e.x = p.x;
-            e.y = p.y;
-            e.z = p.z;
-            e.yaw = p.yaw;
-            e.interval = kBatchIntervalMs / 1000.0;
-            e.gait = 1;
-            e.velocity = std::array<double, 3>{p.vx, p.vy, 0};
-            entries.push_back(e);
-        }
-        messages.push_back(EncodeTransformBatch(serverTimeMs, entries));
+    for (size_t first = 0; first < entries.size(); first += kMaxEntries) {
+        std::vector<BatchEntry> part(entries.begin() + first, entries.begin() + std::min(entries.size(), first + kMaxEntries));
+        messages.push_back(EncodeTransformBatch(serverTimeMs, part));
     }
     return messages;
 }

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "tools/gameserver/codec.h"
+
 namespace GameServer {
 
 constexpr uint64_t kFirstRemoteId = 1000;
@@ -16,8 +18,9 @@ constexpr uint32_t kBatchIntervalMs = 50;  // 20 batches a second
 std::vector<std::vector<uint8_t>> RemoteSpawns(uint32_t count);
 
 // The transform batches for the remote players at this server time (at most 40 entries each),
-// without those that were destroyed.
+// without those that were destroyed, followed by `others` (the cars' entries).
 std::vector<std::vector<uint8_t>> RemoteBatches(uint32_t count, uint32_t serverTimeMs,
-                                                const std::set<uint64_t>& destroyed = {});
+                                                const std::set<uint64_t>& destroyed = {},
+                                                std::vector<BatchEntry> others = {});
 
 }  // namespace GameServer

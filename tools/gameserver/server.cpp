@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tools/gameserver/codec.h"
+#include "tools/gameserver/remote_cars.h"
 #include "tools/gameserver/remotes.h"
 
 namespace GameServer {
@@ -133,6 +134,7 @@ void Server::OnLogin(Client& client) {
         return;
     }
     for (const std::vector<uint8_t>& spawn : RemoteSpawns(settings_.remotes)) Send(client, spawn, true);
+    for (const std::vector<uint8_t>& spawn : RemoteCarSpawns(settings_.remoteCars)) Send(client, spawn, true);
     if (settings_.voiceRelay) Deliver(voiceRelay_.Join(client.connection));
 }
 
@@ -175,18 +177,20 @@ void Server::PlayTimers(Client& client, Clock::time_point now) {
     PlayRemotes(client, now);
 }
 
-// The remote players' batches, 20 a second: each may be lost, or held back by the jitter.
+// The remote players' and cars' batches, 20 a second: each may be lost, or held back by the jitter.
 void Server::PlayRemotes(Client& client, Clock::time_point now) {
     std::erase_if(client.delayed, [&](const Delayed& batch) {
         if (batch.at > now) return false;
         Send(client, batch.message, false);
         return true;
     });
-    if (settings_.remotes == 0 || now < client.nextBatch) return;
+    if ((settings_.remotes == 0 && settings_.remoteCars == 0) || now < client.nextBatch) return;
     client.nextBatch = now + std::chrono::milliseconds(kBatchIntervalMs);
     std::uniform_real_distribution<double> percent(0, 100);
     std::uniform_int_distribution<uint32_t> jitter(0, settings_.remoteJitterMs);
-    for (std::vector<uint8_t>& batch : RemoteBatches(settings_.remotes, ServerTimeMs(), client.destroyed)) {
+    uint32_t serverTime = ServerTimeMs();
+    std::vector<BatchEntry> cars = RemoteCarEntries(settings_.remoteCars, serverTime, client.destroyed);
+    for (std::vector<uint8_t>& batch : RemoteBatches(settings_.remotes, serverTime, client.destroyed, std::move(cars))) {
         if (percent(random_) < settings_.remoteLoss) {
             LogSent(client.connection, batch, true);
             continue;

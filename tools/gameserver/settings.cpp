@@ -81,6 +81,8 @@ std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::st
             ok = ParseSeconds(value, settings.freezeAfter);
         } else if (option == "--remotes") {
             ok = ParseWhole<uint32_t>(value, settings.remotes, 1000);
+        } else if (option == "--remote-cars") {
+            ok = ParseWhole<uint32_t>(value, settings.remoteCars, 100);
         } else if (option == "--script") {
             settings.scriptPath = value;
         } else if (option == "--log") {

@@ -3,13 +3,14 @@
 //   gameserver --port P [--auth-result N] [--server-version V] [--silent] [--kick TEXT]
 //              [--close-after SECONDS] [--freeze-after SECONDS] [--remotes N] [--script FILE]
 //              [--log FILE] [--voice-relay] [--peer-at X,Y,Z] [--packages DIR] [--remote-loss PERCENT]
-//              [--remote-jitter MS] [--seed N]
+//              [--remote-jitter MS] [--seed N] [--remote-cars M]
 // Port 0 takes a free port; the server prints the one it listens on. --voice-relay relays voice
 // between the logged-in clients, each seeing the others at --peer-at (voice_relay.h). --packages
 // serves every package folder inside DIR to logged-in clients; SIGHUP reads DIR again and tells
 // them. --remote-loss drops that share of the remote players' transform batches, --remote-jitter
 // delays each by 0 to MS milliseconds; both draw from one generator seeded with --seed (fixed by
-// default), so that a run repeats.
+// default), so that a run repeats. --remote-cars drives M remote cars round their courses
+// (remote_cars.h), their batches lost and delayed alike.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,7 @@ struct Settings {
     std::optional<double> closeAfter;   // seconds after the login
     std::optional<double> freezeAfter;  // seconds after the login
     uint32_t remotes = 0;
+    uint32_t remoteCars = 0;
     std::string scriptPath;
     std::string logPath;
     bool voiceRelay = false;

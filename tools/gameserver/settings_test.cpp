@@ -16,7 +16,8 @@ TEST(GameServerSettings, ReadsEveryOption) {
     std::string error;
     auto s = Parse({"--port", "7777", "--auth-result", "3", "--silent", "--kick", "bye now", "--close-after", "1.5",
                     "--freeze-after", "2", "--remotes", "12", "--script", "s.jsonl", "--log", "l.jsonl",
-                    "--server-version", "8", "--remote-loss", "5.5", "--remote-jitter", "30", "--seed", "7"},
+                    "--server-version", "8", "--remote-loss", "5.5", "--remote-jitter", "30", "--seed", "7",
+                    "--remote-cars", "2"},
                    error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->port, 7777);
@@ -32,6 +33,7 @@ TEST(GameServerSettings, ReadsEveryOption) {
     EXPECT_EQ(s->remoteLoss, 5.5);
     EXPECT_EQ(s->remoteJitterMs, 30u);
     EXPECT_EQ(s->seed, 7u);
+    EXPECT_EQ(s->remoteCars, 2u);
 }
 
 TEST(GameServerSettings, VoiceRelayAndThePeersPlace) {
@@ -65,6 +67,7 @@ TEST(GameServerSettings, RefusesBadCommandLines) {
         {"--port", "1", "--remote-loss", "nan"},
         {"--port", "1", "--remote-jitter", "10001"},
         {"--port", "1", "--seed", "x"},
+        {"--port", "1", "--remote-cars", "101"},
     };
     for (const auto& args : cases) {
         std::string error;
