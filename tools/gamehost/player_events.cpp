@@ -31,6 +31,14 @@ Engine::Vector4 Point(const json& value, float w) {
     return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), w};
 }
 
+// An entity id, or {"netId": N} (a number or its text), or {"id": E}.
+CarRef ReadCar(const json& value) {
+    if (!value.is_object()) return {value.get<uint64_t>(), std::nullopt};
+    if (value.contains("id")) return {value["id"].get<uint64_t>(), std::nullopt};
+    const json& netId = value.at("netId");
+    return {0, netId.is_string() ? netId.get<std::string>() : std::to_string(netId.get<uint64_t>())};
+}
+
 decltype(PlayerEvent::action) ReadAction(const json& line) {
     if (line.contains("input")) {
         const json& i = line["input"];
@@ -51,8 +59,13 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         return Car{c.at("id").get<uint64_t>(), c.at("record").get<uint64_t>(), Point(c.at("position"), 1),
                    c.value("yaw", 0.0f)};
     }
-    if (line.contains("mount")) return Mount{line["mount"].get<uint64_t>(), false};
-    if (line.contains("unmount")) return Mount{line["unmount"].get<uint64_t>(), true};
+    if (line.contains("mount")) return Mount{ReadCar(line["mount"]), false};
+    if (line.contains("unmount")) return Mount{ReadCar(line["unmount"]), true};
+    if (line.contains("drive")) return Drive{ReadCar(line["drive"]), line["drive"].at("on").get<bool>()};
+    if (line.contains("carVelocity")) {
+        const json& c = line["carVelocity"];
+        return CarVelocity{ReadCar(c), Point(c.at("velocity"), 0)};
+    }
     if (line.contains("hit")) {
         const json& h = line["hit"];
         return Hit{h.at("entity").get<uint64_t>(), h.at("damage").get<float>(), Point(h.at("position"), 1),
@@ -100,12 +113,12 @@ void CallTracker(IScriptable* tracker, const char* native, Values&... values) {
     }
 }
 
-Handle<IScriptable> MountingEventFor(const Mount& mount) {
-    Handle<IScriptable> car = Engine::FindWorldEntity(Engine::EntityID{mount.car});
+Handle<IScriptable> MountingEventFor(Engine::EntityID carId, bool unmount) {
+    Handle<IScriptable> car = Engine::FindWorldEntity(carId);
     auto fill = [&car](Engine::MountingRelationship& relationship) {
         relationship.otherObject = Engine::WeakHandle<IScriptable>(car);
     };
-    if (mount.unmount) {
+    if (unmount) {
         Handle<Engine::UnmountingEvent> event = Engine::MakeHandle<Engine::UnmountingEvent>();
         fill(event->relationship);
         return event;
@@ -126,6 +139,37 @@ void OfferChatLine(const std::string& line) {
         return;
     }
     Report("player", "chat \"%s\": %s", line.c_str(), taken ? "taken by a script resource" : "not taken");
+}
+
+// The car's entity id: a remote's car as the scripts find it, through ResolveRemoteEntity.
+Engine::EntityID CarId(const CarRef& car) {
+    if (!car.netId) return Engine::EntityID{car.id};
+    IScriptable* system = NetworkGameSystem();
+    Engine::String netId = *car.netId;
+    Engine::EntityID id{0};
+    Engine::ScriptArgument result = Engine::Arg(id);
+    Engine::ScriptArgument arguments[] = {Engine::Arg(netId)};
+    if (!system || !Engine::CallMethod(&Engine::ExecuteFunction, system, "ResolveRemoteEntity", &result, arguments)) {
+        Report("player", "the call of ResolveRemoteEntity failed");
+    }
+    if (id.hash == 0) Report("player", "no car stands for the remote %s", car.netId->c_str());
+    return id;
+}
+
+Engine::VehicleObject* CarOf(Engine::EntityID id) {
+    return dynamic_cast<Engine::VehicleObject*>(Engine::FindWorldEntity(id).Get());
+}
+
+void SetDriven(Engine::EntityID id, bool driven) {
+    if (Engine::VehicleObject* car = CarOf(id)) car->motion.driven = driven;
+}
+
+void DriveRemote(Engine::EntityID car, bool on) {
+    IScriptable* system = NetworkGameSystem();
+    Engine::ScriptArgument arguments[] = {Engine::Arg(car), Engine::Arg(on)};
+    if (!system || !Engine::CallMethod(&Engine::ExecuteFunction, system, "DriveRemote", nullptr, arguments)) {
+        Report("player", "the call of DriveRemote failed");
+    }
 }
 
 void PlayTracked(IScriptable* tracker, const PlayerEvent& event) {
@@ -152,9 +196,6 @@ void PlayTracked(IScriptable* tracker, const PlayerEvent& event) {
         vehicle->SetWorldPosition(car->position);
         vehicle->SetWorldOrientation(Engine::ToQuaternion({0, 0, car->yaw}));
         Engine::AddWorldEntity(vehicle);
-    } else if (const auto* mount = std::get_if<Mount>(&event.action)) {
-        Handle<IScriptable> mountingEvent = MountingEventFor(*mount);
-        CallTracker(tracker, mount->unmount ? "OnUnmounting" : "OnMounting", mountingEvent);
     } else if (const auto* hit = std::get_if<Hit>(&event.action)) {
         Engine::EntityID entity{hit->entity};
         float damage = hit->damage;
@@ -189,8 +230,28 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
         walkClock_ = Engine::CurrentEngineTime().Seconds();
         return;
     }
-    if (const auto* mount = std::get_if<Mount>(&event.action); mount && scripts_) {
-        scripts_->SetLocalSeat(Engine::EntityID{mount->unmount ? 0 : mount->car});
+    if (const auto* mount = std::get_if<Mount>(&event.action)) {
+        Engine::EntityID car = CarId(mount->car);
+        if (scripts_) scripts_->SetLocalSeat(Engine::EntityID{mount->unmount ? 0 : car.hash});
+        SetDriven(car, !mount->unmount);
+        Handle<IScriptable> mountingEvent = MountingEventFor(car, mount->unmount);
+        CallTracker(tracker, mount->unmount ? "OnUnmounting" : "OnMounting", mountingEvent);
+        return;
+    }
+    if (const auto* drive = std::get_if<Drive>(&event.action)) {
+        Engine::EntityID car = CarId(drive->car);
+        SetDriven(car, drive->on);
+        DriveRemote(car, drive->on);
+        return;
+    }
+    if (const auto* velocity = std::get_if<CarVelocity>(&event.action)) {
+        Engine::VehicleObject* car = CarOf(CarId(velocity->car));
+        if (!car) {
+            Report("player", "no car for a velocity");
+            return;
+        }
+        car->motion.velocity = velocity->velocity;
+        return;
     }
     PlayTracked(tracker, event);
 }

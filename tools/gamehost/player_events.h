@@ -9,6 +9,10 @@
 //   {"at": 1, "equip": {"slot": 12, "item": 555, "weapon": true}}        ("unequip" alike)
 //   {"at": 2, "car": {"id": 300, "record": 99, "position": [5, 6, 7], "yaw": 90}}   a world car
 //   {"at": 3, "mount": 300}                                               ("unmount" alike)
+//   {"at": 3, "mount": {"netId": 2001}}   a remote's car, found as the scripts find it ("unmount" alike)
+//   {"at": 3, "drive": {"netId": 2001, "on": true}}   the driver's seat: the system's DriveRemote
+//   {"at": 3, "carVelocity": {"netId": 2001, "velocity": [8, 0, 0]}}   (or "id": E) the car's own
+//                                         velocity, m/s, as its driver gives it
 //   {"at": 4, "hit": {"entity": 900, "damage": 10, "position": [1, 2, 3], "bodyPart": 7}}
 //   {"at": 5, "player": [1, 2, 3]}                                        the player moves there
 //   {"at": 5, "walk": {"to": [4, 2, 3], "speed": 1.5}}   the player walks there in a straight line,
@@ -24,7 +28,8 @@
 //   {"at": 9, "mouse": {"x": 500, "y": 330}}     WM_MOUSEMOVE at these client coordinates; with
 //                                         "button": "left"|"middle"|"right" and "down", the button
 //                                         goes down or up there (window_input_events.h)
-// Mounting and unmounting also tell the scripts which car the player sits in.
+// Mounting and unmounting also tell the scripts which car the player sits in; mounting or driving
+// makes the car driven (it keeps its velocity), unmounting or driving off lets it coast to a stop.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -58,9 +63,22 @@ struct Car {
     Engine::Vector4 position{0, 0, 0, 1};
     float yaw = 0;
 };
+// A car by its entity id or by the network id of the remote it stands for.
+struct CarRef {
+    uint64_t id = 0;
+    std::optional<std::string> netId;
+};
 struct Mount {
-    uint64_t car = 0;
+    CarRef car;
     bool unmount = false;
+};
+struct Drive {
+    CarRef car;
+    bool on = false;
+};
+struct CarVelocity {
+    CarRef car;
+    Engine::Vector4 velocity{0, 0, 0, 0};
 };
 struct Hit {
     uint64_t entity = 0;
@@ -105,7 +123,7 @@ struct PlayerEvent {
     std::variant<PlayerAction::Input, PlayerAction::Equip, PlayerAction::Shoot, PlayerAction::Car,
                  PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
-                 PlayerAction::Mouse>
+                 PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity>
         action;
 };
 
