@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
+#include "platform/engine/game_world.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/world.h"
@@ -67,6 +69,17 @@ void AddLocomotion(Engine::Entity& entity, nlohmann::json& line) {
     line["block"] = {{"style", style}, {"action", action}, {"playback", playback}};
 }
 
+// A car's speed over the last world step, the engine's steering input, and whether something
+// other than its own physics moves it (its body switched off).
+void AddCar(const Engine::Entity& entity, nlohmann::json& line) {
+    const auto* car = dynamic_cast<const Engine::VehicleObject*>(&entity);
+    if (!car) return;
+    Engine::Vector4 v = car->linearVelocity;
+    line["speed"] = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
+    line["steer"] = car->steeringInput;
+    line["forced"] = !car->motion.bodyOn;
+}
+
 nlohmann::json EntityLine(const Engine::Entity& entity) {
     Engine::Vector4 at = entity.WorldPosition();
     nlohmann::json line = {
@@ -83,6 +96,7 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
     line["components"] = Components(entity);
     if (std::optional<nlohmann::json> look = Look(entity)) line["look"] = *look;
     AddLocomotion(const_cast<Engine::Entity&>(entity), line);
+    AddCar(entity, line);
     return line;
 }
 

@@ -8,7 +8,9 @@
 //                  and for puppets "controller" (the name of the move component's controller,
 //                  "" without one), "ai" ("running" or "stopped") and "block" ({"style", "action",
 //                  "playback"} of the last locomotion block) and "features" (the names of the
-//                  animation features applied to it since the last line, when any)}, ...]}
+//                  animation features applied to it since the last line, when any), and for cars
+//                  "speed" (m/s over the last step), "steer" (the engine's steering input) and
+//                  "forced" (body off)}, ...]}
 // with every entity of the world, the local player included. Written line by line and flushed,
 // so that a test may read it while the game runs.
 #include <cstdint>
