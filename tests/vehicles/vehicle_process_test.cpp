@@ -144,11 +144,12 @@ TEST_P(RemoteCarProcessTest, CopiesFollowTheServersCoursesAndReportAsTheirScheme
         if (!profile.v2) {
             std::vector<std::string> reports = LinesAbout(result.output, "Remote vehicle ", entity);
             ASSERT_GE(reports.size(), 2u) << result.output;
-            // Every 3 s of the game's frame time: never sooner in wall time, and later only by what
-            // a loaded machine's long frames (clamped by the game's tick) leave out.
+            // Every 3 s of the game's frame time. The lines' wall times move with their frames: a
+            // late frame that wrote one report brings the next up to a frame's delay sooner, and a
+            // loaded machine's long frames (clamped by the game's tick) make it later.
             for (size_t k = 1; k < reports.size(); ++k) {
                 double gap = SecondsOfDay(reports[k]) - SecondsOfDay(reports[k - 1]);
-                EXPECT_GE(gap, 2.95) << reports[k];
+                EXPECT_GE(gap, 2.5) << reports[k];
                 EXPECT_LE(gap, 4.5) << reports[k];
             }
             continue;
