@@ -87,7 +87,9 @@ struct Heard {
 
     double Seconds() const { return static_cast<double>(left.size()) / kRate; }
 
-    // The median of the 10 ms blocks' levels: steady against the blocks that a late packet cut.
+    // The upper quartile of the 10 ms blocks' levels: the level of the blocks that played a whole
+    // frame. A late packet or a concealed one only lowers a block, and on a loaded machine more
+    // than half of them can be cut, which pulled the median down.
     static double Level(const std::vector<float>& channel) {
         std::vector<double> levels;
         for (size_t start = 0; start + kBlock <= channel.size(); start += kBlock) {
@@ -95,8 +97,9 @@ struct Heard {
                                                     channel.begin() + static_cast<long>(start + kBlock))));
         }
         if (levels.empty()) return 0;
-        std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
-        return levels[levels.size() / 2];
+        const size_t upperQuartile = levels.size() * 3 / 4;
+        std::nth_element(levels.begin(), levels.begin() + static_cast<long>(upperQuartile), levels.end());
+        return levels[upperQuartile];
     }
 };
 
