@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -226,6 +227,28 @@ void StepShare(int share, int shares, float dt) {
     for (size_t i = share; i < installed.size(); i += shares) StepOne(*installed[i], dt);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The longest step a worker takes: one kept off the processor longer leaves its controllers
+// behind, and they catch up within their own step bounds.
+constexpr float kLongestStep = 0.1f;
+
+// A worker steps its share at the period's pace with the time really elapsed since its last step,
+// as the engine does, so a worker that a busy machine delays moves its entities no slower.
+void RunWorker(int share, int shares, Clock::duration period, const std::atomic<bool>& run) {
+    Clock::time_point last = Clock::now() - period;
+    Clock::time_point next = Clock::now();
+    while (run.load()) {
+        Clock::time_point now = Clock::now();
+        float dt = std::min(kLongestStep, std::chrono::duration<float>(now - last).count());
+        last = now;
+        StepShare(share, shares, dt);
+        next += period;
+        if (next < now) next = now + period;  // behind: no burst of steps to make up
+        std::this_thread::sleep_until(next);
+    }
+}
+
 }  // namespace
 
 MoveComponent::~MoveComponent() {
@@ -264,15 +287,9 @@ void StartMoveWorkers(int count, float hz) {
     Locomotion& state = State();
     StopMoveWorkers();
     state.workersRun = true;
-    auto period = std::chrono::duration<double>(1.0 / hz);
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
     for (int share = 0; share < count; ++share) {
-        state.workers.emplace_back([share, count, period, &state] {
-            float dt = static_cast<float>(period.count());
-            while (state.workersRun.load()) {
-                StepShare(share, count, dt);
-                std::this_thread::sleep_for(period);
-            }
-        });
+        state.workers.emplace_back([share, count, period, &state] { RunWorker(share, count, period, state.workersRun); });
     }
 }
 

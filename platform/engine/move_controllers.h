@@ -78,8 +78,9 @@ MoveComponent* FindMoveComponent(Entity& entity);
 // Any thread; steps of one component never overlap.
 void StepMoveControllers(float dt);
 
-// Engine workers: `count` threads stepping every controller at `hz` of the steady clock's
-// real time until StopMoveWorkers.
+// Engine workers: `count` threads stepping every controller `hz` times a second of the steady
+// clock, each step by the time elapsed since the worker's last (at most 0.1 s), until
+// StopMoveWorkers.
 void StartMoveWorkers(int count, float hz);
 void StopMoveWorkers();
 // Without workers the world's own step steps the controllers, once a frame.

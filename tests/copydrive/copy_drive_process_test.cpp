@@ -102,9 +102,9 @@ protected:
         return run;
     }
 
-    // Each copy follows its remote's path at one delay and walks without snaps (at most
-    // `largestStep` metres in a 60th of a second), from 1.5 s after it appeared.
-    void ExpectCopiesFollowTheirPaths(const Played& run, double largestStep) {
+    // Each copy follows its remote's path at one delay and walks without snaps (at most 0.3 m in a
+    // 60th of a second), from 1.5 s after it appeared.
+    void ExpectCopiesFollowTheirPaths(const Played& run) {
         EXPECT_EQ(doubled_, 0u) << "one copy at a time";
         std::map<std::string, TestSupport::Path> paths = TestSupport::ServerPaths(run.serverLog);
         for (int i = 0; i < kRemotes; ++i) {
@@ -121,7 +121,7 @@ protected:
             EXPECT_LE(best.largestError, 2.5) << "at a delay of " << best.delay << " s";
             TestSupport::Steps steps = TestSupport::StepsOf(followed);
             EXPECT_GE(steps.moving * 10, (followed.size() - 1) * 7) << "moving in 7 of 10 frames";
-            EXPECT_LE(steps.largest, largestStep) << "metres in a 60th of a second";
+            EXPECT_LE(steps.largest, 0.3) << "metres in a 60th of a second";
         }
     }
 
@@ -173,11 +173,7 @@ TEST_F(CopyDriveProcessTest, CopiesRunUnderTheCopyDriveWithTheLayerAndTheDoubleF
         ASSERT_GE(summaries.size(), 5u) << "a summary every 2 s";
         for (const std::smatch& summary : summaries) EXPECT_LT(std::stod(summary[1]), 0.5) << summary[0];
     }
-    // The engine's workers step the copies on threads of their own at a fixed rate, apart from the
-    // game's frames: on a loaded machine a worker kept off the processor leaves its copies behind
-    // their targets, and they catch up in steps longer than a walk gives (up to 0.73 m in a 60th
-    // of a second seen). Metres would be a snap.
-    ExpectCopiesFollowTheirPaths(run, 1.0);
+    ExpectCopiesFollowTheirPaths(run);
 
     // The blocks that the engine's driver received while the copies walked; the climb holds the
     // climbing copy's own steps (style and action 0) while it plays.
@@ -263,7 +259,7 @@ TEST_F(CopyDriveProcessTest, AGameBuildWithAnotherByteKeepsTheCopyDriveOffAndCop
         EXPECT_FALSE(Has(out, "[animlayer] " + netId + ": layer on"));
     }
     EXPECT_TRUE(loco_.empty() || loco_.find("VantorelCopyDrive") == std::string::npos);
-    ExpectCopiesFollowTheirPaths(run, 0.3);
+    ExpectCopiesFollowTheirPaths(run);
 }
 
 }  // namespace
