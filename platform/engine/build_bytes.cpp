@@ -11,6 +11,7 @@ namespace {
 
 struct ExpectedTable {
     std::mutex mutex;
+    BuildBytesTable ownCode;
     std::optional<BuildBytesTable> swapped;
     std::set<uint32_t> changed;
 };
@@ -27,8 +28,9 @@ std::optional<std::vector<uint8_t>> ExpectedBuildBytes(uint32_t addressId) {
     std::lock_guard lock(table.mutex);
     std::vector<uint8_t> bytes;
     if (!table.swapped) {
+        auto code = table.ownCode.find(addressId);
         BuildBytes own = StubLeadingBytes(addressId);
-        bytes.assign(own.begin(), own.end());
+        bytes = code != table.ownCode.end() ? code->second : std::vector<uint8_t>(own.begin(), own.end());
     } else {
         auto found = table.swapped->find(addressId);
         if (found == table.swapped->end()) return std::nullopt;
@@ -36,6 +38,13 @@ std::optional<std::vector<uint8_t>> ExpectedBuildBytes(uint32_t addressId) {
     }
     if (!bytes.empty() && table.changed.contains(addressId)) bytes[0] ^= 0xFF;
     return bytes;
+}
+
+void SetOwnBuildBytes(uint32_t bytesId, const void* code, size_t length) {
+    ExpectedTable& state = Table();
+    std::lock_guard lock(state.mutex);
+    const auto* first = static_cast<const uint8_t*>(code);
+    state.ownCode[bytesId].assign(first, first + length);
 }
 
 void ChangeExpectedBuildByte(uint32_t addressId) {

@@ -3,6 +3,7 @@
 // them before it calls or detours that address. On this machine the table is the stand-in
 // build's own (the stubs' leading bytes); a test swaps in another table to play a game build
 // that does not match.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,6 +15,10 @@ using BuildBytesTable = std::map<uint32_t, std::vector<uint8_t>>;
 
 // The expected bytes for the id; none when the table has no entry.
 std::optional<std::vector<uint8_t>> ExpectedBuildBytes(uint32_t addressId);
+
+// This build's code that plug-ins reach otherwise than by address id (a slot of an interface):
+// its expected bytes are the code's own first `length` bytes, kept under `bytesId`.
+void SetOwnBuildBytes(uint32_t bytesId, const void* code, size_t length);
 
 // Whether the code at `address` begins with the expected bytes of the id; false for a null
 // address or an id without expected bytes.

@@ -28,6 +28,7 @@
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/vehicle_move_system.h"
 #include "platform/engine/world.h"
 
 namespace Engine {
@@ -62,6 +63,7 @@ void Register() {
     RegisterAIControllerTypes(types);
     RegisterBlackboardTypes(types);
     RegisterCameraSystemTypes(types);
+    RegisterVehicleMoveSystemTypes(types);
     RegisterGodModeTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);

@@ -13,6 +13,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/script_systems.h"
+#include "platform/engine/vehicle_move_system.h"
 
 namespace Engine {
 namespace {
@@ -57,6 +58,7 @@ void CreateGameInstance() {
     CreateStatPoolsSystem(*current->framework->gameInstance);
     CreateBlackboardSystem(*current->framework->gameInstance);
     CreateCameraSystem(*current->framework->gameInstance);
+    CreateVehicleMoveSystem(*current->framework->gameInstance);
     CreateGodModeSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);

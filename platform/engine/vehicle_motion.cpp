@@ -108,6 +108,11 @@ void SwitchVehicleControl(void* car, bool on) {
     RecordSwitch("control " + std::to_string(on));
 }
 
+void SetSimpleMovement(VehicleObject& car, bool on) {
+    car.motion.simpleMovement = on;
+    RecordSwitch("simple " + std::to_string(on));
+}
+
 void ReleaseVehicleFromTraffic(void* car) {
     static_cast<VehicleObject*>(car)->motion.trafficSlot = false;
     RecordSwitch("release");

@@ -6,8 +6,9 @@
 // way to the placement's transform and turns alike; one that nothing moved since the last frame
 // (no placement, no teleport) moves by its own velocity, and slows by 3 m/s^2 to a stop once
 // nobody drives it. Its wheels turn by their spin. The physics flag 256 switches the body, the
-// control switch the car's own control, the traffic release frees its lane slot; each is kept on
-// the car for the host and tests to read. Game thread.
+// control switch the car's own control, the traffic release frees its lane slot, the move
+// system's slot 62 its simple movement; each is kept on the car for the host and tests to read.
+// Game thread.
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct VehicleMotion {
     bool driven = false;           // someone drives it: it keeps its velocity
     bool bodyOn = true;            // physics flag 256
     bool ownControl = true;        // the control switch
+    bool simpleMovement = false;   // the move system's simple movement
     bool trafficSlot = false;      // holds a lane slot of the city traffic
     bool transformUpdates = true;  // "EnableTransformUpdates"
     uint32_t wakeUps = 0;          // "PhysicsWakeUp" calls
@@ -41,6 +43,9 @@ void SetVehiclePhysicsFlag(void* car, uint32_t flag, bool on);
 void SwitchVehicleControl(void* car, bool on);
 void ReleaseVehicleFromTraffic(void* car);
 
+// The move system's switch (vehicle_move_system.h).
+void SetSimpleMovement(VehicleObject& car, bool on);
+
 // Part of the world step (world.h), before each entity's motion becomes its velocity.
 void StepVehicles(float dt);
 
@@ -52,7 +57,7 @@ void PhysicsWakeUp(IScriptable* car, StackFrame* frame, void* result, IType* res
 
 // Host side: what the vehicle functions were asked, in call order, while recording is on (off by
 // default, so that a long session keeps nothing). Switches read "body 0", "flag 1",
-// "control 0", "release".
+// "control 0", "simple 1", "release".
 struct VehiclePlacementCall {
     VehicleObject* car;
     WorldTransform transform;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/address_table.h"
+#include "platform/engine/build_bytes.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/script_arguments.h"
@@ -138,6 +140,29 @@ TEST_F(VehicleMotionTest, TheSwitchesAndScriptMethodsLeaveTheirEffectOnTheCar) {
     ASSERT_TRUE(CallMethod(&ExecuteFunction, car_.Get(), "PhysicsWakeUp", nullptr, {}));
     ASSERT_TRUE(CallMethod(&ExecuteFunction, car_.Get(), "PhysicsWakeUp", nullptr, {}));
     EXPECT_EQ(car_->motion.wakeUps, 2u);
+    RecordVehicleEngineCalls(false);
+}
+
+TEST_F(VehicleMotionTest, SlotSixtyTwoOfTheMoveSystemSwitchesACarsSimpleMovementByItsId) {
+    Class* type = TypeSystem::Get().GetClass("vehicleIMoveSystem");
+    ASSERT_NE(type, nullptr);
+    Handle<IGameSystem> system = CurrentGameInstance()->GetSystem(type);
+    ASSERT_NE(system.Get(), nullptr);
+    void* slot = (*reinterpret_cast<void* const* const*>(system.Get()))[kSimpleMovementSlot];
+    std::optional<std::vector<uint8_t>> expected = ExpectedBuildBytes(kSimpleMovementBytesId);
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_EQ(expected->size(), kSimpleMovementBytes);
+    EXPECT_EQ(std::memcmp(slot, expected->data(), kSimpleMovementBytes), 0) << "this build's bytes are the slot's own";
+
+    RecordVehicleEngineCalls(true);
+    auto simple = reinterpret_cast<SimpleMovementFn>(slot);
+    simple(system.Get(), car_->entityId, true);
+    EXPECT_TRUE(car_->motion.simpleMovement);
+    simple(system.Get(), EntityID{4243}, false);
+    EXPECT_TRUE(car_->motion.simpleMovement) << "another id leaves the car alone";
+    simple(system.Get(), car_->entityId, false);
+    EXPECT_FALSE(car_->motion.simpleMovement);
+    EXPECT_EQ(VehicleEngineCalls().switches, (std::vector<std::string>{"simple 1", "simple 0"}));
     RecordVehicleEngineCalls(false);
 }
 

@@ -76,12 +76,12 @@ TEST_F(VehicleForceTest, HandingBackRestoresTheCarAndLeavesOthersAlone) {
     EXPECT_EQ(Count("[vehicleforce]"), 0) << "a car never forced: nothing, not even a line";
 
     ASSERT_TRUE(VehicleForce::PlaceTraffic(car, {0, 0, 0, 1}, {0, 0, 0, 1}));
-    EXPECT_EQ(EngineCalls().switches, (std::vector<std::string>{"control 0", "body 0"}));
+    EXPECT_EQ(EngineCalls().switches, (std::vector<std::string>{"control 0", "simple 1", "body 0"}));
     EXPECT_EQ(Count("[vehicleforce] 7000 observed (traffic slot 0): simple movement, physics body off"), 1);
     EXPECT_FALSE(VehicleForce::PlaceUnforced(car, {0, 0, 0, 1}, {0, 0, 0, 1})) << "a forced car";
     EngineCalls().switches.clear();
     VehicleForce::HandBack(car);
-    EXPECT_EQ(EngineCalls().switches, (std::vector<std::string>{"body 1", "control 1"}));
+    EXPECT_EQ(EngineCalls().switches, (std::vector<std::string>{"body 1", "simple 0", "control 1"}));
     EXPECT_FALSE(VehicleForce::IsForced({7000}));
     EXPECT_EQ(Count("[vehicleforce] 7000 handed back to its physics"), 1);
     EXPECT_TRUE(VehicleForce::PlaceUnforced(car, {0, 0, 0, 1}, {0, 0, 0, 1}));
@@ -97,6 +97,34 @@ TEST_F(VehicleForceTest, AfterAWorldChangeAKnownCarIsNewAgain) {
     EXPECT_EQ(EngineCalls().switches, std::vector<std::string>{"control 0"});
     VehicleForce::Forget({7000});
     EXPECT_FALSE(VehicleForce::IsForced({7000}));
+}
+
+TEST_F(VehicleForceTest, SimpleMovementGoesThroughTheMoveSystemLookedUpOncePerWorld) {
+    auto car = Car();
+    auto* vehicle = static_cast<Engine::VehicleObject*>(car.Get());
+    ASSERT_TRUE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, true));
+    EXPECT_TRUE(vehicle->motion.simpleMovement);
+    ASSERT_TRUE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false));
+    EXPECT_FALSE(vehicle->motion.simpleMovement) << "switching the bit off";
+    EXPECT_EQ(EngineCalls().switches, (std::vector<std::string>{"control 0", "simple 1", "simple 0"}));
+    EXPECT_EQ(Count("[vehicleforce] simple movement available"), 1);
+
+    VehicleForce::WorldChanged();
+    ASSERT_TRUE(VehicleForce::PlaceTraffic(car, {0, 0, 0, 1}, {0, 0, 0, 1}));
+    EXPECT_EQ(Count("[vehicleforce] simple movement available"), 2) << "the next world's move system";
+    EXPECT_TRUE(vehicle->motion.simpleMovement);
+}
+
+TEST_F(VehicleForceTest, AMoveSystemSlotOfAnotherBuildLeavesSimpleMovementOffAndForcingOn) {
+    Engine::ChangeExpectedBuildByte(Engine::kSimpleMovementBytesId);
+    auto car = Car();
+    ASSERT_TRUE(VehicleForce::PlaceTraffic(car, {0, 0, 0, 1}, {0, 0, 0, 1}));
+    ASSERT_TRUE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, false, false));
+    ASSERT_TRUE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, false, true));
+    EXPECT_EQ(Count("[vehicleforce] simple movement NOT available"), 1);
+    EXPECT_FALSE(static_cast<Engine::VehicleObject*>(car.Get())->motion.simpleMovement);
+    EXPECT_EQ(EngineCalls().switches, (std::vector<std::string>{"control 0", "body 0"}));
+    EXPECT_EQ(EngineCalls().placements.size(), 3u);
 }
 
 TEST_F(VehicleForceTest, ABuildMismatchLeavesTheModuleOffWithOneWarning) {

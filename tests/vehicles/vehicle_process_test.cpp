@@ -32,17 +32,22 @@ constexpr double kEpochChangeAt = 5;  // seconds after the login: car 2000's own
 
 using TestSupport::Sightings;
 
-// The entity id of the (last) copy of this remote in the world dump; 0 without one.
-uint64_t EntityOfCopy(const fs::path& dump, const std::string& netId) {
+// The (last) copy of this remote in the world dump as its last frame shows it: its entity id (0
+// without one) and whether something other than its own physics moved it.
+struct LastCopy {
     uint64_t entity = 0;
+    bool forced = false;
+};
+LastCopy LastCopyOf(const fs::path& dump, const std::string& netId) {
+    LastCopy copy;
     std::ifstream in(dump);
     for (std::string text; std::getline(in, text);) {
         json frame = json::parse(text);
         for (const json& e : frame["entities"]) {
-            if (e.value("netId", "") == netId) entity = e["id"].get<uint64_t>();
+            if (e.value("netId", "") == netId) copy = {e["id"].get<uint64_t>(), e.value("forced", false)};
         }
     }
-    return entity;
+    return copy;
 }
 
 // When the server sent each text line.
@@ -115,7 +120,10 @@ TEST_P(RemoteCarProcessTest, CopiesFollowTheServersCoursesAndReportAsTheirScheme
         SCOPED_TRACE("car " + id);
         const Sightings& seen = copies[id];
         ASSERT_FALSE(seen.empty());
-        uint64_t entity = EntityOfCopy(world, id);
+        LastCopy last = LastCopyOf(world, id);
+        uint64_t entity = last.entity;
+        // The second scheme places its cars on the engine's simple movement; the older one teleports.
+        EXPECT_EQ(last.forced, profile.v2);
         // After 2 s the copy follows the course at one delay, without snaps: at most 0.6 m a 60th
         // of a second, but in the second after its owner changed (a hard set). A frame that a
         // loaded machine held back for more than six frames' time leaves the copy behind, and the
@@ -154,6 +162,7 @@ TEST_P(RemoteCarProcessTest, CopiesFollowTheServersCoursesAndReportAsTheirScheme
             }
             continue;
         }
+        EXPECT_NE(result.output.find("[vehicleforce] simple movement available"), std::string::npos) << result.output;
         std::regex gears("\\[vehv2\\] " + std::to_string(entity) + ": gears \\d+");
         EXPECT_TRUE(std::regex_search(result.output, gears)) << result.output;
         // The 3 s summaries: following or pulling, rarely snapping or kinematic.
@@ -241,7 +250,7 @@ TEST(WorldCarProcessTest, ADrivenCarRunsOverPushesAndIsLeasedAfterItsDriverLeave
     fs::remove(script);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     ASSERT_NE(result.output.find("Login accepted"), std::string::npos) << result.output;
-    uint64_t worldCar = EntityOfCopy(world, "2001");
+    uint64_t worldCar = LastCopyOf(world, "2001").entity;
     ASSERT_NE(worldCar, 0u) << "the world car has a copy";
     std::string car = std::to_string(worldCar);
 

@@ -77,7 +77,7 @@ void AddCar(const Engine::Entity& entity, nlohmann::json& line) {
     Engine::Vector4 v = car->linearVelocity;
     line["speed"] = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
     line["steer"] = car->steeringInput;
-    line["forced"] = !car->motion.bodyOn;
+    line["forced"] = !car->motion.bodyOn || car->motion.simpleMovement;
 }
 
 nlohmann::json EntityLine(const Engine::Entity& entity) {
