@@ -56,8 +56,10 @@ void WriteJump(uint8_t* at, const void* destination) {
     std::memcpy(at + 10, jmpR11, sizeof jmpR11);
 }
 
-// Rewrites live code: the page stays executable while it is written.
+// Rewrites live code: the page stays executable while it is written, and no engine thread runs
+// code through stubs meanwhile.
 void PatchLiveCode(void* target, const uint8_t* bytes, size_t length) {
+    std::unique_lock alone(CodePatchGate());
     auto* page = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(target) & ~(PageSize() - 1));
     mprotect(page, PageSize(), PROT_READ | PROT_WRITE | PROT_EXEC);
     std::memcpy(target, bytes, length);
@@ -67,6 +69,11 @@ void PatchLiveCode(void* target, const uint8_t* bytes, size_t length) {
 }
 
 }  // namespace
+
+std::shared_mutex& CodePatchGate() {
+    static auto* gate = new std::shared_mutex();  // engine threads may outlive static destruction
+    return *gate;
+}
 
 BuildBytes StubLeadingBytes(uint32_t addressId) {
     BuildBytes bytes = {

@@ -8,11 +8,14 @@
 // A detour patches a stub for real: its leading bytes become a jump to the detour (FF 25, the
 // jmp [rip+0] that detour libraries write), and the
 // caller gets a trampoline that runs the displaced bytes and goes on into the stub, so the
-// original stays callable. Only stubs can be detoured, each by one detour at a time; patching
-// is not atomic against a thread that runs the stub at that moment.
+// original stays callable. Only stubs can be detoured, each by one detour at a time. Patching
+// is not atomic against a thread that runs the stub at that moment: engine threads that call
+// stubs beside the game thread hold the code patch gate shared while they do, and a patch holds
+// it alone, as a detour library suspends the game's other threads while it writes.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <shared_mutex>
 
 namespace Engine {
 
@@ -24,6 +27,8 @@ BuildBytes StubLeadingBytes(uint32_t addressId);
 
 // A new stub for the id whose calls go to `body`.
 void* CreateStub(uint32_t addressId, void* body);
+
+std::shared_mutex& CodePatchGate();
 
 // Diverts calls of `target` (a stub) to `detour`; *original then calls the displaced code (it is
 // written before the first call can reach the detour).

@@ -66,22 +66,29 @@ PhysicalDestructionComponent* AddPhysicalDestruction(Entity& entity, std::string
 }
 
 void UpdatePhysicalDestruction(PhysicalDestructionComponent* component, float) {
-    if (!component || !component->fractureRequested) return;
-    component->fractureRequested = false;
-    component->fractured = 1;
+    if (!component || !component->fractureRequested.exchange(false)) return;
+    std::atomic_ref(component->fractured).store(1);  // the scripts may ask meanwhile
 }
 
-void StepDestructionPhysics(float dt) {
-    auto update = reinterpret_cast<DestructionUpdateFn>(ResolveAddress(kDestructionUpdateAddressId));
-    if (!update) return;
+DestructionWork CollectDestructionWork() {
+    DestructionWork work;
     for (const Handle<Entity>& entity : WorldEntities()) {
+        bool any = false;
         for (uint32_t i = 0; i < entity->componentCount; ++i) {
             Component* component = entity->components[i];
-            if (component->GetNativeType() == destructionClass) {
-                update(static_cast<PhysicalDestructionComponent*>(component), dt);
-            }
+            if (component->GetNativeType() != destructionClass) continue;
+            work.components.emplace_back(static_cast<PhysicalDestructionComponent*>(component));
+            any = true;
         }
+        if (any) work.entities.push_back(entity);
     }
+    return work;
+}
+
+void StepDestructionPhysics(const DestructionWork& work, float dt) {
+    auto update = reinterpret_cast<DestructionUpdateFn>(ResolveAddress(kDestructionUpdateAddressId));
+    if (!update) return;
+    for (const Handle<PhysicalDestructionComponent>& component : work.components) update(component.Get(), dt);
 }
 
 void RegisterDestructionTypes(TypeSystem& types) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "platform/engine/address_table.h"
 #include "platform/engine/build_bytes.h"
+#include "platform/engine/camera_thread.h"
 #include "platform/engine/code_stub.h"
 #include "platform/engine/vehicle_camera.h"
 #include "plugin/sync/vehicle_effects.h"
@@ -28,11 +28,14 @@ protected:
         VehicleTest::TearDown();
     }
     // What the engine's camera thread is told in one camera frame.
-    static bool CameraThreadAsks() {
-        bool allowed = false;
-        std::thread([&] { allowed = Engine::AskOutsideCamera(); }).join();
-        return allowed;
+    bool CameraThreadAsks() {
+        uint64_t allowed = camera_.OutsideAllowed();
+        camera_.Frame();
+        camera_.Finish();
+        return camera_.OutsideAllowed() > allowed;
     }
+
+    Engine::CameraThread camera_;
 };
 
 TEST_F(PassengerCameraTest, ASeatedPassengerMayUseTheOutsideCamera) {

@@ -9,6 +9,7 @@
 #include "platform/engine/build_bytes.h"
 #include "platform/engine/code_stub.h"
 #include "platform/engine/physical_destruction.h"
+#include "platform/engine/physics_thread.h"
 #include "platform/engine/world.h"
 #include "platform/win/clock.h"
 #include "plugin/sync/vehicle_effects.h"
@@ -38,10 +39,13 @@ protected:
         return Engine::AddPhysicalDestruction(*prop.Get(), name);
     }
     // One step of the engine's physics thread.
-    static void PhysicsStep() {
-        std::thread([] { Engine::StepDestructionPhysics(1.0f / 60); }).join();
+    void PhysicsStep() {
+        physics_.Step(1.0f / 60);
+        physics_.Finish();
     }
     void Seconds(double seconds) { Win::AdvanceSteadyClock(static_cast<int64_t>(seconds * 1e9)); }
+
+    Engine::PhysicsThread physics_;
 };
 
 TEST(DestructionNumberText, EachNumberHasExactlyTwoDecimals) {

@@ -19,15 +19,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/address_table.h"
 #include "platform/engine/build_bytes.h"
+#include "platform/engine/camera_thread.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/move_controllers.h"
+#include "platform/engine/physics_thread.h"
 #include "platform/engine/script_api/script_api.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/character_customization.h"
@@ -177,13 +180,18 @@ Engine::Vector4 PlayerStart(const HostOptions& options) {
     return {at[0], at[1], at[2], 1};
 }
 
-// After each frame's update: the world moves on by the frame's time, then the game's scripts and
-// the player's actions run, the script machine closes its frame, and the world is written out.
+// After each frame's update: the world moves on by the frame's time and the engine's physics and
+// camera threads take their step of it beside the game thread, then the game's scripts and the
+// player's actions run, the script machine closes its frame, and the world is written out.
 std::function<void()> AfterEachFrame(GameScripts& scripts, ScriptHost& scriptHost, PlayerEventPlayer& player,
-                                     WorldDump& dump) {
-    return [&scripts, &scriptHost, &player, &dump, previousNs = Win::SteadyClockNs()]() mutable {
+                                     WorldDump& dump, Engine::PhysicsThread& physics, Engine::CameraThread& camera) {
+    return [&scripts, &scriptHost, &player, &dump, &physics, &camera, previousNs = Win::SteadyClockNs()]() mutable {
         int64_t nowNs = Win::SteadyClockNs();
-        Engine::StepWorld(static_cast<float>(static_cast<double>(nowNs - previousNs) / 1e9));
+        float dt = static_cast<float>(static_cast<double>(nowNs - previousNs) / 1e9);
+        physics.Finish();  // its step of the last frame ends before the world moves on
+        Engine::StepWorld(dt);
+        physics.Step(dt);
+        camera.Frame();
         previousNs = nowNs;
         scripts.AfterFrame();
         player.AfterFrame();
@@ -206,17 +214,24 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     Engine::AttachWorld();
     Engine::RestoreGame();
     Engine::StartMoveWorkers(kMoveWorkers, kMoveWorkerHz);
-    DoubleCamera camera;
-    std::function<void()> afterFrame = AfterEachFrame(scripts, scriptHost, player, dump);
+    DoubleCamera doubleCamera;
+    auto physics = std::make_unique<Engine::PhysicsThread>();
+    auto camera = std::make_unique<Engine::CameraThread>();
+    std::function<void()> afterFrame = AfterEachFrame(scripts, scriptHost, player, dump, *physics, *camera);
     uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&player] { player.BeforeUpdate(); },
                                          [&] {
-                                             if (options.localDouble) camera.AfterFrame();
+                                             if (options.localDouble) doubleCamera.AfterFrame();
                                              afterFrame();
                                              render.Frame();
                                              windowThread.FrameDone();
                                          },
                                          [&audio] { audio.AfterClockStep(); }});
-    if (options.localDouble) camera.End();
+    if (options.localDouble) doubleCamera.End();
+    camera->Finish();
+    Report("game", "camera thread: %llu frames, the outside camera allowed in %llu",
+           static_cast<unsigned long long>(camera->Frames()), static_cast<unsigned long long>(camera->OutsideAllowed()));
+    physics.reset();
+    camera.reset();
     Engine::StopMoveWorkers();
     Engine::DetachWorld();
     loader.ExitState(GameStateType::Running);
