@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plugin/packages/digest.h"
@@ -97,10 +98,12 @@ void Answer(WebUI::UiSourceSwitch& source, std::vector<char>& buffer) {
     while (handler->Read(buffer.data(), static_cast<int>(buffer.size()), read, nullptr)) benchmark::DoNotOptimize(buffer.data());
 }
 
-// Reading the file whole and hashing it with OpenSSL, the work the answer cannot avoid.
+// Reading the file whole and hashing it with OpenSSL, the work the answer cannot avoid. The file is
+// read in one block: a character-by-character read would make the baseline slow and the ratio flatter.
 void ReadAndHash(const std::filesystem::path& file) {
+    std::string bytes(std::filesystem::file_size(file), '\0');
     std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) std::abort();
     unsigned char digest[32];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
