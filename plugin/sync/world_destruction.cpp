@@ -41,8 +41,6 @@ constexpr size_t kFracturedAt = 0x50;
 constexpr size_t kEntityIdAt = 0x48;
 constexpr size_t kComponentsAt = 0xA0;
 constexpr size_t kComponentCountAt = 0xAC;
-// The function's first 20 bytes and 8 more inside it are this build's.
-constexpr size_t kCheckedBytes = 20;
 
 constexpr size_t kQueueSize = 256;
 constexpr size_t kSeenLimit = 4096;
