@@ -32,14 +32,21 @@ struct Session {
     }
 };
 
-// 200 frames of 0.05 s engine time with the bundle's scripts in the game folder.
-Session RunWithBundleScripts(const std::vector<std::string>& gameArguments) {
+// 200 frames of 0.05 s engine time with the bundle's scripts in the game folder; `playerEvents`
+// (when not empty) is the player's events file.
+Session RunWithBundleScripts(const std::vector<std::string>& gameArguments, const std::string& playerEvents = "") {
     GameFolder game;
     fs::create_directories(game.Path() / "r6");
     fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6", game.Path() / "r6", fs::copy_options::recursive);
     fs::path calls = game.Path() / "engine_calls.jsonl";
+    std::vector<std::string> hostArguments = {"--frames", "200", "--fps", "60", "--dt", "0.05", "--engine-calls", calls.string()};
+    if (!playerEvents.empty()) {
+        fs::path events = game.Path() / "player_events.jsonl";
+        std::ofstream(events) << playerEvents;
+        hostArguments.insert(hostArguments.end(), {"--player-events", events.string()});
+    }
     Session session;
-    session.result = game.Run({"--frames", "200", "--fps", "60", "--dt", "0.05", "--engine-calls", calls.string()}, gameArguments);
+    session.result = game.Run(hostArguments, gameArguments);
     std::ifstream in(calls);
     for (std::string line; std::getline(in, line);) session.calls.push_back(json::parse(line));
     return session;
@@ -80,6 +87,33 @@ TEST(BundleScriptsInASession, TheServersHealthReachesThePlayersPoolAndThePumpPol
     double perSecond = static_cast<double>(frames.size() - 1) / seconds;
     EXPECT_NEAR(perSecond, 10.0, 0.5);
     EXPECT_GE(frames.size(), 95u) << "from the attachment to the end of 10 s";
+}
+
+// The player crouches in the air and looks 10 degrees down to the north-west: the bundle's
+// scripts read it from the game's state and the plug-in sends it.
+TEST(BundleScriptsInASession, ThePlayersStatesAndAimReachTheServer) {
+    GameServerProcess server({});
+    ASSERT_TRUE(server.started());
+    std::string address = server.Address();
+    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
+                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
+                                            "--vantorel-token=tok-scriptface"},
+                                           "{\"at\": 20, \"moveFlags\": 5}\n{\"at\": 20, \"aim\": [-10, 45]}\n");
+    ExpectCleanRun(session);
+    std::vector<json> states = server.Received(3);
+    ASSERT_FALSE(states.empty()) << session.result.output;
+    size_t first = 0;
+    while (first < states.size() && !states[first]["fields"]["crouch"].get<bool>()) ++first;
+    ASSERT_GE(first, 1u) << "standing before the events";
+    ASSERT_LE(first + 10, states.size()) << "crouching from the events to the end";
+    for (size_t k = 0; k < states.size(); ++k) {
+        const json& f = states[k]["fields"];
+        bool after = k >= first;
+        EXPECT_EQ(f["crouch"], after) << k;
+        EXPECT_EQ(f["airborne"], after) << k;
+        EXPECT_NEAR(f["aimPitch"].get<double>(), after ? -10 : 0, 1e-3) << k;
+        EXPECT_NEAR(f["aimYaw"].get<double>(), after ? 45 : 0, 1e-3) << k;
+    }
 }
 
 TEST(BundleScriptsInASession, WithoutASessionThePumpNeverPolls) {

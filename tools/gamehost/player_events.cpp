@@ -16,6 +16,7 @@
 #include "platform/engine/world.h"
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/loader_log.h"
+#include "tools/gamehost/local_player_state.h"
 #include "tools/gamehost/window_input_events.h"
 
 namespace GameHost {
@@ -79,7 +80,11 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         return Walk{Point(w.at("to"), 1), speed};
     }
     if (line.contains("chat")) return Chat{line["chat"].get<std::string>()};
-    if (line.contains("moveFlags")) return MoveFlags{line["moveFlags"].get<int32_t>()};
+    if (line.contains("moveFlags")) {
+        auto flags = line["moveFlags"].get<int32_t>();
+        if (!StatesForMoveFlags(flags)) throw std::runtime_error("no state of the player gives the move flags " + std::to_string(flags));
+        return MoveFlags{flags};
+    }
     if (line.contains("aim")) {
         const json& a = line["aim"];
         if (!a.is_array() || a.size() != 2) throw std::runtime_error("an aim is [pitch, yaw]");
@@ -215,10 +220,12 @@ void PlayTracked(IScriptable* tracker, const PlayerEvent& event) {
 void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     if (const auto* flags = std::get_if<MoveFlags>(&event.action)) {
         if (scripts_) scripts_->SetLocalMoveFlags(flags->flags);
+        SetLocalPlayerStates(*StatesForMoveFlags(flags->flags));
         return;
     }
     if (const auto* aim = std::get_if<Aim>(&event.action)) {
         if (scripts_) scripts_->SetLocalAim(aim->pitch, aim->yaw);
+        SetLocalPlayerAim(aim->pitch, aim->yaw);
         return;
     }
     if (IsWindowInput(event.action)) {
@@ -232,7 +239,9 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (const auto* mount = std::get_if<Mount>(&event.action)) {
         Engine::EntityID car = CarId(mount->car);
-        if (scripts_) scripts_->SetLocalSeat(Engine::EntityID{mount->unmount ? 0 : car.hash});
+        Engine::EntityID seat{mount->unmount ? 0 : car.hash};
+        if (scripts_) scripts_->SetLocalSeat(seat);
+        SetLocalPlayerSeat(seat);
         SetDriven(car, !mount->unmount);
         Handle<IScriptable> mountingEvent = MountingEventFor(car, mount->unmount);
         CallTracker(tracker, mount->unmount ? "OnUnmounting" : "OnMounting", mountingEvent);

@@ -20,7 +20,8 @@
 //   {"at": 6, "chat": "/hello world"}     a chat line, offered to the script resources first
 //                                         through VantorelLua_Command, as the chat script does
 //   {"at": 7, "moveFlags": 2}             the scripts' move flags from now on (bit 0 crouch,
-//                                         1 sprint, 2 in the air, 3 held walk)
+//                                         1 sprint, 2 in the air, 3 held walk; only flags that a
+//                                         state of the player gives: local_player_state.h)
 //   {"at": 8, "aim": [-10, 45]}           the camera's pitch and yaw from now on (degrees)
 //   {"at": 9, "key": {"vk": 87, "down": true}}   the key goes down (or up) in the key-state table
 //                                         and WM_KEYDOWN (WM_KEYUP) is posted to the game window
@@ -28,8 +29,9 @@
 //   {"at": 9, "mouse": {"x": 500, "y": 330}}     WM_MOUSEMOVE at these client coordinates; with
 //                                         "button": "left"|"middle"|"right" and "down", the button
 //                                         goes down or up there (window_input_events.h)
-// Mounting and unmounting also tell the scripts which car the player sits in; mounting or driving
-// makes the car driven (it keeps its velocity), unmounting or driving off lets it coast to a stop.
+// Flags, aims and seats reach both the stand-in scripts and the game's own state that the
+// bundle's scripts read (local_player_state.h). Mounting or driving makes the car driven (it
+// keeps its velocity), unmounting or driving off lets it coast to a stop.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
