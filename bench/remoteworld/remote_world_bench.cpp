@@ -2,30 +2,43 @@
 //
 // 1. The tick's sync steps (server clock, local state, timed moves, copy tick, remote vehicles,
 //    render set, pending equipment, and the transform entries that arrive) with 64 remote players
-//    walking and 20 remote cars driving, the 50 nearest spawned, the stand-in game's scripts
-//    installed. Budget: 70 microseconds a frame on one core (1 % of a 144 fps frame). Printed
-//    with its ratio to the budget and the shares of the time spent in the stand-in's scripts and
-//    in this machine's memory queries behind the readability checks (one system call on the game's
-//    platform, several here), and the time left for the sync's own work.
+//    walking and 20 remote cars driving round the local player, the 50 nearest spawned (the cars
+//    among them), the stand-in game's scripts installed. Budget: 70 microseconds a frame on one
+//    core (1 % of a 144 fps frame). Printed with its ratio to the budget and the shares of the
+//    time spent in the stand-in's scripts and in this machine's memory queries behind the
+//    readability checks (one system call on the game's platform, several here), and the time left
+//    for the sync's own work.
+//    The same frame with the cars followed by the second scheme (vehicles=v2), and for both
+//    schemes the cars' own work (their entries and the remote vehicles' step) per followed car.
+//    Budget: 2 microseconds a car (40 for the 20).
 // 2. Interpolation of a 20 Hz feed with 5 % loss and 0 to 40 ms jitter, at 60 and 144 fps, in both
 //    profiles: the render delay, the error against the true path, and the largest step between
 //    frames against the true path's largest step (target ratio at most 1.5). The wished delay
 //    under 100 ms is printed, not asserted: the defaults keep at least 0.1 s.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "bench/session/logged_in_session.h"
 
 #include "platform/engine/game_world.h"
+#include "platform/engine/guarded_copy.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/world.h"
 #include "platform/net/memory_sockets.h"
 #include "platform/win/clock.h"
 #include "platform/win/memory.h"
+#include "platform/win/paths.h"
+#include "plugin/core/base/options.h"
 #include "plugin/core/base/readable_memory.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/session/network_game_system.h"
@@ -45,6 +58,7 @@ namespace {
 using namespace Vantorel;
 
 constexpr double kBudgetUs = 70;
+constexpr double kCarBudgetUs = 2;
 constexpr int kPlayers = 64;
 constexpr int kCars = 20;
 constexpr float kFrame = 1.0f / 60;
@@ -60,16 +74,20 @@ std::vector<uint8_t> Spawn(uint64_t netId, uint64_t record, float x, float y) {
     return w.Take();
 }
 
-// The street: players walk circles, cars drive larger ones.
+// The street: players walk small circles on a grid, cars drive larger ones round the local player
+// at (40, 30), near enough that all of them are among the 50 nearest.
 Wire::TransformEntry EntryAt(int index, uint32_t ms) {
     bool car = index >= kPlayers;
-    double seconds = ms / 1000.0, radius = car ? 20 : 4, speed = car ? 10 : 2;
+    double seconds = ms / 1000.0, radius = car ? 10 : 4, speed = car ? 10 : 2;
     double angle = seconds * speed / radius + index;
+    int lane = index - kPlayers;
+    double centreX = car ? 40 + (lane % 5) * 3 - 6 : (index % 10) * 8;
+    double centreY = car ? 30 + (lane / 5) * 3 - 4.5 : (index / 10) * 8;
     Wire::TransformEntry e;
     e.netId = static_cast<uint32_t>(1000 + index);
     e.time = ms;
-    e.x = static_cast<float>((index % 10) * 8 + radius * std::cos(angle));
-    e.y = static_cast<float>((index / 10) * 8 + radius * std::sin(angle));
+    e.x = static_cast<float>(centreX + radius * std::cos(angle));
+    e.y = static_cast<float>(centreY + radius * std::sin(angle));
     e.vx = static_cast<float>(-speed * std::sin(angle));
     e.vy = static_cast<float>(speed * std::cos(angle));
     e.velocitySent = 1;
@@ -86,7 +104,22 @@ struct Street {
     NetworkGameSystem* system = nullptr;
     uint32_t serverMs = 1000;
     int64_t frame = 0;
+    std::filesystem::path optionsFolder;
+    // The cars' own work since the counters were last cleared: its time, and the memory queries and
+    // fault-tolerant copies of this machine inside it.
+    double carSeconds = 0;
+    uint64_t carQueries = 0, carCopies = 0;
 };
+
+// The plug-in's options from now on, as its vantorel.ini.
+void UseOptions(Street& s, const std::string& iniText) {
+    if (s.optionsFolder.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "remote-world-bench-XXXXXX").string();
+        s.optionsFolder = ::mkdtemp(pattern.data());
+    }
+    std::ofstream(s.optionsFolder / "vantorel.ini", std::ios::trunc) << iniText;
+    LoadConfigFrom(Win::ToWindowsPath(s.optionsFolder) + "\\");
+}
 
 Street& TheStreet() {
     static Street* street = [] {
@@ -117,48 +150,98 @@ Street& TheStreet() {
     return *street;
 }
 
-// The sync's steps of one frame, with the batch that arrives every third frame.
+using Clock = std::chrono::steady_clock;
+
+// A stretch of the cars' own work, counted into the street's totals when it ends.
+class CarWork {
+public:
+    explicit CarWork(Street& s)
+        : s_(s), queries_(Win::MemoryQueriesMade()), copies_(Engine::GuardedCopiesMade()), start_(Clock::now()) {}
+    ~CarWork() {
+        s_.carSeconds += std::chrono::duration<double>(Clock::now() - start_).count();
+        s_.carQueries += Win::MemoryQueriesMade() - queries_;
+        s_.carCopies += Engine::GuardedCopiesMade() - copies_;
+    }
+
+private:
+    Street& s_;
+    uint64_t queries_, copies_;
+    Clock::time_point start_;
+};
+
+// The sync's steps of one frame, with the batch that arrives every third frame; the cars' own
+// work (their entries, the remote vehicles' step) is also counted apart.
 void SyncSteps(Street& s) {
     NetworkGameSystem& system = *s.system;
     if (s.frame++ % 3 == 0) {
         s.serverMs += 50;
         UpdateBatchTimeBase(system, s.serverMs);
-        for (int k = 0; k < kPlayers + kCars; ++k) ApplyTransformEntry(system, EntryAt(k, s.serverMs));
+        for (int k = 0; k < kPlayers; ++k) ApplyTransformEntry(system, EntryAt(k, s.serverMs));
+        CarWork cars(s);
+        for (int k = kPlayers; k < kPlayers + kCars; ++k) ApplyTransformEntry(system, EntryAt(k, s.serverMs));
     }
     UpdateServerClock(system, kFrame);
     SampleLocalState(system, kFrame);
     UpdatePuppetInterpolation(system, kFrame);
     UpdateRemoteCopies(system, kFrame);
-    UpdateRemoteVehicles(system, kFrame);
+    {
+        CarWork cars(s);
+        UpdateRemoteVehicles(system, kFrame);
+    }
     UpdateRenderSet(system, kFrame);
     ApplyRemoteEquipment(system);
 }
 
-void BM_SyncStepsOfAFrame(benchmark::State& state) {
+// Frames of the whole world, outside any measurement, for a change of scheme to settle.
+void SettleFrames(Street& s, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
+        SyncSteps(s);
+        Engine::StepWorld(kFrame);
+    }
+}
+
+// The frame under one car scheme, with the cars' own work per followed car.
+void MeasureFrames(benchmark::State& state, const char* options) {
     Street& s = TheStreet();
+    UseOptions(s, options);
+    SettleFrames(s, 120);
     // The 50 nearest spawn; up to 8 more keep their entity until they fall further behind.
     size_t spawned = s.system->registry.byNetId.size();
     if (spawned < 50 || spawned > 58) state.SkipWithError("the render set did not spawn the 50 nearest");
+    size_t followed = SyncOf(*s.system).vehicles.size();
+    if (followed != static_cast<size_t>(kCars)) state.SkipWithError("not every car is followed");
     uint64_t callsBefore = 0;
     for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
     uint64_t queriesBefore = Win::MemoryQueriesMade();
+    s.carSeconds = 0;
+    s.carQueries = s.carCopies = 0;
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
-        auto start = std::chrono::steady_clock::now();
+        auto start = Clock::now();
         SyncSteps(s);
-        auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         Engine::StepWorld(kFrame);  // the engine's own frame, outside the budget
     }
+    double frames = static_cast<double>(state.iterations());
     uint64_t callsAfter = 0;
     for (const auto& [method, count] : s.scripts.CallCounts()) callsAfter += count;
-    state.counters["script_calls"] = static_cast<double>(callsAfter - callsBefore) / static_cast<double>(state.iterations());
+    state.counters["script_calls"] = static_cast<double>(callsAfter - callsBefore) / frames;
     state.counters["copies"] = static_cast<double>(s.system->registry.byNetId.size());
     // Engine::StepWorld makes none: the count is the sync steps' own.
-    state.counters["memory_queries"] =
-        static_cast<double>(Win::MemoryQueriesMade() - queriesBefore) / static_cast<double>(state.iterations());
+    state.counters["memory_queries"] = static_cast<double>(Win::MemoryQueriesMade() - queriesBefore) / frames;
+    state.counters["cars"] = static_cast<double>(followed);
+    double carFrames = frames * static_cast<double>(followed);
+    state.counters["us_per_car"] = s.carSeconds * 1e6 / carFrames;
+    state.counters["queries_per_car"] = static_cast<double>(s.carQueries) / carFrames;
+    state.counters["guarded_per_car"] = static_cast<double>(s.carCopies) / carFrames;
 }
+
+void BM_SyncStepsOfAFrame(benchmark::State& state) { MeasureFrames(state, ""); }
 BENCHMARK(BM_SyncStepsOfAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
+
+void BM_SyncStepsOfAFrameCarsV2(benchmark::State& state) { MeasureFrames(state, "vehicles=v2\n"); }
+BENCHMARK(BM_SyncStepsOfAFrameCarsV2)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 // One script call of the stand-in as the copy tick makes it, for the share of the budget.
 void BM_OneStandInScriptCall(benchmark::State& state) {
@@ -168,6 +251,18 @@ void BM_OneStandInScriptCall(benchmark::State& state) {
     for (auto _ : state) CallScriptMethodWith(s.system, "GuardRemoteCopy", nullptr, copy, allowPose);
 }
 BENCHMARK(BM_OneStandInScriptCall)->Unit(benchmark::kNanosecond);
+
+// One fault-tolerant copy of this machine as the wheel writes make it, into a live car's memory.
+void BM_OneGuardedCopy(benchmark::State& state) {
+    float spin = 0;
+    float written = 1;
+    for (auto _ : state) {
+        bool copied = Engine::GuardedWrite(&spin, &written, sizeof written);
+        benchmark::DoNotOptimize(copied);
+    }
+    if (spin != written) state.SkipWithError("the copy did not arrive");
+}
+BENCHMARK(BM_OneGuardedCopy)->Unit(benchmark::kNanosecond);
 
 // One memory query of this machine as a readability check makes it, on a live copy's entity.
 void BM_OneMemoryQuery(benchmark::State& state) {
@@ -299,7 +394,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_name.str().starts_with("BM_SyncStepsOfAFrame")) {
+            std::string name = run.run_name.str();
+            auto perCar = run.counters.find("us_per_car");
+            if (name.starts_with("BM_SyncStepsOfAFrame") && perCar != run.counters.end()) {
+                Scheme& scheme = name.starts_with("BM_SyncStepsOfAFrameCarsV2") ? v2 : older;
+                scheme.frameUs = run.GetAdjustedRealTime();
+                scheme.carUs = perCar->second;
+                scheme.carQueries = run.counters.at("queries_per_car");
+                scheme.carCopies = run.counters.at("guarded_per_car");
+            }
+            if (name.starts_with("BM_OneGuardedCopy")) copyNs = run.GetAdjustedRealTime();
+            if (name == "BM_SyncStepsOfAFrame" || name.starts_with("BM_SyncStepsOfAFrame/")) {
                 frameUs = run.GetAdjustedRealTime();
                 auto found = run.counters.find("script_calls");
                 if (found != run.counters.end()) calls = found->second;
@@ -310,8 +415,30 @@ public:
             if (run.run_name.str().starts_with("BM_OneMemoryQuery")) queryNs = run.GetAdjustedRealTime();
         }
     }
-    double frameUs = 0, calls = 0, callNs = 0, queries = 0, queryNs = 0;
+    struct Scheme {
+        double frameUs = 0, carUs = 0, carQueries = 0, carCopies = 0;
+    };
+    double frameUs = 0, calls = 0, callNs = 0, queries = 0, queryNs = 0, copyNs = 0;
+    Scheme older, v2;
 };
+
+// Per followed car: the cars' work, the part of it that is this machine's system calls (memory
+// queries and fault-tolerant copies, which cost next to nothing on the game's platform), and the rest.
+void PrintCars(const BudgetReporter& r) {
+    std::printf("\nthe %d cars followed, with the %d players (the remote-world frame above is the older scheme's)\n",
+                kCars, kPlayers);
+    const std::pair<const char*, const BudgetReporter::Scheme*> schemes[] = {{"older scheme", &r.older},
+                                                                             {"vehicles=v2", &r.v2}};
+    for (const auto& [name, scheme] : schemes) {
+        if (scheme->frameUs <= 0) continue;
+        double machineUs = (scheme->carQueries * r.queryNs + scheme->carCopies * r.copyNs) / 1000;
+        double ownUs = scheme->carUs - machineUs;
+        std::printf("  %-13s whole frame %.1f us; a car %.2f us (%.1f us for the %d), of it %.1f memory queries and "
+                    "%.1f guarded copies about %.2f us; its own work about %.2f us a car (%s the %.0f us budget)\n",
+                    name, scheme->frameUs, scheme->carUs, scheme->carUs * kCars, kCars, scheme->carQueries,
+                    scheme->carCopies, machineUs, ownUs, ownUs <= kCarBudgetUs ? "within" : "OVER", kCarBudgetUs);
+    }
+}
 
 }  // namespace
 
@@ -332,6 +459,7 @@ int main(int argc, char** argv) {
                     100 * scriptsUs / reporter.frameUs, reporter.queries, queriesUs, 100 * queriesUs / reporter.frameUs,
                     ownUs, ownUs / kBudgetUs, ownUs <= kBudgetUs ? "within" : "OVER");
     }
+    PrintCars(reporter);
     PrintInterpolation();
     benchmark::Shutdown();
     return 0;

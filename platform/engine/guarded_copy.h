@@ -3,10 +3,15 @@
 // mapped, or not writable for a write, leaves the copy false (a write that fails part way may
 // have changed the bytes before the fault). Any thread.
 #include <cstddef>
+#include <cstdint>
 
 namespace Engine {
 
 bool GuardedRead(void* to, const void* from, size_t length);
 bool GuardedWrite(void* to, const void* from, size_t length);
+
+// How many copies the process made so far: each costs this machine system calls where the game's
+// platform has none, which benchmarks take apart from the code's own time.
+uint64_t GuardedCopiesMade();
 
 }  // namespace Engine
