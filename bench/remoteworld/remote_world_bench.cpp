@@ -4,10 +4,9 @@
 //    render set, pending equipment, and the transform entries that arrive) with 64 remote players
 //    walking and 20 remote cars driving round the local player, the 50 nearest spawned (the cars
 //    among them), the stand-in game's scripts installed. Budget: 70 microseconds a frame on one
-//    core (1 % of a 144 fps frame). Printed with its ratio to the budget and the shares of the
-//    time spent in the stand-in's scripts and in this machine's memory queries behind the
-//    readability checks (one system call on the game's platform, several here), and the time left
-//    for the sync's own work.
+//    core (1 % of a 144 fps frame), checked on the frame without this machine's memory queries
+//    behind the readability checks (one cheap call on the game's platform, two system calls
+//    here); printed with the whole frame, the queries' share and the stand-in scripts' share.
 //    The same frame with the cars followed by the second scheme (vehicles=v2), and for both
 //    schemes the cars' own work (their entries and the remote vehicles' step) per followed car.
 //    Budget: 2 microseconds a car (40 for the 20).
@@ -449,15 +448,16 @@ int main(int argc, char** argv) {
     if (reporter.frameUs > 0) {
         double scriptsUs = reporter.calls * reporter.callNs / 1000;
         double queriesUs = reporter.queries * reporter.queryNs / 1000;
-        double ownUs = reporter.frameUs - scriptsUs - queriesUs;
-        std::printf("\nsync steps of a frame: %.1f us, %.2f of the %.0f us budget (%s)\n"
-                    "  %.0f stand-in script calls a frame: about %.1f us (%.0f %%)\n"
+        // The budget is checked without this machine's memory queries: on the game's platform each
+        // is one cheap call, here two system calls of a paravirtualised guest. All else counts.
+        double checkedUs = reporter.frameUs - queriesUs;
+        std::printf("\nsync steps of a frame: %.1f us\n"
                     "  %.0f memory queries of this machine a frame (readability checks): about %.1f us (%.0f %%)\n"
-                    "  the sync's own work: about %.1f us, %.2f of the budget (%s)\n",
-                    reporter.frameUs, reporter.frameUs / kBudgetUs, kBudgetUs,
-                    reporter.frameUs <= kBudgetUs ? "within" : "OVER", reporter.calls, scriptsUs,
-                    100 * scriptsUs / reporter.frameUs, reporter.queries, queriesUs, 100 * queriesUs / reporter.frameUs,
-                    ownUs, ownUs / kBudgetUs, ownUs <= kBudgetUs ? "within" : "OVER");
+                    "  checked figure (the frame without them): %.1f us, %.2f of the %.0f us budget (%s)\n"
+                    "  of it %.0f stand-in script calls a frame: about %.1f us (%.0f %%)\n",
+                    reporter.frameUs, reporter.queries, queriesUs, 100 * queriesUs / reporter.frameUs, checkedUs,
+                    checkedUs / kBudgetUs, kBudgetUs, checkedUs <= kBudgetUs ? "within" : "OVER", reporter.calls,
+                    scriptsUs, 100 * scriptsUs / reporter.frameUs);
     }
     PrintCars(reporter);
     PrintInterpolation();
