@@ -111,7 +111,12 @@ TEST_F(ChromiumPageTest, EventsReachThePageAndItsMessagesReachTheQueue) {
 }
 
 TEST_F(ChromiumPageTest, ARedBoxArrivesPremultipliedOnATransparentPage) {
-    ASSERT_NO_FATAL_FAILURE(Open(kPage, "window.vantorel.visible(true);\n"));
+    ASSERT_NO_FATAL_FAILURE(Open(kPage,
+                                 "const half = document.createElement('div');\n"
+                                 "half.style.cssText = 'position:absolute;left:150px;top:0;width:100px;height:100px;"
+                                 "background:rgba(255,0,0,0.5)';\n"
+                                 "document.body.appendChild(half);\n"
+                                 "window.vantorel.visible(true);\n"));
     WebUI::SharedFrame& frame = WebUI::GetSharedFrame();
     auto pixel = [&](int x, int y) {
         std::lock_guard lock(frame.mutex);
@@ -120,8 +125,14 @@ TEST_F(ChromiumPageTest, ARedBoxArrivesPremultipliedOnATransparentPage) {
         return std::tuple<int, int, int, int>(frame.pixels[at], frame.pixels[at + 1], frame.pixels[at + 2],
                                               frame.pixels[at + 3]);
     };
-    ASSERT_TRUE(YieldUntil([&] { return std::get<3>(pixel(10, 10)) == 255; }));
+    // The script's box may come a paint after the page's own.
+    ASSERT_TRUE(YieldUntil([&] { return std::get<3>(pixel(10, 10)) == 255 && std::get<3>(pixel(200, 50)) > 0; }));
     EXPECT_EQ(pixel(10, 10), std::tuple(0, 0, 255, 255));
+    // Half red: each colour already multiplied by its alpha, once.
+    auto [blue, green, red, alpha] = pixel(200, 50);
+    EXPECT_NEAR(128, alpha, 1);
+    EXPECT_EQ(std::tuple(0, 0), std::tuple(blue, green));
+    EXPECT_NEAR(alpha, red, 1);
     EXPECT_EQ(std::get<3>(pixel(200, 200)), 0);
 }
 

@@ -86,6 +86,8 @@ std::string Base64Decode(const std::string& text) {
 }
 
 // A PNG screencast frame as the runtime paints: BGRA with premultiplied alpha, top to bottom.
+// Chromium writes its screencast PNGs from the compositor's premultiplied picture as they are
+// (a half-transparent red comes as 128, 0, 0, 128), unlike its screenshots: the bytes are kept.
 bool DecodeFrame(const std::string& png, std::vector<uint8_t>& pixels, int& width, int& height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -98,10 +100,6 @@ bool DecodeFrame(const std::string& png, std::vector<uint8_t>& pixels, int& widt
     }
     width = static_cast<int>(image.width);
     height = static_cast<int>(image.height);
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        uint32_t alpha = pixels[i + 3];
-        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * alpha + 127) / 255);
-    }
     return true;
 }
 
