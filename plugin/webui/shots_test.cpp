@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "plugin/webui/shots_files.h"
 #include "plugin/webui/shots_image.h"
 #include "plugin/webui/overlay_test_environment.h"
+#include "tests/support/rgb_picture.h"
 
 #include <wsl/wrladapter.h>
 
@@ -203,28 +203,6 @@ TEST(ShotsFiles, PruningKeepsTheNewest500OfTheWritersOwnFiles) {
 
 // ---- The capture on the stand-in graphics runtime, with the steady clock driven. ----
 
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Decoded Decode(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    Decoded d;
-    tjhandle h = tjInitDecompress();
-    int subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(h, bytes.data(), bytes.size(), &d.width, &d.height, &subsampling,
-                            &colorspace) == 0) {
-        d.rgb.resize(size_t(d.width) * d.height * 3);
-        tjDecompress2(h, bytes.data(), bytes.size(), d.rgb.data(), d.width, 0, d.height, TJPF_RGB,
-                      0);
-    }
-    tjDestroy(h);
-    return d;
-}
-
 // The host file behind a "[shot] <path>" line.
 fs::path HostFile(const std::string& line) {
     return Win::ToHostPath(line.substr(7)).value_or(fs::path());
@@ -366,7 +344,7 @@ TEST_F(ShotsCapture, SeventeenRequestsGiveSixteenFilesHalfASecondApartInOrder) {
     ASSERT_EQ(16u, lines.size());
     for (int i = 0; i < 16; ++i)
         EXPECT_TRUE(lines[i].ends_with("_r" + std::to_string(100 + i) + ".jpg")) << lines[i];
-    Decoded d = Decode(HostFile(lines[0]));
+    TestSupport::RgbPicture d = TestSupport::ReadJpeg(HostFile(lines[0]));
     ASSERT_EQ(64, d.width);
     ASSERT_EQ(36, d.height);
     for (uint8_t v : d.rgb)
@@ -434,7 +412,7 @@ TEST_F(ShotsCapture, LargeAndFloatBackBuffersGiveScaledToneMappedFiles) {
     auto lines = ShotLines();
     ASSERT_EQ(3u, lines.size());
     for (size_t i = 0; i < 3; ++i) {
-        Decoded d = Decode(HostFile(lines[i]));
+        TestSupport::RgbPicture d = TestSupport::ReadJpeg(HostFile(lines[i]));
         EXPECT_EQ(cases[i].fileWidth, d.width);
         EXPECT_EQ(cases[i].fileHeight, d.height);
         int worst = 0;

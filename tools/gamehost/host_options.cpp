@@ -15,7 +15,7 @@ const char* const kUsage =
     "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
     "                [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]\n"
     "                [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]\n"
-    "                [--window-log FILE]\n"
+    "                [--dump-on-signal FILE] [--window-log FILE]\n"
     "                [--double] [-- GAME ARGUMENTS...]\n";
 
 namespace {
@@ -116,7 +116,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
                           argument == "--player-at" || argument == "--dump-world" || argument == "--browser" ||
                           argument == "--customization" || argument == "--size" ||
                           argument == "--backbuffer-format" || argument == "--clear-color" ||
-                          argument == "--changed-build-byte" || argument == "--window-log";
+                          argument == "--changed-build-byte" || argument == "--window-log" ||
+                          argument == "--dump-on-signal";
         if (!takesValue) {
             if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
             options.gameArguments.push_back(argument);
@@ -143,6 +144,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.dumpWorld = value;
         } else if (argument == "--window-log") {
             options.windowLog = value;
+        } else if (argument == "--dump-on-signal") {
+            options.signalDumpFile = value;
         } else if (argument == "--customization") {
             options.customization = value;
         } else if (argument == "--player-at") {
@@ -218,6 +221,8 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
                                        FormatNumber(c[0]) + "," + FormatNumber(c[1]) + "," + FormatNumber(c[2])});
     if (options.dumpFrame)
         arguments.insert(arguments.end(), {"--dump-frame", std::to_string(options.dumpFrame), options.dumpFrameFile.string()});
+    if (options.signalDumpFile)
+        arguments.insert(arguments.end(), {"--dump-on-signal", options.signalDumpFile->string()});
     if (options.localDouble) arguments.push_back("--double");
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());

@@ -6,7 +6,8 @@
 //            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
 //            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
 //            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]
-//            [--double] [--changed-build-byte ID] [--window-log FILE] [-- GAME ARGUMENTS...]
+//            [--dump-on-signal FILE] [--double] [--changed-build-byte ID] [--window-log FILE]
+//            [-- GAME ARGUMENTS...]
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
 // --engine-calls keeps every native call the scripts make as JSON lines; --fatal-screen says
@@ -23,7 +24,10 @@
 // (character_customization.h).
 // The render thread (render_thread.h) presents a WxH swap chain (default 1280x720, also the
 // window's client area) of DXGI format N (default 87) cleared to R,G,B (each 0 to 1) every frame;
-// --dump-frame writes the picture presented in frame N (1 for the first) as a binary PPM.
+// --dump-frame writes the picture presented in frame N (1 for the first) as a binary PPM;
+// --dump-on-signal writes the next picture presented after each SIGUSR1 the same way (replacing
+// the file) and then reports "frame N dumped to FILE", so that a test can take the picture once
+// what it waits for (a page, say) is on the screen.
 // --window-log writes every message that reaches the game window's procedure (window_thread.h).
 // --double plays the scripts' third-person camera with a local double of the player
 // (double_camera.h).
@@ -66,6 +70,7 @@ struct HostOptions {
     std::array<float, 3> clearColor = {0.1f, 0.2f, 0.3f};
     uint64_t dumpFrame = 0;  // 0: none
     std::filesystem::path dumpFrameFile;
+    std::optional<std::filesystem::path> signalDumpFile;
     std::optional<std::filesystem::path> windowLog;
     bool localDouble = false;
     std::optional<uint32_t> changedBuildByte;  // an address id

@@ -129,9 +129,10 @@ TEST(HostOptionsTest, RenderOptionsReadBack) {
     EXPECT_EQ(1280u, defaults.options->width);
     EXPECT_EQ(720u, defaults.options->height);
     EXPECT_EQ(87u, defaults.options->backBufferFormat);
+    EXPECT_FALSE(defaults.options->signalDumpFile);
     auto parsed = ParseHostOptions(
         {"--game-dir", "/g", "--size", "1920x1080", "--backbuffer-format", "10", "--clear-color", "0,0.5,1",
-         "--dump-frame", "3", "/d/frame.ppm"},
+         "--dump-frame", "3", "/d/frame.ppm", "--dump-on-signal", "/d/asked.ppm"},
         false);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(1920u, parsed.options->width);
@@ -146,6 +147,7 @@ TEST(HostOptionsTest, RenderOptionsReadBack) {
     EXPECT_EQ(again.options->clearColor, parsed.options->clearColor);
     EXPECT_EQ(3u, again.options->dumpFrame);
     EXPECT_EQ(std::filesystem::path("/d/frame.ppm"), again.options->dumpFrameFile);
+    EXPECT_EQ(std::filesystem::path("/d/asked.ppm"), again.options->signalDumpFile);
 }
 
 TEST(HostOptionsTest, RefusesWhatItCannotRead) {
@@ -174,6 +176,7 @@ TEST(HostOptionsTest, RefusesWhatItCannotRead) {
         {"--game-dir", "/g", "--clear-color", "0,0,2"},
         {"--game-dir", "/g", "--dump-frame", "0", "/f.ppm"},
         {"--game-dir", "/g", "--dump-frame", "3"},
+        {"--game-dir", "/g", "--dump-on-signal"},
     };
     for (const auto& arguments : refused) {
         auto parsed = ParseHostOptions(arguments, false);

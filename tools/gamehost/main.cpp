@@ -74,6 +74,8 @@ uintptr_t ResolveAddressForPlugins(uint32_t addressId) { return Engine::ResolveA
 
 void OnStopSignal(int) { StopFrames(); }
 
+void OnDumpSignal(int) { RenderThread::AskForDump(); }
+
 // The arguments joined by single spaces, the session token's value shown as "***".
 std::string MaskedArguments(const std::vector<std::string>& arguments) {
     constexpr std::string_view kToken = "--vantorel-token=";
@@ -99,6 +101,13 @@ void HandleStopSignals() {
     action.sa_handler = &OnStopSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void HandleDumpSignal() {
+    struct sigaction action{};
+    action.sa_handler = &OnDumpSignal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
 }
 
 // The loader's library lives inside this process; plug-ins find its resolver by module and
@@ -293,10 +302,12 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     RenderThread render;
     if (std::string error; !render.Start(window, {options.width, options.height, options.backBufferFormat,
                                                   options.clearColor, options.dumpFrame,
-                                                  options.dumpFrameFile.string()}, error)) {
+                                                  options.dumpFrameFile.string(),
+                                                  options.signalDumpFile.value_or("").string()}, error)) {
         std::fprintf(stderr, "gamehost: %s\n", error.c_str());
         return 2;
     }
+    if (options.signalDumpFile) HandleDumpSignal();
     OfferLoaderLibrary(gameDir);
     if (options.changedBuildByte) Engine::ChangeExpectedBuildByte(*options.changedBuildByte);
     PluginLoader loader(options.refuseGameStates);

@@ -1,6 +1,7 @@
 #include "tools/gamehost/render_thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -8,11 +9,16 @@
 #include "platform/gpu/control.h"
 #include "platform/gpu/d3d12.h"
 #include "platform/gpu/formats.h"
+#include "tools/gamehost/loader_log.h"
 
 namespace GameHost {
 namespace {
 
 constexpr UINT kBackBuffers = 3;
+
+// Lock-free, so that a signal handler may set it.
+std::atomic<bool> dumpAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The render-target view format of a back-buffer format.
 DXGI_FORMAT TargetFormat(uint32_t format) {
@@ -135,11 +141,19 @@ bool RenderThread::Start(Win::HWND window, const RenderSettings& settings, std::
         objects_ = nullptr;
         return false;
     }
-    if (settings.dumpFrame) {
+    if (Dumps()) {
         const IDXGISwapChain* chain = objects_->chain;
         Gpu::SetPresentObserver([chain, settings](const Gpu::PresentedImage& image) {
-            if (image.swapChain != chain || image.presentNumber != settings.dumpFrame) return;
-            if (!WritePpm(image, settings.dumpFile)) std::fprintf(stderr, "gamehost: cannot write %s\n", settings.dumpFile.c_str());
+            if (image.swapChain != chain) return;
+            if (image.presentNumber == settings.dumpFrame && !WritePpm(image, settings.dumpFile))
+                std::fprintf(stderr, "gamehost: cannot write %s\n", settings.dumpFile.c_str());
+            if (settings.askedDumpFile.empty() || !dumpAsked.exchange(false)) return;
+            if (!WritePpm(image, settings.askedDumpFile)) {
+                std::fprintf(stderr, "gamehost: cannot write %s\n", settings.askedDumpFile.c_str());
+                return;
+            }
+            Report("game", "frame %llu dumped to %s", static_cast<unsigned long long>(image.presentNumber),
+                   settings.askedDumpFile.c_str());
         });
     }
     thread_ = std::thread([this] { Run(); });
@@ -162,10 +176,14 @@ void RenderThread::Stop() {
     if (thread_.joinable()) thread_.join();
     if (!objects_) return;
     objects_->Release();  // the dumped frame has been shown by now
-    if (settings_.dumpFrame) Gpu::SetPresentObserver(nullptr);
+    if (Dumps()) Gpu::SetPresentObserver(nullptr);
     delete objects_;
     objects_ = nullptr;
 }
+
+void RenderThread::AskForDump() { dumpAsked.store(true); }
+
+bool RenderThread::Dumps() const { return settings_.dumpFrame || !settings_.askedDumpFile.empty(); }
 
 void RenderThread::Run() {
     uint64_t rendered = 0;

@@ -4,7 +4,8 @@
 // with its own command list, submitted through ExecuteCommandLists, and presents it, so that
 // plug-ins that detour Present draw over a real frame. When it falls behind it renders the
 // newest frame only, as a game drops frames; while a frame is to be dumped the game thread waits
-// for each frame instead, so that present N is game frame N.
+// for each frame instead, so that present N is game frame N. A dump can also be asked for at
+// any moment (AskForDump, safe in a signal handler): the next picture presented is written.
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -23,6 +24,7 @@ struct RenderSettings {
     std::array<float, 3> clearColor = {0.1f, 0.2f, 0.3f};
     uint64_t dumpFrame = 0;  // 1 for the first presented frame; 0 for none
     std::string dumpFile;    // a binary PPM (8-bit RGB) of that frame as presented
+    std::string askedDumpFile;  // where AskForDump's pictures go; empty: none are written
 };
 
 class RenderThread {
@@ -38,11 +40,14 @@ public:
     void Frame();
     // Renders nothing more, waits for the thread and the GPU, and releases everything.
     void Stop();
+    // Any thread or a signal handler: the next picture presented goes to askedDumpFile.
+    static void AskForDump();
 
 private:
     struct Objects;
     void Run();
     void Render();
+    bool Dumps() const;
 
     Objects* objects_ = nullptr;
     RenderSettings settings_;
