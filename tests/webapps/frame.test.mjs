@@ -70,8 +70,15 @@ test('the stage keeps 1920x1080 and scales to the window', async () => {
   ];
   for (const [width, height, scale, stageW, stageH] of cases) {
     await page.setViewportSize({ width, height });
-    await page.waitForFunction((w) => Math.abs(parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--stage-w')) - w) < 1,
-      parseFloat(stageW), { polling: 20 });
+    // The page rescales on its resize event, which may come after setViewportSize returns; two
+    // windows can share a stage width (1920x1080 and 2560x1440), so wait until the stage times
+    // the scale gives this window.
+    await page.waitForFunction(([w, h]) => {
+      const style = getComputedStyle(document.documentElement);
+      const scale = Number(style.getPropertyValue('--ui-scale'));
+      const px = (name) => parseFloat(style.getPropertyValue(name)) * scale;
+      return Math.abs(px('--stage-w') - w) < 1 && Math.abs(px('--stage-h') - h) < 1;
+    }, [width, height], { polling: 20 });
     const [gotScale, gotW, gotH] = await stage();
     assert.ok(Math.abs(gotScale - scale) < 0.001, width + 'x' + height + ': scale ' + gotScale);
     assert.equal(Math.round(parseFloat(gotW)) + 'px', stageW);
