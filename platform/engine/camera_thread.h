@@ -1,6 +1,7 @@
 #pragma once
-// The engine's camera thread: one camera frame for each game frame, beside the game thread, in
-// which it asks whether the outside vehicle camera may be used (vehicle_camera.h).
+// The engine's camera thread: a camera frame for each game frame, beside the game thread, in
+// which it asks whether the outside vehicle camera may be used (vehicle_camera.h). Frames handed
+// over while it is still busy make one camera frame.
 #include <atomic>
 #include <cstdint>
 

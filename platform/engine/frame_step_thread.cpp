@@ -18,32 +18,41 @@ FrameStepThread::~FrameStepThread() {
     thread_.join();
 }
 
+bool FrameStepThread::Idle() {
+    std::lock_guard lock(mutex_);
+    return !due_ && !running_;
+}
+
 void FrameStepThread::Post(float dt) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return done_ == posted_; });
-    dt_ = dt;
-    ++posted_;
+    {
+        std::lock_guard lock(mutex_);
+        due_ = true;
+        dueDt_ += dt;
+    }
     changed_.notify_all();
 }
 
 void FrameStepThread::Finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return done_ == posted_; });
+    changed_.wait(lock, [this] { return !due_ && !running_; });
 }
 
 void FrameStepThread::Run() {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [this] { return stop_ || done_ != posted_; });
+        changed_.wait(lock, [this] { return stop_ || due_; });
         if (stop_) return;
-        float dt = dt_;
+        float dt = dueDt_;
+        dueDt_ = 0;
+        due_ = false;
+        running_ = true;
         lock.unlock();
         {
-            std::shared_lock running(CodePatchGate());
+            std::shared_lock inside(CodePatchGate());
             step_(dt);
         }
         lock.lock();
-        ++done_;
+        running_ = false;
         changed_.notify_all();
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
-// An engine thread that runs one step for each frame the game thread hands it, beside the game
-// thread (the physics, the camera). Handing over a step waits until the thread has ended the one
-// before, so that steps never pile up or overlap; Finish waits for the step handed over last.
-// While it runs a step the thread holds the code patch gate (code_stub.h) shared.
+// An engine thread that runs steps that the game thread hands it, beside the game thread (the
+// physics, the camera). The game thread never waits for it: a step handed over while the thread
+// still runs the one before is added to the next step it starts, as an engine thread that falls
+// behind takes the time it missed in one step. Finish waits until the thread has run every step
+// handed over. While it runs a step the thread holds the code patch gate (code_stub.h) shared.
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -19,6 +19,9 @@ public:
     // Ends the step it runs, then the thread.
     ~FrameStepThread();
 
+    // Game thread: whether the thread has run every step handed over and waits for the next.
+    bool Idle();
+    // Game thread: a step of dt is due.
     void Post(float dt);
     void Finish();
 
@@ -28,9 +31,9 @@ private:
     std::function<void(float)> step_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    uint64_t posted_ = 0;
-    uint64_t done_ = 0;
-    float dt_ = 0;
+    bool due_ = false;       // a step waits to start
+    bool running_ = false;   // a step runs
+    float dueDt_ = 0;        // the time of the steps that wait, together
     bool stop_ = false;
     std::thread thread_;
 };

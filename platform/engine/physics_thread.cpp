@@ -3,8 +3,8 @@
 namespace Engine {
 
 void PhysicsThread::Step(float dt) {
-    thread_.Finish();
-    work_ = CollectDestructionWork();  // the last step's components are let go here, on the game thread
+    // Behind: the components it runs stay its own, and its next step takes this frame's time too.
+    if (thread_.Idle()) work_ = CollectDestructionWork();  // the last ones are let go here, on the game thread
     thread_.Post(dt);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's physics thread. After each world step the game thread hands it the world's
 // destruction components (physical_destruction.h), and it runs their destruction update beside
-// the game thread's next frame; the next hand-over waits until that update has ended.
+// the game thread's next frame. A thread still busy with the last step keeps its components and
+// takes the frame's time in its next step (frame_step_thread.h).
 #include "platform/engine/frame_step_thread.h"
 #include "platform/engine/physical_destruction.h"
 

@@ -110,8 +110,10 @@ TEST_F(VehicleThreadsTest, CarsCameraAndDestructionKeepTheirWorkWhileTheEngineTh
             EXPECT_EQ(ApplyWorldDestruction(id, "glass_pane", 2, static_cast<float>(kProps / 2 + prop), -20, 0), 1) << id;
         }
         poll();
-        // The world's step, then the threads take theirs of it.
+        // The world's step, then the threads take theirs of it: each frame's own, run while the next
+        // frame's work goes on.
         physics_.Finish();
+        camera_.Finish();
         Engine::StepWorld(kFrame);
         physics_.Step(kFrame);
         camera_.Frame();

@@ -197,7 +197,6 @@ std::function<void()> AfterEachFrame(GameScripts& scripts, ScriptHost& scriptHos
     return [&scripts, &scriptHost, &player, &dump, &physics, &camera, previousNs = Win::SteadyClockNs()]() mutable {
         int64_t nowNs = Win::SteadyClockNs();
         float dt = static_cast<float>(static_cast<double>(nowNs - previousNs) / 1e9);
-        physics.Finish();  // its step of the last frame ends before the world moves on
         Engine::StepWorld(dt);
         physics.Step(dt);
         camera.Frame();
