@@ -33,6 +33,7 @@ static_assert(offsetof(MoveComponent, owner) == 0x50);
 static_assert(offsetof(MoveComponent, flags) == 0x88);
 static_assert(offsetof(MoveComponent, controller) == 0xA8);
 static_assert(offsetof(AnimationControllerComponent, driverSource) == 0x48);
+static_assert(offsetof(AnimationControllerComponent, owner) == 0x50);
 #pragma GCC diagnostic pop
 
 constexpr size_t kControllerOwner = 0x10;
@@ -118,14 +119,6 @@ void Uninstall(MoveComponent& component) {
     installed.erase(std::remove(installed.begin(), installed.end(), &component), installed.end());
 }
 
-AnimationControllerComponent* FindAnimationController(Entity& entity) {
-    for (uint32_t i = 0; i < entity.componentCount; ++i) {
-        Component* component = entity.components[i];
-        if (component->GetNativeType() == animationControllerClass) return static_cast<AnimationControllerComponent*>(component);
-    }
-    return nullptr;
-}
-
 bool ENGINE_CALL SetController(MoveComponent* component, void* controller) {
     if (!component || !controller) return false;
     Locomotion& state = State();
@@ -179,6 +172,15 @@ bool ENGINE_CALL SendBlock(void* driver, const void* block) {
     return true;
 }
 
+bool ENGINE_CALL ApplyFeatureToGraph(AnimationControllerComponent* animation, uint64_t name,
+                                     const Handle<IScriptable>* feature) {
+    if (!animation || !feature || !*feature || !animation->owner) return false;
+    Locomotion& state = State();
+    std::lock_guard lock(state.featureMutex);
+    state.appliedFeatures[animation->owner->entityId.hash].insert(NamePool::Text(CName(name)));
+    return true;
+}
+
 float ENGINE_CALL ClipLength(AnimationControllerComponent* animation, uint64_t clip) {
     if (!animation || !animation->driverSource) return 0;
     Locomotion& state = State();
@@ -197,6 +199,7 @@ void RegisterFunctions() {
         RegisterAddress(kSendBlockId, reinterpret_cast<void*>(&SendBlock));
         RegisterAddress(kEmptyMethodId, reinterpret_cast<void*>(&EmptyMethod));
         RegisterAddress(kClipLengthId, reinterpret_cast<void*>(&ClipLength));
+        RegisterAddress(kApplyFeatureId, reinterpret_cast<void*>(&ApplyFeatureToGraph));
         FillEngineTable();
     });
 }
@@ -268,6 +271,7 @@ MoveComponent* AddLocomotion(Entity& entity) {
     Handle<AnimationControllerComponent> animation = MakeHandle<AnimationControllerComponent>();
     animation->name = NamePool::Add("animationController");
     animation->driverSource = animation.Get();
+    animation->owner = &entity;
     entity.AddComponent(mover);
     entity.AddComponent(animation);
     return mover.Get();
@@ -335,12 +339,19 @@ std::string CurrentControllerName(MoveComponent& component) {
     return NamePool::Text(CName(name));
 }
 
+AnimationControllerComponent* FindAnimationController(Entity& entity) {
+    for (uint32_t i = 0; i < entity.componentCount; ++i) {
+        Component* component = entity.components[i];
+        if (component->GetNativeType() == animationControllerClass) return static_cast<AnimationControllerComponent*>(component);
+    }
+    return nullptr;
+}
+
 bool ApplyFeature(Entity& entity, CName name, const Handle<IScriptable>& feature) {
-    if (!feature || !FindAnimationController(entity)) return false;
-    Locomotion& state = State();
-    std::lock_guard lock(state.featureMutex);
-    state.appliedFeatures[entity.entityId.hash].insert(NamePool::Text(name));
-    return true;
+    AnimationControllerComponent* animation = FindAnimationController(entity);
+    if (!feature || !animation) return false;
+    using ApplyFn = bool(ENGINE_CALL*)(AnimationControllerComponent*, uint64_t, const Handle<IScriptable>*);
+    return reinterpret_cast<ApplyFn>(ResolveAddress(kApplyFeatureId))(animation, name.hash, &feature);
 }
 
 std::set<std::string> TakeAppliedFeatures(const Entity& entity) {

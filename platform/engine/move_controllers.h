@@ -11,7 +11,8 @@
 //
 // Layouts (the build's): move component +0x50 owner entity, +0x88 flags (bit 1 active), +0xA8
 // current controller; controller +0x10 owner move component, +0x20 attached flag; animation
-// controller component +0x48 driver source (set while it has an animation graph).
+// controller component +0x48 driver source (set while it has an animation graph), +0x50 owner
+// entity.
 #include <cstddef>
 #include <cstdint>
 #include <array>
@@ -34,6 +35,7 @@ inline constexpr uint32_t kUnbindDriverId = 0x8E3710DA;
 inline constexpr uint32_t kSendBlockId = 0x7F2014F5;
 inline constexpr uint32_t kEmptyMethodId = 0x94AD3DAA;
 inline constexpr uint32_t kClipLengthId = 0xDF891A9E;
+inline constexpr uint32_t kApplyFeatureId = 0x12DD2361;
 
 inline constexpr int kControllerSlots = 19;
 inline constexpr size_t kLocomotionBlockSize = 0x40;
@@ -66,7 +68,8 @@ public:
 
     uint8_t reserved0_[0x48 - sizeof(Component)] = {};
     void* driverSource = nullptr;  // +0x48
-    uint8_t reserved1_[0x80 - 0x50] = {};
+    Entity* owner = nullptr;       // +0x50
+    uint8_t reserved1_[0x80 - 0x58] = {};
 };
 
 // Gives an entity a move component and an animation controller whose driver source is set;
@@ -99,11 +102,14 @@ bool IsDriverBound(const Entity& entity);
 // The text name of the component's current controller (its slot 11); empty without one.
 std::string CurrentControllerName(MoveComponent& component);
 
-// The animation controller takes a named feature into the entity's graph; false (nothing
-// applied) for an entity without an animation controller or without a feature. The names
-// applied since the last TakeAppliedFeatures of the entity, which the world dump shows.
+// The animation controller takes a named feature into the entity's graph through the engine's
+// "apply feature" (address id kApplyFeatureId: animation controller component, feature name,
+// feature handle), so a detour there sees every feature; false (nothing applied) for an entity
+// without an animation controller or without a feature. The names applied since the last
+// TakeAppliedFeatures of the entity, which the world dump shows.
 bool ApplyFeature(Entity& entity, CName name, const Handle<IScriptable>& feature);
 std::set<std::string> TakeAppliedFeatures(const Entity& entity);
+AnimationControllerComponent* FindAnimationController(Entity& entity);
 
 // Clip lengths the animation knows, in seconds (0 for an unknown clip).
 void SetClipLength(std::string_view clip, float seconds);

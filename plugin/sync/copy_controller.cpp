@@ -16,6 +16,7 @@
 #include "plugin/core/base/options.h"
 #include "plugin/core/base/readable_memory.h"
 #include "plugin/sync/engine_layout.h"
+#include "plugin/sync/locomotion_diagnostics.h"
 
 namespace Vantorel {
 namespace {
@@ -24,34 +25,12 @@ constexpr int kSlots = 19;
 constexpr char kControllerName[] = "VantorelCopyDrive";
 using namespace Layout;
 
-constexpr uint64_t kTransformPosition = 0xE0;
-constexpr uint64_t kTransformOrientation = 0xF0;
 constexpr uint64_t kSourceDriver = 0x48;  // driver source pointer of the bind operation's source
-constexpr uint64_t kObjectRead = 256;
-constexpr float kUnitsPerMetre = 131072;  // 2^17
 constexpr uint32_t kStepsBeforeStill = 30;
 constexpr float kPi = 3.14159265358979f;
 
 std::atomic<uint32_t> unbindsAtDelete{0};
-
-struct Place {
-    float x, y, z;
-    float yaw;  // deg
-};
-
-// An entity that is attached to the world with a readable transform; its place.
-bool ReadPlace(const void* entity, Place& place) {
-    if (!IsAttachedWithTransform(entity)) return false;
-    const void* transform = FieldAt<const void*>(entity, kEntityTransform);
-    if (!IsReadableMemory(transform, kObjectRead)) return false;
-    const auto* units = &FieldAt<int32_t>(transform, kTransformPosition);
-    const auto* q = &FieldAt<float>(transform, kTransformOrientation);
-    place.x = static_cast<float>(units[0]) / kUnitsPerMetre;
-    place.y = static_cast<float>(units[1]) / kUnitsPerMetre;
-    place.z = static_cast<float>(units[2]) / kUnitsPerMetre;
-    place.yaw = std::atan2(-2 * (q[0] * q[1] - q[2] * q[3]), 1 - 2 * (q[0] * q[0] + q[2] * q[2])) * 180 / kPi;
-    return true;
-}
+const void* copyDriveTable[kSlots] = {};
 
 CopyDriveState CopyState(CopyController& controller) {
     controller.stateLock.Lock();
@@ -66,8 +45,8 @@ float EngineStep(const CopyController& controller) {
 
 // Step 6 of the move step: the local double holds to its player, led a little ahead.
 void FollowEntity(CopyController& c, CopyDriveState& s, uint32_t n, float step) {
-    Place p{};
-    if (!s.followedEntity || n > 3 || !ReadPlace(s.followedEntity, p) || !std::isfinite(p.x + p.y + p.z)) {
+    EntityPlace p{};
+    if (!s.followedEntity || n > 3 || !ReadEntityPlace(s.followedEntity, p) || !std::isfinite(p.x + p.y + p.z)) {
         c.havePrevious = false;
         return;
     }
@@ -97,7 +76,7 @@ bool Finite(const float* v, int count) {
 }
 
 // Steps 8 to 13: the bounded step toward the target and the turn toward its yaw.
-bool ComputeMove(CopyController& c, const CopyDriveState& s, const Place& q, float dt, float move[3], float& turn) {
+bool ComputeMove(CopyController& c, const CopyDriveState& s, const EntityPlace& q, float dt, float move[3], float& turn) {
     float e[3] = {s.targetX - q.x, s.targetY - q.y, s.verticalFollow ? s.targetZ - q.z : 0};
     float gap = std::hypot(e[0], e[1]);
     c.gap.store(gap, std::memory_order_relaxed);
@@ -192,6 +171,15 @@ LocomotionBlock BuildBlock(const CopyDriveState& s) {
     return block;
 }
 
+// The followed entity's place for the jitter table's F rows.
+void ProbeFollowedEntity(CopyController& c, const CopyDriveState& s) {
+    EntityPlace p{};
+    if (!s.followedEntity || !ReadEntityPlace(s.followedEntity, p)) return;
+    c.probeX.store(p.x, std::memory_order_relaxed);
+    c.probeY.store(p.y, std::memory_order_relaxed);
+    c.probeMs.store(PerfMilliseconds(), std::memory_order_relaxed);
+}
+
 void ENGINE_CALL WriteNoFlag(CopyController*, uint8_t* flag) {
     if (flag) *flag = 0;
 }
@@ -201,6 +189,38 @@ bool ENGINE_CALL AlwaysTrue(CopyController*) { return true; }
 void ENGINE_CALL DoNothing(CopyController*) {}
 
 }  // namespace
+
+void JitterRing::Add(const JitterValues& v) {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    uint32_t index = writeIndex_.load(relaxed);
+    Entry& e = entries_[index % kSize];
+    uint32_t sequence = e.sequence.load(relaxed);
+    e.sequence.store(sequence + 1, relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    e.ms.store(v.ms, relaxed);
+    const float values[9] = {v.tx, v.ty, v.ex, v.ey, v.dx, v.dy, v.dt, v.tickX, v.tickY};
+    for (int i = 0; i < 9; ++i) e.values[i].store(values[i], relaxed);
+    e.sequence.store(sequence + 2, std::memory_order_release);
+    writeIndex_.store(index + 1, std::memory_order_release);
+}
+
+uint32_t JitterRing::Take(JitterValues* out) {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    uint32_t end = writeIndex_.load(std::memory_order_acquire);
+    if (end - readIndex_ > kSize - 1) readIndex_ = end - (kSize - 1);
+    uint32_t taken = 0;
+    for (; readIndex_ != end; ++readIndex_) {
+        Entry& e = entries_[readIndex_ % kSize];
+        uint32_t before = e.sequence.load(std::memory_order_acquire);
+        float values[9];
+        double ms = e.ms.load(relaxed);
+        for (int i = 0; i < 9; ++i) values[i] = e.values[i].load(relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) != 0 || e.sequence.load(relaxed) != before) continue;  // written meanwhile
+        out[taken++] = {ms, values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7], values[8]};
+    }
+    return taken;
+}
 
 void SpinLock::Lock() {
     while (held_.exchange(1, std::memory_order_acquire) != 0) _mm_pause();
@@ -218,7 +238,7 @@ uint64_t CopyControllerNameHash() {
 }
 
 const void* const* BuildCopyDriveTable(const void* const* engineTable, void* emptyMethod) {
-    static const void* table[kSlots];
+    auto& table = copyDriveTable;
     static std::once_flag once;
     std::call_once(once, [&] {
         CopyControllerNameHash();
@@ -286,14 +306,18 @@ void ENGINE_CALL CopyControllerMoveStep(CopyController* c, float* translation, f
     uint32_t n = c->stepsSinceWrite.fetch_add(1, std::memory_order_relaxed);
     if (!s.active || n > kStepsBeforeStill) return;
     float dt = EngineStep(*c);
+    const float writtenX = s.targetX, writtenY = s.targetY;  // before the followed entity moves it
     FollowEntity(*c, s, n, dt);
     const void* component = c->owner;
     if (!IsEngineObject(component, kMoveComponentSize)) return;
-    Place q{};
-    if (!ReadPlace(FieldAt<const void*>(component, kMoveComponentOwner), q)) return;
+    EntityPlace q{};
+    if (!ReadEntityPlace(FieldAt<const void*>(component, kMoveComponentOwner), q)) return;
     float move[3];
     float turn = 0;
     if (!ComputeMove(*c, s, q, dt, move, turn)) return;
+    if (Options().copydrive_diag_jitter) {
+        c->jitter.Add({PerfMilliseconds(), s.targetX, s.targetY, q.x, q.y, move[0], move[1], dt, writtenX, writtenY});
+    }
     translation[0] = move[0];
     translation[1] = move[1];
     translation[2] = move[2];
@@ -307,6 +331,7 @@ bool ENGINE_CALL CopyControllerAnimStep(CopyController* c, float dt) {
     c->animThread.store(Win::GetCurrentThreadId(), std::memory_order_relaxed);
     if (!c->driverBound.load(std::memory_order_relaxed)) return false;
     CopyDriveState s = CopyState(*c);
+    if (Options().copydrive_diag_jitter) ProbeFollowedEntity(*c, s);
     LocomotionBlock block = BuildBlock(s);
     float step = dt > 0 && dt < 0.5f ? dt : EngineStep(*c);
     AdvanceClipClock(*c, s, step);
@@ -354,6 +379,10 @@ bool UnbindDriverIfBound(CopyController& c) {
     if (wasBound) CopyDriverFunctions().unbind(c.driver, nullptr, nullptr, nullptr);
     c.driverLock.Unlock();
     return wasBound;
+}
+
+bool IsCopyController(const void* controller) {
+    return IsReadableMemory(controller, sizeof(void*)) && FieldAt<const void* const*>(controller, 0) == copyDriveTable;
 }
 
 uint32_t UnbindsAtDelete() { return unbindsAtDelete.load(std::memory_order_relaxed); }

@@ -74,6 +74,38 @@ struct LocomotionBlock {
 static_assert(sizeof(LocomotionBlock) == 0x40);
 static_assert(offsetof(LocomotionBlock, playback) == 0x28 && offsetof(LocomotionBlock, speed) == 0x38);
 
+// One move step as the jitter table shows it: the target the step used, the entity's place, the
+// step, and the target as the game thread wrote it.
+struct JitterValues {
+    double ms = 0;
+    float tx = 0, ty = 0, ex = 0, ey = 0;
+    float dx = 0, dy = 0, dt = 0;
+    float tickX = 0, tickY = 0;
+};
+
+// The last 256 move steps, written by the stepping engine thread and read by the game thread
+// without a lock: each value is a relaxed atomic and each entry's sequence count is odd while it
+// is written, so a reader skips an entry that a step overwrote under it.
+class JitterRing {
+public:
+    static constexpr uint32_t kSize = 256;
+
+    void Add(const JitterValues& v);
+    // The entries added since the last Take, the last 255 at most, oldest first; returns how many
+    // went into `out` (of room for kSize - 1).
+    uint32_t Take(JitterValues* out);
+
+private:
+    struct Entry {
+        std::atomic<uint32_t> sequence{0};
+        std::atomic<double> ms{0};
+        std::atomic<float> values[9] = {};
+    };
+    Entry entries_[kSize];
+    std::atomic<uint32_t> writeIndex_{0};
+    uint32_t readIndex_ = 0;  // game thread
+};
+
 // The game thread's memory of its pushes to one controller: stop and gait-transition clips and
 // the clip length lookups. Reset with the controller; the engine's steps never read it.
 struct PushMemory {
@@ -88,6 +120,14 @@ struct PushMemory {
     uint64_t lookupMs = 0;
     float keptLength = 0, loggedLength = 0;
     std::string_view clipName;  // of the clip sent last, for the diagnostics
+    // The per-second line's counts.
+    int32_t diagStyle = -1, diagAction = -1;
+    int32_t styleChanges = 0, actionChanges = 0;
+    float minSpeed = 1e9f, maxSpeed = 0;
+    uint64_t diagLineMs = 0;  // 0 before the first counted push
+    // The jitter table's previous F row.
+    bool haveRow = false;
+    float rowEx = 0, rowEy = 0, rowTx = 0, rowTy = 0, rowPhase = 0;
 };
 
 struct alignas(16) CopyController {
@@ -128,6 +168,12 @@ struct alignas(16) CopyController {
     std::atomic<uint32_t> timeResets{0};
     std::atomic<float> clipTimeSent{0};
 
+    // The jitter table's view of the steps (with copydrive_diag_jitter): each move step, and
+    // the followed entity's place at the last animation step.
+    JitterRing jitter;
+    std::atomic<float> probeX{0}, probeY{0};
+    std::atomic<double> probeMs{0};
+
     PushMemory push;
 };
 static_assert(offsetof(CopyController, owner) == 0x10 && offsetof(CopyController, attached) == 0x20);
@@ -165,6 +211,8 @@ void ENGINE_CALL CopyControllerUnbindDriver(CopyController* controller, void* a,
 
 // Unbinds under the driver lock when still bound; true when it was bound.
 bool UnbindDriverIfBound(CopyController& controller);
+// Whether the object is one of ours (its table the "VantorelCopyDrive" table).
+bool IsCopyController(const void* controller);
 // How many drivers the engine left bound until it deleted their controller.
 uint32_t UnbindsAtDelete();
 

@@ -19,9 +19,6 @@ constexpr FeatureField kLocomotionFields[] = {
 
 }  // namespace
 
-// The copy drive diagnostics work fills these; until then there is no probe and nothing to write.
-void WriteLocoDiag(double, const Engine::Handle<Engine::IScriptable>&, int32_t) {}
-
 bool CheckLocomotionFeatureLayout() {
     return CheckLocomotionFeatureLayoutOf(Engine::TypeSystem::Get().GetClass(Engine::CName("animAnimFeature_Locomotion")));
 }

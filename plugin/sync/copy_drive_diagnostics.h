@@ -22,6 +22,14 @@ void WriteLocoDiag(double sessionTime, const Engine::Handle<Engine::IScriptable>
 // The probe's pending rows into vantorel_loco.csv.
 void WriteLocoCsv(double sessionTime);
 
+// Starts a fresh watch of the features the engine applies to the entity's animation controller
+// (none for a null entity or without the diagnostic detours); the table is cleared either way.
+// True when a controller is watched.
+bool WatchFeaturesOf(const Engine::Handle<Engine::IScriptable>& entity);
+// "name (type) xN, first three numbers ... -> ..., changed N times, time T" per watched feature
+// ("nothing" for none); clears the table.
+std::string SummariseWatchedFeatures();
+
 // Whether the engine's locomotion feature has its fields where the full fill writes them; logs
 // each field that differs. Game thread.
 bool CheckLocomotionFeatureLayout();

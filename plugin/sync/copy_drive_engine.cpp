@@ -289,8 +289,4 @@ void SweepExpiredCopyDrives() {
     }
 }
 
-// The probe and diagnostic detours come with the copy drive diagnostics; until then none is
-// attached.
-bool AttachLocomotionDiagHooks() { return false; }
-
 }  // namespace Vantorel

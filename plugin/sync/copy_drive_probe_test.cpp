@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,19 +38,7 @@ protected:
         RemoteWorldTest::TearDown();
     }
 
-    std::vector<std::vector<std::string>> Rows() {
-        std::ifstream file(std::filesystem::path(folder_) / "vantorel_loco.csv");
-        std::vector<std::vector<std::string>> rows;
-        std::string line;
-        while (std::getline(file, line)) {
-            std::vector<std::string> cells;
-            std::stringstream cellStream(line);
-            std::string cell;
-            while (std::getline(cellStream, cell, ',')) cells.push_back(cell);
-            rows.push_back(cells);
-        }
-        return rows;
-    }
+    std::vector<std::vector<std::string>> Rows() { return TableRows("vantorel_loco.csv"); }
     // The rows written since SetUp (or the last call).
     std::vector<std::vector<std::string>> NewRows() {
         std::vector<std::vector<std::string>> rows = Rows();

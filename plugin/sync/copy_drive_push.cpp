@@ -10,6 +10,7 @@
 #include "plugin/core/base/options.h"
 #include "plugin/sync/copy_drive_diagnostics.h"
 #include "plugin/sync/copy_drive_engine.h"
+#include "plugin/sync/copy_drive_watch.h"
 #include "plugin/sync/copy_gait.h"
 
 namespace Vantorel {
@@ -233,6 +234,7 @@ void PushCopyDrive(uint64_t netId, const CopyDriveCommand& command) {
     CopyDriveState state =
         ComposeCopyDriveState(memory, netId, command, PushSettingsFromOptions(), layoutMatches.value_or(false), dt, now, clips);
     WriteCopyDriveState(*controller, state);
+    WatchCopyDrivePush(netId, command, *controller);
 }
 
 }  // namespace Vantorel

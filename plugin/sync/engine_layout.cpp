@@ -1,5 +1,7 @@
 #include "plugin/sync/engine_layout.h"
 
+#include <cmath>
+
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/scriptable.h"
 #include "platform/win/modules.h"
@@ -62,6 +64,22 @@ bool IsAttachedWithTransform(const void* entity) {
     if (!IsEngineObject(entity, Layout::kEntityAttachState + 1)) return false;
     return FieldAt<uint8_t>(entity, Layout::kEntityAttachState) == Layout::kAttached &&
            FieldAt<const void*>(entity, Layout::kEntityTransform) != nullptr;
+}
+
+bool ReadEntityPlace(const void* entity, EntityPlace& place) {
+    constexpr uint64_t kTransformRead = 256, kPosition = 0xE0, kOrientation = 0xF0;
+    constexpr float kUnitsPerMetre = 131072;  // 2^17
+    constexpr float kPi = 3.14159265358979f;
+    if (!IsAttachedWithTransform(entity)) return false;
+    const void* transform = FieldAt<const void*>(entity, Layout::kEntityTransform);
+    if (!IsReadableMemory(transform, kTransformRead)) return false;
+    const auto* units = &FieldAt<int32_t>(transform, kPosition);
+    const auto* q = &FieldAt<float>(transform, kOrientation);
+    place.x = static_cast<float>(units[0]) / kUnitsPerMetre;
+    place.y = static_cast<float>(units[1]) / kUnitsPerMetre;
+    place.z = static_cast<float>(units[2]) / kUnitsPerMetre;
+    place.yaw = std::atan2(-2 * (q[0] * q[1] - q[2] * q[3]), 1 - 2 * (q[0] * q[0] + q[2] * q[2])) * 180 / kPi;
+    return true;
 }
 
 uintptr_t ResolveCopyDriveFunction(const char* role, uint32_t addressId) {

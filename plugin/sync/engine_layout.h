@@ -49,6 +49,14 @@ inline constexpr uint64_t kMoveComponentController = 0xA8;
 // An entity attached to the world (attachment state 4) with a transform component.
 bool IsAttachedWithTransform(const void* entity);
 
+// Where such an entity is, read from its transform: metres, and the yaw in degrees from its
+// orientation quaternion. False when it is not attached or its transform cannot be read.
+struct EntityPlace {
+    float x = 0, y = 0, z = 0;
+    float yaw = 0;
+};
+bool ReadEntityPlace(const void* entity, EntityPlace& place);
+
 // The checked address of the copy drive's engine function in that role; 0, with the warning
 // that names the role and the id, when it does not match this game build.
 uintptr_t ResolveCopyDriveFunction(const char* role, uint32_t addressId);

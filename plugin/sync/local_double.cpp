@@ -13,6 +13,7 @@
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/sync/animation_layer.h"
 #include "plugin/sync/copy_drive.h"
+#include "plugin/sync/copy_drive_diagnostics.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/copy_drive_motion.h"
 #include "plugin/sync/copy_drive_push.h"
@@ -87,9 +88,19 @@ float Heading(DoubleState& d, float yaw, float speed, int32_t action, double now
     return turnAngle;
 }
 
-// Step 10: the feature diagnostics need hooks attached at the game's start; say so.
-void WatchFeatures(DoubleState& d, const TraversalStep& step) {
-    if (!step.active || d.featureLogs >= kFeatureLogs || GetOption("trv_diag", 0) <= 0.5) return;
+// Step 10: the features the engine applies to the double while a traversal moves it, counted
+// and summarised when the move ends; the watch needs hooks attached at the game's start.
+void WatchFeatures(DoubleState& d, const TraversalStep& step, const Handle& entity) {
+    if (!step.active && d.featureWatch) {
+        d.featureWatch = false;
+        ++d.featureLogs;
+        Log::Info("[trv] features on the double while the move lasted: %s", SummariseWatchedFeatures().c_str());
+        WatchFeaturesOf(Handle());
+        return;
+    }
+    if (!step.active || d.featureWatch || d.featureLogs >= kFeatureLogs || GetOption("trv_diag", 0) <= 0.5) return;
+    d.featureWatch = WatchFeaturesOf(entity);
+    if (d.featureWatch) return;
     ++d.featureLogs;
     Log::Info("[trv] features: the diagnostic hooks are not attached (trv_diag=1 must be set before the game starts)");
 }
@@ -225,6 +236,8 @@ void Release(SyncState& sync) {
     d.traversal = {};
     d.explorationPlaying = false;
     d.turn = {};
+    if (d.featureWatch) WatchFeaturesOf(Handle());
+    d.featureWatch = false;
     sync.doubleRecord = RemotePlayerRecord{};
 }
 
@@ -256,7 +269,7 @@ bool DriveDouble(NetworkGameSystem& system, const Handle& entity, Engine::Vector
     d.templateKind = DoubleLayer() ? CopyTemplateKind(sync.doubleRecord, entity.Get(), id) : 0;
     TraversalStep step = StepTraversal(d.traversal, d.explorationPlaying, entity, id, position.X, position.Y,
                                        position.Z, dt, -1);
-    WatchFeatures(d, step);
+    WatchFeatures(d, step, entity);
     if (step.active || d.traversal.waiting) {
         d.jump = {};
     } else {

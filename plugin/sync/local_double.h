@@ -30,6 +30,7 @@ struct DoubleState {
     int32_t templateKind = 0;
     float lastX = 0, lastY = 0;
     bool hasLast = false;
+    bool featureWatch = false;  // the features applied to the double are counted while it traverses
     int32_t featureLogs = 0;
     int32_t ownLogs = 0;
 };

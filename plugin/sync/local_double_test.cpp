@@ -9,6 +9,7 @@
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/move_controllers.h"
 #include "plugin/sync/copy_controller.h"
+#include "plugin/sync/copy_drive_diagnostics.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/copy_drive_push.h"
 #include "plugin/sync/remote_registry.h"
@@ -131,6 +132,30 @@ TEST_F(LocalDoubleTest, OwnTraversalsAreLoggedUpToTheHundredAndTwentiethAndSayWh
     }
     for (int i = 0; i < 200; ++i) OwnTraversal(System(), "2|0|0|0|0|2|0|1|0.5|0");
     EXPECT_EQ(LinesWith("[trv] own"), 120u);
+}
+
+// With trv_diag the features the engine applies to the double while it climbs are counted and
+// summed up in one line when the climb ends; the watch then ends.
+TEST_F(LocalDoubleTest, TheFeaturesAppliedToTheDoubleWhileItClimbsAreSummedUpWhenTheClimbEnds) {
+    UseOptions("copydrive=1\ncopy_traversal=1\ntrv_diag=1\n");
+    ASSERT_TRUE(AttachLocomotionDiagHooks());
+    Engine::Handle<Engine::Entity> puppet = Puppet(1);
+    ASSERT_TRUE(Drive(puppet));
+    OwnTraversal(System(), "1|0|0|0|0|0.5|1.2|1.2|0.3|0");
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Drive(puppet));
+    EXPECT_TRUE(Double().featureWatch) << "watching while the climb moves the double";
+    OwnTraversal(System(), "0");
+    for (int i = 0; i < 240 && LinesWith("[trv] features") == 0; ++i) ASSERT_TRUE(Drive(puppet));
+    std::vector<std::string> lines = LogLines();
+    auto summary = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("[trv] features on the double while the move lasted: ");
+    });
+    ASSERT_NE(summary, lines.end());
+    EXPECT_NE(summary->find("exploration (animAnimFeature_NPCExploration) x"), std::string::npos) << *summary;
+    EXPECT_EQ(summary->find("hooks are not attached"), std::string::npos);
+    EXPECT_EQ(SummariseWatchedFeatures(), "nothing") << "the watch ended with the climb";
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Drive(puppet));
+    EXPECT_EQ(LinesWith("[trv] features"), 1u);
 }
 
 TEST_F(LocalDoubleTest, ASwingHoldStandsTheDoubleStillUnlessThePlayerRunsFastEnough) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,22 @@ protected:
         }
         std::ofstream(folder_ / "vantorel.ini", std::ios::trunc) << iniText;
         LoadConfigFrom(PluginFolder());
+    }
+    // The rows of a table in the folder of UseOptions, split at its commas (a line that ends with
+    // one has an empty last cell); none when there is no such file.
+    std::vector<std::vector<std::string>> TableRows(const std::string& fileName) {
+        std::ifstream file(folder_ / fileName);
+        std::vector<std::vector<std::string>> rows;
+        std::string line;
+        while (std::getline(file, line)) {
+            std::vector<std::string> cells;
+            std::stringstream cellStream(line);
+            std::string cell;
+            while (std::getline(cellStream, cell, ',')) cells.push_back(cell);
+            if (!line.empty() && line.back() == ',') cells.emplace_back();
+            rows.push_back(cells);
+        }
+        return rows;
     }
     // The folder of UseOptions as the plug-in names folders.
     std::string PluginFolder() { return Win::ToWindowsPath(folder_) + "\\"; }
