@@ -1,5 +1,10 @@
 #include "platform/engine/script_call.h"
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 #include "platform/engine/handle_type.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/struct_statics.h"
@@ -43,9 +48,16 @@ bool CallFits(Function* function, IScriptable* context, std::span<const ScriptAr
 void Run(Function* function, IScriptable* context, std::span<const ScriptArgument> arguments, void* local) {
     IType* returnType = function->ReturnType();
     if (function->scriptBody) {
-        std::vector<void*> values;
-        for (const ScriptArgument& argument : arguments) values.push_back(argument.value);
-        function->scriptBody(context, values.data(), local);
+        constexpr size_t kInlineValues = 16;
+        std::array<void*, kInlineValues> inlineValues;
+        std::vector<void*> moreValues;
+        void** values = inlineValues.data();
+        if (arguments.size() > kInlineValues) {
+            moreValues.resize(arguments.size());
+            values = moreValues.data();
+        }
+        for (size_t i = 0; i < arguments.size(); ++i) values[i] = arguments[i].value;
+        function->scriptBody(context, values, local);
         return;
     }
     StackFrame frame(context, arguments);
@@ -67,12 +79,21 @@ bool ExecuteFunction(Function* function, IScriptable* context, const ScriptArgum
         return true;
     }
     // The result goes to a local first, so that the caller's location changes only on success.
-    void* local = AllocateTypeObject(returnType->Size(), returnType->Alignment());
+    // Small results (every value type and handle) stay on the stack.
+    constexpr size_t kInlineResult = 64;
+    alignas(std::max_align_t) std::byte inlineResult[kInlineResult];
+    bool inlined = returnType->Size() <= kInlineResult && returnType->Alignment() <= alignof(std::max_align_t);
+    void* local = inlineResult;
+    if (inlined) {
+        std::memset(inlineResult, 0, returnType->Size());
+    } else {
+        local = AllocateTypeObject(returnType->Size(), returnType->Alignment());
+    }
     returnType->Construct(local);
     Run(function, context, given, local);
     if (result) result->type->Assign(result->value, local);
     returnType->Destruct(local);
-    FreeTypeObject(local);
+    if (!inlined) FreeTypeObject(local);
     return true;
 }
 

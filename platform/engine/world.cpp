@@ -23,7 +23,11 @@ namespace {
 
 class DynamicEntitySystem final : public IScriptable {
 public:
-    Class* GetNativeType() override { return TypeSystem::Get().GetClass("gameDynamicEntitySystem"); }
+    // Registered once, before the system is first made.
+    Class* GetNativeType() override {
+        static Class* const type = TypeSystem::Get().GetClass("gameDynamicEntitySystem");
+        return type;
+    }
 };
 
 std::map<uint64_t, Handle<Entity>>& Entities() {

@@ -5,8 +5,24 @@
 
 namespace Win {
 
+namespace {
+
+// Windows reads the id from the thread's own block; here it is asked of the kernel once per
+// thread, as the game thread checks it many times a frame. A forked child's thread asks again.
+thread_local uint32_t ownId = 0;
+
+void ForgetOwnIdInChild() { ownId = 0; }
+
+}  // namespace
+
 // The kernel's thread id: never 0, unique among the live threads of the process.
-uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+uint32_t GetCurrentThreadId() {
+    if (ownId != 0) return ownId;
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, ForgetOwnIdInChild) == 0;
+    (void)forkHandled;
+    ownId = static_cast<uint32_t>(gettid());
+    return ownId;
+}
 
 namespace {
 
