@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <map>
 
 #include "platform/engine/ai_agents.h"
@@ -13,10 +14,15 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
+#include "platform/engine/native_class.h"
+#include "platform/engine/native_function.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_motion.h"
+
+// The spec's fields are read by offset, as the engine's own properties are.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace Engine {
 namespace {
@@ -28,6 +34,24 @@ public:
         static Class* const type = TypeSystem::Get().GetClass("gameDynamicEntitySystem");
         return type;
     }
+};
+
+Class* specClass = nullptr;
+
+// What the scripts ask "CreateEntity" for ("DynamicEntitySpec"). Its tags are kept beside the
+// object by the scripts' machine: copies here never stream out, so nothing reads them.
+class DynamicEntitySpec final : public IScriptable {
+public:
+    Class* GetNativeType() override { return specClass; }
+
+    TweakDBID recordID{0};
+    ResRef templatePath{0};
+    CName appearanceName;
+    Vector4 position{0, 0, 0, 1};
+    Quaternion orientation{0, 0, 0, 1};
+    bool alwaysSpawned = false;
+    bool persistState = false;
+    bool persistSpawn = false;
 };
 
 std::map<uint64_t, Handle<Entity>>& Entities() {
@@ -50,6 +74,18 @@ void GetEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<Handle<IScriptable>*>(result) = FindWorldEntity(id);
 }
 
+// The stand-in spawns from records only: a spec without one (a bare template) gives no entity.
+void CreateEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
+    Handle<IScriptable> blueprint;
+    frame->ReadArgument(&blueprint);
+    frame->SkipEndOfArguments();
+    Handle<Entity> entity;
+    if (auto* spec = dynamic_cast<DynamicEntitySpec*>(blueprint.Get())) {
+        entity = SpawnFromRecord(spec->recordID, spec->position, spec->orientation, "", spec->appearanceName);
+    }
+    if (result) *static_cast<EntityID*>(result) = entity ? entity->entityId : EntityID{0};
+}
+
 void ToEulerAngles(IScriptable*, StackFrame* frame, void* result, IType*) {
     Quaternion q{0, 0, 0, 1};
     frame->ReadArgument(&q);
@@ -66,6 +102,20 @@ Function* NativeFunction(FunctionKind kind, Class* owner, const char* name, Nati
     return function;
 }
 
+void RegisterSpec(TypeSystem& types) {
+    specClass = RegisterNativeClass<DynamicEntitySpec>(types, "gameDynamicEntitySpec", types.GetClass("IScriptable"));
+    types.SetScriptToNative("DynamicEntitySpec", "gameDynamicEntitySpec");
+    types.SetNativeToScript("gameDynamicEntitySpec", "DynamicEntitySpec");
+    specClass->AddProperty("TweakDBID", "recordID", offsetof(DynamicEntitySpec, recordID));
+    specClass->AddProperty("ResRef", "templatePath", offsetof(DynamicEntitySpec, templatePath));
+    specClass->AddProperty("CName", "appearanceName", offsetof(DynamicEntitySpec, appearanceName));
+    specClass->AddProperty("Vector4", "position", offsetof(DynamicEntitySpec, position));
+    specClass->AddProperty("Quaternion", "orientation", offsetof(DynamicEntitySpec, orientation));
+    specClass->AddProperty("Bool", "alwaysSpawned", offsetof(DynamicEntitySpec, alwaysSpawned));
+    specClass->AddProperty("Bool", "persistState", offsetof(DynamicEntitySpec, persistState));
+    specClass->AddProperty("Bool", "persistSpawn", offsetof(DynamicEntitySpec, persistSpawn));
+}
+
 void Register() {
     TypeSystem& types = TypeSystem::Get();
     auto* systemType = NewTypeObject<NativeClass<DynamicEntitySystem>>("gameDynamicEntitySystem");
@@ -75,6 +125,9 @@ void Register() {
     types.SetNativeToScript("gameDynamicEntitySystem", "DynamicEntitySystem");
     systemType->AddFunction(
         NativeFunction(FunctionKind::Member, systemType, "GetEntity", &GetEntity, "entEntityID", "handle:entEntity"));
+    RegisterSpec(types);
+    AddNativeFunction(FunctionKind::Member, systemType, "CreateEntity", &CreateEntity, {"handle:gameDynamicEntitySpec"},
+                      "entEntityID");
     Class* game = types.GetClass("ScriptGameInstance");
     game->AddStaticFunction(NativeFunction(FunctionKind::Static, game, "GetDynamicEntitySystem", &GetDynamicEntitySystem,
                                            "ScriptGameInstance", "handle:gameDynamicEntitySystem"));

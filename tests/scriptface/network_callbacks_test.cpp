@@ -119,34 +119,47 @@ TEST_F(NetworkCallbacks, LaterGoesThroughThePluginInASessionElseThroughTheDelayS
     }
 }
 
-TEST_F(NetworkCallbacks, SpawnSpecsFollowTheAvatarMode) {
+TEST_F(NetworkCallbacks, SpawnSpecsFollowTheAvatarModeAndSpawnTheirRecord) {
     Load();
-    Engine::TweakDBID entity = Engine::TweakDBIdOf("Character.Entity");
-    Engine::TweakDBID crowd = Engine::TweakDBIdOf("Character.Crowd");
+    Engine::TweakDBID entity = Engine::TweakDBIdOf("Character.Panam");
+    Engine::TweakDBID crowd = Engine::TweakDBIdOf("Character.CitizenRichMaleCasual");
     Engine::Vector4 at{12.0f, 3.0f, 1.0f, 1.0f};
     Engine::Quaternion facing{0, 0, 0, 1};
     const std::string common = " always=true state=false spawn=false tags=true x=12.0 r=1.0";
+    const Engine::TweakDBID none{0};  // the test's look specs name no record: nothing to spawn here
     const struct {
         std::string mode;
         bool hasSpec;
         std::vector<std::string> notes;
+        Engine::TweakDBID spawned;
     } cases[] = {
-        {"look", true, {"look spec 7", "spawn appearance=look entity=false crowd=false" + common}},
-        {"look", false, {"look spec 7", "spawn appearance=None entity=false crowd=true" + common}},
-        {"parts", true, {"avatar spec 7", "spawn appearance=avatar entity=false crowd=false" + common}},
-        {"parts", false, {"avatar spec 7", "spawn appearance=None entity=false crowd=true" + common}},
-        {"npc", true, {"spawn appearance=None entity=true crowd=false" + common}},
-        {"plain", false, {"spawn appearance=None entity=true crowd=false" + common}},
+        {"look", true, {"look spec 7", "spawn appearance=look entity=false crowd=false" + common}, none},
+        {"look", false, {"look spec 7", "spawn appearance=None entity=false crowd=true" + common}, crowd},
+        {"parts", true, {"avatar spec 7", "spawn appearance=avatar entity=false crowd=false" + common}, none},
+        {"parts", false, {"avatar spec 7", "spawn appearance=None entity=false crowd=true" + common}, crowd},
+        {"npc", true, {"spawn appearance=None entity=true crowd=false" + common}, entity},
+        {"plain", false, {"spawn appearance=None entity=true crowd=false" + common}, entity},
     };
     for (const auto& c : cases) {
         Recording().Clear();
         Program("NetworkGameSystem.AvatarMode", Answer::Value(c.mode));
         Program("TestHasSpec", Answer::Value(c.hasSpec));
-        Program("DynamicEntitySystem.CreateEntity", Answer::Value(nlohmann::json{{"hash", 99}}));
-        Engine::EntityID spawned = CallNet<Engine::EntityID>("SpawnRemoteEntity", std::string("7"), entity, crowd, at, facing);
+        Engine::EntityID id = CallNet<Engine::EntityID>("SpawnRemoteEntity", std::string("7"), entity, crowd, at, facing);
         EXPECT_EQ(Notes(), c.notes) << c.mode << " " << c.hasSpec;
-        EXPECT_EQ(spawned.hash, 99u) << c.mode;
+        Engine::Handle<Engine::Entity> spawned = Engine::FindWorldEntity(id);
+        if (c.spawned == none) {
+            EXPECT_EQ(id.hash, 0u) << c.mode;
+            continue;
+        }
+        ASSERT_TRUE(spawned) << c.mode;
+        EXPECT_EQ(spawned->record, c.spawned) << c.mode;
+        EXPECT_NE(dynamic_cast<Engine::NPCPuppet*>(spawned.Get()), nullptr) << c.mode;
+        EXPECT_FLOAT_EQ(spawned->WorldPosition().X, 12.0f) << c.mode;
+        EXPECT_FALSE(spawned->IsAttached()) << "attached some frames later: " << c.mode;
+        Engine::StepWorld(1.0f / 60);
+        EXPECT_TRUE(spawned->IsAttached()) << c.mode;
     }
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(NetworkCallbacks, ACopyWalksByAIOnlyWhenTheMoveIsWorthIt) {

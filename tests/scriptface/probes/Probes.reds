@@ -133,7 +133,7 @@ public func ReleaseForDeath(puppet: ref<ScriptedPuppet>) {
 
 @wrapMethod(DynamicEntitySystem)
 public final func CreateEntity(spec: ref<DynamicEntitySpec>) -> EntityID {
-  Note("spawn appearance=" + NameToString(spec.appearanceName) + " entity=" + ToString(Equals(spec.recordID, t"Character.Entity")) + " crowd=" + ToString(Equals(spec.recordID, t"Character.Crowd")) + " always=" + ToString(spec.alwaysSpawned) + " state=" + ToString(spec.persistState) + " spawn=" + ToString(spec.persistSpawn) + " tags=" + ToString(ArraySize(spec.tags) == 1 && Equals(spec.tags[0], n"RED4ext")) + " x=" + FloatToStringPrec(spec.position.X, 1) + " r=" + FloatToStringPrec(spec.orientation.r, 1));
+  Note("spawn appearance=" + NameToString(spec.appearanceName) + " entity=" + ToString(Equals(spec.recordID, t"Character.Panam")) + " crowd=" + ToString(Equals(spec.recordID, t"Character.CitizenRichMaleCasual")) + " always=" + ToString(spec.alwaysSpawned) + " state=" + ToString(spec.persistState) + " spawn=" + ToString(spec.persistSpawn) + " tags=" + ToString(ArraySize(spec.tags) == 1 && Equals(spec.tags[0], n"RED4ext")) + " x=" + FloatToStringPrec(spec.position.X, 1) + " r=" + FloatToStringPrec(spec.orientation.r, 1));
   return wrappedMethod(spec);
 }
 
