@@ -1,6 +1,7 @@
-# Writes the placeholder browser runtime archive and the launcher's source with its address and
-# digest. Run with cmake -P and:
-#   LIST     the placeholder list (bundle/runtime_placeholders.txt)
+# Writes the browser runtime archive and the launcher's source with its address and digest. Run
+# with cmake -P and:
+#   LIST     the runtime's files (bundle/runtime_placeholders.txt)
+#   LIBRARY  the runtime stand-in the build makes, packed as the runtime's libcef.dll
 #   STAGING  a folder of the build to lay the files out in
 #   ARCHIVE  the archive to write (build/cef-156.zip)
 #   URL      the address the launcher downloads from
@@ -17,6 +18,8 @@ foreach(line IN LISTS lines)
   endif()
   if(path MATCHES "/$")
     file(MAKE_DIRECTORY "${STAGING}/${path}")
+  elseif(path STREQUAL "libcef.dll")
+    file(COPY_FILE "${LIBRARY}" "${STAGING}/${path}")
   else()
     file(WRITE "${STAGING}/${path}" "placeholder for ${path} of the browser runtime: the real file is not part of this build\n")
   endif()

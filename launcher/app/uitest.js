@@ -97,11 +97,17 @@
     const element = document.querySelector(selector);
     return element && element.getClientRects().length > 0 ? element : null;
   };
-  const stepHolds = (step) => {
-    if (step.click) {
-      const element = findShown(step.click);
-      return element && !element.disabled ? element : null;
+  // The launcher's own word on the first project's game ("gameRunning"): running from the launch
+  // until its clean-up has restored the folder.
+  let projectId;
+  const gameRunning = async () => {
+    if (projectId === undefined) {
+      const config = await shell.invoke('config', {});
+      projectId = config && Array.isArray(config.projects) && config.projects[0] ? config.projects[0].id : null;
     }
+    return Boolean(await shell.invoke('game_running', { id: projectId }));
+  };
+  const conditionHolds = async (step) => {
     const element = findShown(step.until);
     if (!element) return null;
     const seen = shown(element) || '';
@@ -110,7 +116,26 @@
     if (step.enabled !== undefined && Boolean(!element.disabled) !== step.enabled) return null;
     if (step.hasClass !== undefined && !element.classList.contains(step.hasClass)) return null;
     if (step.lacksClass !== undefined && element.classList.contains(step.lacksClass)) return null;
+    if (step.gameRunning !== undefined && (await gameRunning()) !== step.gameRunning) return null;
     return element;
+  };
+  // A step holds by its own conditions, or else by the first of its alternatives ("or") that
+  // holds; the report names that alternative by its index.
+  const stepHolds = async (step, entry) => {
+    if (step.click) {
+      const element = findShown(step.click);
+      return element && !element.disabled ? element : null;
+    }
+    const element = await conditionHolds(step);
+    if (element || !Array.isArray(step.or)) return element;
+    for (let index = 0; index < step.or.length; index += 1) {
+      const alternative = await conditionHolds(step.or[index]);
+      if (alternative) {
+        entry.alternative = index;
+        return alternative;
+      }
+    }
+    return null;
   };
   const road = async (steps) => {
     const done = [];
@@ -123,10 +148,10 @@
         await wait(step.pause);
       } else {
         const limit = step.within || STEP_LIMIT_MS;
-        let element = stepHolds(step);
+        let element = await stepHolds(step, entry);
         while (!element && Date.now() - began < limit) {
           await wait(50);
-          element = stepHolds(step);
+          element = await stepHolds(step, entry);
         }
         if (!element) {
           const target = findShown(step.click || step.until);

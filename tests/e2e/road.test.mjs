@@ -58,6 +58,26 @@ function assertFolderRestored(folder) {
   assert.equal(after, before, 'the game folder after the session is byte for byte the folder before Play');
 }
 
+// The remote players' copies in the game's world dump (one line a frame): the most attached at
+// once, how many were spawned, how far each went, and how many the last frame still had.
+function worldCopies(folder) {
+  const frames = read(folder, 'logs', 'world.jsonl').split('\n').filter((line) => line.trim() !== '')
+    .map((line) => JSON.parse(line).entities.filter((entity) => entity.class === 'NPCPuppet'));
+  assert.ok(frames.length > 0, 'the game wrote its world');
+  const first = new Map();
+  const last = new Map();
+  let most = 0;
+  for (const copies of frames) {
+    most = Math.max(most, copies.filter((copy) => copy.attached).length);
+    for (const copy of copies) {
+      if (!first.has(copy.id)) first.set(copy.id, copy);
+      last.set(copy.id, copy);
+    }
+  }
+  const walked = [...first.keys()].map((id) => Math.hypot(last.get(id).x - first.get(id).x, last.get(id).y - first.get(id).y));
+  return { most, spawned: first.size, walked, left: frames.at(-1).length };
+}
+
 function launcherLog(folder) {
   return read(folder, 'logs', 'launcher.log');
 }
@@ -74,7 +94,10 @@ test('the road from the setup wizard to the restored folder, and a second road t
 
   assertStepsHeld(JSON.parse(read(folder, 'results', 'wizard.json')),
     ['welcome page: Next', 'folder page: Install', 'done page shows']);
-  assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS);
+  const main = JSON.parse(read(folder, 'results', 'main.json'));
+  assertStepsHeld(main, MAIN_STEPS);
+  assert.equal(main.steps.find((step) => step.step === 'game running').alternative, undefined,
+    'the page showed the game running');
   assertFolderRestored(folder);
   for (const picture of ['main-before-play.png', 'main-after-session.png']) {
     assert.ok(existsSync(join(folder, 'logs', picture)), picture);
@@ -108,6 +131,14 @@ test('the road from the setup wizard to the restored folder, and a second road t
   const game = gameLogs(folder);
   assert.match(game, /\[Vantorel\.Red4Ext\] \[info\] Login accepted/);
   assert.match(game, /\[lua:demo\] ping 7 from the server, answering 8/);
+  // The in-game page, served through the runtime the launcher provisioned.
+  assert.match(game, /\[webui\] CEF ready, page vantorel:\/\/ui\/index\.html/);
+  assert.match(game, /\[webui\] page loaded, status 200/);
+  assert.doesNotMatch(game, /gave no entity/);
+
+  const copies = worldCopies(folder);
+  assert.equal(copies.most, 3, "the server's three remote players stand in the world as copies");
+  assert.equal(copies.spawned, 3, 'each spawned once');
 
   const second = road(folder);
   assert.equal(second.code, 0, second.output);
@@ -118,10 +149,19 @@ test('the road from the setup wizard to the restored folder, and a second road t
 });
 
 test('a login the server refuses ends with the version message and the folder restored', () => {
+  // The launcher's log goes on from the roads before: this road's lines follow theirs.
+  const earlier = existsSync(join(folder, 'logs', 'launcher.log')) ? launcherLog(folder) : '';
+  const launcherLinesBefore = earlier.split('\n').length - 1;
   const ran = road(folder, { VANTOREL_RUN_SERVER: '--auth-result 1' });
   assert.equal(ran.code, 0, ran.output);
+  // The game may end before the page's watch shows it running: the step takes Play ready again
+  // then, and the launcher's log tells the session that ran.
   assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS);
   assertFolderRestored(folder);
-  assert.ok(launcherLog(folder).includes('game exit reason: @version'), launcherLog(folder));
+  const log = launcherLog(folder).split('\n').slice(launcherLinesBefore).join('\n');
+  for (const line of ['game started, pid ', 'game exited after ', 'game exit reason: @version',
+    'mod removed from the game folder: ok true']) {
+    assert.ok(log.includes(line), `launcher log: ${line}\n${log}`);
+  }
   assert.match(read(folder, 'logs', 'launcher-windows.log'), /\[message box\] Vantorel RP: Версия игры устарела/);
 });
