@@ -198,15 +198,26 @@ TEST_F(BrowserRuntimeTest, EntriesThatWouldLeaveTheStashArePassedOver) {
 TEST_F(BrowserRuntimeTest, AKilledUnpackNeverLeavesAReadyStash) {
     Sandbox::write(stash("vantorel-cef.txt"), "156");  // ready marker, library missing
     const std::string stash_text = game() + "\\_vantorel_cache\\cef";
-    int changes = 0;
-    Win::SetFileChangeHook([&](Win::FileChange, std::string_view path) {
-        changes += path.starts_with(stash_text) ? 1 : 0;
+    std::vector<std::pair<Win::FileChange, std::string>> changes;
+    Win::SetFileChangeHook([&](Win::FileChange change, std::string_view path) {
+        if (path.starts_with(stash_text)) changes.emplace_back(change, path);
         return Win::ERROR_SUCCESS;
     });
     ASSERT_TRUE(game::ensure_cef(game()));
     Win::SetFileChangeHook(nullptr);
-    ASSERT_GT(changes, 4);
-    for (int n = 1; n <= changes; ++n) {
+    ASSERT_GT(changes.size(), 4u);
+    // A kill after every change but the blocks inside one file's run of writes, which all leave
+    // the same kind of partial file: the runtime's library alone is hundreds of blocks.
+    std::vector<int> kill_points;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const auto same_write = [&](std::size_t j) {
+            return j < changes.size() && changes[j].first == Win::FileChange::WriteFile &&
+                   changes[j].second == changes[i].second;
+        };
+        const bool inner_block = same_write(i) && i > 0 && same_write(i - 1) && same_write(i + 1);
+        if (!inner_block) kill_points.push_back(int(i) + 1);
+    }
+    for (int n : kill_points) {
         SCOPED_TRACE("killed at change " + std::to_string(n));
         std::filesystem::remove_all(stash());
         Sandbox::write(stash("vantorel-cef.txt"), "156");
