@@ -21,7 +21,7 @@
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_motion.h"
 
-// The spec's fields are read by offset, as the engine's own properties are.
+// The entity description's fields are read by offset, as the engine's own properties are.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace Engine {
@@ -36,13 +36,13 @@ public:
     }
 };
 
-Class* specClass = nullptr;
+Class* descriptionClass = nullptr;
 
 // What the scripts ask "CreateEntity" for ("DynamicEntitySpec"). Its tags are kept beside the
 // object by the scripts' machine: copies here never stream out, so nothing reads them.
 class DynamicEntitySpec final : public IScriptable {
 public:
-    Class* GetNativeType() override { return specClass; }
+    Class* GetNativeType() override { return descriptionClass; }
 
     TweakDBID recordID{0};
     ResRef templatePath{0};
@@ -74,14 +74,14 @@ void GetEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<Handle<IScriptable>*>(result) = FindWorldEntity(id);
 }
 
-// The stand-in spawns from records only: a spec without one (a bare template) gives no entity.
+// The stand-in spawns from records only: a description without one (a bare template) gives no entity.
 void CreateEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     Handle<IScriptable> blueprint;
     frame->ReadArgument(&blueprint);
     frame->SkipEndOfArguments();
     Handle<Entity> entity;
-    if (auto* spec = dynamic_cast<DynamicEntitySpec*>(blueprint.Get())) {
-        entity = SpawnFromRecord(spec->recordID, spec->position, spec->orientation, "", spec->appearanceName);
+    if (auto* description = dynamic_cast<DynamicEntitySpec*>(blueprint.Get())) {
+        entity = SpawnFromRecord(description->recordID, description->position, description->orientation, "", description->appearanceName);
     }
     if (result) *static_cast<EntityID*>(result) = entity ? entity->entityId : EntityID{0};
 }
@@ -103,17 +103,17 @@ Function* NativeFunction(FunctionKind kind, Class* owner, const char* name, Nati
 }
 
 void RegisterSpec(TypeSystem& types) {
-    specClass = RegisterNativeClass<DynamicEntitySpec>(types, "gameDynamicEntitySpec", types.GetClass("IScriptable"));
+    descriptionClass = RegisterNativeClass<DynamicEntitySpec>(types, "gameDynamicEntitySpec", types.GetClass("IScriptable"));
     types.SetScriptToNative("DynamicEntitySpec", "gameDynamicEntitySpec");
     types.SetNativeToScript("gameDynamicEntitySpec", "DynamicEntitySpec");
-    specClass->AddProperty("TweakDBID", "recordID", offsetof(DynamicEntitySpec, recordID));
-    specClass->AddProperty("ResRef", "templatePath", offsetof(DynamicEntitySpec, templatePath));
-    specClass->AddProperty("CName", "appearanceName", offsetof(DynamicEntitySpec, appearanceName));
-    specClass->AddProperty("Vector4", "position", offsetof(DynamicEntitySpec, position));
-    specClass->AddProperty("Quaternion", "orientation", offsetof(DynamicEntitySpec, orientation));
-    specClass->AddProperty("Bool", "alwaysSpawned", offsetof(DynamicEntitySpec, alwaysSpawned));
-    specClass->AddProperty("Bool", "persistState", offsetof(DynamicEntitySpec, persistState));
-    specClass->AddProperty("Bool", "persistSpawn", offsetof(DynamicEntitySpec, persistSpawn));
+    descriptionClass->AddProperty("TweakDBID", "recordID", offsetof(DynamicEntitySpec, recordID));
+    descriptionClass->AddProperty("ResRef", "templatePath", offsetof(DynamicEntitySpec, templatePath));
+    descriptionClass->AddProperty("CName", "appearanceName", offsetof(DynamicEntitySpec, appearanceName));
+    descriptionClass->AddProperty("Vector4", "position", offsetof(DynamicEntitySpec, position));
+    descriptionClass->AddProperty("Quaternion", "orientation", offsetof(DynamicEntitySpec, orientation));
+    descriptionClass->AddProperty("Bool", "alwaysSpawned", offsetof(DynamicEntitySpec, alwaysSpawned));
+    descriptionClass->AddProperty("Bool", "persistState", offsetof(DynamicEntitySpec, persistState));
+    descriptionClass->AddProperty("Bool", "persistSpawn", offsetof(DynamicEntitySpec, persistSpawn));
 }
 
 void Register() {

@@ -126,17 +126,17 @@ TEST_F(NetworkCallbacks, SpawnSpecsFollowTheAvatarModeAndSpawnTheirRecord) {
     Engine::Vector4 at{12.0f, 3.0f, 1.0f, 1.0f};
     Engine::Quaternion facing{0, 0, 0, 1};
     const std::string common = " always=true state=false spawn=false tags=true x=12.0 r=1.0";
-    const Engine::TweakDBID none{0};  // the test's look specs name no record: nothing to spawn here
+    const Engine::TweakDBID none{0};  // the test's look descriptions name no record: nothing to spawn here
     const struct {
         std::string mode;
         bool hasSpec;
         std::vector<std::string> notes;
         Engine::TweakDBID spawned;
     } cases[] = {
-        {"look", true, {"look spec 7", "spawn appearance=look entity=false crowd=false" + common}, none},
-        {"look", false, {"look spec 7", "spawn appearance=None entity=false crowd=true" + common}, crowd},
-        {"parts", true, {"avatar spec 7", "spawn appearance=avatar entity=false crowd=false" + common}, none},
-        {"parts", false, {"avatar spec 7", "spawn appearance=None entity=false crowd=true" + common}, crowd},
+        {"look", true, {"look description 7", "spawn appearance=look entity=false crowd=false" + common}, none},
+        {"look", false, {"look description 7", "spawn appearance=None entity=false crowd=true" + common}, crowd},
+        {"parts", true, {"avatar description 7", "spawn appearance=avatar entity=false crowd=false" + common}, none},
+        {"parts", false, {"avatar description 7", "spawn appearance=None entity=false crowd=true" + common}, crowd},
         {"npc", true, {"spawn appearance=None entity=true crowd=false" + common}, entity},
         {"plain", false, {"spawn appearance=None entity=true crowd=false" + common}, entity},
     };

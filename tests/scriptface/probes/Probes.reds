@@ -85,13 +85,13 @@ public func OnSyncPacket(net: ref<NetworkGameSystem>, line: String) {
 
 @wrapMethod(VantorelRemoteSync)
 public func LookSpec(netId: String) -> ref<DynamicEntitySpec> {
-  Note("look spec " + netId);
+  Note("look description " + netId);
   return TestHasSpec() ? VantorelTestSpec(n"look") : wrappedMethod(netId);
 }
 
 @wrapMethod(VantorelRemoteSync)
 public func AvatarSpec(netId: String) -> ref<DynamicEntitySpec> {
-  Note("avatar spec " + netId);
+  Note("avatar description " + netId);
   return TestHasSpec() ? VantorelTestSpec(n"avatar") : wrappedMethod(netId);
 }
 
