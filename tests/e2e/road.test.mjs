@@ -58,24 +58,54 @@ function assertFolderRestored(folder) {
   assert.equal(after, before, 'the game folder after the session is byte for byte the folder before Play');
 }
 
-// The remote players' copies in the game's world dump (one line a frame): the most attached at
-// once, how many were spawned, how far each went, and how many the last frame still had.
+// The remote players' copies in the game's world dump (one line a frame, stamped with the wall
+// clock): the most attached at once, and for each copy when it was first and last seen and how
+// far it walked once placed (from 1 s after its first sighting; the placement before is a jump).
 function worldCopies(folder) {
   const frames = read(folder, 'logs', 'world.jsonl').split('\n').filter((line) => line.trim() !== '')
-    .map((line) => JSON.parse(line).entities.filter((entity) => entity.class === 'NPCPuppet'));
+    .map((line) => JSON.parse(line));
   assert.ok(frames.length > 0, 'the game wrote its world');
-  const first = new Map();
-  const last = new Map();
+  const copies = new Map();
   let most = 0;
-  for (const copies of frames) {
-    most = Math.max(most, copies.filter((copy) => copy.attached).length);
-    for (const copy of copies) {
-      if (!first.has(copy.id)) first.set(copy.id, copy);
-      last.set(copy.id, copy);
+  for (const frame of frames) {
+    const seen = frame.entities.filter((entity) => entity.class === 'NPCPuppet');
+    most = Math.max(most, seen.filter((copy) => copy.attached).length);
+    for (const copy of seen) {
+      const known = copies.get(copy.id);
+      if (!known) {
+        copies.set(copy.id, { first: frame.wall, last: frame.wall, at: copy, walked: 0 });
+        continue;
+      }
+      if (frame.wall >= known.first + 1) known.walked += Math.hypot(copy.x - known.at.x, copy.y - known.at.y);
+      known.last = frame.wall;
+      known.at = copy;
     }
   }
-  const walked = [...first.keys()].map((id) => Math.hypot(last.get(id).x - first.get(id).x, last.get(id).y - first.get(id).y));
-  return { most, spawned: first.size, walked, left: frames.at(-1).length };
+  // A copy missing from a later frame: the first frame without it.
+  for (const copy of copies.values()) copy.goneAt = frames.find((frame) => frame.wall > copy.last)?.wall;
+  return { most, copies: [...copies.values()] };
+}
+
+// The server's remote players walk their circles at 2 m/s; each copy, once placed, walks along
+// at about that speed until its remote player leaves (the road has the last one leave 2 s before
+// the game quits) or the game ends. The world ends with the game after the last frame written, so
+// the removal a dump can show is the one the server asked for.
+function assertCopiesWalkAndLeave(folder, messages) {
+  const { most, copies } = worldCopies(folder);
+  assert.equal(most, 3, "the server's three remote players stand in the world as copies");
+  assert.equal(copies.length, 3, 'each spawned once');
+  const destroyed = messages.filter((message) => message.event === 'sent' && message.name === 'DestroyEntity');
+  assert.equal(destroyed.length, 1, 'one remote player leaves');
+  const removed = copies.filter((copy) => copy.goneAt !== undefined);
+  assert.equal(removed.length, 1, 'one copy is removed before the game ends');
+  const removedAfter = removed[0].goneAt - destroyed[0].wall;
+  assert.ok(removedAfter >= 0 && removedAfter <= 1, `removed ${removedAfter.toFixed(2)} s after the server said so`);
+  for (const copy of copies) {
+    const seconds = copy.last - copy.first - 1;
+    assert.ok(seconds > 1, `copy ${copy.at.id} was in the world ${seconds.toFixed(2)} s after its placement`);
+    const speed = copy.walked / seconds;
+    assert.ok(speed >= 1 && speed <= 3, `copy ${copy.at.id} walked ${copy.walked.toFixed(1)} m in ${seconds.toFixed(1)} s`);
+  }
 }
 
 function launcherLog(folder) {
@@ -136,9 +166,7 @@ test('the road from the setup wizard to the restored folder, and a second road t
   assert.match(game, /\[webui\] page loaded, status 200/);
   assert.doesNotMatch(game, /gave no entity/);
 
-  const copies = worldCopies(folder);
-  assert.equal(copies.most, 3, "the server's three remote players stand in the world as copies");
-  assert.equal(copies.spawned, 3, 'each spawned once');
+  assertCopiesWalkAndLeave(folder, messages);
 
   const second = road(folder);
   assert.equal(second.code, 0, second.output);
