@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
-#include "launcher/app/processes.h"
 #include "launcher/game/auth.h"
+#include "launcher/game/content.h"
 #include "launcher/testing/bundle_archive.h"
 #include "launcher/testing/discord_peer.h"
 #include "launcher/testing/play_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/game_server_process.h"
 
 namespace {
@@ -22,6 +24,7 @@ using Vantorel::Testing::GameServerProcess;
 
 constexpr const char* kToken = "play-token-5d21c";
 constexpr const char* kKick = "Вы кикнуты: тест";
+constexpr int kLoginKind = 0;
 const std::string kGame = "lib2/steamapps/common/Cyberpunk 2077";
 
 class PlayDriverTest : public testing::Test {
@@ -31,10 +34,7 @@ protected:
         fs::create_directories(install_);
         fs::copy_file(fs::path(VANTOREL_BIN_DIR) / "launcher_play", install_ / "launcher_play");
         ASSERT_TRUE(testing_support::unpack_bundle_root(VANTOREL_BUNDLE_ZIP, "cyber", install_ / "resources" / "mod" / "cyber"));
-        const std::string port = server_.Address().substr(server_.Address().rfind(':') + 1);
-        Sandbox::write(install_ / "config.json",
-                       util::Json{{"projects", {{{"id", "cyber"}, {"server", {{"ip", "127.0.0.1"}, {"port", std::stoi(port)}}}}}}}
-                           .dump());
+        use_server(server_);
         play_.install_steam({"lib1", "lib2"});
         fs::create_directories(play_.host(kGame + "/bin/x64"));
         fs::copy_file(fs::path(VANTOREL_BIN_DIR) / "gamehost", play_.host(kGame + "/bin/x64/Cyberpunk2077.exe"));
@@ -55,12 +55,49 @@ protected:
         unsetenv("GAMEHOST_OPTIONS");
     }
 
-    // The driver's whole output; a failed run is a test failure.
+    static std::string port_of(const GameServerProcess& server) {
+        return server.Address().substr(server.Address().rfind(':') + 1);
+    }
+    // The project plays on this server; the launcher's update check asks the loopback release
+    // manifest.
+    void use_server(const GameServerProcess& server) const {
+        const util::Json project{{"id", "cyber"}, {"server", {{"ip", "127.0.0.1"}, {"port", std::stoi(port_of(server))}}}};
+        const util::Json update{{"mode", "manifest"}, {"manifestUrl", play_.http.url("/latest.json")}, {"githubRepo", ""}};
+        Sandbox::write(install_ / "config.json", util::Json{{"projects", {project}}, {"update", update}}.dump());
+    }
+
+    // The driver's standard output and error (where the machine prints its message boxes), run
+    // on the test's machine; a failed run is a test failure.
     std::string run(const std::vector<std::string>& args) {
-        auto result = util::run_with_timeout(play_.sandbox.machine().Windows(install_ / "launcher_play"), args,
-                                             std::chrono::milliseconds(240000));
-        EXPECT_TRUE(result && result->success) << (result ? result->output : "not started");
-        return result ? result->output : "";
+        TestSupport::ChildProcess driver((install_ / "launcher_play").string(), args,
+                                         {"VANTOREL_MACHINE_ROOT=" + play_.sandbox.machine().Root().string()});
+        const TestSupport::ChildResult result = driver.Wait(std::chrono::seconds(240));
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return result.output;
+    }
+
+    // What every session on `server` shows: the game started in its program folder with the
+    // server's address and port, the start-screen skip and the token option, in that order (the
+    // game's log masks the token's value); the plug-in logged in with the stored token; the
+    // token left by no other way.
+    void expect_session_on(const GameServerProcess& server, const std::string& output) const {
+        const std::string game_log = Sandbox::read(kept_logs() / "red4ext_logs_red4ext.log");
+        const std::string command_line = "] command line: --duskmere-server-address=127.0.0.1 --duskmere-server-port=" +
+                                         port_of(server) + " -skipStartScreen --vantorel-token=***\n";
+        EXPECT_NE(game_log.find(command_line), std::string::npos) << command_line << game_log;
+        const std::string folder = "] working folder: " + play_.windows(kGame + "/bin/x64") + "\n";
+        EXPECT_NE(game_log.find(folder), std::string::npos) << folder << game_log;
+
+        const std::vector<nlohmann::json> logins = server.Received(kLoginKind);
+        ASSERT_FALSE(logins.empty());
+        EXPECT_EQ(logins.back()["fields"]["tokenSha256"], projection::sha256_hex(kToken));
+        EXPECT_EQ(logins.back()["fields"]["tokenLength"], std::string(kToken).size());
+
+        EXPECT_EQ(output.find(kToken), std::string::npos);
+        EXPECT_EQ(launcher_log().find(kToken), std::string::npos);
+        for (const auto& [name, bytes] : testing_support::snapshot_of(kept_logs())) {
+            EXPECT_EQ(bytes.find(kToken), std::string::npos) << name;
+        }
     }
 
     // The runtime's stash is the one thing a session leaves in the game folder.
@@ -74,6 +111,7 @@ protected:
         return testing_support::snapshot_of(play_.host("home/Saved Games/CD Projekt Red/Cyberpunk 2077"));
     }
     std::string launcher_log() const { return play_.launcher_log(); }
+    fs::path kept_logs() const { return play_.host("appdata/Vantorel Vovezazid ER/lastlogs"); }
 
     GameServerProcess server_{{"--kick", kKick}};
     PlayFixture play_;
@@ -103,14 +141,8 @@ TEST_F(PlayDriverTest, ASessionIsPlayedAndTheFolderComesBack) {
     EXPECT_TRUE(after == expected) << testing_support::snapshot_difference(after, expected);
     EXPECT_TRUE(fs::exists(play_.host(kGame + "/_vantorel_cache/cef/libcef.dll")));
     EXPECT_TRUE(saves() == saves_before) << testing_support::snapshot_difference(saves(), saves_before);
-
-    const FolderSnapshot kept = testing_support::snapshot_of(play_.host("appdata/Vantorel Vovezazid ER/lastlogs"));
-    EXPECT_FALSE(kept.empty());
-    EXPECT_EQ(output.find(kToken), std::string::npos);
-    EXPECT_EQ(log.find(kToken), std::string::npos);
-    for (const auto& [name, bytes] : kept) {
-        EXPECT_EQ(bytes.find(kToken), std::string::npos) << name;
-    }
+    expect_session_on(server_, output);
+    EXPECT_EQ(server_.Received(kLoginKind).size(), 1u);
     EXPECT_EQ(play_.http.targets_of("/cef-156.zip").size(), 1u);
     // The presence showed while the game ran and was cleared when it had gone.
     ASSERT_TRUE(discord_.wait_for_frames(3));
@@ -119,9 +151,43 @@ TEST_F(PlayDriverTest, ASessionIsPlayedAndTheFolderComesBack) {
     EXPECT_TRUE(frames[1].json()["args"]["activity"].is_object()) << frames[1].body;
     EXPECT_EQ(frames[2].json()["args"]["activity"], nullptr) << frames[2].body;
 
-    // A second session takes the runtime from the stash.
-    run({"launch", "cyber", "--wait", "200"});
-    EXPECT_EQ(play_.http.targets_of("/cef-156.zip").size(), 1u);
+    // Later sessions on a server that refuses this game's version take the runtime from the
+    // stash; the launcher asks for an update and offers it, or says that there is none yet.
+    GameServerProcess newer_server({"--auth-result", "1", "--server-version", "10"});
+    ASSERT_TRUE(newer_server.started());
+    use_server(newer_server);
+    const util::Json newer_release{{"version", "v99.4.0"}, {"url", "https://vantorel.invalid/setup.exe"}, {"sha256", "ab"}};
+    const std::string box = "[message box] Vantorel RP: Версия игры устарела\n\nСервер обновился, а новой версии "
+                            "лаунчера пока нет. Попробуйте позже или скачайте лаунчер заново с ";
+    const std::string offer = "event game-version-outdated \"99.4.0\"\n";
+    struct Case {
+        const char* what;
+        std::optional<util::Json> release;
+        std::string shown;
+        std::string not_shown;
+    } cases[] = {
+        {"no release yet", std::nullopt, box, offer},
+        {"a newer release", newer_release, offer, box},
+    };
+    std::size_t logins = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t checks = play_.http.targets_of("/latest.json").size();
+        const std::size_t log_before = launcher_log().size();
+        play_.http.answer("/latest.json", c.release ? c.release->dump() : "not found", c.release ? 200 : 404);
+        const std::string version_output = run({"launch", "cyber", "--wait", "200"});
+        EXPECT_TRUE(version_output.ends_with("watch ended\n")) << version_output;
+        EXPECT_NE(launcher_log().find("game exit reason: @version\n", log_before), std::string::npos) << launcher_log();
+        EXPECT_EQ(play_.http.targets_of("/latest.json").size(), checks + 1);
+        EXPECT_NE(version_output.find(c.shown), std::string::npos) << version_output;
+        EXPECT_EQ(version_output.find(c.not_shown), std::string::npos) << version_output;
+        EXPECT_EQ(play_.http.targets_of("/cef-156.zip").size(), 1u);
+        FolderSnapshot after_refusal = game_folder();
+        without_stash(after_refusal);
+        EXPECT_TRUE(after_refusal == expected) << testing_support::snapshot_difference(after_refusal, expected);
+        expect_session_on(newer_server, version_output);
+        EXPECT_EQ(newer_server.Received(kLoginKind).size(), ++logins);
+    }
 }
 
 TEST_F(PlayDriverTest, ALauncherThatQuitDuringTheGameIsCleanedUpAfterAtItsNextStart) {
