@@ -48,6 +48,9 @@ function assertStepsHeld(report, names) {
 
 const MAIN_STEPS = ['server online', 'player signed in', 'Play ready', 'main page before Play', 'Play pressed',
   'game running', 'game ended, Play ready again', 'main page after the session'];
+// The roads after the first take no screenshots (VANTOREL_RUN_SHOTS=0), nor the pauses for them.
+const NO_SHOTS = { VANTOREL_RUN_SHOTS: '0' };
+const MAIN_STEPS_WITHOUT_SHOTS = MAIN_STEPS.filter((step) => !step.startsWith('main page '));
 
 function assertFolderRestored(folder) {
   const before = read(folder, 'results', 'manifest-before.txt');
@@ -168,10 +171,11 @@ test('the road from the setup wizard to the restored folder, and a second road t
 
   assertCopiesWalkAndLeave(folder, messages);
 
-  const second = road(folder);
+  const second = road(folder, NO_SHOTS);
   assert.equal(second.code, 0, second.output);
   assert.match(second.output, /^setup wizard: skipped, the launcher is installed/m);
-  assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS);
+  assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS_WITHOUT_SHOTS);
+  assert.ok(!existsSync(join(folder, 'logs', 'main-before-play.png')), 'no screenshot asked for');
   assertFolderRestored(folder);
   assert.doesNotMatch(read(folder, 'logs', 'web.log'), /GET \/cef-156\.zip/, 'the runtime is not downloaded again');
 });
@@ -180,11 +184,11 @@ test('a login the server refuses ends with the version message and the folder re
   // The launcher's log goes on from the roads before: this road's lines follow theirs.
   const earlier = existsSync(join(folder, 'logs', 'launcher.log')) ? launcherLog(folder) : '';
   const launcherLinesBefore = earlier.split('\n').length - 1;
-  const ran = road(folder, { VANTOREL_RUN_SERVER: '--auth-result 1' });
+  const ran = road(folder, { ...NO_SHOTS, VANTOREL_RUN_SERVER: '--auth-result 1' });
   assert.equal(ran.code, 0, ran.output);
   // The game may end before the page's watch shows it running: the step takes Play ready again
   // then, and the launcher's log tells the session that ran.
-  assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS);
+  assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS_WITHOUT_SHOTS);
   assertFolderRestored(folder);
   const log = launcherLog(folder).split('\n').slice(launcherLinesBefore).join('\n');
   for (const line of ['game started, pid ', 'game exited after ', 'game exit reason: @version',
