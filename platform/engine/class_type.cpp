@@ -9,26 +9,6 @@
 #include "platform/engine/type_system.h"
 
 namespace Engine {
-namespace {
-
-void AddReplacingSameName(std::vector<Function*>& list, Function* function) {
-    CName name = function->FullNameHash();
-    auto same = std::find_if(list.begin(), list.end(), [&](Function* f) { return f->FullNameHash() == name; });
-    if (same != list.end()) {
-        *same = function;
-        return;
-    }
-    list.push_back(function);
-}
-
-Function* FindByName(const std::vector<Function*>& list, CName name) {
-    for (Function* function : list) {
-        if (function->FullNameHash() == name || function->ShortNameHash() == name) return function;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 Class::Class(std::string name, size_t size, size_t alignment)
     : IType(std::move(name)), size_(size), alignment_(alignment) {}
@@ -45,27 +25,51 @@ bool Class::IsA(const Class* other) const {
     return false;
 }
 
-void Class::AddFunction(Function* function) { AddReplacingSameName(functions_, function); }
+void Class::AddFunction(Function* function) { functions_.Add(function); }
 
-void Class::AddStaticFunction(Function* function) { AddReplacingSameName(staticFunctions_, function); }
+void Class::AddStaticFunction(Function* function) { staticFunctions_.Add(function); }
 
-bool Class::RemoveFunction(CName name) {
-    Function* function = FindByName(functions_, name);
+bool Class::RemoveFunction(CName name) { return functions_.Remove(name); }
+
+bool Class::RemoveStaticFunction(CName name) { return staticFunctions_.Remove(name); }
+
+Function* Class::FindFunction(CName name) const { return functions_.Find(name); }
+
+Function* Class::FindStaticFunction(CName name) const { return staticFunctions_.Find(name); }
+
+// A function of the same full name takes the earlier one's place.
+void Class::FunctionTable::Add(Function* function) {
+    CName name = function->FullNameHash();
+    auto same = std::find_if(list.begin(), list.end(), [&](Function* f) { return f->FullNameHash() == name; });
+    if (same != list.end()) {
+        *same = function;
+    } else {
+        list.push_back(function);
+    }
+    Index();
+}
+
+bool Class::FunctionTable::Remove(CName name) {
+    Function* function = Find(name);
     if (!function) return false;
-    std::erase(functions_, function);
+    std::erase(list, function);
+    Index();
     return true;
 }
 
-bool Class::RemoveStaticFunction(CName name) {
-    Function* function = FindByName(staticFunctions_, name);
-    if (!function) return false;
-    std::erase(staticFunctions_, function);
-    return true;
+Function* Class::FunctionTable::Find(CName name) const {
+    auto found = byName.find(name.hash);
+    return found == byName.end() ? nullptr : found->second;
 }
 
-Function* Class::FindFunction(CName name) const { return FindByName(functions_, name); }
-
-Function* Class::FindStaticFunction(CName name) const { return FindByName(staticFunctions_, name); }
+// Classes change only while types are registered (and when a test takes a function away).
+void Class::FunctionTable::Index() {
+    byName.clear();
+    for (Function* function : list) {
+        byName.try_emplace(function->FullNameHash().hash, function);
+        byName.try_emplace(function->ShortNameHash().hash, function);
+    }
+}
 
 bool Class::AddProperty(std::string_view typeName, std::string name, uint32_t offset) {
     IType* type = TypeSystem::Get().ResolveTypeName(typeName);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/scriptable.h"
@@ -59,8 +60,8 @@ public:
     // the function object); false when the class has none.
     bool RemoveFunction(CName name);
     bool RemoveStaticFunction(CName name);
-    const std::vector<Function*>& Functions() const { return functions_; }
-    const std::vector<Function*>& StaticFunctions() const { return staticFunctions_; }
+    const std::vector<Function*>& Functions() const { return functions_.list; }
+    const std::vector<Function*>& StaticFunctions() const { return staticFunctions_.list; }
     // This class only, by full or short name.
     Function* FindFunction(CName name) const;
     Function* FindStaticFunction(CName name) const;
@@ -95,8 +96,18 @@ protected:
 private:
     size_t size_;
     size_t alignment_;
-    std::vector<Function*> functions_;
-    std::vector<Function*> staticFunctions_;
+    // The functions in the order added, and by full and short name (the first that has the name):
+    // calls by name find them many times a frame.
+    struct FunctionTable {
+        std::vector<Function*> list;
+        std::unordered_map<uint64_t, Function*> byName;
+        void Add(Function* function);
+        bool Remove(CName name);
+        Function* Find(CName name) const;
+        void Index();
+    };
+    FunctionTable functions_;
+    FunctionTable staticFunctions_;
     std::vector<Property> properties_;
     std::vector<std::unique_ptr<AddedField>> addedFields_;
 };

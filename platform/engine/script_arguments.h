@@ -2,6 +2,7 @@
 // Typed arguments and results for script calls from C++ values: Arg(value) pairs a value with its
 // engine type. References travel as Handle<IScriptable> ("handle:IScriptable"); the executor
 // checks the object's class against the declared one.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/engine/game_instance.h"
@@ -43,10 +44,21 @@ VANTOREL_ENGINE_TYPE_NAME(WeakHandle<IScriptable>, "whandle:IScriptable")
 
 #undef VANTOREL_ENGINE_TYPE_NAME
 
+// The engine type of T. Types are never unregistered, so the first answer found is kept: calls
+// by name make several arguments each, and a lookup by name each time cost more than the call.
+template <class T>
+IType* TypeOf() {
+    static std::atomic<IType*> known{nullptr};
+    if (IType* type = known.load(std::memory_order_acquire)) return type;
+    IType* type = TypeSystem::Get().ResolveTypeName(TypeNameOf<T>::kName);
+    if (type) known.store(type, std::memory_order_release);
+    return type;
+}
+
 // The value stays where it is; the argument points at it.
 template <class T>
 ScriptArgument Arg(T& value) {
-    return {TypeSystem::Get().ResolveTypeName(TypeNameOf<T>::kName), &value};
+    return {TypeOf<T>(), &value};
 }
 
 }  // namespace Engine

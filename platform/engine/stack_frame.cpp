@@ -1,5 +1,7 @@
 #include "platform/engine/stack_frame.h"
 
+#include <algorithm>
+
 namespace Engine {
 namespace {
 
@@ -9,9 +11,15 @@ constexpr uint8_t kArgumentValue = 0x01;
 }  // namespace
 
 StackFrame::StackFrame(IScriptable* context, std::span<const ScriptArgument> arguments)
-    : context(context), bytes_(arguments.size(), kArgumentValue), arguments_(arguments) {
-    bytes_.push_back(kEndOfArguments);
-    code = bytes_.data();
+    : context(context), arguments_(arguments) {
+    uint8_t* bytes = inlineBytes_.data();
+    if (arguments.size() >= kInlineCode) {
+        bytes_.resize(arguments.size() + 1);
+        bytes = bytes_.data();
+    }
+    std::fill_n(bytes, arguments.size(), kArgumentValue);
+    bytes[arguments.size()] = kEndOfArguments;
+    code = bytes;
 }
 
 void StackFrame::ReadArgument(void* out) {

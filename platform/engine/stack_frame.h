@@ -3,6 +3,7 @@
 // expression per argument and then the end-of-arguments marker 0x26. A handler evaluates its
 // arguments one step at a time, each into a local of the parameter's type, then steps over the
 // marker. It may peek at the next code byte to see whether an optional argument follows.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,6 +26,9 @@ struct ScriptArgument {
 class StackFrame {
 public:
     StackFrame(IScriptable* context, std::span<const ScriptArgument> arguments);
+    // The code points into the frame: a frame stays where it was made.
+    StackFrame(const StackFrame&) = delete;
+    StackFrame& operator=(const StackFrame&) = delete;
 
     // The next code byte; kEndOfArguments after the last argument.
     uint8_t NextCode() const { return *code; }
@@ -42,6 +46,10 @@ public:
     const Function* function = nullptr;
 
 private:
+    // The code of calls with few arguments (nearly all) lives in the frame itself: a call by name
+    // then allocates nothing for it.
+    static constexpr size_t kInlineCode = 16;
+    std::array<uint8_t, kInlineCode> inlineBytes_;
     std::vector<uint8_t> bytes_;
     std::span<const ScriptArgument> arguments_;
     size_t next_ = 0;

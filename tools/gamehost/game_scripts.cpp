@@ -159,7 +159,7 @@ std::vector<ScriptCall> GameScripts::CallsOf(const std::string& method) const {
 
 std::map<std::string, uint64_t> GameScripts::CallCounts() const {
     std::lock_guard lock(mutex_);
-    return counts_;
+    return {counts_.begin(), counts_.end()};
 }
 
 }  // namespace GameHost

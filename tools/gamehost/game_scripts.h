@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/class_type.h"
@@ -107,7 +108,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<ScriptCall> calls_;
-    std::map<std::string, uint64_t> counts_;
+    std::unordered_map<std::string, uint64_t> counts_;  // looked up twice a call
     Observer observer_;
     std::atomic<bool> fatalScreenOpens_{true};
     std::atomic<int32_t> moveFlags_{0};

@@ -256,6 +256,13 @@ private:
     void RecordProfile(const SyncText::Profile& profile);
     // The entity of a network id in byNetId, resolved with logging; none when either is missing.
     std::optional<Engine::Handle<Engine::IScriptable>> ResolveNetId(uint64_t netId);
+    // The dynamic entity system, from the game instance or (game thread) from the last lookup
+    // for the same instance: entities are looked up by id many times a frame, and the system
+    // lasts as long as its instance.
+    Engine::Handle<Engine::IScriptable> DynamicEntitySystem();
+
+    Engine::WeakHandle<Engine::IScriptable> entitySystem_;  // game thread only
+    Engine::GameInstance* entitySystemGame_ = nullptr;
 
     std::atomic<bool> slowWalk_{false};
     FrameFeatures* features_;

@@ -4,6 +4,7 @@
 
 #include "plugin/core/base/class_lookup.h"
 #include "plugin/core/base/game_runtime.h"
+#include "plugin/core/base/game_thread.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/core/dispatch/server_text.h"
 #include "plugin/sync/vehicle_effects.h"
@@ -12,12 +13,26 @@
 
 namespace Vantorel {
 
-std::optional<Engine::Handle<Engine::IScriptable>> NetworkGameSystem::GetEntityById(Engine::EntityID id, bool quiet) {
+Engine::Handle<Engine::IScriptable> NetworkGameSystem::DynamicEntitySystem() {
     Engine::ScriptGameInstance game{Engine::CurrentGameInstance()};
+    bool gameThread = IsGameThread();
+    if (gameThread && game.instance && game.instance == entitySystemGame_) {
+        if (Engine::Handle<Engine::IScriptable> known = entitySystem_.Lock()) return known;
+    }
     Engine::Handle<Engine::IScriptable> entitySystem;
     Engine::ScriptArgument systemResult = Engine::Arg(entitySystem);
     Engine::ScriptArgument gameArgument[] = {Engine::Arg(game)};
-    if (!CallScriptStatic("ScriptGameInstance", "GetDynamicEntitySystem", &systemResult, gameArgument) || !entitySystem) {
+    if (!CallScriptStatic("ScriptGameInstance", "GetDynamicEntitySystem", &systemResult, gameArgument)) return {};
+    if (gameThread && entitySystem) {
+        entitySystem_ = entitySystem;
+        entitySystemGame_ = game.instance;
+    }
+    return entitySystem;
+}
+
+std::optional<Engine::Handle<Engine::IScriptable>> NetworkGameSystem::GetEntityById(Engine::EntityID id, bool quiet) {
+    Engine::Handle<Engine::IScriptable> entitySystem = DynamicEntitySystem();
+    if (!entitySystem) {
         Log::Warning("Getting the dynamic entity system failed");
         return std::nullopt;
     }
