@@ -25,6 +25,7 @@
 #include "platform/win/known_folders.h"
 #include "platform/win/modules.h"
 #include "platform/win/paths.h"
+#include "platform/win/proc_entry.h"
 #include "platform/win/system_programs.h"
 
 namespace Win {
@@ -484,40 +485,6 @@ DWORD GetCurrentProcessId() { return DWORD(getpid()); }
 
 // ---- snapshot ----
 
-namespace {
-
-DWORD ParentOf(const fs::path& procEntry) {
-    std::ifstream stat(procEntry / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    // After the name: " <state> <ppid> ..."
-    char state = 0;
-    unsigned long parent = 0;
-    if (std::sscanf(text.c_str() + close + 1, " %c %lu", &state, &parent) != 2) {
-        return 0;
-    }
-    return DWORD(parent);
-}
-
-// The machine a process belongs to: the root its environment named when it started. Every
-// process that this machine starts is given it (ChildEnvironment).
-std::optional<std::string> MachineRootOf(const fs::path& procEntry) {
-    std::ifstream environ(procEntry / "environ", std::ios::binary);
-    std::string variable;
-    constexpr std::string_view kPrefix = "VANTOREL_MACHINE_ROOT=";
-    while (std::getline(environ, variable, '\0')) {
-        if (variable.starts_with(kPrefix)) {
-            return fs::absolute(variable.substr(kPrefix.size())).lexically_normal().string();
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::vector<ProcessEntry> ListProcesses() {
     std::vector<ProcessEntry> entries;
     const std::string machine = MachineRoot().string();
@@ -528,7 +495,7 @@ std::vector<ProcessEntry> ListProcesses() {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        if (name != self && MachineRootOf(it->path()) != machine) {
+        if (name != self && ProcMachineRoot(it->path()) != machine) {
             continue;  // a process of another machine: tests side by side never see each other's
         }
         std::error_code linkError;
@@ -543,7 +510,7 @@ std::vector<ProcessEntry> ListProcesses() {
         }
         ProcessEntry entry;
         entry.id = DWORD(std::stoul(name));
-        entry.parentId = ParentOf(it->path());
+        entry.parentId = ProcParentId(it->path());
         entry.exePath = ToWindowsPath(exeText);
         entry.exeFile = fs::path(exeText).filename().string();
         entries.push_back(std::move(entry));
