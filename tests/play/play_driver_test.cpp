@@ -3,6 +3,7 @@
 // server; the game folder lies in a second Steam library and holds a player's own mods.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "launcher/testing/bundle_archive.h"
 #include "launcher/testing/discord_peer.h"
 #include "launcher/testing/play_fixture.h"
+#include "launcher/testing/rdar_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/game_server_process.h"
 
@@ -26,6 +28,7 @@ constexpr const char* kToken = "play-token-5d21c";
 constexpr const char* kKick = "Вы кикнуты: тест";
 constexpr int kLoginKind = 0;
 const std::string kGame = "lib2/steamapps/common/Cyberpunk 2077";
+const std::string kVideo = testing_support::placeholder_video(4097);
 
 class PlayDriverTest : public testing::Test {
 protected:
@@ -42,6 +45,7 @@ protected:
         play_.put(kGame + "/red4ext/config.ini", "[loader]\nignored = [\"VantorelMP\", \"Foo\"]\n");
         play_.put(kGame + "/red4ext/plugins/Foo/Foo.dll", "foo");
         play_.put(kGame + "/archive/pc/mod/other.archive", "another mod");
+        play_.put(kGame + "/archive/pc/content/basegame_5_video.archive", testing_support::video_archive(kVideo));
         play_.put("home/Saved Games/CD Projekt Red/Cyberpunk 2077/ManualSave-1/sav.dat", "the player's save");
         auth::store_login(util::Json{{"token", kToken}, {"steamid", "1"}, {"name", "N"}, {"avatar", ""}});
         play_.http.answer("/cef-156.zip", Sandbox::read(VANTOREL_CEF_ZIP));
@@ -76,17 +80,26 @@ protected:
         return result.output;
     }
 
-    // What every session on `server` shows: the game started in its program folder with the
-    // server's address and port, the start-screen skip and the token option, in that order (the
-    // game's log masks the token's value); the plug-in logged in with the stored token; the
-    // token left by no other way.
+    // What every session on `server` shows: the loading-screen archive built for it; the game
+    // started in its program folder with the server's address and port, the start-screen skip
+    // and the token option, in that order (the game's log masks the token's value); the loader
+    // loaded the plug-in though the player's list ignored it; the plug-in logged in with the
+    // stored token; the token left by no other way.
     void expect_session_on(const GameServerProcess& server, const std::string& output) const {
+        const std::string log = launcher_log();
+        const std::size_t archive_line = log.rfind("loading_archive ");
+        ASSERT_NE(archive_line, std::string::npos) << log;
+        EXPECT_EQ(log.substr(archive_line, log.find('\n', archive_line) - archive_line),
+                  R"(loading_archive {"ok":true,"built":true})");
+
         const std::string game_log = Sandbox::read(kept_logs() / "red4ext_logs_red4ext.log");
         const std::string command_line = "] command line: --duskmere-server-address=127.0.0.1 --duskmere-server-port=" +
                                          port_of(server) + " -skipStartScreen --vantorel-token=***\n";
         EXPECT_NE(game_log.find(command_line), std::string::npos) << command_line << game_log;
         const std::string folder = "] working folder: " + play_.windows(kGame + "/bin/x64") + "\n";
         EXPECT_NE(game_log.find(folder), std::string::npos) << folder << game_log;
+        const std::string plugin = "] loading " + play_.windows(kGame + "/red4ext/plugins/VantorelMP/Vantorel.Red4Ext.dll");
+        EXPECT_NE(game_log.find(plugin), std::string::npos) << plugin << game_log;
 
         const std::vector<nlohmann::json> logins = server.Received(kLoginKind);
         ASSERT_FALSE(logins.empty());
@@ -94,7 +107,7 @@ protected:
         EXPECT_EQ(logins.back()["fields"]["tokenLength"], std::string(kToken).size());
 
         EXPECT_EQ(output.find(kToken), std::string::npos);
-        EXPECT_EQ(launcher_log().find(kToken), std::string::npos);
+        EXPECT_EQ(log.find(kToken), std::string::npos);
         for (const auto& [name, bytes] : testing_support::snapshot_of(kept_logs())) {
             EXPECT_EQ(bytes.find(kToken), std::string::npos) << name;
         }
@@ -196,6 +209,13 @@ TEST_F(PlayDriverTest, ALauncherThatQuitDuringTheGameIsCleanedUpAfterAtItsNextSt
     const std::string launched = run({"launch", "cyber"});
     EXPECT_NE(launched.find(R"({"ok":true,"method":"mp-mod","passwordCopied":false})"), std::string::npos) << launched;
     EXPECT_TRUE(fs::exists(play_.host(kGame + "/red4ext/plugins/VantorelMP"))) << "the bundle stays while the game runs";
+    for (const char* mod : {"/red4ext/plugins/Foo", "/archive/pc/mod/other.archive"}) {
+        EXPECT_FALSE(fs::exists(play_.host(kGame + mod))) << mod << " is parked while the game runs";
+    }
+    const std::string loading = Sandbox::read(play_.host(kGame + "/archive/pc/mod/VantorelRP_loading.archive"));
+    EXPECT_EQ(loading.substr(0, 4), "RDAR");
+    EXPECT_EQ(loading.substr(std::min<std::size_t>(loading.size(), 4096), kVideo.size()), kVideo)
+        << "the loading screens show the game's own clip";
 
     const std::string checked = run({"check-running", "--at-start", "--wait", "200"});
     EXPECT_TRUE(checked.ends_with("watch ended\n")) << checked;
