@@ -20,9 +20,11 @@ launch_ms() {
     END { if (last == "") exit 1; printf "%.0f\n", last }' "$1"
 }
 
+# The launcher's watcher polls every 100 ms, as test mode allows: at its usual period it can miss
+# a 2 s game altogether and wait its give-up time before the clean-up.
 times=()
 for run in 1 2 3 4 5; do
-  VANTOREL_RUN_SECONDS=2 bash "$here/scripts/road" "$build" "$scratch/road" >"$scratch/road-$run.txt" 2>&1 || {
+  VANTOREL_RUN_SECONDS=2 VANTOREL_WATCH_MS=100 bash "$here/scripts/road" "$build" "$scratch/road" >"$scratch/road-$run.txt" 2>&1 || {
     tail -n 30 "$scratch/road-$run.txt"
     echo "play_to_start: road $run failed"
     exit 1
@@ -30,7 +32,7 @@ for run in 1 2 3 4 5; do
   # Each road appends to the launcher's log; its copy in the logs holds every road so far.
   times+=("$(launch_ms "$scratch/road/logs/launcher.log")")
 done
-placement=$("$build/bench/gamefolder_bench" --benchmark_filter='^PlaceBundle$' --benchmark_format=csv 2>/dev/null |
+placement=$("$build/bench/gamefolder_bench" --benchmark_filter='^PlaceBundle(/|$)' --benchmark_format=csv 2>/dev/null |
   awk -F, '$1 ~ /PlaceBundle/ { printf "%.1f\n", $3 }')
 median=$(printf '%s\n' "${times[@]:1}" | sort -n | awk '{ v[NR] = $1 } END { print (v[2] + v[3]) / 2 }')
 echo "Play pressed to game started: first road ${times[0]} ms (with the runtime download), then ${times[*]:1} ms"
