@@ -2,6 +2,8 @@
 // the fields that scripts add to native classes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -89,6 +91,44 @@ TEST(ScriptTypesTest, AStructValueCopiesItsStringsAndHandlesFieldByField) {
         EXPECT_EQ(liveTokens, 1);
     }
     EXPECT_EQ(liveTokens, 0) << "ending both values released the object";
+}
+
+// A struct of numbers copies its fields' bytes only: bytes of the C++ value that are no field keep
+// what they hold. Defined again with a string, it copies field by field once more.
+TEST(ScriptTypesTest, AStructOfNumbersCopiesJustItsFieldsUntilItHoldsMore) {
+    struct Layout {
+        uint32_t a;
+        uint32_t hidden;
+        double b;
+        uint8_t c;
+        uint8_t tail[7];
+    };
+    Engine::StructType numbers("ScriptTypesTestNumbers", sizeof(Layout), alignof(Layout),
+                               {{"c", Type("Uint8"), offsetof(Layout, c)},
+                                {"a", Type("Uint32"), offsetof(Layout, a)},
+                                {"b", Type("Double"), offsetof(Layout, b)}});
+    Layout source{7, 1, 2.5, 9, {1, 1, 1, 1, 1, 1, 1}};
+    Layout target{0, 5, 0, 0, {5, 5, 5, 5, 5, 5, 5}};
+    numbers.Assign(&target, &source);
+    EXPECT_EQ(target.a, 7u);
+    EXPECT_EQ(target.b, 2.5);
+    EXPECT_EQ(target.c, 9);
+    EXPECT_EQ(target.hidden, 5u) << "between fields";
+    EXPECT_EQ(target.tail[6], 5) << "after the last field";
+    numbers.Construct(&target);
+    EXPECT_EQ(target.a, 0u);
+    EXPECT_EQ(target.hidden, 0u) << "a new value is zero throughout";
+
+    numbers.Redefine({{"count", Type("Uint32")}, {"label", Type("String")}});
+    const uint32_t label = numbers.FindField("label")->offset;
+    Value a(&numbers);
+    a.As<String>(label) = "a long label that does not fit into a short string";
+    {
+        Value b(&numbers);
+        numbers.Assign(b.Get(), a.Get());
+        b.As<String>(label) += "!";
+    }
+    EXPECT_EQ(a.As<String>(label), "a long label that does not fit into a short string");
 }
 
 TEST(ScriptTypesTest, ArraysOfStringsGrowInsertEraseAndCopyByValue) {

@@ -1,7 +1,8 @@
 #pragma once
 // Struct types: a value made of named fields at fixed offsets (Vector4, EntityID, the scripts'
 // own structs). Making, copying and ending a struct value does so field by field, so a struct
-// may hold strings, handles and arrays. An engine struct lies over its C++ layout; a struct that
+// may hold strings, handles and arrays; a struct of numbers only is zeroed, copied in runs of
+// bytes and left alone at its end (Vector4 and EntityID travel with nearly every script call). An engine struct lies over its C++ layout; a struct that
 // the scripts define is laid out from its fields in order. Statics of a struct hang on its
 // holder class (struct_statics.h).
 #include <string_view>
@@ -35,9 +36,19 @@ public:
     void Redefine(const std::vector<std::pair<std::string, IType*>>& fields);
 
 private:
+    // A byte run of number fields: copied as it is.
+    struct Run {
+        uint32_t offset;
+        uint32_t length;
+    };
+    // Whether every field is a number, and the runs they make; called whenever the fields change.
+    void FindRuns();
+
     size_t size_ = 0;
     size_t alignment_ = 1;
     std::vector<Property> fields_;
+    bool numbersOnly_ = false;
+    std::vector<Run> runs_;
 };
 
 // Lays fields out in order; returns the size (a multiple of the alignment) and the alignment.

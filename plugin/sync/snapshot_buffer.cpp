@@ -120,7 +120,9 @@ void SnapshotBuffer::Extrapolate(double t, SampledState& out) const {
 }
 
 void SnapshotBuffer::Interpolate(double t, SampledState& out) const {
-    auto after = std::find_if(snapshots.begin() + 1, snapshots.end(), [t](const PlayerSnapshot& s) { return t <= s.time; });
+    // Oldest first (Push keeps only newer snapshots): found by halving, each copy every frame.
+    auto after = std::lower_bound(snapshots.begin() + 1, snapshots.end(), t,
+                                  [](const PlayerSnapshot& s, double time) { return s.time < time; });
     if (after == snapshots.end()) --after;
     const PlayerSnapshot& b = *after;
     const PlayerSnapshot& a = *(after - 1);

@@ -148,11 +148,13 @@ bool Sample(const RemoteVehicleState& state, double now, VehicleSample& sample) 
         sample = FromSnapshot(h.front());
         return true;
     }
-    for (size_t i = 1; i < h.size(); ++i) {
-        if (t <= h[i].time) {
-            sample = Between(h[i - 1], h[i], t);
-            return true;
-        }
+    // The history is oldest first (Insert keeps only newer snapshots): the first one at or after t
+    // is found by halving, not by walking up to 32 snapshots of every car each frame.
+    auto after = std::lower_bound(h.begin() + 1, h.end(), t,
+                                  [](const VehicleSnapshot& s, double time) { return s.time < time; });
+    if (after != h.end()) {
+        sample = Between(*(after - 1), *after, t);
+        return true;
     }
     sample = PastNewest(state, t);
     return true;

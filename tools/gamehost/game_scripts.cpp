@@ -73,23 +73,31 @@ bool GameScripts::AnswerFatalScreen(IScriptable* system, const std::string& reas
     return true;
 }
 
-uint64_t GameScripts::Record(IScriptable* system, ScriptCall call) {
-    system_ = system;
-    uint64_t count;
-    {
-        std::lock_guard lock(mutex_);
-        count = ++counts_[call.method];
-        if (count <= kKeptCallsPerMethod) calls_.push_back(call);
-    }
-    if (observer_) observer_(call, count);
-    return count;
+uint64_t GameScripts::Record(IScriptable* system, const ScriptCall& call) {
+    return Record(system, CountOf(call.method), call);
 }
 
-bool GameScripts::WantsText(const std::string& method) const {
+uint64_t GameScripts::Record(IScriptable* system, uint64_t& count, const ScriptCall& call) {
+    system_ = system;
+    uint64_t made;
+    {
+        std::lock_guard lock(mutex_);
+        made = ++count;
+        if (made <= kKeptCallsPerMethod) calls_.push_back(call);
+    }
+    if (observer_) observer_(call, made);
+    return made;
+}
+
+uint64_t& GameScripts::CountOf(const std::string& method) {
+    std::lock_guard lock(mutex_);
+    return counts_[method];
+}
+
+bool GameScripts::WantsText(const uint64_t& count) const {
     if (observer_) return true;
     std::lock_guard lock(mutex_);
-    auto found = counts_.find(method);
-    return found == counts_.end() || found->second < kKeptCallsPerMethod;
+    return count < kKeptCallsPerMethod;
 }
 
 // The screen's button calls the native by name, as the scripts' button handler does.
@@ -159,7 +167,11 @@ std::vector<ScriptCall> GameScripts::CallsOf(const std::string& method) const {
 
 std::map<std::string, uint64_t> GameScripts::CallCounts() const {
     std::lock_guard lock(mutex_);
-    return {counts_.begin(), counts_.end()};
+    std::map<std::string, uint64_t> made;
+    for (const auto& [method, count] : counts_) {
+        if (count > 0) made.emplace(method, count);
+    }
+    return made;
 }
 
 }  // namespace GameHost

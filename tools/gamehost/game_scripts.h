@@ -101,14 +101,18 @@ private:
     std::vector<Method> WorldMethods();
     void Define(Engine::Class* system, const Method& method);
     void KeepProfile(const std::string& line);
-    uint64_t Record(Engine::IScriptable* system, ScriptCall call);
+    uint64_t Record(Engine::IScriptable* system, const ScriptCall& call);
+    uint64_t Record(Engine::IScriptable* system, uint64_t& count, const ScriptCall& call);
+    // The method's count of calls (0 at first), which stays where it is: a defined method keeps
+    // it at hand instead of finding it by name twice a call.
+    uint64_t& CountOf(const std::string& method);
     // Whether the method's next call is kept or observed: only then is its text written.
-    bool WantsText(const std::string& method) const;
+    bool WantsText(const uint64_t& count) const;
     bool AnswerFatalScreen(Engine::IScriptable* system, const std::string& reason);
 
     mutable std::mutex mutex_;
     std::vector<ScriptCall> calls_;
-    std::unordered_map<std::string, uint64_t> counts_;  // looked up twice a call
+    std::unordered_map<std::string, uint64_t> counts_;
     Observer observer_;
     std::atomic<bool> fatalScreenOpens_{true};
     std::atomic<int32_t> moveFlags_{0};

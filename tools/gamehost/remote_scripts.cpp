@@ -42,15 +42,16 @@ void GameScripts::Define(Engine::Class* system, const Method& method) {
     std::string name = method.name;
     auto texts = method.texts;
     auto act = method.act;
+    uint64_t* count = &CountOf(name);
     Engine::DefineScriptMethod(system, name, {method.parameterTypes, method.resultType},
-                               [this, name, texts, act](IScriptable* self, void* const* args, void* result) {
+                               [this, name, texts, act, count](IScriptable* self, void* const* args, void* result) {
                                    // Written before the method acts, which may change what an argument shows.
                                    std::string text;
-                                   if (WantsText(name)) {
+                                   if (WantsText(*count)) {
                                        for (size_t i = 0; i < texts.size(); ++i) text += (i == 0 ? "" : "|") + texts[i](args[i]);
                                    }
                                    if (act) act(self, args, result);
-                                   Record(self, {name, text, Win::SteadyClockNs()});
+                                   Record(self, *count, {name, text, Win::SteadyClockNs()});
                                });
 }
 

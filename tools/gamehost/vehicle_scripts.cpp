@@ -40,8 +40,10 @@ void CutCarFloor(bool cut) { floorCut.store(cut); }
 
 std::vector<GameScripts::Method> VehicleScriptMethods() {
     const std::string car = "handle:entEntity";
+    // The executor lets only entities through as the car (as for the engine's own entity getters):
+    // no cast is checked again on a call that every followed car makes each frame.
     auto teleport = [](IScriptable*, void* const* args, void*) {
-        auto* entity = dynamic_cast<Engine::Entity*>(Arg<Handle<IScriptable>>(args[0]).Get());
+        auto* entity = static_cast<Engine::Entity*>(Arg<Handle<IScriptable>>(args[0]).Get());
         if (!entity) return;
         entity->SetWorldPosition(Arg<Engine::Vector4>(args[1]));
         entity->SetWorldOrientation(Arg<Engine::Quaternion>(args[2]));
