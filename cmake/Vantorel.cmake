@@ -33,13 +33,15 @@ function(vantorel_program name)
   vantorel_warnings(${name})
 endfunction()
 
-# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [ENV VAR=VALUE ...] [DISPLAY] [SERIAL])
-# One GoogleTest program; every test in it carries the label, so `ctest -L label` runs them.
-# DISPLAY runs the program on a virtual X display of its own (tests/support/with_display).
-# SERIAL runs each of its tests with no other test beside it: for sessions of separate processes
-# whose checks follow the frames' real timing.
+# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [DISPLAY] [SERIAL] [TIMEOUT seconds])
+# One GoogleTest program; ctest runs each of its test suites as one test carrying the label, so
+# `ctest -L label` runs them and `ctest -R Suite` runs one suite.
+# DISPLAY runs the program on a virtual X display of its own (tests/support/with_display), once
+# for each of its tests.
+# SERIAL runs each of its suites with no other test beside it: for sessions of separate processes
+# whose checks follow the frames' real timing. TIMEOUT is a test's; a suite has its tests' sum.
 function(vantorel_test name)
-  cmake_parse_arguments(A "DISPLAY;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -51,18 +53,34 @@ function(vantorel_test name)
   # Test code is compiled, not run, most of the time: unoptimised it builds a third faster, while the
   # code under test keeps the tree's optimisation.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # A test program starts once per suite. A position-independent sanitizer program spends a third
+  # of its start on a million relative relocations; a fixed-address one has none.
+  target_link_options(${name} PRIVATE -no-pie)
   target_compile_definitions(${name} PRIVATE
     VANTOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VANTOREL_BIN_DIR="${VANTOREL_BIN_DIR}")
+  set(emulator "")
   if(A_DISPLAY)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with_display)
+    set(emulator ${PROJECT_SOURCE_DIR}/tests/support/with_display)
   endif()
   set(serial FALSE)
   if(A_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENV}" RUN_SERIAL ${serial})
+  # One ctest test per test suite (cmake/gtest_suites.cmake), listed once the program is built.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUTPUT=${suites}
+      -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D LABEL=${A_LABEL} -D TIMEOUT=${A_TIMEOUT}
+      -D SERIAL=${serial} -D EMULATOR=${emulator}
+      -P ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  # A changed listing script relinks, which lists again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include} "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\nelse()\n"
+    "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # vantorel_bench(NAME SOURCES ... [LIBS ...]): built with everything, never run as a test.

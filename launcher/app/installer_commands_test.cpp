@@ -105,12 +105,17 @@ TEST_F(InstallerCommands, AnInstallForwardsItsProgressAndKeepsItsProgram) {
 }
 
 TEST_F(InstallerCommands, FailedInstallsAndRemovalsKeepNothing) {
+    // The install a run before left stays the one inst_launch starts; nothing waits for the end.
+    app::LastInstall::instance().store({"C:\\Before\\V.exe", "C:\\Before"});
+    (void)app::PendingUninstallCommand::instance().take();
     services.answer("install_launcher", Json::parse(R"({"error":"access denied","needAdmin":true})"));
     services.answer("uninstall_launcher", Json::parse(R"({"error":"admin required","needAdmin":true})"));
     EXPECT_EQ(value("inst_install", R"({"opts":{}})").dump(),
               R"({"ok":false,"needAdmin":true,"error":"access denied"})");
     EXPECT_EQ(value("inst_uninstall").dump(), R"({"ok":false,"needAdmin":true,"error":"admin required"})");
-    EXPECT_FALSE(app::LastInstall::instance().get());
+    std::optional<app::InstalledLauncher> kept = app::LastInstall::instance().get();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->exe, "C:\\Before\\V.exe");
     EXPECT_FALSE(app::PendingUninstallCommand::instance().take());
 }
 

@@ -23,13 +23,13 @@ using std::chrono::milliseconds;
 // to start it and let it print its first line.
 constexpr milliseconds kHangTimeOut(4000);
 
-class ProcessesTest : public testing::Test {
+class LauncherProcessesTest : public testing::Test {
 protected:
     testing_support::Sandbox sandbox;
     const std::string child = Win::ToWindowsPath(fs::path(VANTOREL_BIN_DIR) / "win_test_child");
 };
 
-TEST_F(ProcessesTest, RunReadsTheWholeOutputAndTheExitCode) {
+TEST_F(LauncherProcessesTest, RunReadsTheWholeOutputAndTheExitCode) {
     auto echoed = run_with_timeout(child, {"echo", "one", "\xD0\xB9 two"}, milliseconds(60000));
     ASSERT_TRUE(echoed);
     EXPECT_EQ(echoed->output, "one\n\xD0\xB9 two\n");
@@ -46,17 +46,17 @@ TEST_F(ProcessesTest, RunReadsTheWholeOutputAndTheExitCode) {
     EXPECT_FALSE(failed->success);
 }
 
-TEST_F(ProcessesTest, OutputIsDecodedWithReplacement) {
+TEST_F(LauncherProcessesTest, OutputIsDecodedWithReplacement) {
     auto shell = run_with_timeout("Z:\\bin\\sh", {"-c", "printf 'a\\377b'"}, milliseconds(60000));
     ASSERT_TRUE(shell);
     EXPECT_EQ(shell->output, "a\xEF\xBF\xBD" "b");
 }
 
-TEST_F(ProcessesTest, AProgramThatCannotStartGivesNoResult) {
+TEST_F(LauncherProcessesTest, AProgramThatCannotStartGivesNoResult) {
     EXPECT_EQ(run_with_timeout("C:\\no\\such.exe", {}, milliseconds(1000)), std::nullopt);
 }
 
-TEST_F(ProcessesTest, AHungChildIsKilledAtTheTimeOutWithItsOutputKept) {
+TEST_F(LauncherProcessesTest, AHungChildIsKilledAtTheTimeOutWithItsOutputKept) {
     auto start = Clock::now();
     auto hung = run_with_timeout(child, {"hang"}, kHangTimeOut);
     auto waited = Clock::now() - start;
@@ -68,7 +68,7 @@ TEST_F(ProcessesTest, AHungChildIsKilledAtTheTimeOutWithItsOutputKept) {
     EXPECT_LT(waited, kHangTimeOut + std::chrono::seconds(20));
 }
 
-TEST_F(ProcessesTest, TheTimeOutEndsTheChildsChildrenToo) {
+TEST_F(LauncherProcessesTest, TheTimeOutEndsTheChildsChildrenToo) {
     auto hung = run_with_timeout(child, {"hang-with-grandchild"}, kHangTimeOut);
     ASSERT_TRUE(hung);
     ASSERT_TRUE(hung->output.starts_with("started ")) << hung->output;
@@ -77,7 +77,7 @@ TEST_F(ProcessesTest, TheTimeOutEndsTheChildsChildrenToo) {
     EXPECT_TRUE(Win::WaitUntilProcessGone(grandchild, std::chrono::seconds(30)));
 }
 
-TEST_F(ProcessesTest, AChildThatLeavesAProcessHoldingItsOutputStillReturns) {
+TEST_F(LauncherProcessesTest, AChildThatLeavesAProcessHoldingItsOutputStillReturns) {
     // The shell ends at once; its background child keeps standard output open for 120 s.
     fs::path pid_file = sandbox.at("sleeper.pid");
     std::string script = "echo early; sleep 120 & echo $! > '" + pid_file.string() + "'; exit 0";
@@ -95,7 +95,7 @@ TEST_F(ProcessesTest, AChildThatLeavesAProcessHoldingItsOutputStillReturns) {
     EXPECT_LT(waited, std::chrono::seconds(100));  // the sleeper would hold it for 120 s
 }
 
-TEST_F(ProcessesTest, SpawnStartsADetachedChildAndReturnsItsId) {
+TEST_F(LauncherProcessesTest, SpawnStartsADetachedChildAndReturnsItsId) {
     fs::path pid_file = sandbox.at("pid");
     Result<std::uint32_t> pid = spawn_process(child, {"write-pid", pid_file.string()}, std::nullopt, false);
     ASSERT_TRUE(pid) << pid.error();
@@ -109,7 +109,7 @@ TEST_F(ProcessesTest, SpawnStartsADetachedChildAndReturnsItsId) {
     kill(written, SIGKILL);
 }
 
-TEST_F(ProcessesTest, SpawnRunsInTheGivenFolderOrReportsTheError) {
+TEST_F(LauncherProcessesTest, SpawnRunsInTheGivenFolderOrReportsTheError) {
     fs::create_directories(sandbox.at("work"));
     fs::path pid_file = sandbox.at("work/pid");
     Result<std::uint32_t> pid =
@@ -144,7 +144,7 @@ std::string variables_seen_by_spawned_child(const testing_support::Sandbox& sand
     return "";
 }
 
-TEST_F(ProcessesTest, TheCleanEnvironmentDropsOnlyTheLaunchersControlVariables) {
+TEST_F(LauncherProcessesTest, TheCleanEnvironmentDropsOnlyTheLaunchersControlVariables) {
     setenv("LAUNCHER_MODE", "install", 1);
     setenv("LAUNCHER_UITEST_STEPS", "[]", 1);
     setenv("portable_executable_dir", "C:\\x", 1);

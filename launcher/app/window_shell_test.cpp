@@ -21,8 +21,13 @@ using WebView::FakeWindow;
 
 class WindowShellTest : public ::testing::Test {
 protected:
-    // The log goes to the data folder only once that exists, as after a first start.
-    WindowShellTest() { std::filesystem::create_directories(sandbox.at("appdata/Vantorel Vovezazid ER")); }
+    // The log goes to the data folder only once that exists, as after a first start. The quitting
+    // and tray flags are the process's: each test starts with a launcher that set neither.
+    WindowShellTest() {
+        std::filesystem::create_directories(sandbox.at("appdata/Vantorel Vovezazid ER"));
+        app::set_quitting(false);
+        app::set_hidden_to_tray(false);
+    }
 
     std::string log() const { return Sandbox::read(sandbox.at("appdata/Vantorel Vovezazid ER/launcher.log")); }
 

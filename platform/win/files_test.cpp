@@ -112,7 +112,7 @@ TEST_F(FilesTest, ClosedOrInvalidHandlesAreRefused) {
     EXPECT_FALSE(CloseHandle(nullptr));
 }
 
-TEST(KnownFolders, RoamingAppDataLiesUnderTheUsersProfileOnDriveC) {
+TEST(KnownFolderPaths, RoamingAppDataLiesUnderTheUsersProfileOnDriveC) {
     std::optional<std::string> folder = SHGetKnownFolderPath(KnownFolder::RoamingAppData);
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(*folder, "C:\\users\\" + GetUserName() + "\\AppData\\Roaming");

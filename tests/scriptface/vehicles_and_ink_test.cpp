@@ -15,7 +15,7 @@ namespace {
 
 using ScriptVM::Answer;
 
-class RemoteCars : public BundleScripts {
+class RemoteCarScripts : public BundleScripts {
 protected:
     Engine::Handle<Engine::IScriptable> Car(Engine::Vector4 at) {
         Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
@@ -32,7 +32,7 @@ struct Slab {
     float x = 1;
 };
 
-TEST_F(RemoteCars, TheFloorIsTheHigherOfTheStaticAndTerrainHits) {
+TEST_F(RemoteCarScripts, TheFloorIsTheHigherOfTheStaticAndTerrainHits) {
     Load();
     auto car = Car({0, 0, 10, 1});
     const struct {
@@ -64,7 +64,7 @@ TEST_F(RemoteCars, TheFloorIsTheHigherOfTheStaticAndTerrainHits) {
 // The box ahead of a car at (100, 200, 5): at 10 m/s along +Y it is 1.2 m deep, centred 3.5 m
 // ahead and 0.7 m up, 1 m to each side (X 99 to 101, Y 202.3 to 204.7, Z 5.1 to 6.3); at 40 m/s
 // along +X it is 1.8 m deep, centred 4.1 m ahead and turned (X 102.3 to 105.9, Y 199 to 201).
-TEST_F(RemoteCars, PropsAheadOfAMovingCarArePushedFromABoxThatGrowsWithSpeed) {
+TEST_F(RemoteCarScripts, PropsAheadOfAMovingCarArePushedFromABoxThatGrowsWithSpeed) {
     Load();
     Program("GameInstance.GetGameEffectSystem", Answer::Object());
     Program("Entity.IsAttached", Answer::Value(true));
@@ -99,7 +99,7 @@ TEST_F(RemoteCars, PropsAheadOfAMovingCarArePushedFromABoxThatGrowsWithSpeed) {
     EXPECT_EQ(Errors(), "");
 }
 
-TEST_F(RemoteCars, TheBoardGivesThePreviousRpmAndTakesTheNewValues) {
+TEST_F(RemoteCarScripts, TheBoardGivesThePreviousRpmAndTakesTheNewValues) {
     Load();
     Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
     car->entityId = {0x2345678};
