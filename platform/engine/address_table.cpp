@@ -78,10 +78,15 @@ uintptr_t ResolveAddress(uint32_t addressId) {
 
 uintptr_t RegisterAddress(uint32_t addressId, void* body) {
     AddressTable& table = Table();
+    {
+        std::lock_guard lock(table.mutex);
+        if (auto found = table.stubs.find(addressId); found != table.stubs.end()) return found->second;
+    }
+    // The stub is made outside the table's lock: making it takes the stubs' lock, which a detour's
+    // patch holds while it waits for the engine threads, and those threads resolve addresses.
+    auto stub = reinterpret_cast<uintptr_t>(CreateStub(addressId, body));
     std::lock_guard lock(table.mutex);
-    auto [slot, inserted] = table.stubs.try_emplace(addressId, 0);
-    if (inserted) slot->second = reinterpret_cast<uintptr_t>(CreateStub(addressId, body));
-    return slot->second;
+    return table.stubs.try_emplace(addressId, stub).first->second;  // a racing twin keeps the first
 }
 
 }  // namespace Engine
