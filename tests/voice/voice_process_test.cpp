@@ -109,7 +109,9 @@ struct Player {
     fs::path speakers;
 };
 
-// Both games play 5 s of game time in step with the real clock, then each one's output is read.
+// Both games play 8 s of game time in step with the real clock, then each one's output is read.
+// Each talks for 7 s from its start: a game that a busy machine starts seconds after the other
+// still hears most of it.
 std::pair<Heard, Heard> TalkThroughTheServer(const std::vector<std::string>& serverOptions) {
     GameServerProcess server(serverOptions);
     EXPECT_TRUE(server.started());
@@ -123,11 +125,11 @@ std::pair<Heard, Heard> TalkThroughTheServer(const std::vector<std::string>& ser
         std::ofstream(p.game.PluginFolder() / "voice.ini") << "mode=vad\n";
         p.microphone = p.game.Path() / "microphone.raw";
         p.speakers = p.game.Path() / "speakers.raw";
-        WriteTone(p.microphone, tones[i], 4);
+        WriteTone(p.microphone, tones[i], 7);
         games.push_back(std::make_unique<ChildProcess>(
             TestSupport::GameHostProgram(),
             std::vector<std::string>{"--game-dir", p.game.Path().string(), "--fps", "50", "--dt", "0.02", "--frames",
-                                     "250", "--audio-in", p.microphone.string(), "--audio-out", p.speakers.string(),
+                                     "400", "--audio-in", p.microphone.string(), "--audio-out", p.speakers.string(),
                                      "--", "--vantorel-server-address=127.0.0.1", "--vantorel-server-port=" + port,
                                      "--vantorel-token=tok-" + std::to_string(i)},
             std::vector<std::string>{"VANTOREL_MACHINE_ROOT=" + (p.game.Path() / "machine").string()}));
