@@ -65,6 +65,7 @@ struct WatchInputs {
     std::string button_url;
     std::uint32_t poll_ms = kWatchPollMs;
     std::uint64_t generation = 0;
+    bool found_running = false;  // the start-up check saw the game before the watch began
 };
 
 std::string whole_seconds(std::int64_t elapsed_ns) {
@@ -136,11 +137,13 @@ void watch_thread(WatchInputs in) {
             seen = true;
             continue;
         }
-        if (!seen && elapsed_ns <= kWatchGiveUpMs * 1000000) {
+        // A game found running that has gone by the first poll came and went: waiting for it to
+        // come would leave the bundle in the folder for the whole give-up time.
+        if (!seen && !in.found_running && elapsed_ns <= kWatchGiveUpMs * 1000000) {
             continue;
         }
-        launcher_log(seen ? "game exited after " + whole_seconds(elapsed_ns) + " s"
-                          : "game process not seen in 300 s, giving up");
+        launcher_log(seen || in.found_running ? "game exited after " + whole_seconds(elapsed_ns) + " s"
+                                              : "game process not seen in 300 s, giving up");
         break;
     }
     if (in.game_root) {
@@ -198,7 +201,7 @@ void check_project(const config::Project& project, bool at_start) {
     if (any_running(names)) {
         if (!watch_active()) {
             launcher_log(id + ": game is already running, watching it");
-            start_watch(project, names, folder);
+            start_watch(project, names, folder, true);
         }
         return;
     }
@@ -231,8 +234,10 @@ std::uint32_t watch_poll_ms() {
     return ms.value_or(kWatchPollMs);
 }
 
-void start_watch(const config::Project& project, std::vector<std::string> names, std::optional<std::string> game_root) {
+void start_watch(const config::Project& project, std::vector<std::string> names, std::optional<std::string> game_root,
+                 bool found_running) {
     WatchInputs in;
+    in.found_running = found_running;
     in.button_url = discord::button_address(project, config::load_config());
     {
         WatchState& state = watch_state();

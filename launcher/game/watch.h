@@ -21,8 +21,10 @@ inline constexpr std::uint32_t kWatchPollMs = 5000;
 inline constexpr std::int64_t kWatchGiveUpMs = 300000;
 
 // Starts a watch and replaces a running one. The folder is the game folder of a multiplayer
-// launch (cleaned up when the game has gone), none for the other methods.
-void start_watch(const config::Project& project, std::vector<std::string> names, std::optional<std::string> game_root);
+// launch (cleaned up when the game has gone), none for the other methods. A game found running
+// already counts as seen: gone at the first poll, it has exited.
+void start_watch(const config::Project& project, std::vector<std::string> names, std::optional<std::string> game_root,
+                 bool found_running = false);
 
 // Ends an active watch without clean-up; the caller takes the folder over.
 void cancel_watch();

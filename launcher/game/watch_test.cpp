@@ -210,6 +210,24 @@ TEST_F(WatchTest, TheCheckWatchesARunningGameAndCleansAFolderLeftBehind) {
     EXPECT_TRUE(game::watch_active());
 }
 
+TEST_F(WatchTest, AGameFoundRunningThatEndsBeforeTheFirstPollIsCleanedUpAtIt) {
+    launch_without_start();
+    game::cancel_watch();
+    ASSERT_TRUE(finish());
+    {
+        RunningProgram game(play, "Cyberpunk2077.exe");
+        game::check_running_games(true);
+        ASSERT_TRUE(game::watch_active());
+        game.end();
+    }
+    ASSERT_TRUE(DrivenClock::wait_for_sleepers(1));
+    DrivenClock::advance_ms(kPoll);
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(logged("game exited after ")) << log();
+    EXPECT_FALSE(logged("giving up")) << "the watch ends at a poll, not after the give-up time\n" << log();
+    EXPECT_FALSE(std::filesystem::exists(play.host("game/red4ext/plugins/VantorelMP")));
+}
+
 TEST_F(WatchTest, TheGameCountsAsRunningUntilItsSessionsCleanUpHasEnded) {
     EXPECT_FALSE(game::game_running(std::string("cyber")));
     launch_without_start();
