@@ -3,7 +3,7 @@
 // ("DynamicEntitySystem", from "GameInstance.GetDynamicEntitySystem") answers "GetEntity" with
 // the entity of an id, or an empty handle, and "CreateEntity" spawns from a "DynamicEntitySpec"
 // as SpawnFromRecord does (its record, position, orientation and appearance; no network id),
-// answering the new id, or 0 when the spec names no spawnable record. The game's global "ToEulerAngles" turns an
+// answering the new id, or 0 when the description names no spawnable record. The game's global "ToEulerAngles" turns an
 // orientation into angles (degrees; the third is yaw). The stand-in game and tests place and
 // remove entities through the host side below, and step the world once a frame. Game thread only.
 #include <string>

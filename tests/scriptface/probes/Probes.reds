@@ -8,7 +8,7 @@ import Vantorel.Jobs.VantorelJobsSystem
 import Vantorel.World.VantorelFallGuard
 
 // Test probes around the bundle's seams: each notes what reaches it, then does what it did.
-// Answers the test programs: whether the remote sync has a spec, whether a copy swings.
+// Answers the test programs: whether the remote sync has an entity description, whether a copy swings.
 public static native func TestHasSpec() -> Bool;
 public static native func TestSwinging() -> Bool;
 
@@ -132,9 +132,9 @@ public func ReleaseForDeath(puppet: ref<ScriptedPuppet>) {
 }
 
 @wrapMethod(DynamicEntitySystem)
-public final func CreateEntity(spec: ref<DynamicEntitySpec>) -> EntityID {
-  Note("spawn appearance=" + NameToString(spec.appearanceName) + " entity=" + ToString(Equals(spec.recordID, t"Character.Panam")) + " crowd=" + ToString(Equals(spec.recordID, t"Character.CitizenRichMaleCasual")) + " always=" + ToString(spec.alwaysSpawned) + " state=" + ToString(spec.persistState) + " spawn=" + ToString(spec.persistSpawn) + " tags=" + ToString(ArraySize(spec.tags) == 1 && Equals(spec.tags[0], n"RED4ext")) + " x=" + FloatToStringPrec(spec.position.X, 1) + " r=" + FloatToStringPrec(spec.orientation.r, 1));
-  return wrappedMethod(spec);
+public final func CreateEntity(description: ref<DynamicEntitySpec>) -> EntityID {
+  Note("spawn appearance=" + NameToString(description.appearanceName) + " entity=" + ToString(Equals(description.recordID, t"Character.Panam")) + " crowd=" + ToString(Equals(description.recordID, t"Character.CitizenRichMaleCasual")) + " always=" + ToString(description.alwaysSpawned) + " state=" + ToString(description.persistState) + " spawn=" + ToString(description.persistSpawn) + " tags=" + ToString(ArraySize(description.tags) == 1 && Equals(description.tags[0], n"RED4ext")) + " x=" + FloatToStringPrec(description.position.X, 1) + " r=" + FloatToStringPrec(description.orientation.r, 1));
+  return wrappedMethod(description);
 }
 
 @wrapMethod(AnimationControllerComponent)
@@ -147,9 +147,9 @@ public final func ApplyFeature(inputName: CName, value: ref<AnimFeature>) {
 }
 
 public func VantorelTestSpec(appearance: CName) -> ref<DynamicEntitySpec> {
-  let spec = new DynamicEntitySpec();
-  spec.appearanceName = appearance;
-  return spec;
+  let description = new DynamicEntitySpec();
+  description.appearanceName = appearance;
+  return description;
 }
 
 public func ToString(value: Bool) -> String {
