@@ -9,7 +9,10 @@
 //    here); printed with the whole frame, the queries' share and the stand-in scripts' share.
 //    The same frame with the cars followed by the second scheme (vehicles=v2), and for both
 //    schemes the cars' own work (their entries and the remote vehicles' step) per followed car.
-//    Budget: 2 microseconds a car (40 for the 20).
+//    Budget: 2 microseconds a car (40 for the 20). The cars' memory queries and fault-tolerant
+//    copies are this machine's system calls; after each frame, as many of each are made again
+//    and timed, so that the figure without them takes both from the same moments of a busy
+//    machine; the median over the frames is the figure checked.
 // 2. Interpolation of a 20 Hz feed with 5 % loss and 0 to 40 ms jitter, at 60 and 144 fps, in both
 //    profiles: the render delay, the error against the true path, and the largest step between
 //    frames against the true path's largest step (target ratio at most 1.5). The wished delay
@@ -18,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +30,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/session/logged_in_session.h"
 
@@ -110,6 +115,12 @@ struct Street {
     uint64_t carQueries = 0, carCopies = 0;
 };
 
+// The cars' work of one frame, and the same number of memory queries and fault-tolerant copies
+// made again right after it.
+struct CarFrame {
+    double carSeconds = 0, machineSeconds = 0;
+};
+
 // The plug-in's options from now on, as its vantorel.ini.
 void UseOptions(Street& s, const std::string& iniText) {
     if (s.optionsFolder.empty()) {
@@ -150,6 +161,26 @@ Street& TheStreet() {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// This machine's part of the cars' frame made again: the queries on a live copy's entity, the
+// copies into memory of the process, as BM_OneMemoryQuery and BM_OneGuardedCopy make them.
+double MachineSeconds(Street& s, uint64_t queries, uint64_t copies) {
+    Engine::Handle<Engine::IScriptable> copy = Engine::FindWorldEntity(s.system->registry.byNetId.begin()->second);
+    Win::PSAPI_WORKING_SET_EX_INFORMATION entry;
+    entry.VirtualAddress = copy.Get();
+    float spin = 0, written = 1;
+    auto start = Clock::now();
+    for (uint64_t i = 0; i < queries; ++i) Win::QueryWorkingSetEx(&entry, sizeof entry);
+    for (uint64_t i = 0; i < copies; ++i) Engine::GuardedWrite(&spin, &written, sizeof written);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
 
 // A stretch of the cars' own work, counted into the street's totals when it ends.
 class CarWork {
@@ -215,11 +246,18 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     uint64_t queriesBefore = Win::MemoryQueriesMade();
     s.carSeconds = 0;
     s.carQueries = s.carCopies = 0;
+    std::vector<double> ownPerCar;
+    double machineSeconds = 0;
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
+        double carSeconds = s.carSeconds;
+        uint64_t carQueries = s.carQueries, carCopies = s.carCopies;
         auto start = Clock::now();
         SyncSteps(s);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        double machine = MachineSeconds(s, s.carQueries - carQueries, s.carCopies - carCopies);
+        machineSeconds += machine;
+        ownPerCar.push_back((s.carSeconds - carSeconds - machine) * 1e6 / static_cast<double>(followed));
         Engine::StepWorld(kFrame);  // the engine's own frame, outside the budget
     }
     double frames = static_cast<double>(state.iterations());
@@ -234,6 +272,8 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     state.counters["us_per_car"] = s.carSeconds * 1e6 / carFrames;
     state.counters["queries_per_car"] = static_cast<double>(s.carQueries) / carFrames;
     state.counters["guarded_per_car"] = static_cast<double>(s.carCopies) / carFrames;
+    state.counters["machine_us_per_car"] = machineSeconds * 1e6 / carFrames;
+    state.counters["own_us_per_car"] = Median(std::move(ownPerCar));
 }
 
 void BM_SyncStepsOfAFrame(benchmark::State& state) { MeasureFrames(state, ""); }
@@ -401,8 +441,9 @@ public:
                 scheme.carUs = perCar->second;
                 scheme.carQueries = run.counters.at("queries_per_car");
                 scheme.carCopies = run.counters.at("guarded_per_car");
+                scheme.machineUs = run.counters.at("machine_us_per_car");
+                scheme.ownUs = run.counters.at("own_us_per_car");
             }
-            if (name.starts_with("BM_OneGuardedCopy")) copyNs = run.GetAdjustedRealTime();
             if (name == "BM_SyncStepsOfAFrame" || name.starts_with("BM_SyncStepsOfAFrame/")) {
                 frameUs = run.GetAdjustedRealTime();
                 auto found = run.counters.find("script_calls");
@@ -415,9 +456,9 @@ public:
         }
     }
     struct Scheme {
-        double frameUs = 0, carUs = 0, carQueries = 0, carCopies = 0;
+        double frameUs = 0, carUs = 0, carQueries = 0, carCopies = 0, machineUs = 0, ownUs = 0;
     };
-    double frameUs = 0, calls = 0, callNs = 0, queries = 0, queryNs = 0, copyNs = 0;
+    double frameUs = 0, calls = 0, callNs = 0, queries = 0, queryNs = 0;
     Scheme older, v2;
 };
 
@@ -430,12 +471,12 @@ void PrintCars(const BudgetReporter& r) {
                                                                              {"vehicles=v2", &r.v2}};
     for (const auto& [name, scheme] : schemes) {
         if (scheme->frameUs <= 0) continue;
-        double machineUs = (scheme->carQueries * r.queryNs + scheme->carCopies * r.copyNs) / 1000;
-        double ownUs = scheme->carUs - machineUs;
         std::printf("  %-13s whole frame %.1f us; a car %.2f us (%.1f us for the %d), of it %.1f memory queries and "
-                    "%.1f guarded copies about %.2f us; its own work about %.2f us a car (%s the %.0f us budget)\n",
+                    "%.1f guarded copies, made again after each frame, %.2f us; its own work %.2f us a car, median "
+                    "of the frames (%s the %.0f us budget)\n",
                     name, scheme->frameUs, scheme->carUs, scheme->carUs * kCars, kCars, scheme->carQueries,
-                    scheme->carCopies, machineUs, ownUs, ownUs <= kCarBudgetUs ? "within" : "OVER", kCarBudgetUs);
+                    scheme->carCopies, scheme->machineUs, scheme->ownUs,
+                    scheme->ownUs <= kCarBudgetUs ? "within" : "OVER", kCarBudgetUs);
     }
 }
 
