@@ -4,11 +4,22 @@
 // have changed the bytes before the fault). Any thread.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace Engine {
 
 bool GuardedRead(void* to, const void* from, size_t length);
 bool GuardedWrite(void* to, const void* from, size_t length);
+
+// One write of several fields, each its own range: written in order in one guarded copy, so that
+// the bytes between them are never written back from an older read. False at the first field
+// that faults; the fields before it are written, the ones after it are not.
+struct GuardedField {
+    void* to = nullptr;
+    const void* from = nullptr;
+    size_t length = 0;
+};
+bool GuardedWriteFields(std::span<const GuardedField> fields);
 
 // How many copies the process made so far: each costs this machine system calls where the game's
 // platform has none, which benchmarks take apart from the code's own time.

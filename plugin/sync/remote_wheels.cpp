@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "platform/engine/entity.h"
@@ -148,11 +149,6 @@ bool IsAttachedWheeled(Engine::IScriptable* car) {
 }
 
 template <class T>
-bool GuardedReadAt(T& value, const void* base, size_t at) {
-    return Engine::GuardedRead(&value, static_cast<const uint8_t*>(base) + at, sizeof value);
-}
-
-template <class T>
 bool GuardedWriteAt(void* base, size_t at, T value) {
     return Engine::GuardedWrite(static_cast<uint8_t*>(base) + at, &value, sizeof value);
 }
@@ -190,11 +186,29 @@ float RadiusOf(const uint8_t* physics, uint32_t wheel, float given, bool fromEng
     return usable(given) ? given : kDefaultRadius;
 }
 
+// The car's fields this code reads, mask to wheel-physics pointer, lie close: one read takes them.
+struct CarFields {
+    static constexpr size_t kFrom = kMaskAt;
+    static constexpr size_t kLength = kWheelPhysicsPointer + sizeof(uintptr_t) - kFrom;
+    uint8_t bytes[kLength];
+
+    template <class T>
+    T At(size_t at) const {
+        T value;
+        std::memcpy(&value, bytes + (at - kFrom), sizeof value);
+        return value;
+    }
+};
+
 int32_t WriteWheels(Engine::IScriptable* car, const WheelsFrame& frame, WheelsEntry& entry, WheelsStatus& status,
                     uintptr_t& foundTable) {
     const WheelsCheck& check = Check();
-    uintptr_t address = 0;
-    if (!GuardedReadAt(address, car, kWheelPhysicsPointer)) return kMemoryFault;
+    CarFields fields;
+    if (!Engine::GuardedRead(fields.bytes, reinterpret_cast<const uint8_t*>(car) + CarFields::kFrom,
+                             CarFields::kLength)) {
+        return kMemoryFault;
+    }
+    auto address = fields.At<uintptr_t>(kWheelPhysicsPointer);
     if (address == 0) return kNoWheelPhysics;
     auto* physicsAt = reinterpret_cast<uint8_t*>(address);
     static thread_local uint8_t physics[kWheelPhysicsLength];
@@ -209,23 +223,28 @@ int32_t WriteWheels(Engine::IScriptable* car, const WheelsFrame& frame, WheelsEn
     status.active = physics[kActiveAt];
     std::memcpy(&status.spinRead, physics + kSpinAt, sizeof status.spinRead);
     std::memcpy(&status.angleRead, physics + kAngleAt, sizeof status.angleRead);
-    if (!GuardedReadAt(status.mask, car, kMaskAt)) return kMemoryFault;
+    status.mask = fields.At<uint32_t>(kMaskAt);
+    // Every field of the frame in one guarded write: each wheel's spin and angle, then the steering.
+    float spins[kMaxWheels];
+    Engine::GuardedField writes[2 * kMaxWheels + 1];
+    size_t count = 0;
     for (uint32_t i = 0; i < status.wheels; ++i) {
         float radius = RadiusOf(physics, i, frame.radius, check.radiusFromEngine);
-        float spin = frame.groundSpeed / radius;
+        spins[i] = frame.groundSpeed / radius;
         if (i == 0) status.radius = radius;
-        if (!frame.write || !status.active || !std::isfinite(spin)) continue;
-        if (!GuardedWriteAt(physicsAt, kSpinAt + kWheelStride * i, spin)) return kMemoryFault;
-        if (!GuardedWriteAt(physicsAt, kAngleAt + kWheelStride * i, frame.degrees)) return kMemoryFault;
+        if (!frame.write || !status.active || !std::isfinite(spins[i])) continue;
         if (i == 0) {
-            status.spinWritten = spin;
+            status.spinWritten = spins[0];
             status.angleWritten = frame.degrees;
         }
+        writes[count++] = {physicsAt + kSpinAt + kWheelStride * i, &spins[i], sizeof spins[i]};
+        writes[count++] = {physicsAt + kAngleAt + kWheelStride * i, &frame.degrees, sizeof frame.degrees};
     }
     if (frame.steerWrite) {
-        if (!GuardedWriteAt(car, kSteeringInputAt, frame.steer)) return kMemoryFault;
-        entry.steered = true;
+        writes[count++] = {reinterpret_cast<uint8_t*>(car) + kSteeringInputAt, &frame.steer, sizeof frame.steer};
     }
+    if (!Engine::GuardedWriteFields(std::span(writes, count))) return kMemoryFault;
+    if (frame.steerWrite) entry.steered = true;
     return kHandled;
 }
 
@@ -292,10 +311,10 @@ void LogStatus(uint64_t id, const WheelsStatus& s) {
 
 }  // namespace
 
-void WriteRemoteWheels(const Engine::Handle<Engine::IScriptable>& car, float wheelAngle, float groundSpeed, float steer,
-                       float radius, float dt) {
+void WriteRemoteWheels(const Engine::Handle<Engine::IScriptable>& car, Engine::EntityID entity, float wheelAngle,
+                       float groundSpeed, float steer, float radius, float dt) {
     if (Options().veh_wheels == 0 || !car || !IsGameThread() || !BuildCheck().matches) return;
-    uint64_t id = GetEntityIdOf(car.Get()).hash;
+    uint64_t id = entity.hash;
     WheelsEntry& entry = EntryOf(car, id);
     WheelsStatus status;
     uintptr_t table = 0;

@@ -7,13 +7,14 @@
 
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
+#include "platform/engine/value_types.h"
 
 namespace Vantorel {
 
-// One frame of a followed car: wheelAngle in radians, groundSpeed in m/s, steer -1..1, the
-// tire radius in metres.
-void WriteRemoteWheels(const Engine::Handle<Engine::IScriptable>& car, float wheelAngle, float groundSpeed, float steer,
-                       float radius, float dt);
+// One frame of a followed car (entity: its id): wheelAngle in radians, groundSpeed in m/s, steer
+// -1..1, the tire radius in metres.
+void WriteRemoteWheels(const Engine::Handle<Engine::IScriptable>& car, Engine::EntityID entity, float wheelAngle,
+                       float groundSpeed, float steer, float radius, float dt);
 // The sync stops driving the car: its entry goes and a steering input it was given goes back to 0.
 void ReleaseRemoteWheels(const Engine::Handle<Engine::IScriptable>& car);
 

@@ -37,7 +37,7 @@ protected:
     // One frame of the follower: 7 m/s, a quarter turn of the wheel, half steer.
     static void Write(const Engine::Handle<Engine::VehicleObject>& car, float speed = 7, float steer = 0.5f,
                       float angle = kPi / 2, float radius = 0.4f, float dt = 1.0f / 60) {
-        WriteRemoteWheels(AsEntity(car), angle, speed, steer, radius, dt);
+        WriteRemoteWheels(AsEntity(car), car->entityId, angle, speed, steer, radius, dt);
     }
 };
 

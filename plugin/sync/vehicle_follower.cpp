@@ -269,7 +269,7 @@ void Move(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car,
     }
     Engine::Vector4 led{target.X + options.veh_lead * velocity.X, target.Y + options.veh_lead * velocity.Y,
                         target.Z + options.veh_lead * velocity.Z, 1};
-    if (!VehicleForce::Apply(car, led, orientation, p.strength, options.veh_body && !record.ghost, options.veh_simple)) {
+    if (!VehicleForce::Apply(car, entity, led, orientation, p.strength, options.veh_body && !record.ghost, options.veh_simple)) {
         Teleport(system, car, target, orientation);
         ++record.kinematic;
         return;
@@ -327,7 +327,7 @@ void VehicleSyncV2(NetworkGameSystem& system, Engine::EntityID entity, const Han
     float forward = ForwardSpeed(orientation, velocity);
     if (!record.setupDone) Setup(system, entity, car, record, state);
     CheckOwnerEpoch(system, entity, record, state, dt);
-    FollowWheelsAndGear(system, car, record, state, sample, forward, now, dt);
+    FollowWheelsAndGear(system, entity, car, record, state, sample, forward, now, dt);
     Engine::Vector4 target{position.X, position.Y, position.Z, 1};
     bool mayForce = FollowFloor(system, car, record, target, speed, dt) || !Options().veh_ground;
     Engine::Vector4 current = GetEntityWorldPosition(car.Get());

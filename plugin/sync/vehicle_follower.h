@@ -73,9 +73,10 @@ int32_t GearFor(const VehicleSyncRecord& record, float forward);
 
 // The look of the car (vehicle_looks.cpp): wheel spin and gear before it is placed; blackboard,
 // lights and engine after.
-void FollowWheelsAndGear(NetworkGameSystem& system, const Engine::Handle<Engine::IScriptable>& car,
-                         VehicleSyncRecord& record, const RemoteVehicleState& state, const VehicleSnapshot& sample,
-                         float forward, double now, float dt);
+void FollowWheelsAndGear(NetworkGameSystem& system, Engine::EntityID entity,
+                         const Engine::Handle<Engine::IScriptable>& car, VehicleSyncRecord& record,
+                         const RemoteVehicleState& state, const VehicleSnapshot& sample, float forward, double now,
+                         float dt);
 void FollowBoardLightsEngine(NetworkGameSystem& system, const Engine::Handle<Engine::IScriptable>& car,
                              VehicleSyncRecord& record, const RemoteVehicleState& state, const VehicleSnapshot& sample,
                              float forward, double now, float dt);

@@ -200,12 +200,12 @@ uint64_t IdOf(Engine::IScriptable* car) { return GetEntityIdOf(car).hash; }
 
 }  // namespace
 
-bool Apply(const CarHandle& car, Engine::Vector4 position, Engine::Quaternion orientation, float strength,
+bool Apply(const CarHandle& car, Engine::EntityID entity, Engine::Vector4 position, Engine::Quaternion orientation, float strength,
            bool keepBody, bool simple) {
     if (!Available() || !CanForce(car.Get()) || !GoodTarget(position, orientation) || !std::isfinite(strength)) {
         return false;
     }
-    uint64_t id = IdOf(car.Get());
+    uint64_t id = entity.hash;
     uint8_t wanted = (keepBody ? 0 : kBodyOff) | (simple ? kSimpleOn : 0);
     auto& forced = State().forcedCars;
     auto found = forced.find(id);

@@ -13,8 +13,8 @@ namespace VehicleForce {
 
 using CarHandle = Engine::Handle<Engine::IScriptable>;
 
-// Forces the car with these switches when needed and places it; strength 1 to 250.
-bool Apply(const CarHandle& car, Engine::Vector4 position, Engine::Quaternion orientation, float strength,
+// Forces the car (entity: its id) with these switches when needed and places it; strength 1 to 250.
+bool Apply(const CarHandle& car, Engine::EntityID entity, Engine::Vector4 position, Engine::Quaternion orientation, float strength,
            bool keepBody, bool simple);
 // Forces the car with its body off and simple movement on, then places it with strength 1.
 bool PlaceTraffic(const CarHandle& car, Engine::Vector4 position, Engine::Quaternion orientation);

@@ -15,6 +15,9 @@ protected:
     Engine::Handle<Engine::IScriptable> Car(uint64_t netId = 2000) {
         return Engine::Handle<Engine::IScriptable>(PlaceCar(netId, {0, 0, 0, 1}).Get());
     }
+    static Engine::EntityID IdOf(const Engine::Handle<Engine::IScriptable>& car) {
+        return static_cast<Engine::VehicleObject*>(car.Get())->entityId;
+    }
 };
 
 TEST_F(VehicleForceTest, ABadTargetIsRefused) {
@@ -36,16 +39,16 @@ TEST_F(VehicleForceTest, ABadTargetIsRefused) {
     };
     for (const Case& c : cases) {
         EngineCalls().placements.clear();
-        EXPECT_EQ(VehicleForce::Apply(car, c.position, c.orientation, 1, true, true), c.placed) << c.name;
+        EXPECT_EQ(VehicleForce::Apply(car, IdOf(car), c.position, c.orientation, 1, true, true), c.placed) << c.name;
         EXPECT_EQ(EngineCalls().placements.size(), c.placed ? 1u : 0u) << c.name;
     }
-    EXPECT_FALSE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, NAN, true, true)) << "a strength that is no number";
+    EXPECT_FALSE(VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, NAN, true, true)) << "a strength that is no number";
 }
 
 TEST_F(VehicleForceTest, ThePlacementTakesFixedPointANormalisedTurnAndAClampedStrength) {
     auto car = Car();
-    ASSERT_TRUE(VehicleForce::Apply(car, {1.5f, -2, 0.25f, 1}, {0, 0, 0, std::sqrt(0.9f)}, 0.5f, true, true));
-    ASSERT_TRUE(VehicleForce::Apply(car, {1.5f, -2, 0.25f, 1}, {0, 0, 0, 1}, 300, true, true));
+    ASSERT_TRUE(VehicleForce::Apply(car, IdOf(car), {1.5f, -2, 0.25f, 1}, {0, 0, 0, std::sqrt(0.9f)}, 0.5f, true, true));
+    ASSERT_TRUE(VehicleForce::Apply(car, IdOf(car), {1.5f, -2, 0.25f, 1}, {0, 0, 0, 1}, 300, true, true));
     const auto& p = EngineCalls().placements;
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].transform.position[0], 196608);
@@ -58,12 +61,12 @@ TEST_F(VehicleForceTest, ThePlacementTakesFixedPointANormalisedTurnAndAClampedSt
 
 TEST_F(VehicleForceTest, ACarIsObservedOnceAndAChangedSwitchOnlyChangesItself) {
     auto car = Car();
-    for (int frame = 0; frame < 5; ++frame) VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false);
+    for (int frame = 0; frame < 5; ++frame) VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false);
     EXPECT_EQ(Count("[vehicleforce] 7000 observed: body kept, simple movement off"), 1);
     EXPECT_EQ(EngineCalls().switches, std::vector<std::string>{"control 0"}) << "a new car leaves its own control";
     EXPECT_TRUE(VehicleForce::IsForced({7000}));
     EngineCalls().switches.clear();
-    VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, false, false);
+    VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, false, false);
     EXPECT_EQ(EngineCalls().switches, std::vector<std::string>{"body 0"});
     EXPECT_EQ(Count("[vehicleforce] 7000 observed: body off, simple movement off"), 1);
 }
@@ -89,11 +92,11 @@ TEST_F(VehicleForceTest, HandingBackRestoresTheCarAndLeavesOthersAlone) {
 
 TEST_F(VehicleForceTest, AfterAWorldChangeAKnownCarIsNewAgain) {
     auto car = Car();
-    VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false);
+    VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false);
     VehicleForce::WorldChanged();
     EXPECT_FALSE(VehicleForce::IsForced({7000}));
     EngineCalls().switches.clear();
-    VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false);
+    VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false);
     EXPECT_EQ(EngineCalls().switches, std::vector<std::string>{"control 0"});
     VehicleForce::Forget({7000});
     EXPECT_FALSE(VehicleForce::IsForced({7000}));
@@ -102,9 +105,9 @@ TEST_F(VehicleForceTest, AfterAWorldChangeAKnownCarIsNewAgain) {
 TEST_F(VehicleForceTest, SimpleMovementGoesThroughTheMoveSystemLookedUpOncePerWorld) {
     auto car = Car();
     auto* vehicle = static_cast<Engine::VehicleObject*>(car.Get());
-    ASSERT_TRUE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, true));
+    ASSERT_TRUE(VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, true));
     EXPECT_TRUE(vehicle->motion.simpleMovement);
-    ASSERT_TRUE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false));
+    ASSERT_TRUE(VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, false));
     EXPECT_FALSE(vehicle->motion.simpleMovement) << "switching the bit off";
     EXPECT_EQ(EngineCalls().switches, (std::vector<std::string>{"control 0", "simple 1", "simple 0"}));
     EXPECT_EQ(Count("[vehicleforce] simple movement available"), 1);
@@ -119,8 +122,8 @@ TEST_F(VehicleForceTest, AMoveSystemSlotOfAnotherBuildLeavesSimpleMovementOffAnd
     Engine::ChangeExpectedBuildByte(Engine::kSimpleMovementBytesId);
     auto car = Car();
     ASSERT_TRUE(VehicleForce::PlaceTraffic(car, {0, 0, 0, 1}, {0, 0, 0, 1}));
-    ASSERT_TRUE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, false, false));
-    ASSERT_TRUE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, false, true));
+    ASSERT_TRUE(VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, false, false));
+    ASSERT_TRUE(VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, false, true));
     EXPECT_EQ(Count("[vehicleforce] simple movement NOT available"), 1);
     EXPECT_FALSE(static_cast<Engine::VehicleObject*>(car.Get())->motion.simpleMovement);
     EXPECT_EQ(EngineCalls().switches, (std::vector<std::string>{"control 0", "body 0"}));
@@ -131,7 +134,7 @@ TEST_F(VehicleForceTest, ABuildMismatchLeavesTheModuleOffWithOneWarning) {
     Engine::SetExpectedBuildBytes({});
     auto car = Car();
     for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_FALSE(VehicleForce::Apply(car, {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, true));
+        EXPECT_FALSE(VehicleForce::Apply(car, IdOf(car), {0, 0, 0, 1}, {0, 0, 0, 1}, 1, true, true));
         EXPECT_FALSE(VehicleForce::PlaceTraffic(car, {0, 0, 0, 1}, {0, 0, 0, 1}));
     }
     EXPECT_FALSE(VehicleForce::ProbeOnce());

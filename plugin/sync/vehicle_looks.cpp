@@ -110,13 +110,13 @@ int32_t GearFor(const VehicleSyncRecord& record, float forward) {
     return keep ? g : ideal;
 }
 
-void FollowWheelsAndGear(NetworkGameSystem& system, const Handle& car, VehicleSyncRecord& record,
-                         const RemoteVehicleState& state, const VehicleSnapshot& sample, float forward, double now,
-                         float dt) {
+void FollowWheelsAndGear(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car,
+                         VehicleSyncRecord& record, const RemoteVehicleState& state, const VehicleSnapshot& sample,
+                         float forward, double now, float dt) {
     record.wheelAngle = AdvanceWheelAngle(record.wheelAngle, forward, record.tireRadius, dt);
     if (Options().veh_wheels != 0) {
         float steer = ControlsStale(state, now) ? 0 : sample.steer;
-        WriteRemoteWheels(car, record.wheelAngle, forward, steer, record.tireRadius, dt);
+        WriteRemoteWheels(car, entity, record.wheelAngle, forward, steer, record.tireRadius, dt);
         ScriptWheels(system, car, record);
     }
     record.gear = GearFor(record, forward);
