@@ -11,8 +11,6 @@
 namespace Vantorel {
 namespace {
 
-constexpr uintptr_t kAttachStateOffset = 0x156;
-
 bool IsOfClass(Engine::IScriptable* object, std::atomic<Engine::Class*>& cache, const char* name) {
     Engine::Class* wanted = LookUpClassOnce(cache, name);
     return object && wanted && object->GetType() && object->GetType()->IsA(wanted);

@@ -13,6 +13,8 @@ Engine::Vector4 GetCarVelocity(Engine::IScriptable* car);
 
 // The entity's attachment state (4: attached to the world); 0 when it cannot be read.
 uint8_t EntityAttachState(Engine::IScriptable* entity);
+// Where the entity keeps it, for a read that takes it with neighbouring fields.
+constexpr uintptr_t kAttachStateOffset = 0x156;
 
 // Whether the object is a car or a bike ("vehicleBaseObject"); one of the game's objects
 // ("gameObject").

@@ -186,9 +186,10 @@ float RadiusOf(const uint8_t* physics, uint32_t wheel, float given, bool fromEng
     return usable(given) ? given : kDefaultRadius;
 }
 
-// The car's fields this code reads, mask to wheel-physics pointer, lie close: one read takes them.
+// The car's fields this code reads, attach state to wheel-physics pointer, lie close: one read
+// takes them.
 struct CarFields {
-    static constexpr size_t kFrom = kMaskAt;
+    static constexpr size_t kFrom = kAttachStateOffset;
     static constexpr size_t kLength = kWheelPhysicsPointer + sizeof(uintptr_t) - kFrom;
     uint8_t bytes[kLength];
 
@@ -208,6 +209,7 @@ int32_t WriteWheels(Engine::IScriptable* car, const WheelsFrame& frame, WheelsEn
                              CarFields::kLength)) {
         return kMemoryFault;
     }
+    if (fields.At<uint8_t>(kAttachStateOffset) != Engine::Entity::kAttached) return kNotWheeled;
     auto address = fields.At<uintptr_t>(kWheelPhysicsPointer);
     if (address == 0) return kNoWheelPhysics;
     auto* physicsAt = reinterpret_cast<uint8_t*>(address);
@@ -319,7 +321,7 @@ void WriteRemoteWheels(const Engine::Handle<Engine::IScriptable>& car, Engine::E
     WheelsStatus status;
     uintptr_t table = 0;
     int32_t code = kNotWheeled;
-    if (IsAttachedWheeled(car.Get())) {
+    if (IsWheeledVehicle(car.Get())) {
         code = WriteWheels(car.Get(), FrameOf(wheelAngle, groundSpeed, steer, radius), entry, status, table);
     }
     if (code != entry.mode) {
