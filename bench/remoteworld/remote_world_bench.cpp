@@ -10,9 +10,8 @@
 //    The same frame with the cars followed by the second scheme (vehicles=v2), and for both
 //    schemes the cars' own work (their entries and the remote vehicles' step) per followed car.
 //    Budget: 2 microseconds a car (40 for the 20). The cars' memory queries and fault-tolerant
-//    copies are this machine's system calls; after each frame, as many of each are made again
-//    and timed, so that the figure without them takes both from the same moments of a busy
-//    machine; the median over the frames is the figure checked.
+//    copies are this machine's system calls: the stand-ins time each one, and the cars' own work
+//    is their time without those calls; the median over the frames is the figure checked.
 // 2. Interpolation of a 20 Hz feed with 5 % loss and 0 to 40 ms jitter, at 60 and 144 fps, in both
 //    profiles: the render delay, the error against the true path, and the largest step between
 //    frames against the true path's largest step (target ratio at most 1.5). The wished delay
@@ -110,15 +109,9 @@ struct Street {
     int64_t frame = 0;
     std::filesystem::path optionsFolder;
     // The cars' own work since the counters were last cleared: its time, and the memory queries and
-    // fault-tolerant copies of this machine inside it.
-    double carSeconds = 0;
-    uint64_t carQueries = 0, carCopies = 0;
-};
-
-// The cars' work of one frame, and the same number of memory queries and fault-tolerant copies
-// made again right after it.
-struct CarFrame {
+    // fault-tolerant copies of this machine inside it with their time.
     double carSeconds = 0, machineSeconds = 0;
+    uint64_t carQueries = 0, carCopies = 0;
 };
 
 // The plug-in's options from now on, as its vantorel.ini.
@@ -162,19 +155,6 @@ Street& TheStreet() {
 
 using Clock = std::chrono::steady_clock;
 
-// This machine's part of the cars' frame made again: the queries on a live copy's entity, the
-// copies into memory of the process, as BM_OneMemoryQuery and BM_OneGuardedCopy make them.
-double MachineSeconds(Street& s, uint64_t queries, uint64_t copies) {
-    Engine::Handle<Engine::IScriptable> copy = Engine::FindWorldEntity(s.system->registry.byNetId.begin()->second);
-    Win::PSAPI_WORKING_SET_EX_INFORMATION entry;
-    entry.VirtualAddress = copy.Get();
-    float spin = 0, written = 1;
-    auto start = Clock::now();
-    for (uint64_t i = 0; i < queries; ++i) Win::QueryWorkingSetEx(&entry, sizeof entry);
-    for (uint64_t i = 0; i < copies; ++i) Engine::GuardedWrite(&spin, &written, sizeof written);
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -182,20 +162,27 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
+// This machine's system calls so far: the memory queries, the fault-tolerant copies, their time.
+struct MachineCalls {
+    uint64_t queries = Win::MemoryQueriesMade(), copies = Engine::GuardedCopiesMade();
+    uint64_t nanoseconds = Win::MemoryQueryNanoseconds() + Engine::GuardedCopyNanoseconds();
+};
+
 // A stretch of the cars' own work, counted into the street's totals when it ends.
 class CarWork {
 public:
-    explicit CarWork(Street& s)
-        : s_(s), queries_(Win::MemoryQueriesMade()), copies_(Engine::GuardedCopiesMade()), start_(Clock::now()) {}
+    explicit CarWork(Street& s) : s_(s), start_(Clock::now()) {}
     ~CarWork() {
         s_.carSeconds += std::chrono::duration<double>(Clock::now() - start_).count();
-        s_.carQueries += Win::MemoryQueriesMade() - queries_;
-        s_.carCopies += Engine::GuardedCopiesMade() - copies_;
+        MachineCalls now;
+        s_.carQueries += now.queries - calls_.queries;
+        s_.carCopies += now.copies - calls_.copies;
+        s_.machineSeconds += static_cast<double>(now.nanoseconds - calls_.nanoseconds) * 1e-9;
     }
 
 private:
     Street& s_;
-    uint64_t queries_, copies_;
+    MachineCalls calls_;
     Clock::time_point start_;
 };
 
@@ -244,20 +231,17 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     uint64_t callsBefore = 0;
     for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
     uint64_t queriesBefore = Win::MemoryQueriesMade();
-    s.carSeconds = 0;
+    s.carSeconds = s.machineSeconds = 0;
     s.carQueries = s.carCopies = 0;
     std::vector<double> ownPerCar;
-    double machineSeconds = 0;
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
-        double carSeconds = s.carSeconds;
-        uint64_t carQueries = s.carQueries, carCopies = s.carCopies;
+        double ownBefore = s.carSeconds - s.machineSeconds;
         auto start = Clock::now();
         SyncSteps(s);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        double machine = MachineSeconds(s, s.carQueries - carQueries, s.carCopies - carCopies);
-        machineSeconds += machine;
-        ownPerCar.push_back((s.carSeconds - carSeconds - machine) * 1e6 / static_cast<double>(followed));
+        double own = s.carSeconds - s.machineSeconds - ownBefore;
+        ownPerCar.push_back(own * 1e6 / static_cast<double>(followed));
         Engine::StepWorld(kFrame);  // the engine's own frame, outside the budget
     }
     double frames = static_cast<double>(state.iterations());
@@ -272,7 +256,7 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     state.counters["us_per_car"] = s.carSeconds * 1e6 / carFrames;
     state.counters["queries_per_car"] = static_cast<double>(s.carQueries) / carFrames;
     state.counters["guarded_per_car"] = static_cast<double>(s.carCopies) / carFrames;
-    state.counters["machine_us_per_car"] = machineSeconds * 1e6 / carFrames;
+    state.counters["machine_us_per_car"] = s.machineSeconds * 1e6 / carFrames;
     state.counters["own_us_per_car"] = Median(std::move(ownPerCar));
 }
 
@@ -472,8 +456,8 @@ void PrintCars(const BudgetReporter& r) {
     for (const auto& [name, scheme] : schemes) {
         if (scheme->frameUs <= 0) continue;
         std::printf("  %-13s whole frame %.1f us; a car %.2f us (%.1f us for the %d), of it %.1f memory queries and "
-                    "%.1f guarded copies, made again after each frame, %.2f us; its own work %.2f us a car, median "
-                    "of the frames (%s the %.0f us budget)\n",
+                    "%.1f guarded copies, timed in them, %.2f us; its own work %.2f us a car, median of the frames "
+                    "(%s the %.0f us budget)\n",
                     name, scheme->frameUs, scheme->carUs, scheme->carUs * kCars, kCars, scheme->carQueries,
                     scheme->carCopies, scheme->machineUs, scheme->ownUs,
                     scheme->ownUs <= kCarBudgetUs ? "within" : "OVER", kCarBudgetUs);

@@ -4,19 +4,24 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace Engine {
 namespace {
 
 std::atomic<uint64_t> copiesMade{0};
+std::atomic<uint64_t> copyNanoseconds{0};
 
 // The kernel copies for us and answers a fault with an error where a plain copy would crash. It
 // takes the ranges in order and stops at the first one it cannot copy.
 bool Copy(const iovec* mine, const iovec* theirs, size_t count, size_t length, bool write) {
-    copiesMade.fetch_add(1, std::memory_order_relaxed);
+    auto start = std::chrono::steady_clock::now();
     auto ranges = static_cast<unsigned long>(count);
     ssize_t copied = write ? process_vm_writev(getpid(), mine, ranges, theirs, ranges, 0)
                            : process_vm_readv(getpid(), mine, ranges, theirs, ranges, 0);
+    auto took = std::chrono::steady_clock::now() - start;
+    copiesMade.fetch_add(1, std::memory_order_relaxed);
+    copyNanoseconds.fetch_add(static_cast<uint64_t>(std::chrono::nanoseconds(took).count()), std::memory_order_relaxed);
     return copied == static_cast<ssize_t>(length);
 }
 
@@ -59,5 +64,7 @@ bool GuardedWriteFields(std::span<const GuardedField> fields) {
 }
 
 uint64_t GuardedCopiesMade() { return copiesMade.load(std::memory_order_relaxed); }
+
+uint64_t GuardedCopyNanoseconds() { return copyNanoseconds.load(std::memory_order_relaxed); }
 
 }  // namespace Engine

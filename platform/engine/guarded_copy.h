@@ -21,8 +21,10 @@ struct GuardedField {
 };
 bool GuardedWriteFields(std::span<const GuardedField> fields);
 
-// How many copies the process made so far: each costs this machine system calls where the game's
-// platform has none, which benchmarks take apart from the code's own time.
+// How many copies the process made so far, and the time spent in them: each costs this machine
+// system calls where the game's platform has none, which benchmarks take apart from the code's
+// own time.
 uint64_t GuardedCopiesMade();
+uint64_t GuardedCopyNanoseconds();
 
 }  // namespace Engine

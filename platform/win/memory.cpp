@@ -1,6 +1,7 @@
 #include "platform/win/memory.h"
 
 #include <atomic>
+#include <chrono>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,13 +18,31 @@ uint32_t ProtectionOf(const Mapping& mapping) {
 }
 
 std::atomic<uint64_t> queriesMade{0};
+std::atomic<uint64_t> queryNanoseconds{0};
+
+// One query counted, with its time, when it returns.
+class CountedQuery {
+public:
+    CountedQuery() : start_(std::chrono::steady_clock::now()) {}
+    ~CountedQuery() {
+        auto took = std::chrono::steady_clock::now() - start_;
+        queriesMade.fetch_add(1, std::memory_order_relaxed);
+        queryNanoseconds.fetch_add(static_cast<uint64_t>(std::chrono::nanoseconds(took).count()),
+                                   std::memory_order_relaxed);
+    }
+    CountedQuery(const CountedQuery&) = delete;
+    CountedQuery& operator=(const CountedQuery&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
 
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
 }  // namespace
 
 size_t VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, size_t length) {
-    queriesMade.fetch_add(1, std::memory_order_relaxed);
+    CountedQuery counted;
     if (info == nullptr || length < sizeof(MEMORY_BASIC_INFORMATION)) return 0;
     auto at = reinterpret_cast<uintptr_t>(address);
     uintptr_t page = at & ~(PageSize() - 1);
@@ -43,7 +62,7 @@ size_t VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, size_t 
 }
 
 bool QueryWorkingSetEx(PSAPI_WORKING_SET_EX_INFORMATION* entries, size_t sizeInBytes) {
-    queriesMade.fetch_add(1, std::memory_order_relaxed);
+    CountedQuery counted;
     if (entries == nullptr) return false;
     size_t count = sizeInBytes / sizeof(PSAPI_WORKING_SET_EX_INFORMATION);
     uintptr_t pageSize = PageSize();
@@ -63,5 +82,7 @@ bool QueryWorkingSetEx(PSAPI_WORKING_SET_EX_INFORMATION* entries, size_t sizeInB
 }
 
 uint64_t MemoryQueriesMade() { return queriesMade.load(std::memory_order_relaxed); }
+
+uint64_t MemoryQueryNanoseconds() { return queryNanoseconds.load(std::memory_order_relaxed); }
 
 }  // namespace Win

@@ -44,8 +44,10 @@ struct PSAPI_WORKING_SET_EX_INFORMATION {
 // Fills the attributes of each entry's page (own process). False when the query fails.
 bool QueryWorkingSetEx(PSAPI_WORKING_SET_EX_INFORMATION* entries, size_t sizeInBytes);
 
-// Stand-in only: how many VirtualQuery and QueryWorkingSetEx calls this process has made, so that
-// benchmarks can tell this machine's cost of them from the caller's own work.
+// Stand-in only: how many VirtualQuery and QueryWorkingSetEx calls this process has made, and the
+// time spent in them, so that benchmarks can tell this machine's cost of them from the caller's
+// own work.
 uint64_t MemoryQueriesMade();
+uint64_t MemoryQueryNanoseconds();
 
 }  // namespace Win
