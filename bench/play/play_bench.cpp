@@ -5,7 +5,8 @@
 //   copies (`cp -r` and `sha1sum`), same run: the preparation with a ready runtime stash up to the
 //   start (the loading-screen archive from a 256 KiB video included), one watch poll and the
 //   clean-up (target: at most 1.5 times as long);
-// - one check whether the game runs, as the watcher polls it.
+// - one check whether the game runs, as the watcher polls it, and the page's poll, which finds the
+//   game first.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "launcher/app/config.h"
 #include "launcher/game/auth.h"
 #include "launcher/game/cleanup.h"
+#include "launcher/game/game_commands.h"
 #include "launcher/game/game_process.h"
 #include "launcher/game/game_search.h"
 #include "launcher/game/launch.h"
@@ -126,6 +128,20 @@ void IsTheGameRunning(benchmark::State& state) {
     }
 }
 BENCHMARK(IsTheGameRunning)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The page's poll for a Steam game that does not run.
+void PollWhetherTheGameRuns(benchmark::State& state) {
+    PlayFixture play;
+    play.install_steam();
+    play.install_game("steam");
+    for (auto _ : state) {
+        if (game::game_running(std::string("cyber"))) {
+            state.SkipWithError("a game runs");
+            return;
+        }
+    }
+}
+BENCHMARK(PollWhetherTheGameRuns)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Prints the runs as usual, then each target beside its figure.
 class TargetReporter : public benchmark::ConsoleReporter {

@@ -21,12 +21,9 @@ bool any_running(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         wanted.insert(util::ascii_lowercase(name));
     }
-    for (const Win::ProcessEntry& process : Win::ListProcesses()) {
-        if (wanted.contains(util::ascii_lowercase(process.exeFile))) {
-            return true;
-        }
-    }
-    return false;
+    return !Win::ListProcesses([&wanted](std::string_view exe_file) {
+                return wanted.contains(util::ascii_lowercase(exe_file));
+            }).empty();
 }
 
 }  // namespace game

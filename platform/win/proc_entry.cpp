@@ -1,5 +1,8 @@
 #include "platform/win/proc_entry.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -27,6 +30,22 @@ DWORD ProcParentId(const fs::path& procEntry) {
         return 0;
     }
     return DWORD(parent);
+}
+
+std::string ProcProgram(const fs::path& procEntry) {
+    // One readlink, without the status call that std::filesystem::read_symlink makes first: the
+    // snapshot reads this link for every process on the system.
+    char target[PATH_MAX];
+    const ssize_t size = readlink((procEntry / "exe").c_str(), target, sizeof target);
+    if (size <= 0 || size_t(size) == sizeof target) {
+        return {};
+    }
+    std::string program(target, size_t(size));
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (program.ends_with(kDeleted)) {
+        program.resize(program.size() - kDeleted.size());
+    }
+    return program;
 }
 
 std::optional<std::string> ProcMachineRoot(const fs::path& procEntry) {

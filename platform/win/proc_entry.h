@@ -14,6 +14,10 @@ namespace Win {
 // The parent's id, or 0 when the entry cannot be read.
 DWORD ProcParentId(const std::filesystem::path& procEntry);
 
+// The program file the process runs, as its "exe" link names it (without the " (deleted)" that
+// marks a replaced file); empty when the process is gone, a kernel thread or not ours to inspect.
+std::string ProcProgram(const std::filesystem::path& procEntry);
+
 // The machine a process belongs to: the root its environment named when it started. Every
 // process that this machine starts is given it (ChildEnvironment).
 std::optional<std::string> ProcMachineRoot(const std::filesystem::path& procEntry);

@@ -42,6 +42,26 @@ TEST_F(ProcEntryTest, TheMachineIsTheRootTheEnvironmentNamed) {
     EXPECT_EQ(Win::ProcMachineRoot(entry), std::nullopt);
 }
 
+TEST_F(ProcEntryTest, TheProgramIsTheExeLinkWithoutItsDeletedMark) {
+    EXPECT_EQ(Win::ProcProgram("/proc/self"), fs::read_symlink("/proc/self/exe").string());
+    struct Case {
+        const char* target;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"/opt/game/bin/Cyberpunk2077.exe", "/opt/game/bin/Cyberpunk2077.exe"},
+        {"/opt/game/bin/Cyberpunk2077.exe (deleted)", "/opt/game/bin/Cyberpunk2077.exe"},
+        {"/opt/a (deleted) b", "/opt/a (deleted) b"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(entry / "exe");
+        fs::create_symlink(c.target, entry / "exe");
+        EXPECT_EQ(Win::ProcProgram(entry), c.program) << c.target;
+    }
+    fs::remove(entry / "exe");
+    EXPECT_EQ(Win::ProcProgram(entry), "") << "no link: a kernel thread, or a process of another user";
+}
+
 // A process that ends after its entry was opened fails the read itself (ESRCH); a folder in the
 // files' place fails the read the same way (EISDIR).
 TEST_F(ProcEntryTest, AnEntryThatFailsToReadIsUnknownNotAnError) {

@@ -486,6 +486,10 @@ DWORD GetCurrentProcessId() { return DWORD(getpid()); }
 // ---- snapshot ----
 
 std::vector<ProcessEntry> ListProcesses() {
+    return ListProcesses([](std::string_view) { return true; });
+}
+
+std::vector<ProcessEntry> ListProcesses(const std::function<bool(std::string_view exeFile)>& wanted) {
     std::vector<ProcessEntry> entries;
     const std::string machine = MachineRoot().string();
     const std::string self = std::to_string(getpid());
@@ -495,24 +499,22 @@ std::vector<ProcessEntry> ListProcesses() {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
+        std::string exeText = ProcProgram(it->path());
+        if (exeText.empty()) {
+            continue;
+        }
+        std::string exeFile = fs::path(exeText).filename().string();
+        if (!wanted(exeFile)) {
+            continue;
+        }
         if (name != self && ProcMachineRoot(it->path()) != machine) {
             continue;  // a process of another machine: tests side by side never see each other's
-        }
-        std::error_code linkError;
-        fs::path exe = fs::read_symlink(it->path() / "exe", linkError);
-        if (linkError) {
-            continue;  // gone, a kernel thread, or not ours to inspect
-        }
-        std::string exeText = exe.string();
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (exeText.ends_with(kDeleted)) {
-            exeText.resize(exeText.size() - kDeleted.size());
         }
         ProcessEntry entry;
         entry.id = DWORD(std::stoul(name));
         entry.parentId = ProcParentId(it->path());
         entry.exePath = ToWindowsPath(exeText);
-        entry.exeFile = fs::path(exeText).filename().string();
+        entry.exeFile = std::move(exeFile);
         entries.push_back(std::move(entry));
     }
     return entries;

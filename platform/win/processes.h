@@ -15,6 +15,7 @@
 // program of this machine reports its full code through ExitProcess, any other program gives
 // the host's 8-bit status.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,6 +135,10 @@ struct ProcessEntry {
 // and those that were started on the same machine root (the processes of another machine, such
 // as a test's beside this one, are not listed).
 std::vector<ProcessEntry> ListProcesses();
+
+// The same snapshot limited to the processes whose program file name `wanted` accepts. Telling a
+// process's machine reads its whole environment, so a poll for a few names asks only about those.
+std::vector<ProcessEntry> ListProcesses(const std::function<bool(std::string_view exeFile)>& wanted);
 
 DWORD GetCurrentProcessId();
 

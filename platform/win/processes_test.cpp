@@ -208,4 +208,28 @@ TEST_F(ProcessesTest, TheSnapshotLeavesOutProcessesOfAnotherMachine) {
     Finish(created);
 }
 
+TEST_F(ProcessesTest, ASnapshotOfSomeNamesListsJustThoseOfThisMachine) {
+    Win::CreatedProcess created = Start({"hang"});
+    char buffer[16];
+    size_t got = 0;
+    ASSERT_TRUE(created.stdoutPipe.Read(buffer, sizeof buffer, got));
+    auto listed = [](std::string_view wantedName) {
+        std::vector<Win::DWORD> ids;
+        for (const Win::ProcessEntry& entry :
+             Win::ListProcesses([wantedName](std::string_view exeFile) { return exeFile == wantedName; })) {
+            EXPECT_EQ(entry.exeFile, wantedName);
+            ids.push_back(entry.id);
+        }
+        return ids;
+    };
+    const std::vector<Win::DWORD> child{created.process.Id()};
+    EXPECT_EQ(listed("win_test_child"), child) << "children of other tests' machines are left out";
+    EXPECT_EQ(listed("another_program"), std::vector<Win::DWORD>{});
+    Win::SetMachineRoot(machine.Scratch() / "another machine");
+    EXPECT_EQ(listed("win_test_child"), std::vector<Win::DWORD>{}) << "a wanted name of another machine";
+    Win::SetMachineRoot(machine.Root());
+    created.process.Terminate(1);
+    Finish(created);
+}
+
 }  // namespace
