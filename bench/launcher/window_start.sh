@@ -2,8 +2,8 @@
 # The launcher's window start against a bare WebKit window (bare_webview), on the virtual display
 # that scripts/bench provides: the time from the program's start to a viewable window, five runs
 # of each alternating, and the CPU time of the whole process tree (the web processes included)
-# over ten idle seconds. Targets: the launcher's median start under 1 s and within 1.5 times the
-# bare window's; under 0.1 CPU seconds idle.
+# over ten idle seconds (the median of three spans). Targets: the launcher's median start under 1 s and within 1.5 times the
+# bare window's; under 0.1 CPU seconds idle once the page's start-up has settled.
 set -euo pipefail
 build=${VANTOREL_BUILD:?the build folder}
 launcher="$build/bin/vantorel_launcher"
@@ -91,17 +91,42 @@ printf 'start to viewable: launcher %s s (runs %s), bare_webview %s s (runs %s)\
 printf 'ratio %.2f (target <= 1.50), launcher %s 1 s\n' "$ratio" \
     "$(awk "BEGIN { print ($launcher_median < 1) ? \"under\" : \"OVER\" }")"
 
-idle_cpu() {
-    local pid=$1 before after
-    sleep 1
+# The page's start-up (its first commands, fonts, pictures) is over once one span of the page's
+# poll period, 3 s, costs the tree under 0.05 CPU seconds: well above the idle target's rate, so
+# the wait leaves out the start and picks no unusually quiet moment. Prints the seconds waited.
+settle() {
+    local pid=$1 waited=0 before after
     before=$(tree_cpu "$pid")
-    sleep 10
-    after=$(tree_cpu "$pid")
-    stop "$pid"
-    calc "$after - $before"
+    while ((waited < 30)); do
+        sleep 3
+        waited=$((waited + 3))
+        after=$(tree_cpu "$pid")
+        [[ $(calc "($after - $before) < 0.05") == 1 ]] && break
+        before=$after
+    done
+    echo "$waited"
 }
+
+# Prints the seconds the start took to settle, then the median and the CPU seconds of three spans
+# of ten idle seconds after it: a garbage collection of the web process, or the page's 30 s
+# refresh, falls into one span or another.
+idle_cpu() {
+    local pid=$1 waited before after spans=()
+    waited=$(settle "$pid")
+    before=$(tree_cpu "$pid")
+    for _ in 1 2 3; do
+        sleep 10
+        after=$(tree_cpu "$pid")
+        spans+=("$(calc "$after - $before")")
+        before=$after
+    done
+    stop "$pid"
+    echo "$waited $(printf '%s\n' "${spans[@]}" | median) ${spans[*]}"
+}
+
 read -r pid _ < <(launcher_run idle)
-launcher_cpu=$(idle_cpu "$pid")
+read -r launcher_settle launcher_cpu launcher_spans < <(idle_cpu "$pid")
 read -r pid _ < <(start_and_time "bare_webview" "$bare")
-bare_cpu=$(idle_cpu "$pid")
-printf 'CPU over 10 idle seconds: launcher %.3f s (target < 0.1), bare_webview %.3f s\n' "$launcher_cpu" "$bare_cpu"
+read -r bare_settle bare_cpu bare_spans < <(idle_cpu "$pid")
+printf 'CPU over 10 idle seconds once settled: launcher %.3f s (target < 0.1; spans %s; settled after %s s), bare_webview %.3f s (spans %s; after %s s)\n' \
+    "$launcher_cpu" "$launcher_spans" "$launcher_settle" "$bare_cpu" "$bare_spans" "$bare_settle"
