@@ -91,15 +91,20 @@ Entity::Entity() {
     AddComponent(placed);
 }
 
+Entity::~Entity() { ReleaseComponents(); }
+
+void Entity::Uninitialize() { ReleaseComponents(); }
+
 // Components go in the reverse of their making, as the engine takes an entity apart: the
 // locomotion that engine workers step leaves (and waits for a step under way) before the
 // transform that the step moves is freed.
-Entity::~Entity() {
+void Entity::ReleaseComponents() {
     while (!ownedComponents_.empty()) {
         componentArray_.pop_back();
         componentCount = static_cast<uint32_t>(componentArray_.size());
         ownedComponents_.pop_back();
     }
+    transform = nullptr;
 }
 
 Class* Entity::GetNativeType() { return entityClass; }

@@ -55,6 +55,9 @@ public:
 
     Entity();
     ~Entity() override;
+    // Gives its components up, so that engine threads stepping them are done with the entity
+    // before its destructors rewrite it; the engine calls it when the last strong handle goes.
+    void Uninitialize();
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 
@@ -95,6 +98,8 @@ public:
     Handle<IScriptable> ownedPersistentState;
 
 private:
+    void ReleaseComponents();
+
     std::vector<Handle<Component>> ownedComponents_;
     std::vector<Component*> componentArray_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/engine/added_fields.h"
 #include "platform/engine/address_table.h"
+#include "platform/engine/entity.h"
 #include "platform/engine/memory.h"
 
 namespace Engine {
@@ -32,6 +33,9 @@ bool TryAddStrong(RefCount* refCount) {
 void ReleaseStrong(IScriptable* object, RefCount* refCount) {
     if (refCount->strong.fetch_sub(1) != 1) return;
     object->selfRef = nullptr;
+    // An entity leaves the engine's threads while it is still whole. Not a virtual operation:
+    // engine classes keep the game's operation tables, where every slot has its place.
+    if (auto* entity = dynamic_cast<Entity*>(object)) entity->Uninitialize();
     void* memory = dynamic_cast<void*>(object);  // the allocation starts at the most derived object
     object->~IScriptable();
     FreeTypeObject(memory);
