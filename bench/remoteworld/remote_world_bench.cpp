@@ -18,14 +18,10 @@
 //    under 100 ms is printed, not asserted: the defaults keep at least 0.1 s.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -40,8 +36,6 @@
 #include "platform/net/memory_sockets.h"
 #include "platform/win/clock.h"
 #include "platform/win/memory.h"
-#include "platform/win/paths.h"
-#include "plugin/core/base/options.h"
 #include "plugin/core/base/readable_memory.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/session/network_game_system.h"
@@ -107,22 +101,11 @@ struct Street {
     NetworkGameSystem* system = nullptr;
     uint32_t serverMs = 1000;
     int64_t frame = 0;
-    std::filesystem::path optionsFolder;
     // The cars' own work since the counters were last cleared: its time, and the memory queries and
     // fault-tolerant copies of this machine inside it with their time.
     double carSeconds = 0, machineSeconds = 0;
     uint64_t carQueries = 0, carCopies = 0;
 };
-
-// The plug-in's options from now on, as its vantorel.ini.
-void UseOptions(Street& s, const std::string& iniText) {
-    if (s.optionsFolder.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "remote-world-bench-XXXXXX").string();
-        s.optionsFolder = ::mkdtemp(pattern.data());
-    }
-    std::ofstream(s.optionsFolder / "vantorel.ini", std::ios::trunc) << iniText;
-    LoadConfigFrom(Win::ToWindowsPath(s.optionsFolder) + "\\");
-}
 
 Street& TheStreet() {
     static Street* street = [] {
@@ -221,7 +204,7 @@ void SettleFrames(Street& s, int frames) {
 // The frame under one car scheme, with the cars' own work per followed car.
 void MeasureFrames(benchmark::State& state, const char* options) {
     Street& s = TheStreet();
-    UseOptions(s, options);
+    Bench::UseOptions(options);
     SettleFrames(s, 120);
     // The 50 nearest spawn; up to 8 more keep their entity until they fall further behind.
     size_t spawned = s.system->registry.byNetId.size();

@@ -1,13 +1,20 @@
 #include "bench/session/logged_in_session.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/address_table.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/type_system.h"
 #include "platform/loader/loader.h"
 #include "platform/win/command_line.h"
 #include "platform/win/modules.h"
+#include "platform/win/paths.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/log.h"
+#include "plugin/core/base/options.h"
 #include "plugin/core/base/registrar.h"
 #include "plugin/core/session/native_classes.h"
 #include "plugin/core/wire/byte_writer.h"
@@ -26,11 +33,13 @@ std::vector<uint8_t> AcceptedLogin() {
 
 }  // namespace
 
-NetworkGameSystem& LoggedInSession(Net::MemorySockets& sockets, GameHost::GameScripts& scripts) {
+NetworkGameSystem& LoggedInSession(Net::MemorySockets& sockets, GameHost::GameScripts& scripts,
+                                   const std::string& arguments) {
     Log::SetSink([](Log::Level, std::string_view) {});
     Win::RegisterModule("Z:\\bench\\red4ext\\RED4ext.dll",
                         {{Loader::kResolveAddressExport, reinterpret_cast<void*>(&ResolveAddress)}});
-    Win::SetCommandLine("game.exe --vantorel-server-address=127.0.0.1 --vantorel-server-port=7777 --vantorel-token=t");
+    Win::SetCommandLine("game.exe --vantorel-server-address=127.0.0.1 --vantorel-server-port=7777 --vantorel-token=t" +
+                        (arguments.empty() ? "" : " " + arguments));
     UseNetworkingSocketsBackEnd(&sockets);
     SteamNetworkingErrMsg error;
     GameNetworkingSockets_Init(nullptr, error);
@@ -49,6 +58,15 @@ NetworkGameSystem& LoggedInSession(Net::MemorySockets& sockets, GameHost::GameSc
     system.OnGameRestored();
     system.GameTick(0);
     return system;
+}
+
+void UseOptions(const std::string& iniText) {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantorel-bench-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(pattern.data()));
+    }();
+    std::ofstream(folder / "vantorel.ini", std::ios::trunc) << iniText;
+    LoadConfigFrom(Win::ToWindowsPath(folder) + "\\");
 }
 
 }  // namespace Vantorel::Bench
