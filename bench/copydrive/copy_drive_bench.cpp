@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/session/logged_in_session.h"
+#include "bench/session/machine_calls.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/world.h"
@@ -85,13 +86,19 @@ void BM_CopyControllerMoveStep(benchmark::State& state) {
     DrivenCopy& c = TheCopy();
     if (!c.controller) return state.SkipWithError("the copy drive did not engage");
     float translation[4], rotation[4];
+    Vantorel::Bench::MachineCalls before;
     for (auto _ : state) {
         c.controller->stepsSinceWrite.store(0, std::memory_order_relaxed);
         Vantorel::CopyControllerSetStep(c.controller, kStep);
         Vantorel::CopyControllerMoveStep(c.controller, translation, rotation);
         benchmark::DoNotOptimize(translation);
     }
+    Vantorel::Bench::MachineCalls after;
     if (!(translation[1] > 0)) state.SkipWithError("the copy did not step toward its target");
+    state.counters["machine_calls"] = benchmark::Counter(
+        static_cast<double>(after.queries + after.copies - before.queries - before.copies), benchmark::Counter::kAvgIterations);
+    state.counters["machine_ns"] = benchmark::Counter(static_cast<double>(after.nanoseconds - before.nanoseconds),
+                                                      benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CopyControllerMoveStep)->Unit(benchmark::kNanosecond);
 
@@ -109,11 +116,15 @@ public:
         for (const Run& run : runs) {
             std::string name = run.run_name.str();
             if (name.starts_with("BM_ComputeLayerFeed")) feedNs = run.GetAdjustedRealTime();
-            if (name.starts_with("BM_CopyControllerMoveStep")) moveNs = run.GetAdjustedRealTime();
+            if (name.starts_with("BM_CopyControllerMoveStep")) {
+                moveNs = run.GetAdjustedRealTime();
+                moveCalls = run.counters.at("machine_calls");
+                moveMachineNs = run.counters.at("machine_ns");
+            }
             if (name.starts_with("BM_CopyControllerAnimStep")) animNs = run.GetAdjustedRealTime();
         }
     }
-    double feedNs = 0, moveNs = 0, animNs = 0;
+    double feedNs = 0, moveNs = 0, animNs = 0, moveCalls = 0, moveMachineNs = 0;
 };
 
 void PrintAgainstBudget(const char* what, double ns, double budgetNs) {
@@ -131,6 +142,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
     PrintAgainstBudget("layer feed of one copy", reporter.feedNs, kBudgetNs);
     PrintAgainstBudget("controller move step", reporter.moveNs, kStepBudgetNs);
+    if (reporter.moveNs > 0) {
+        std::printf("  of it %.1f memory queries and fault-tolerant copies of the stand-in, timed in them, %.0f ns\n",
+                    reporter.moveCalls, reporter.moveMachineNs);
+        PrintAgainstBudget("controller move step, its own work", reporter.moveNs - reporter.moveMachineNs, kStepBudgetNs);
+    }
     PrintAgainstBudget("controller animation step", reporter.animNs, kStepBudgetNs);
     benchmark::Shutdown();
     return 0;

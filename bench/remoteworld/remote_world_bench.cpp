@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/session/logged_in_session.h"
+#include "bench/session/machine_calls.h"
 
 #include "platform/engine/game_world.h"
 #include "platform/engine/guarded_copy.h"
@@ -145,11 +146,7 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
-// This machine's system calls so far: the memory queries, the fault-tolerant copies, their time.
-struct MachineCalls {
-    uint64_t queries = Win::MemoryQueriesMade(), copies = Engine::GuardedCopiesMade();
-    uint64_t nanoseconds = Win::MemoryQueryNanoseconds() + Engine::GuardedCopyNanoseconds();
-};
+using Bench::MachineCalls;
 
 // A stretch of the cars' own work, counted into the street's totals when it ends.
 class CarWork {
