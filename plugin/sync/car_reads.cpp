@@ -6,7 +6,7 @@
 #include "platform/engine/class_type.h"
 #include "plugin/core/base/class_lookup.h"
 #include "plugin/core/base/game_runtime.h"
-#include "plugin/core/base/readable_memory.h"
+#include "plugin/sync/engine_layout.h"
 
 namespace Vantorel {
 namespace {
@@ -31,10 +31,8 @@ Engine::Vector4 GetCarVelocity(Engine::IScriptable* car) {
 }
 
 uint8_t EntityAttachState(Engine::IScriptable* entity) {
-    if (!entity) return 0;
-    const auto* state = reinterpret_cast<const uint8_t*>(entity) + kAttachStateOffset;
-    if (!IsReadableMemory(state, 1)) return 0;
-    return *state;
+    EntityAttachment attachment;
+    return ReadEntityAttachment(entity, attachment) ? attachment.state : 0;
 }
 
 bool IsVehicleObject(Engine::IScriptable* object) {

@@ -11,7 +11,8 @@ namespace Vantorel {
 // "GetLinearVelocity"; zero when there is no entity, the call fails or a part is not finite.
 Engine::Vector4 GetCarVelocity(Engine::IScriptable* car);
 
-// The entity's attachment state (4: attached to the world); 0 when it cannot be read.
+// The entity's attachment state (4: attached to the world), by a guarded read; 0 when it cannot
+// be read.
 uint8_t EntityAttachState(Engine::IScriptable* entity);
 // Where the entity keeps it, for a read that takes it with neighbouring fields.
 constexpr uintptr_t kAttachStateOffset = 0x156;

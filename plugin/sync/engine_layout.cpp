@@ -1,7 +1,9 @@
 #include "plugin/sync/engine_layout.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "platform/engine/guarded_copy.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/scriptable.h"
 #include "platform/win/modules.h"
@@ -16,6 +18,11 @@ namespace {
 constexpr uint64_t kComponentArray = 0xA0;
 constexpr uint64_t kComponentCount = 0xAC;
 constexpr uint32_t kMostComponents = 4096;
+
+float Metres(int32_t units) {
+    constexpr double kUnitsPerMetre = 131072;  // 2^17
+    return static_cast<float>(units / kUnitsPerMetre);
+}
 
 struct Image {
     uintptr_t base = 0;
@@ -67,18 +74,48 @@ bool IsAttachedWithTransform(const void* entity) {
 }
 
 bool ReadEntityPlace(const void* entity, EntityPlace& place) {
-    constexpr uint64_t kTransformRead = 256, kPosition = 0xE0, kOrientation = 0xF0;
-    constexpr float kUnitsPerMetre = 131072;  // 2^17
+    constexpr uint64_t kTransformRead = 256;
     constexpr float kPi = 3.14159265358979f;
     if (!IsAttachedWithTransform(entity)) return false;
     const void* transform = FieldAt<const void*>(entity, Layout::kEntityTransform);
     if (!IsReadableMemory(transform, kTransformRead)) return false;
-    const auto* units = &FieldAt<int32_t>(transform, kPosition);
-    const auto* q = &FieldAt<float>(transform, kOrientation);
-    place.x = static_cast<float>(units[0]) / kUnitsPerMetre;
-    place.y = static_cast<float>(units[1]) / kUnitsPerMetre;
-    place.z = static_cast<float>(units[2]) / kUnitsPerMetre;
+    const auto* units = &FieldAt<int32_t>(transform, Layout::kTransformPosition);
+    const auto* q = &FieldAt<float>(transform, Layout::kTransformOrientation);
+    place.x = Metres(units[0]);
+    place.y = Metres(units[1]);
+    place.z = Metres(units[2]);
     place.yaw = std::atan2(-2 * (q[0] * q[1] - q[2] * q[3]), 1 - 2 * (q[0] * q[0] + q[2] * q[2])) * 180 / kPi;
+    return true;
+}
+
+namespace {
+
+const uint8_t* At(const void* object, uint64_t offset) { return static_cast<const uint8_t*>(object) + offset; }
+
+}  // namespace
+
+bool ReadEntityAttachment(const void* entity, EntityAttachment& attachment) {
+    constexpr uint64_t kLength = Layout::kEntityAttachState + 1 - Layout::kEntityTransform;
+    uint8_t fields[kLength];
+    if (!entity || !Engine::GuardedRead(fields, At(entity, Layout::kEntityTransform), kLength)) return false;
+    std::memcpy(&attachment.transform, fields, sizeof attachment.transform);
+    attachment.state = fields[kLength - 1];
+    return true;
+}
+
+bool ReadTransformPose(const void* transform, EntityPose& pose) {
+    struct Place {
+        int32_t units[3];
+        uint8_t between[Layout::kTransformOrientation - Layout::kTransformPosition - 3 * sizeof(int32_t)];
+        float q[4];
+    };
+    static_assert(sizeof(Place) == Layout::kTransformOrientation + 4 * sizeof(float) - Layout::kTransformPosition);
+    Place place;
+    if (!transform || !Engine::GuardedRead(&place, At(transform, Layout::kTransformPosition), sizeof place)) {
+        return false;
+    }
+    pose.position = {Metres(place.units[0]), Metres(place.units[1]), Metres(place.units[2]), 1};
+    pose.orientation = {place.q[0], place.q[1], place.q[2], place.q[3]};
     return true;
 }
 

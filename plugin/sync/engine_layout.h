@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/engine/class_type.h"
+#include "platform/engine/value_types.h"
 
 namespace Vantorel {
 
@@ -37,6 +38,8 @@ void* FindComponentByType(const void* entity, const char* typeName, std::atomic<
 namespace Layout {
 inline constexpr uint64_t kEntityId = 0x48;
 inline constexpr uint64_t kEntityTransform = 0xB0;
+inline constexpr uint64_t kTransformPosition = 0xE0;  // three whole numbers of 2^-17 m
+inline constexpr uint64_t kTransformOrientation = 0xF0;  // quaternion x, y, z, w
 inline constexpr uint64_t kEntityAttachState = 0x156;
 inline constexpr uint8_t kAttached = 4;
 inline constexpr uint64_t kMoveComponentSize = 704;
@@ -56,6 +59,23 @@ struct EntityPlace {
     float yaw = 0;
 };
 bool ReadEntityPlace(const void* entity, EntityPlace& place);
+
+// An entity's attachment state and its transform component, taken in one guarded read of the
+// fields from the one to the other. False when the read faults. Any thread.
+struct EntityAttachment {
+    uint8_t state = 0;
+    const void* transform = nullptr;
+};
+bool ReadEntityAttachment(const void* entity, EntityAttachment& attachment);
+
+// Where a transform component puts its entity (metres, w = 1) and how it turns it, in one guarded
+// read of the neighbouring position and orientation, where the scripts' "GetWorldPosition" and
+// "GetWorldOrientation" are a call each. False for no transform or when the read faults. Any thread.
+struct EntityPose {
+    Engine::Vector4 position{0, 0, 0, 1};
+    Engine::Quaternion orientation{0, 0, 0, 1};
+};
+bool ReadTransformPose(const void* transform, EntityPose& pose);
 
 // The checked address of the copy drive's engine function in that role; 0, with the warning
 // that names the role and the id, when it does not match this game build.

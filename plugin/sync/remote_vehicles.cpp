@@ -7,6 +7,7 @@
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/sync/car_reads.h"
+#include "plugin/sync/engine_layout.h"
 #include "plugin/sync/remote_wheels.h"
 #include "plugin/sync/rotation.h"
 #include "plugin/sync/server_clock.h"
@@ -138,7 +139,8 @@ bool FollowCar(NetworkGameSystem& system, Engine::EntityID entity, RemoteVehicle
         ForgetCarFollowing(system, entity);
         return false;
     }
-    if (EntityAttachState(car->Get()) != 4) {
+    EntityAttachment attachment;
+    if (!ReadEntityAttachment(car->Get(), attachment) || attachment.state != Layout::kAttached) {
         VehicleSnapshotBuffer::UpdateRenderDelay(state, dt);
         return true;
     }
@@ -153,7 +155,9 @@ bool FollowCar(NetworkGameSystem& system, Engine::EntityID entity, RemoteVehicle
         OlderScheme(system, entity, *car, state, sample, dt, report);
         return true;
     }
-    VehicleSyncV2(system, entity, *car, state, Point(sample.x, sample.y, sample.z), sample.orientation,
+    EntityPose current;  // the origin, unturned, when the transform cannot be read
+    ReadTransformPose(attachment.transform, current);
+    VehicleSyncV2(system, entity, *car, current, state, Point(sample.x, sample.y, sample.z), sample.orientation,
                   {sample.vx, sample.vy, sample.vz, 0}, sample.controls, now, dt, report);
     return true;
 }

@@ -7,7 +7,6 @@
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
-#include "plugin/sync/entity_transform.h"
 #include "plugin/sync/remote_vehicles.h"
 #include "plugin/sync/rotation.h"
 #include "plugin/sync/sync_state.h"
@@ -318,9 +317,9 @@ void Report(NetworkGameSystem& system, Engine::EntityID entity, const Handle& ca
 
 }  // namespace
 
-void VehicleSyncV2(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car, RemoteVehicleState& state,
-                   Engine::Vector4 position, Engine::Quaternion orientation, Engine::Vector4 velocity,
-                   const VehicleSnapshot& sample, double now, float dt, bool report) {
+void VehicleSyncV2(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car, const EntityPose& current,
+                   RemoteVehicleState& state, Engine::Vector4 position, Engine::Quaternion orientation,
+                   Engine::Vector4 velocity, const VehicleSnapshot& sample, double now, float dt, bool report) {
     SyncState& sync = SyncOf(system);
     VehicleSyncRecord& record = sync.followers[entity];
     float speed = std::sqrt(velocity.X * velocity.X + velocity.Y * velocity.Y + velocity.Z * velocity.Z);
@@ -330,11 +329,9 @@ void VehicleSyncV2(NetworkGameSystem& system, Engine::EntityID entity, const Han
     FollowWheelsAndGear(system, entity, car, record, state, sample, forward, now, dt);
     Engine::Vector4 target{position.X, position.Y, position.Z, 1};
     bool mayForce = FollowFloor(system, car, record, target, speed, dt) || !Options().veh_ground;
-    Engine::Vector4 current = GetEntityWorldPosition(car.Get());
-    Engine::Quaternion currentQ = GetEntityWorldOrientation(car.Get());
-    Engine::Quaternion targetQ = LeadWhileRidden(system, entity, record, currentQ, orientation, dt);
+    Engine::Quaternion targetQ = LeadWhileRidden(system, entity, record, current.orientation, orientation, dt);
     bool ghostChanged = FollowGhost(record, speed, dt);
-    Placement p = ChooseMode(record, state, current, target, currentQ, targetQ, speed, dt);
+    Placement p = ChooseMode(record, state, current.position, target, current.orientation, targetQ, speed, dt);
     if (p.mode != Mode::Hard && record.placed) {
         record.errorSum += p.error;
         record.errorMax = std::max(record.errorMax, p.error);
@@ -342,7 +339,7 @@ void VehicleSyncV2(NetworkGameSystem& system, Engine::EntityID entity, const Han
     }
     record.snapHold = std::max(record.snapHold - dt, 0.0f);
     if (p.mode == Mode::Hard) {
-        HardSet(system, entity, car, record, p, current, target, targetQ, speed);
+        HardSet(system, entity, car, record, p, current.position, target, targetQ, speed);
     } else {
         Move(system, entity, car, record, p, ghostChanged, mayForce, target, targetQ, velocity, speed);
     }

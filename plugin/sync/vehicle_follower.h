@@ -11,6 +11,7 @@
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
 #include "plugin/core/session/network_game_system.h"
+#include "plugin/sync/engine_layout.h"
 #include "plugin/sync/vehicle_history.h"
 
 namespace Vantorel {
@@ -60,10 +61,12 @@ struct VehicleSyncRecord {
     float turnLagMax = 0;
 };
 
-// One frame of one sampled car. The target position's height may be moved by the floor rule.
+// One frame of one sampled car, found at `current`. The target position's height may be moved by
+// the floor rule.
 void VehicleSyncV2(NetworkGameSystem& system, Engine::EntityID entity, const Engine::Handle<Engine::IScriptable>& car,
-                   RemoteVehicleState& state, Engine::Vector4 position, Engine::Quaternion orientation,
-                   Engine::Vector4 velocity, const VehicleSnapshot& sample, double now, float dt, bool report);
+                   const EntityPose& current, RemoteVehicleState& state, Engine::Vector4 position,
+                   Engine::Quaternion orientation, Engine::Vector4 velocity, const VehicleSnapshot& sample, double now,
+                   float dt, bool report);
 void ForgetFollowerRecord(NetworkGameSystem& system, Engine::EntityID entity);
 
 // The wheel spin angle after dt at a forward speed: within 0..2 pi, 0 when not finite.

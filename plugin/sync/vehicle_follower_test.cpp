@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "plugin/sync/engine_layout.h"
+#include "plugin/sync/entity_transform.h"
 #include "plugin/sync/sync_state.h"
 #include "plugin/sync/vehicle_test_fixture.h"
 
@@ -37,10 +39,17 @@ protected:
         now_ += dt;
         state_.history.back().time = now_;
         sample_.brake = brake_;
-        VehicleSyncV2(System(), kCarEntity, handle_, state_, target, orientation, {0, speed, 0, 0}, sample_, now_, dt,
-                      report);
+        VehicleSyncV2(System(), kCarEntity, handle_, Current(), state_, target, orientation, {0, speed, 0, 0}, sample_,
+                      now_, dt, report);
     }
     VehicleSyncRecord& Record() { return Sync().followers[kCarEntity]; }
+    // The car's place, read as the follower is handed it each frame.
+    EntityPose Current() {
+        EntityAttachment attachment;
+        EntityPose pose;
+        EXPECT_TRUE(ReadEntityAttachment(car_.Get(), attachment) && ReadTransformPose(attachment.transform, pose));
+        return pose;
+    }
 
     Engine::Handle<Engine::VehicleObject> car_;
     Engine::Handle<Engine::IScriptable> handle_;
@@ -93,6 +102,47 @@ TEST_F(VehicleFollowerTest, TheErrorAndTheTurnChooseFollowPullOrHardSet) {
     }
     EXPECT_EQ(Count("[vehv2] 7000: hard set, error 9.00 m (up 0.00), turn 0 deg, 10.0 m/s, floor yes 0.00 under the target"),
               1);
+}
+
+// The follower reads the car's place from its transform: it must be the place the scripts give.
+TEST_F(VehicleFollowerTest, TheCarsPoseReadFromItsTransformIsTheOneTheScriptsGive) {
+    float half = 0.3f;
+    Engine::Quaternion tilted{std::sin(half) * 0.6f, std::sin(half) * -0.48f, std::sin(half) * 0.64f, std::cos(half)};
+    struct Case {
+        Engine::Vector4 at;
+        Engine::Quaternion orientation;
+    } cases[] = {
+        {{0, 0, 0, 1}, Yaw(0)},
+        {{1234.5678f, -2500.25f, 37.125f, 1}, Yaw(37)},
+        {{-7000.3f, 8000.9f, -12.0f, 1}, tilted},
+        {{3.0e-6f, -0.5f, 16383.99f, 1}, Yaw(-170)},
+    };
+    for (const Case& c : cases) {
+        car_->SetWorldPosition(c.at);
+        car_->SetWorldOrientation(c.orientation);
+        EntityPose pose = Current();
+        EXPECT_EQ(pose.position, *ScriptWorldPosition(car_.Get())) << c.at.X;
+        EXPECT_EQ(pose.orientation, *ScriptWorldOrientation(car_.Get())) << c.at.X;
+        EXPECT_NEAR(pose.position.Y, c.at.Y, 1e-3) << c.at.X;
+    }
+    EntityPose pose;
+    EXPECT_FALSE(ReadTransformPose(nullptr, pose));
+}
+
+// The attachment state and the transform come from one read of the fields between them.
+TEST_F(VehicleFollowerTest, TheAttachmentReadGivesTheStateAndTheTransform) {
+    EntityAttachment attachment;
+    for (uint8_t state : {uint8_t{0}, uint8_t{2}, Engine::Entity::kAttached}) {
+        car_->attachState = state;
+        ASSERT_TRUE(ReadEntityAttachment(car_.Get(), attachment));
+        EXPECT_EQ(attachment.state, state);
+        EXPECT_EQ(attachment.transform, car_->transform);
+    }
+    Engine::Handle<Engine::VehicleObject> bare = Engine::MakeHandle<Engine::VehicleObject>();
+    bare->Uninitialize();
+    ASSERT_TRUE(ReadEntityAttachment(bare.Get(), attachment));
+    EXPECT_EQ(attachment.transform, nullptr) << "a taken-apart entity has no transform";
+    EXPECT_FALSE(ReadEntityAttachment(nullptr, attachment));
 }
 
 TEST_F(VehicleFollowerTest, ASecondHardSetWithinTheHoldWaits) {
@@ -156,8 +206,8 @@ TEST_F(VehicleFollowerTest, TheWheelsSpinWithTheForwardSpeedAndSteerWithFreshCon
     EXPECT_EQ(car_->steeringInput, 0.4f);
     now_ += 0.5;  // the newest snapshot is old: its steer no longer holds
     state_.history.back().time -= 0.5;
-    VehicleSyncV2(System(), kCarEntity, handle_, state_, {0, 0, 0, 1}, Yaw(0), {0, 7, 0, 0}, sample_, now_, 0.01f,
-                  false);
+    VehicleSyncV2(System(), kCarEntity, handle_, Current(), state_, {0, 0, 0, 1}, Yaw(0), {0, 7, 0, 0}, sample_, now_,
+                  0.01f, false);
     EXPECT_EQ(car_->steeringInput, 0);
 }
 
@@ -175,8 +225,8 @@ TEST_F(VehicleFollowerTest, LightsEngineAndBoardFollowTheSample) {
     now_ += 0.5;  // the newest snapshot is old: its brake no longer holds
     state_.history.back().time -= 0.5;
     sample_.brake = brake_;
-    VehicleSyncV2(System(), kCarEntity, handle_, state_, {0, 0, 0, 1}, Yaw(0), {0, 10, 0, 0}, sample_, now_, 0.01f,
-                  false);
+    VehicleSyncV2(System(), kCarEntity, handle_, Current(), state_, {0, 0, 0, 1}, Yaw(0), {0, 10, 0, 0}, sample_, now_,
+                  0.01f, false);
     EXPECT_EQ(Calls("ApplyVehicleLights").back(), "entity 7000|0|0");
     EXPECT_EQ(Calls("ApplyVehicleEngine").size(), 1u) << "once per half second";
 }
