@@ -44,6 +44,8 @@ protected:
     }
 
     std::string log() const { return Sandbox::read(sandbox.at("appdata/Vantorel Vovezazid ER/launcher.log")); }
+    // A failed start says why in the launcher's own log, which goes with the sandbox.
+    std::string story(const std::string& output) const { return output + "\nlauncher.log:\n" + log(); }
     std::string selftest() const { return Sandbox::read(sandbox.at("tmp/vantorel-launcher-selftest.json")); }
 
     Sandbox sandbox;
@@ -107,7 +109,7 @@ TEST_F(LauncherProgram, TheSelfTestReportsEveryProjectAndTheLaunchTestOnlyWhenAs
 TEST_F(LauncherProgram, TheMainWindowsUiTestReport) {
     fs::path report = sandbox.at("main-report.json");
     ChildResult result = run(kLauncher, {"--app"}, {"LAUNCHER_UITEST=" + sandbox.machine().Windows(report)});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_EQ(result.exitCode, 0) << story(result.output);
     Json seen = Json::parse(Sandbox::read(report));
     EXPECT_EQ(seen["title"], "Vantorel Vovezazid ER");
     EXPECT_EQ(seen["href"], "vantorel-app://localhost/renderer/index.html");
@@ -130,7 +132,7 @@ TEST_F(LauncherProgram, TheWizardsUiTestReport) {
     fs::path report = sandbox.at("wizard-report.json");
     fs::path setup = copy_as(sandbox, "VantorelSetup.exe");
     ChildResult result = run(setup, {}, {"LAUNCHER_UITEST=" + sandbox.machine().Windows(report)});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_EQ(result.exitCode, 0) << story(result.output);
     Json seen = Json::parse(Sandbox::read(report));
     EXPECT_EQ(seen["title"], "Vantorel Vovezazid ER Setup");
     EXPECT_EQ(seen["href"], "vantorel-app://localhost/installer/index.html");
@@ -146,10 +148,10 @@ TEST_F(LauncherProgram, TheWizardsUiTestReport) {
 // In test mode there is no guard: a second launcher opens its own window.
 TEST_F(LauncherProgram, InTestModeASecondLauncherRunsToo) {
     ChildProcess first(kLauncher.string(), {"--app"}, {"VANTOREL_TEST_ROOT=" + sandbox.root_text()});
-    ASSERT_TRUE(TestSupport::AwaitWindow("Vantorel Vovezazid ER"));
+    ASSERT_TRUE(TestSupport::AwaitWindow("Vantorel Vovezazid ER")) << story(first.OutputSoFar());
     fs::path report = sandbox.at("second-report.json");
     ChildResult second = run(kLauncher, {"--app"}, {"LAUNCHER_UITEST=" + sandbox.machine().Windows(report)});
-    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(second.exitCode, 0) << story(second.output);
     EXPECT_EQ(Json::parse(Sandbox::read(report))["title"], "Vantorel Vovezazid ER");
     // The second's window goes once the X server has seen its program end.
     EXPECT_TRUE(Eventually([] { return TestSupport::FindWindows("Vantorel Vovezazid ER").size() == 1; }));
@@ -167,26 +169,29 @@ TEST(LauncherSecondStart, ShowsTheRunningLauncherOrLaunchesThroughIt) {
     auto log = [&] { return Sandbox::read(data / "launcher.log"); };
 
     ChildProcess first(kLauncher.string(), {"--app", "--hidden"}, environment);
+    // The machine's folders go with the test: a failed start shows here why.
+    auto story = [&] { return first.OutputSoFar() + "\nlauncher.log:\n" + log(); };
     std::optional<std::string> window = TestSupport::AwaitWindow("Vantorel Vovezazid ER");
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(Eventually([&] { return log().find("started, packaged true") != std::string::npos; }));
+    ASSERT_TRUE(window) << story();
+    ASSERT_TRUE(Eventually([&] { return log().find("started, packaged true") != std::string::npos; })) << story();
 
     ChildResult autolaunch = TestSupport::RunProgram(kLauncher.string(), {"--app", "--autolaunch"}, environment);
-    EXPECT_EQ(autolaunch.exitCode, 0) << autolaunch.output;
+    EXPECT_EQ(autolaunch.exitCode, 0) << autolaunch.output << story();
     EXPECT_TRUE(Eventually([&] { return log().find("autolaunch {") != std::string::npos; })) << log();
     EXPECT_EQ(TestSupport::DescribeWindow(*window)->map_state, "IsUnMapped");
     EXPECT_EQ(TestSupport::FindWindows("Vantorel Vovezazid ER").size(), 1u);
 
     ChildResult second = TestSupport::RunProgram(kLauncher.string(), {"--app"}, environment);
-    EXPECT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_TRUE(Eventually([&] { return TestSupport::DescribeWindow(*window)->map_state == "IsViewable"; }));
+    EXPECT_EQ(second.exitCode, 0) << second.output << story();
+    EXPECT_TRUE(Eventually([&] { return TestSupport::DescribeWindow(*window)->map_state == "IsViewable"; }))
+        << story();
     EXPECT_TRUE(Eventually([&] { return TestSupport::FocusedWindow() == *window; }));
     EXPECT_EQ(TestSupport::FindWindows("Vantorel Vovezazid ER").size(), 1u);
 
     first.Signal(SIGTERM);
     ChildResult ended = first.Wait();
-    EXPECT_EQ(ended.exitCode, 0) << ended.output;
-    EXPECT_NE(log().find("launcher quitting"), std::string::npos);
+    EXPECT_EQ(ended.exitCode, 0) << ended.output << "\nlauncher.log:\n" << log();
+    EXPECT_NE(log().find("launcher quitting"), std::string::npos) << log();
 }
 
 }  // namespace

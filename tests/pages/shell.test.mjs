@@ -52,6 +52,11 @@ async function photographUntilExit(child, title, shot) {
   return { ...(await exited), pictures };
 }
 
+function launcherLog(root) {
+  return readFile(join(root, 'appdata', 'Vantorel Vovezazid ER', 'launcher.log'), 'utf8')
+    .catch((error) => `(none: ${error.code})`);
+}
+
 // Runs `program` with `args` on a fresh test root until its UI test has written the report.
 async function runUiTest(program, args, title, shotName) {
   const root = await mkdtemp(join(tmpdir(), 'vantorel-shell-pages-'));
@@ -70,8 +75,10 @@ async function runUiTest(program, args, title, shotName) {
     });
     await mkdir(artifactsDir, { recursive: true });
     const ended = await photographUntilExit(child, title, join(artifactsDir, shotName));
-    assert.equal(ended.code, 0, `the launcher ended with ${ended.code} (${ended.signal})`);
-    assert.ok(ended.pictures > 0, 'the window was photographed while it showed');
+    // The test root goes with the test: a failed run shows the launcher's own log here.
+    const story = ended.code === 0 && ended.pictures > 0 ? '' : `\nlauncher.log:\n${await launcherLog(root)}`;
+    assert.equal(ended.code, 0, `the launcher ended with ${ended.code} (${ended.signal})${story}`);
+    assert.ok(ended.pictures > 0, `the window was photographed while it showed${story}`);
     return JSON.parse(await readFile(report, 'utf8'));
   } finally {
     await rm(root, { recursive: true, force: true });

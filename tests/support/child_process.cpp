@@ -86,6 +86,13 @@ bool ChildProcess::ReadSome(std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
+const std::string& ChildProcess::OutputSoFar() {
+    pollfd waiting{pipe_, POLLIN, 0};
+    while (pipe_ >= 0 && poll(&waiting, 1, 0) > 0 && ReadSome(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+    }
+    return output_;
+}
+
 bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::seconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (output_.find(text) == std::string::npos) {

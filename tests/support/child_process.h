@@ -36,6 +36,8 @@ public:
     ChildResult Wait(std::chrono::seconds limit = std::chrono::seconds(120));
 
     const std::string& Output() const { return output_; }
+    // What the program has printed by now, reading what waits in the pipe without blocking.
+    const std::string& OutputSoFar();
 
 private:
     bool ReadSome(std::chrono::steady_clock::time_point deadline);
