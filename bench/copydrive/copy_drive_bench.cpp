@@ -97,8 +97,12 @@ void BM_CopyControllerMoveStep(benchmark::State& state) {
     if (!(translation[1] > 0)) state.SkipWithError("the copy did not step toward its target");
     state.counters["machine_calls"] = benchmark::Counter(
         static_cast<double>(after.queries + after.copies - before.queries - before.copies), benchmark::Counter::kAvgIterations);
-    state.counters["machine_ns"] = benchmark::Counter(static_cast<double>(after.nanoseconds - before.nanoseconds),
-                                                      benchmark::Counter::kAvgIterations);
+    state.counters["machine_ns"] = benchmark::Counter(
+        static_cast<double>(after.systemNanoseconds - before.systemNanoseconds), benchmark::Counter::kAvgIterations);
+    state.counters["game_bodies"] = benchmark::Counter(static_cast<double>(after.scriptBodies - before.scriptBodies),
+                                                       benchmark::Counter::kAvgIterations);
+    state.counters["game_ns"] = benchmark::Counter(
+        static_cast<double>(after.scriptNanoseconds - before.scriptNanoseconds), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CopyControllerMoveStep)->Unit(benchmark::kNanosecond);
 
@@ -120,11 +124,13 @@ public:
                 moveNs = run.GetAdjustedRealTime();
                 moveCalls = run.counters.at("machine_calls");
                 moveMachineNs = run.counters.at("machine_ns");
+                moveBodies = run.counters.at("game_bodies");
+                moveGameNs = run.counters.at("game_ns");
             }
             if (name.starts_with("BM_CopyControllerAnimStep")) animNs = run.GetAdjustedRealTime();
         }
     }
-    double feedNs = 0, moveNs = 0, animNs = 0, moveCalls = 0, moveMachineNs = 0;
+    double feedNs = 0, moveNs = 0, animNs = 0, moveCalls = 0, moveMachineNs = 0, moveBodies = 0, moveGameNs = 0;
 };
 
 void PrintAgainstBudget(const char* what, double ns, double budgetNs) {
@@ -145,7 +151,10 @@ int main(int argc, char** argv) {
     if (reporter.moveNs > 0) {
         std::printf("  of it %.1f memory queries and fault-tolerant copies of the stand-in, timed in them, %.0f ns\n",
                     reporter.moveCalls, reporter.moveMachineNs);
-        PrintAgainstBudget("controller move step, its own work", reporter.moveNs - reporter.moveMachineNs, kStepBudgetNs);
+        std::printf("  and %.1f bodies of game functions it called, timed in them, %.0f ns\n", reporter.moveBodies,
+                    reporter.moveGameNs);
+        PrintAgainstBudget("controller move step, its own work",
+                           reporter.moveNs - reporter.moveMachineNs - reporter.moveGameNs, kStepBudgetNs);
     }
     PrintAgainstBudget("controller animation step", reporter.animNs, kStepBudgetNs);
     benchmark::Shutdown();

@@ -102,10 +102,11 @@ struct Street {
     NetworkGameSystem* system = nullptr;
     uint32_t serverMs = 1000;
     int64_t frame = 0;
-    // The cars' own work since the counters were last cleared: its time, and the memory queries and
-    // fault-tolerant copies of this machine inside it with their time.
-    double carSeconds = 0, machineSeconds = 0;
-    uint64_t carQueries = 0, carCopies = 0;
+    // The cars' own work since the counters were last cleared: its time, the memory queries and
+    // fault-tolerant copies of this machine inside it with their time, and the game's function
+    // bodies it called with theirs.
+    double carSeconds = 0, machineSeconds = 0, scriptSeconds = 0;
+    uint64_t carQueries = 0, carCopies = 0, carScriptBodies = 0;
 };
 
 Street& TheStreet() {
@@ -157,7 +158,9 @@ public:
         MachineCalls now;
         s_.carQueries += now.queries - calls_.queries;
         s_.carCopies += now.copies - calls_.copies;
-        s_.machineSeconds += static_cast<double>(now.nanoseconds - calls_.nanoseconds) * 1e-9;
+        s_.machineSeconds += static_cast<double>(now.systemNanoseconds - calls_.systemNanoseconds) * 1e-9;
+        s_.carScriptBodies += now.scriptBodies - calls_.scriptBodies;
+        s_.scriptSeconds += static_cast<double>(now.scriptNanoseconds - calls_.scriptNanoseconds) * 1e-9;
     }
 
 private:
@@ -211,16 +214,16 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     uint64_t callsBefore = 0;
     for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
     uint64_t queriesBefore = Win::MemoryQueriesMade();
-    s.carSeconds = s.machineSeconds = 0;
-    s.carQueries = s.carCopies = 0;
+    s.carSeconds = s.machineSeconds = s.scriptSeconds = 0;
+    s.carQueries = s.carCopies = s.carScriptBodies = 0;
     std::vector<double> ownPerCar;
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
-        double ownBefore = s.carSeconds - s.machineSeconds;
+        double ownBefore = s.carSeconds - s.machineSeconds - s.scriptSeconds;
         auto start = Clock::now();
         SyncSteps(s);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        double own = s.carSeconds - s.machineSeconds - ownBefore;
+        double own = s.carSeconds - s.machineSeconds - s.scriptSeconds - ownBefore;
         ownPerCar.push_back(own * 1e6 / static_cast<double>(followed));
         Engine::StepWorld(kFrame);  // the engine's own frame, outside the budget
     }
@@ -237,6 +240,8 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     state.counters["queries_per_car"] = static_cast<double>(s.carQueries) / carFrames;
     state.counters["guarded_per_car"] = static_cast<double>(s.carCopies) / carFrames;
     state.counters["machine_us_per_car"] = s.machineSeconds * 1e6 / carFrames;
+    state.counters["game_bodies_per_car"] = static_cast<double>(s.carScriptBodies) / carFrames;
+    state.counters["game_us_per_car"] = s.scriptSeconds * 1e6 / carFrames;
     state.counters["own_us_per_car"] = Median(std::move(ownPerCar));
 }
 
@@ -406,6 +411,8 @@ public:
                 scheme.carQueries = run.counters.at("queries_per_car");
                 scheme.carCopies = run.counters.at("guarded_per_car");
                 scheme.machineUs = run.counters.at("machine_us_per_car");
+                scheme.gameBodies = run.counters.at("game_bodies_per_car");
+                scheme.gameUs = run.counters.at("game_us_per_car");
                 scheme.ownUs = run.counters.at("own_us_per_car");
             }
             if (name == "BM_SyncStepsOfAFrame" || name.starts_with("BM_SyncStepsOfAFrame/")) {
@@ -420,14 +427,15 @@ public:
         }
     }
     struct Scheme {
-        double frameUs = 0, carUs = 0, carQueries = 0, carCopies = 0, machineUs = 0, ownUs = 0;
+        double frameUs = 0, carUs = 0, carQueries = 0, carCopies = 0, machineUs = 0, gameBodies = 0, gameUs = 0, ownUs = 0;
     };
     double frameUs = 0, calls = 0, callNs = 0, queries = 0, queryNs = 0;
     Scheme older, v2;
 };
 
 // Per followed car: the cars' work, the part of it that is this machine's system calls (memory
-// queries and fault-tolerant copies, which cost next to nothing on the game's platform), and the rest.
+// queries and fault-tolerant copies, which cost next to nothing on the game's platform), the part
+// that is the bodies of the game's functions the cars call (the game's work there), and the rest.
 void PrintCars(const BudgetReporter& r) {
     std::printf("\nthe %d cars followed, with the %d players (the remote-world frame above is the older scheme's)\n",
                 kCars, kPlayers);
@@ -436,10 +444,10 @@ void PrintCars(const BudgetReporter& r) {
     for (const auto& [name, scheme] : schemes) {
         if (scheme->frameUs <= 0) continue;
         std::printf("  %-13s whole frame %.1f us; a car %.2f us (%.1f us for the %d), of it %.1f memory queries and "
-                    "%.1f guarded copies, timed in them, %.2f us; its own work %.2f us a car, median of the frames "
-                    "(%s the %.0f us budget)\n",
+                    "%.1f guarded copies, timed in them, %.2f us, and %.1f game function bodies, timed in them, "
+                    "%.2f us; its own work %.2f us a car, median of the frames (%s the %.0f us budget)\n",
                     name, scheme->frameUs, scheme->carUs, scheme->carUs * kCars, kCars, scheme->carQueries,
-                    scheme->carCopies, scheme->machineUs, scheme->ownUs,
+                    scheme->carCopies, scheme->machineUs, scheme->gameBodies, scheme->gameUs, scheme->ownUs,
                     scheme->ownUs <= kCarBudgetUs ? "within" : "OVER", kCarBudgetUs);
     }
 }

@@ -1,6 +1,8 @@
 #include "platform/engine/script_call.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -65,6 +67,24 @@ void Run(Function* function, IScriptable* context, std::span<const ScriptArgumen
     function->handler(context, &frame, local, returnType);
 }
 
+std::atomic<uint64_t> bodiesRun{0};
+std::atomic<uint64_t> bodyNanoseconds{0};
+thread_local int bodiesRunning = 0;
+
+// Times the outermost body only: a body that calls further functions holds their time already.
+void TimedRun(Function* function, IScriptable* context, std::span<const ScriptArgument> arguments, void* local) {
+    struct Nesting {
+        Nesting() { ++bodiesRunning; }
+        ~Nesting() { --bodiesRunning; }
+    } nesting;
+    if (bodiesRunning > 1) return Run(function, context, arguments, local);
+    auto start = std::chrono::steady_clock::now();
+    Run(function, context, arguments, local);
+    auto took = std::chrono::steady_clock::now() - start;
+    bodiesRun.fetch_add(1, std::memory_order_relaxed);
+    bodyNanoseconds.fetch_add(static_cast<uint64_t>(std::chrono::nanoseconds(took).count()), std::memory_order_relaxed);
+}
+
 }  // namespace
 
 bool ExecuteFunction(Function* function, IScriptable* context, const ScriptArgument* arguments, uint32_t count,
@@ -75,7 +95,7 @@ bool ExecuteFunction(Function* function, IScriptable* context, const ScriptArgum
     IType* returnType = function->ReturnType();
     if (function->Kind() != FunctionKind::Member) context = nullptr;
     if (!returnType) {
-        Run(function, context, given, nullptr);
+        TimedRun(function, context, given, nullptr);
         return true;
     }
     // The result goes to a local first, so that the caller's location changes only on success.
@@ -90,12 +110,16 @@ bool ExecuteFunction(Function* function, IScriptable* context, const ScriptArgum
         local = AllocateTypeObject(returnType->Size(), returnType->Alignment());
     }
     returnType->Construct(local);
-    Run(function, context, given, local);
+    TimedRun(function, context, given, local);
     if (result) result->type->Assign(result->value, local);
     returnType->Destruct(local);
     if (!inlined) FreeTypeObject(local);
     return true;
 }
+
+uint64_t ScriptBodiesRun() { return bodiesRun.load(std::memory_order_relaxed); }
+
+uint64_t ScriptBodyNanoseconds() { return bodyNanoseconds.load(std::memory_order_relaxed); }
 
 Function* FindMethod(const Class* type, CName name) {
     for (const Class* c = type; c; c = c->parent) {

@@ -26,6 +26,12 @@ using ScriptExecutor = bool (*)(Function* function, IScriptable* context, const 
 bool ExecuteFunction(Function* function, IScriptable* context, const ScriptArgument* arguments, uint32_t count,
                      const ScriptArgument* result);
 
+// Stand-in only: how many function bodies the executor has run that no other body called (a
+// body's nested calls are in its own time), and the time spent in them. On the game's platform
+// that work is the game's, so benchmarks take it apart from the caller's own time.
+uint64_t ScriptBodiesRun();
+uint64_t ScriptBodyNanoseconds();
+
 // A member function by full or short name on the class, then on its ancestors.
 Function* FindMethod(const Class* type, CName name);
 // A static function by class name (native or script name) and function name.

@@ -47,6 +47,13 @@ protected:
             ++calls;
             *static_cast<bool*>(result) = !*static_cast<bool*>(args[0]);
         });
+        // A body that calls further functions through the executor, as game scripts call natives.
+        DefineScriptMethod(base, "GreetTwice", {{"String"}, ""}, [](IScriptable* self, void* const* args, void*) {
+            ++calls;
+            ScriptArgument text{TypeSystem::Get().ResolveTypeName("String"), args[0]};
+            CallMethod(Executor(), self, "Greet", nullptr, {&text, 1});
+            CallMethod(Executor(), self, "Greet", nullptr, {&text, 1});
+        });
         Function* add = TypeSystem::Get().CreateFunction(FunctionKind::Member, base, "Add", "Add", &AddHandler,
                                                          kFunctionNative);
         add->AddParam("Int32", "arg");
@@ -145,6 +152,35 @@ TEST_F(ScriptCallTest, FailedCallsRunNothingAndLeaveTheResultAlone) {
     EXPECT_FALSE(CallMethod(Executor(), object.Get(), "Greet", &realOut, {&textArg, 1}));
     EXPECT_EQ(real, 0.0f);
     EXPECT_EQ(calls, 0);
+}
+
+// Benchmarks take the time of the bodies that callers outside the game run out of the callers' work:
+// each such call counts once, nested calls within it are part of it, and a failed call runs none.
+TEST_F(ScriptCallTest, CountsTheBodiesRunForCallersOutsideTheGame) {
+    String text = "hi";
+    ScriptArgument textArg = Arg(text);
+    int32_t a = 1, b = 2;
+    ScriptArgument addArgs[] = {Arg(a), Arg(b)};
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        uint64_t bodies;
+        int calls;
+    };
+    const Case cases[] = {
+        {"script body", [&] { return CallMethod(Executor(), object.Get(), "Greet", nullptr, {&textArg, 1}); }, 1, 1},
+        {"native handler", [&] { return CallMethod(Executor(), object.Get(), "Add", nullptr, addArgs); }, 1, 1},
+        {"body calling two more", [&] { return CallMethod(Executor(), object.Get(), "GreetTwice", nullptr, {&textArg, 1}); }, 1, 3},
+        {"failed call", [&] { return !CallMethod(Executor(), stranger.Get(), "Greet", nullptr, {&textArg, 1}); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls = 0;
+        uint64_t before = ScriptBodiesRun();
+        EXPECT_TRUE(c.call());
+        EXPECT_EQ(ScriptBodiesRun() - before, c.bodies);
+        EXPECT_EQ(calls, c.calls);
+    }
 }
 
 }  // namespace
