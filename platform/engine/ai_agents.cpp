@@ -1,11 +1,12 @@
 #include "platform/engine/ai_agents.h"
 
-#include <mutex>
+#include <vector>
 
 #include "platform/engine/address_table.h"
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/engine_call.h"
+#include "platform/engine/frame_step_thread.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
@@ -59,6 +60,23 @@ uint64_t ENGINE_CALL AgentUpdate(AIAgent* agent, float dt) {
     return 1;
 }
 
+// The engine's AI thread. The agents to update are the game thread's while it collects them and
+// the worker's while the game thread waits for its step.
+struct AIWorker {
+    std::vector<AIAgent*> agents;
+    FrameStepThread thread{[this](float dt) { UpdateAll(dt); }};
+
+    void UpdateAll(float dt) {
+        auto update = reinterpret_cast<AgentUpdateFn>(ResolveAddress(kAgentUpdateId));
+        for (AIAgent* agent : agents) update(agent, dt);
+    }
+};
+
+AIWorker& TheAIWorker() {
+    static auto* worker = new AIWorker();  // its thread waits for steps for the life of the process
+    return *worker;
+}
+
 void RegisterFunctions() {
     RegisterAddress(kAgentUpdateId, reinterpret_cast<void*>(&AgentUpdate));
     RegisterAddress(kTreeStartId, reinterpret_cast<void*>(&TreeStart));
@@ -86,10 +104,14 @@ AIAgent* FindAIAgent(const Entity& puppet) {
 }
 
 void UpdateAIAgents(float dt) {
-    auto update = reinterpret_cast<AgentUpdateFn>(ResolveAddress(kAgentUpdateId));
+    AIWorker& worker = TheAIWorker();
+    worker.agents.clear();
+    // The world keeps each entity, and so its agent, while the game thread waits for the step.
     for (const Handle<Entity>& entity : WorldEntities()) {
-        if (AIAgent* agent = FindAIAgent(*entity.Get())) update(agent, dt);
+        if (AIAgent* agent = FindAIAgent(*entity.Get())) worker.agents.push_back(agent);
     }
+    if (worker.agents.empty()) return;
+    worker.thread.RunStep(dt);
 }
 
 void RegisterAIAgentTypes(TypeSystem& types) {

@@ -1,9 +1,10 @@
 #pragma once
 // The AI agents of puppets ("AICAgent" components): each world step the engine updates every
-// agent through "agent update" (reached by address id, so a detour there sees every update). An
-// agent whose behaviour tree does not run yet starts it through "tree start" on its tree holder;
-// one whose tree runs walks its puppet's AI move commands (ai_commands.h). "tree stop" stops
-// the tree. Game thread.
+// agent of the world's entities through "agent update" (reached by address id, so a detour there
+// sees every update) on its AI worker thread, and the step waits for the worker. An agent whose
+// behaviour tree does not run yet starts it through "tree start" on its tree holder; one whose
+// tree runs walks its puppet's AI move commands (ai_commands.h), so a puppet's AI moves it only
+// inside its agent's update. "tree stop" stops the tree.
 //
 // Layout (the build's): +0x50 owner entity, +0xC8 the sub-object tree stop takes second, +0xE0 the
 // tree holder, +0x1B0 tree loaded (non-zero), +0x4EE tree state (1 while it runs).
@@ -42,7 +43,8 @@ public:
 AIAgent* AddAIAgent(Entity& puppet);
 AIAgent* FindAIAgent(const Entity& puppet);
 
-// Every agent of the world's entities through "agent update".
+// Game thread: every agent of the world's entities through "agent update", on the AI worker;
+// returns when the worker has updated them all.
 void UpdateAIAgents(float dt);
 
 void RegisterAIAgentTypes(class TypeSystem& types);

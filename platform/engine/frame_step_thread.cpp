@@ -37,6 +37,11 @@ void FrameStepThread::Finish() {
     changed_.wait(lock, [this] { return !due_ && !running_; });
 }
 
+void FrameStepThread::RunStep(float dt) {
+    Post(dt);
+    Finish();
+}
+
 void FrameStepThread::Run() {
     std::unique_lock lock(mutex_);
     while (true) {

@@ -3,7 +3,9 @@
 // physics, the camera). The game thread never waits for it: a step handed over while the thread
 // still runs the one before is added to the next step it starts, as an engine thread that falls
 // behind takes the time it missed in one step. Finish waits until the thread has run every step
-// handed over. While it runs a step the thread holds the code patch gate (code_stub.h) shared.
+// handed over; RunStep hands over a step and waits for it, for work the frame needs done before
+// it ends (the AI, the animation). While it runs a step the thread holds the code patch gate
+// (code_stub.h) shared.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -24,6 +26,7 @@ public:
     // Game thread: a step of dt is due.
     void Post(float dt);
     void Finish();
+    void RunStep(float dt);
 
 private:
     void Run();

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/animation_worker.h"
 #include "platform/engine/blackboards.h"
 #include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
@@ -73,6 +74,7 @@ void DestroyGameInstance() {
     current->framework->gameInstance = nullptr;
     delete instance;
     ClearAICommands();  // the puppets' AI belongs to the game that ends
+    DropPendingFeatures();
 }
 
 void StopEngine() {

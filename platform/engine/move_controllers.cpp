@@ -347,13 +347,6 @@ AnimationControllerComponent* FindAnimationController(Entity& entity) {
     return nullptr;
 }
 
-bool ApplyFeature(Entity& entity, CName name, const Handle<IScriptable>& feature) {
-    AnimationControllerComponent* animation = FindAnimationController(entity);
-    if (!feature || !animation) return false;
-    using ApplyFn = bool(ENGINE_CALL*)(AnimationControllerComponent*, uint64_t, const Handle<IScriptable>*);
-    return reinterpret_cast<ApplyFn>(ResolveAddress(kApplyFeatureId))(animation, name.hash, &feature);
-}
-
 std::set<std::string> TakeAppliedFeatures(const Entity& entity) {
     Locomotion& state = State();
     std::lock_guard lock(state.featureMutex);

@@ -102,12 +102,9 @@ bool IsDriverBound(const Entity& entity);
 // The text name of the component's current controller (its slot 11); empty without one.
 std::string CurrentControllerName(MoveComponent& component);
 
-// The animation controller takes a named feature into the entity's graph through the engine's
-// "apply feature" (address id kApplyFeatureId: animation controller component, feature name,
-// feature handle), so a detour there sees every feature; false (nothing applied) for an entity
-// without an animation controller or without a feature. The names applied since the last
-// TakeAppliedFeatures of the entity, which the world dump shows.
-bool ApplyFeature(Entity& entity, CName name, const Handle<IScriptable>& feature);
+// The names of the features that "apply feature" (address id kApplyFeatureId: animation
+// controller component, feature name, feature handle; animation_worker.h) took into the entity's
+// graph since the last TakeAppliedFeatures of the entity, which the world dump shows.
 std::set<std::string> TakeAppliedFeatures(const Entity& entity);
 AnimationControllerComponent* FindAnimationController(Entity& entity);
 

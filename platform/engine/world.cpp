@@ -7,6 +7,7 @@
 
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/animation_worker.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
@@ -224,6 +225,7 @@ void StepWorld(float dt) {
     if (!MoveWorkersRun()) StepMoveControllers(dt);
     StepVehicles(dt);
     for (const auto& [id, entity] : Entities()) TakeMotion(*entity.Get(), dt);
+    ApplyPendingFeatures();
 }
 
 EulerAngles QuaternionToEulerAngles(Quaternion q) {

@@ -34,8 +34,10 @@ Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion or
                                CName appearance = {});
 
 // One frame of the world, dt seconds after the last: entities spawned since attach, the AI's
-// move commands walk their puppets, and each entity's motion over the frame becomes its
-// linear velocity.
+// move commands walk their puppets (an agent's on the AI worker, ai_agents.h), each entity's
+// motion over the frame becomes its linear velocity, and the features applied during the frame
+// reach their graphs on the animation worker (animation_worker.h). Returns when both workers
+// are done.
 void StepWorld(float dt);
 
 // Degrees, as the game's global computes them: roll about y, pitch about x, yaw about z.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/animation_features.h"
+#include "platform/engine/animation_worker.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/name_pool.h"
@@ -43,8 +44,11 @@ Engine::Handle<Engine::IScriptable> Locomotion(int32_t action, int32_t style, fl
     return Engine::Handle<Engine::IScriptable>(f);
 }
 
+// A feature applied during a frame, and the frame's animation step that hands it to the graph.
 bool Apply(Engine::Entity& entity, const char* name, const Engine::Handle<Engine::IScriptable>& feature) {
-    return Engine::ApplyFeature(entity, Engine::NamePool::Add(name), feature);
+    bool taken = Engine::ApplyFeature(entity, Engine::NamePool::Add(name), feature);
+    Engine::ApplyPendingFeatures();
+    return taken;
 }
 
 // The diagnostic detours attached as at a game start with locomotion_diag, and the tables in

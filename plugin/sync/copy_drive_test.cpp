@@ -12,6 +12,7 @@
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/animation_features.h"
+#include "platform/engine/animation_worker.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/resource_path.h"
@@ -378,6 +379,8 @@ TEST_F(CopyDriveTest, OnlyAnAnimationControllerTakesAFeatureAndItsNamesAreReadOn
         EXPECT_EQ(Engine::ApplyFeature(*c.entity, Engine::NamePool::Add(c.name), c.withFeature ? feature : Engine::Handle<Engine::IScriptable>()), c.taken)
             << c.name;
     }
+    EXPECT_TRUE(Engine::TakeAppliedFeatures(*copy.Get()).empty()) << "the features wait for the animation step";
+    Engine::ApplyPendingFeatures();
     EXPECT_EQ(Engine::TakeAppliedFeatures(*copy.Get()), (std::set<std::string>{"exploration", "vantorelLayer"}));
     EXPECT_TRUE(Engine::TakeAppliedFeatures(*copy.Get()).empty()) << "read once";
     EXPECT_TRUE(Engine::TakeAppliedFeatures(*bare.Get()).empty());

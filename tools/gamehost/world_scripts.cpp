@@ -7,6 +7,7 @@
 
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/animation_features.h"
+#include "platform/engine/animation_worker.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/script_arguments.h"
