@@ -1,6 +1,7 @@
 #include "platform/engine/entity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/engine/appearance_changer.h"
@@ -111,26 +112,43 @@ Class* Entity::GetNativeType() { return entityClass; }
 
 Class* GameObject::GetNativeType() { return gameObjectClass; }
 
+// Engine workers move entities beside the game thread, which reads and places them: each number
+// of the transform is read and written whole.
+namespace {
+
+template <class T>
+T LoadWhole(const T& field) {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+
+template <class T>
+void StoreWhole(T& field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 Vector4 Entity::WorldPosition() const {
-    return {ToMetres(transform->position[0]), ToMetres(transform->position[1]), ToMetres(transform->position[2]), 1};
+    const int32_t* p = transform->position;
+    return {ToMetres(LoadWhole(p[0])), ToMetres(LoadWhole(p[1])), ToMetres(LoadWhole(p[2])), 1};
 }
 
 void Entity::SetWorldPosition(Vector4 position) {
-    transform->position[0] = ToUnits(position.X);
-    transform->position[1] = ToUnits(position.Y);
-    transform->position[2] = ToUnits(position.Z);
+    StoreWhole(transform->position[0], ToUnits(position.X));
+    StoreWhole(transform->position[1], ToUnits(position.Y));
+    StoreWhole(transform->position[2], ToUnits(position.Z));
 }
 
 Quaternion Entity::WorldOrientation() const {
     const float* q = transform->orientation;
-    return {q[0], q[1], q[2], q[3]};
+    return {LoadWhole(q[0]), LoadWhole(q[1]), LoadWhole(q[2]), LoadWhole(q[3])};
 }
 
 void Entity::SetWorldOrientation(Quaternion q) {
-    transform->orientation[0] = q.i;
-    transform->orientation[1] = q.j;
-    transform->orientation[2] = q.k;
-    transform->orientation[3] = q.r;
+    StoreWhole(transform->orientation[0], q.i);
+    StoreWhole(transform->orientation[1], q.j);
+    StoreWhole(transform->orientation[2], q.k);
+    StoreWhole(transform->orientation[3], q.r);
 }
 
 void Entity::AddComponent(const Handle<Component>& component) {

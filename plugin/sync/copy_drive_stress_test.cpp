@@ -1,6 +1,6 @@
 // The copy drive with the engine's workers running: controllers stepped on engine threads at
-// 120 Hz while the game thread pushes at 60 Hz, engages and releases copies and removes and
-// adds their entities; and the controller's operations allocating nothing. A program of its own,
+// 120 Hz while the game thread pushes at 60 Hz, engages and releases copies, removes and adds
+// their entities and reads and places them; and the controller's operations allocating nothing. A program of its own,
 // as it replaces the allocation functions to count, and so that a ThreadSanitizer build of it
 // needs nothing else.
 #include <gtest/gtest.h>
@@ -129,6 +129,11 @@ TEST_F(CopyDriveStressTest, EngineWorkersStepTheCopiesWhileTheGameThreadEngagesR
         for (uint64_t id = 1; id <= kCopies; ++id) {
             if (engaged[id]) PushCopyDrive(id, Walk(id, y));
         }
+        // The game reads where the copies are while the workers move them, and puts one where it stands.
+        for (uint64_t id = 1; id <= kCopies; ++id) {
+            ASSERT_NEAR(copies[id]->WorldPosition().X, static_cast<float>(id) * 4, 0.01f) << "frame " << frame;
+        }
+        copies[churned]->SetWorldPosition(copies[churned]->WorldPosition());
         auto watched = std::find(engaged.begin() + 1, engaged.end(), true);
         if (watched == engaged.end()) continue;
         ASSERT_TRUE(WaitForSteps(static_cast<uint64_t>(watched - engaged.begin()), 1)) << "frame " << frame;

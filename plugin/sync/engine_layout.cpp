@@ -79,11 +79,11 @@ bool ReadEntityPlace(const void* entity, EntityPlace& place) {
     if (!IsAttachedWithTransform(entity)) return false;
     const void* transform = FieldAt<const void*>(entity, Layout::kEntityTransform);
     if (!IsReadableMemory(transform, kTransformRead)) return false;
-    const auto* units = &FieldAt<int32_t>(transform, Layout::kTransformPosition);
-    const auto* q = &FieldAt<float>(transform, Layout::kTransformOrientation);
-    place.x = Metres(units[0]);
-    place.y = Metres(units[1]);
-    place.z = Metres(units[2]);
+    float q[4];
+    for (uint64_t i = 0; i < 4; ++i) q[i] = LoadFieldAt<float>(transform, Layout::kTransformOrientation + i * sizeof(float));
+    place.x = Metres(LoadFieldAt<int32_t>(transform, Layout::kTransformPosition));
+    place.y = Metres(LoadFieldAt<int32_t>(transform, Layout::kTransformPosition + 4));
+    place.z = Metres(LoadFieldAt<int32_t>(transform, Layout::kTransformPosition + 8));
     place.yaw = std::atan2(-2 * (q[0] * q[1] - q[2] * q[3]), 1 - 2 * (q[0] * q[0] + q[2] * q[2])) * 180 / kPi;
     return true;
 }

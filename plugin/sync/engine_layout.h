@@ -87,4 +87,11 @@ T& FieldAt(const void* object, uint64_t offset) {
     return *reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(object) + offset);
 }
 
+// A number of an engine object that the engine's threads write beside the reader (an entity's
+// transform), read whole.
+template <class T>
+T LoadFieldAt(const void* object, uint64_t offset) {
+    return std::atomic_ref<T>(FieldAt<T>(object, offset)).load(std::memory_order_relaxed);
+}
+
 }  // namespace Vantorel
