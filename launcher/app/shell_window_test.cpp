@@ -24,6 +24,7 @@ using testing_support::ServicesInstallation;
 using TestSupport::AwaitWindow;
 using TestSupport::DescribeWindow;
 using TestSupport::Eventually;
+using TestSupport::kWebViewStartLimit;
 
 // A page that tells the services when it has loaded.
 constexpr const char* kLoadedPage =
@@ -127,7 +128,13 @@ protected:
         if (tray_failure) {
             tray_shell.fail(*tray_failure);
         }
-        std::thread beside([&] { driver(tray_shell); });
+        std::thread beside([&] {
+            driver(tray_shell);
+            // A driver stopped by a failed check has not ended the application.
+            if (::testing::Test::HasFatalFailure()) {
+                tray_shell.exit(1);
+            }
+        });
         int code = app::run_application(tray_shell, mode, hidden, nullptr);
         beside.join();
         return code;
@@ -155,7 +162,7 @@ TEST_F(RealWindows, TheMainWindowShowsOnlyOnceItsPageHasLoaded) {
     int code = run("app", false, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
         ASSERT_TRUE(id);
-        ASSERT_TRUE(page_gate->wait_for_waiters(1));
+        ASSERT_TRUE(page_gate->wait_for_waiters(1, int(std::chrono::milliseconds(kWebViewStartLimit).count())));
         std::optional<TestSupport::XWindow> before = DescribeWindow(*id);
         ASSERT_TRUE(before);
         EXPECT_EQ(before->map_state, "IsUnMapped");
@@ -181,7 +188,7 @@ TEST_F(RealWindows, AHiddenStartIsNeverShownByTheLoad) {
     int code = run("app", true, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
         ASSERT_TRUE(id);
-        ASSERT_TRUE(Eventually([&] { return loaded(); }));
+        ASSERT_TRUE(Eventually([&] { return loaded(); }, kWebViewStartLimit));
         EXPECT_EQ(DescribeWindow(*id)->map_state, "IsUnMapped");
         shell.exit(0);
     });
@@ -192,7 +199,7 @@ TEST_F(RealWindows, TheWizardShowsAtItsSize) {
     int code = run("install", false, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER Setup");
         ASSERT_TRUE(id);
-        ASSERT_TRUE(Eventually([&] { return DescribeWindow(*id)->map_state == "IsViewable"; }));
+        ASSERT_TRUE(Eventually([&] { return DescribeWindow(*id)->map_state == "IsViewable"; }, kWebViewStartLimit));
         std::optional<TestSupport::XWindow> shown = DescribeWindow(*id);
         EXPECT_EQ(shown->width, 860);
         EXPECT_EQ(shown->height, 540);
@@ -249,7 +256,7 @@ TEST_F(RealWindows, PagesReachTheCommandsAndEventsThroughTheShellOnly) {
     pages["/renderer/checks.js"] = kChecksScript;
     services.answer("install_launcher", util::Json::parse(R"({"progress":[[null,"x"],[0.5,"y"]],"done":{"ok":true}})"));
     int code = run("app", false, [&](RecordingTrayShell& shell) {
-        EXPECT_TRUE(Eventually([&] { return !services.calls_of("game_detect").empty(); }));
+        EXPECT_TRUE(Eventually([&] { return !services.calls_of("game_detect").empty(); }, kWebViewStartLimit));
         shell.exit(0);
     });
     EXPECT_EQ(code, 0);
@@ -286,7 +293,7 @@ TEST_F(RealWindows, AHeldCloseHidesTheWindowIntoOneTrayIcon) {
     int code = run("app", false, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
         ASSERT_TRUE(id);
-        ASSERT_TRUE(Eventually([&] { return shown(*id); }));
+        ASSERT_TRUE(Eventually([&] { return shown(*id); }, kWebViewStartLimit));
         auto close = [&] { shell.post([&] { shell.window("main")->request_close(); }); };
         close();
         ASSERT_TRUE(Eventually([&] { return hidden(*id); }));
@@ -315,7 +322,7 @@ TEST_F(RealWindows, WithoutATrayTheWindowIsStillHidden) {
     int code = run("app", false, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
         ASSERT_TRUE(id);
-        ASSERT_TRUE(Eventually([&] { return shown(*id); }));
+        ASSERT_TRUE(Eventually([&] { return shown(*id); }, kWebViewStartLimit));
         shell.post([&] { shell.window("main")->request_close(); });
         EXPECT_TRUE(Eventually([&] { return hidden(*id); }));
         EXPECT_TRUE(Eventually([&] { return log().find("tray error no notification area") != std::string::npos; }));

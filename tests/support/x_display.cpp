@@ -57,9 +57,7 @@ std::vector<std::string> FindWindows(const std::string& title) {
 
 std::optional<std::string> AwaitWindow(const std::string& title) {
     std::vector<std::string> found;
-    // A web view's first window comes after its web processes have started, which on a busy
-    // machine under the sanitizers can take far longer than any other wait here.
-    if (!Eventually([&] { return !(found = FindWindows(title)).empty(); }, std::chrono::seconds(90),
+    if (!Eventually([&] { return !(found = FindWindows(title)).empty(); }, kWebViewStartLimit,
                     std::chrono::milliseconds(50))) {
         return std::nullopt;
     }

@@ -1,11 +1,17 @@
 #pragma once
 // What the X server of a virtual display shows, read with the X utilities, for tests of real
 // windows (run through tests/support/with_display).
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace TestSupport {
+
+// How long a web view's start may take: its web processes start before its first window shows
+// and before its first page loads, which on a busy machine under the sanitizers can take far
+// longer than any other wait in these tests.
+inline constexpr std::chrono::seconds kWebViewStartLimit{90};
 
 struct XWindow {
     std::string id;
@@ -20,7 +26,7 @@ struct XWindow {
 // The top-level windows whose title is exactly `title`, mapped or not.
 std::vector<std::string> FindWindows(const std::string& title);
 
-// The first window with that title, once there is one (within 90 s).
+// The first window with that title, once there is one (within kWebViewStartLimit).
 std::optional<std::string> AwaitWindow(const std::string& title);
 
 std::optional<XWindow> DescribeWindow(const std::string& id);
