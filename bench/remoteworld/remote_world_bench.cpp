@@ -4,9 +4,10 @@
 //    render set, pending equipment, and the transform entries that arrive) with 64 remote players
 //    walking and 20 remote cars driving round the local player, the 50 nearest spawned (the cars
 //    among them), the stand-in game's scripts installed. Budget: 70 microseconds a frame on one
-//    core (1 % of a 144 fps frame), checked on the frame without this machine's memory queries
-//    behind the readability checks (one cheap call on the game's platform, two system calls
-//    here); printed with the whole frame, the queries' share and the stand-in scripts' share.
+//    core (1 % of a 144 fps frame), checked on the frame without this machine's system calls
+//    behind the readability checks and guarded reads (memory queries and fault-tolerant copies:
+//    cheap calls on the game's platform, system calls here, timed in them); printed with the
+//    whole frame, the calls' share and the stand-in scripts' share.
 //    The same frame with the cars followed by the second scheme (vehicles=v2), and for both
 //    schemes the cars' own work (their entries and the remote vehicles' step) per followed car.
 //    Budget: 2 microseconds a car (40 for the 20). The cars' memory queries and fault-tolerant
@@ -213,16 +214,20 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     if (followed != static_cast<size_t>(kCars)) state.SkipWithError("not every car is followed");
     uint64_t callsBefore = 0;
     for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
-    uint64_t queriesBefore = Win::MemoryQueriesMade();
+    uint64_t machineCalls = 0, machineNanoseconds = 0;
     s.carSeconds = s.machineSeconds = s.scriptSeconds = 0;
     s.carQueries = s.carCopies = s.carScriptBodies = 0;
     std::vector<double> ownPerCar;
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
         double ownBefore = s.carSeconds - s.machineSeconds - s.scriptSeconds;
+        MachineCalls before;
         auto start = Clock::now();
         SyncSteps(s);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        MachineCalls after;
+        machineCalls += after.queries + after.copies - before.queries - before.copies;
+        machineNanoseconds += after.systemNanoseconds - before.systemNanoseconds;
         double own = s.carSeconds - s.machineSeconds - s.scriptSeconds - ownBefore;
         ownPerCar.push_back(own * 1e6 / static_cast<double>(followed));
         Engine::StepWorld(kFrame);  // the engine's own frame, outside the budget
@@ -232,8 +237,8 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     for (const auto& [method, count] : s.scripts.CallCounts()) callsAfter += count;
     state.counters["script_calls"] = static_cast<double>(callsAfter - callsBefore) / frames;
     state.counters["copies"] = static_cast<double>(s.system->registry.byNetId.size());
-    // Engine::StepWorld makes none: the count is the sync steps' own.
-    state.counters["memory_queries"] = static_cast<double>(Win::MemoryQueriesMade() - queriesBefore) / frames;
+    state.counters["machine_calls"] = static_cast<double>(machineCalls) / frames;
+    state.counters["machine_us"] = static_cast<double>(machineNanoseconds) / 1000 / frames;
     state.counters["cars"] = static_cast<double>(followed);
     double carFrames = frames * static_cast<double>(followed);
     state.counters["us_per_car"] = s.carSeconds * 1e6 / carFrames;
@@ -419,17 +424,16 @@ public:
                 frameUs = run.GetAdjustedRealTime();
                 auto found = run.counters.find("script_calls");
                 if (found != run.counters.end()) calls = found->second;
-                found = run.counters.find("memory_queries");
-                if (found != run.counters.end()) queries = found->second;
+                machineCalls = run.counters.at("machine_calls");
+                machineUs = run.counters.at("machine_us");
             }
             if (run.run_name.str().starts_with("BM_OneStandInScriptCall")) callNs = run.GetAdjustedRealTime();
-            if (run.run_name.str().starts_with("BM_OneMemoryQuery")) queryNs = run.GetAdjustedRealTime();
         }
     }
     struct Scheme {
         double frameUs = 0, carUs = 0, carQueries = 0, carCopies = 0, machineUs = 0, gameBodies = 0, gameUs = 0, ownUs = 0;
     };
-    double frameUs = 0, calls = 0, callNs = 0, queries = 0, queryNs = 0;
+    double frameUs = 0, calls = 0, callNs = 0, machineCalls = 0, machineUs = 0;
     Scheme older, v2;
 };
 
@@ -460,15 +464,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.frameUs > 0) {
         double scriptsUs = reporter.calls * reporter.callNs / 1000;
-        double queriesUs = reporter.queries * reporter.queryNs / 1000;
-        // The budget is checked without this machine's memory queries: on the game's platform each
-        // is one cheap call, here two system calls of a paravirtualised guest. All else counts.
-        double checkedUs = reporter.frameUs - queriesUs;
+        // The budget is checked without this machine's system calls: on the game's platform each is
+        // one cheap call, here a system call of a paravirtualised guest. All else counts.
+        double checkedUs = reporter.frameUs - reporter.machineUs;
         std::printf("\nsync steps of a frame: %.1f us\n"
-                    "  %.0f memory queries of this machine a frame (readability checks): about %.1f us (%.0f %%)\n"
+                    "  %.0f memory queries and guarded copies of this machine a frame, timed in them: %.1f us (%.0f %%)\n"
                     "  checked figure (the frame without them): %.1f us, %.2f of the %.0f us budget (%s)\n"
                     "  of it %.0f stand-in script calls a frame: about %.1f us (%.0f %%)\n",
-                    reporter.frameUs, reporter.queries, queriesUs, 100 * queriesUs / reporter.frameUs, checkedUs,
+                    reporter.frameUs, reporter.machineCalls, reporter.machineUs,
+                    100 * reporter.machineUs / reporter.frameUs, checkedUs,
                     checkedUs / kBudgetUs, kBudgetUs, checkedUs <= kBudgetUs ? "within" : "OVER", reporter.calls,
                     scriptsUs, 100 * scriptsUs / reporter.frameUs);
     }
