@@ -39,7 +39,17 @@ async function soundPage(fixtures = {}) {
     path: 'fixture/sfx.html',
     fixtures: { '/fixture/sfx.html': PAGE, '/fixture/bind.js': 'SFX.bind();', ...fixtures },
   });
-  await until(page, () => { window.SFX.play('click'); const n = window.__played.length; window.__played.length = 0; return n === 1; });
+  // Every clip loads on its own, so each one that is served is waited for. Hover goes last: once
+  // played, the limit holds it back until the clock moves, which it does only after this wait.
+  const served = Object.keys(SOUNDS).filter((name) => fixtures[`/assets/sfx/${name}.wav`] !== null)
+    .sort((a, b) => (a === 'hover') - (b === 'hover'));
+  await until(page, (names) => names.every((name) => {
+    window.__played.length = 0;
+    window.SFX.play(name);
+    return window.__played.length === 1;
+  }), served);
+  await clear(page);
+  await page.clock.runFor(1000);
   return page;
 }
 
