@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugin/core/base/game_runtime.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/sync/car_reads.h"
@@ -20,6 +20,13 @@
 
 namespace Vantorel {
 namespace {
+
+// Called every frame: each found once, not by name at every call.
+constinit ScriptMethod teleportVehicle("TeleportVehicle");
+constinit ScriptMethod vehicleBodySpeed("VehicleBodySpeed");
+constinit ScriptMethod vehicleProbe("VehicleProbe");
+constinit ScriptMethod applyVehicleSteer("ApplyVehicleSteer");
+constinit ScriptMethod pushPropsAhead("PushPropsAhead");
 
 using Handle = Engine::Handle<Engine::IScriptable>;
 
@@ -51,7 +58,7 @@ void Place(NetworkGameSystem& system, const Handle& car, Engine::Vector4 target,
     if (options.vehicledrive_body) placed = VehicleForce::PlaceUnforced(car, target, orientation);
     if (placed) return;
     Handle vehicle = car;
-    CallScriptMethodWith(&system, "TeleportVehicle", nullptr, vehicle, target, orientation);
+    teleportVehicle.CallWith(&system, nullptr, vehicle, target, orientation);
 }
 
 // Steps 2 and 3 of the older scheme: the target, smoothed.
@@ -90,9 +97,9 @@ void ReportOlderScheme(NetworkGameSystem& system, Engine::EntityID entity, const
         int32_t bits = -1;
         Handle vehicle = car;
         Engine::ScriptArgument speedResult = Engine::Arg(bodySpeed);
-        CallScriptMethodWith(&system, "VehicleBodySpeed", &speedResult, vehicle);
+        vehicleBodySpeed.CallWith(&system, &speedResult, vehicle);
         Engine::ScriptArgument bitsResult = Engine::Arg(bits);
-        CallScriptMethodWith(&system, "VehicleProbe", &bitsResult, vehicle);
+        vehicleProbe.CallWith(&system, &bitsResult, vehicle);
         auto bit = [bits](int i) { return bits < 0 ? -1 : (bits >> i) & 1; };
         Log::Info("[vehdiag] %llu old: %.1f m/s, body %.1f, air %d skid %d traffic %d scene %d engine %d centered %d "
                   "on %d parked %d",
@@ -186,7 +193,7 @@ void WalkTimedMoves(NetworkGameSystem& system, float dt) {
                                          move.from.y + (move.to.y - move.from.y) * f,
                                          move.from.z + (move.to.z - move.from.z) * f);
         Engine::Quaternion orientation = BlendOrientation(move, f);
-        CallScriptMethodWith(&system, "TeleportVehicle", nullptr, *car, position, orientation);
+        teleportVehicle.CallWith(&system, nullptr, *car, position, orientation);
         it = f >= 1 ? system.vehicleMoves.erase(it) : std::next(it);
     }
 }
@@ -200,7 +207,7 @@ void ApplySteerWhenChanged(NetworkGameSystem& system, const Handle& car, Vehicle
     record.lastSteer = steer;
     record.steerSent = true;
     Handle vehicle = car;
-    CallScriptMethodWith(&system, "ApplyVehicleSteer", nullptr, vehicle, steer);
+    applyVehicleSteer.CallWith(&system, nullptr, vehicle, steer);
 }
 
 void PushPropsWhenDue(NetworkGameSystem& system, const Handle& car, VehicleSmoothingRecord& record,
@@ -214,7 +221,7 @@ void PushPropsWhenDue(NetworkGameSystem& system, const Handle& car, VehicleSmoot
     Handle vehicle = car;
     Engine::Vector4 push{velocity.X, velocity.Y, velocity.Z, 0};
     float radius = options.vehicle_props_radius;
-    CallScriptMethodWith(&system, "PushPropsAhead", nullptr, vehicle, push, radius);
+    pushPropsAhead.CallWith(&system, nullptr, vehicle, push, radius);
 }
 
 void UpdateRemoteVehicles(NetworkGameSystem& system, float dt) {

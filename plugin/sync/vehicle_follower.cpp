@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "plugin/core/base/game_runtime.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/sync/remote_vehicles.h"
@@ -14,6 +14,13 @@
 
 namespace Vantorel {
 namespace {
+
+// Called every frame: each found once, not by name at every call.
+constinit ScriptMethod vehicleSetup("VehicleSetup");
+constinit ScriptMethod vehicleFloor("VehicleFloor");
+constinit ScriptMethod teleportVehicle("TeleportVehicle");
+constinit ScriptMethod vehicleBodySpeed("VehicleBodySpeed");
+constinit ScriptMethod vehicleProbe("VehicleProbe");
 
 using Handle = Engine::Handle<Engine::IScriptable>;
 
@@ -49,7 +56,7 @@ void Setup(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car
     Engine::Vector4 setup{0, 0, 0, 0};
     Engine::ScriptArgument result = Engine::Arg(setup);
     Handle vehicle = car;
-    CallScriptMethodWith(&system, "VehicleSetup", &result, vehicle);
+    vehicleSetup.CallWith(&system, &result, vehicle);
     record.gears = setup.X >= 1 ? static_cast<int32_t>(setup.X) : 6;
     record.rpmMax = setup.Y;
     record.tireRadius = setup.Z > 0.1f ? setup.Z : Options().veh_wheel_radius;
@@ -93,7 +100,7 @@ bool FollowFloor(NetworkGameSystem& system, const Handle& car, VehicleSyncRecord
         Engine::ScriptArgument result = Engine::Arg(floor);
         Handle vehicle = car;
         Engine::Vector4 at{target.X, target.Y, target.Z, 1};
-        CallScriptMethodWith(&system, "VehicleFloor", &result, vehicle, at);
+        vehicleFloor.CallWith(&system, &result, vehicle, at);
         record.floorZ = floor;
         record.floorKnown = std::isfinite(floor) && floor > kNoFloor;
     }
@@ -197,7 +204,7 @@ Placement ChooseMode(VehicleSyncRecord& record, const RemoteVehicleState& state,
 void Teleport(NetworkGameSystem& system, const Handle& car, Engine::Vector4 target, Engine::Quaternion orientation) {
     Handle vehicle = car;
     Engine::Vector4 point{target.X, target.Y, target.Z, 1};
-    CallScriptMethodWith(&system, "TeleportVehicle", nullptr, vehicle, point, orientation);
+    teleportVehicle.CallWith(&system, nullptr, vehicle, point, orientation);
 }
 
 void HardSet(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car, VehicleSyncRecord& record,
@@ -284,12 +291,12 @@ void Report(NetworkGameSystem& system, Engine::EntityID entity, const Handle& ca
     Handle vehicle = car;
     if (summary) {
         Engine::ScriptArgument result = Engine::Arg(bodySpeed);
-        CallScriptMethodWith(&system, "VehicleBodySpeed", &result, vehicle);
+        vehicleBodySpeed.CallWith(&system, &result, vehicle);
     }
     if (options.veh_diag) {
         int32_t bits = -1;
         Engine::ScriptArgument result = Engine::Arg(bits);
-        CallScriptMethodWith(&system, "VehicleProbe", &result, vehicle);
+        vehicleProbe.CallWith(&system, &result, vehicle);
         auto bit = [bits](int i) { return bits < 0 ? -1 : (bits >> i) & 1; };
         Log::Info("[vehdiag] %llu v2: %.1f m/s, body %.1f, air %d skid %d traffic %d scene %d engine %d centered %d on "
                   "%d parked %d, lights %d",

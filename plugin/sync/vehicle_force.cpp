@@ -17,6 +17,7 @@
 #include "platform/win/modules.h"
 #include "plugin/core/base/class_lookup.h"
 #include "plugin/core/base/game_runtime.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/readable_memory.h"
@@ -27,6 +28,11 @@ namespace VehicleForce {
 namespace {
 
 using namespace Vantorel;
+
+// Called every frame: each found once, not by name at every call.
+constinit ScriptMethod hasTrafficSlot("HasTrafficSlot");
+constinit ScriptMethod enableTransformUpdates("EnableTransformUpdates");
+constinit ScriptMethod physicsWakeUp("PhysicsWakeUp");
 
 constexpr uint8_t kBodyOff = 1;
 constexpr uint8_t kSimpleOn = 2;
@@ -179,7 +185,7 @@ void SimpleMovement(Engine::IScriptable* car, bool on) {
 bool HasTrafficSlot(Engine::IScriptable* car) {
     bool slot = false;
     Engine::ScriptArgument result = Engine::Arg(slot);
-    return CallScriptMethodWith(car, "HasTrafficSlot", &result) && slot;
+    return hasTrafficSlot.CallWith(car, &result) && slot;
 }
 
 // A new forced car leaves its traffic lane and its own control.
@@ -193,7 +199,7 @@ bool TakeOver(Engine::IScriptable* car) {
 
 void EnableTransformUpdates(Engine::IScriptable* car) {
     bool on = true;
-    CallScriptMethodWith(car, "EnableTransformUpdates", nullptr, on);
+    enableTransformUpdates.CallWith(car, nullptr, on);
 }
 
 uint64_t IdOf(Engine::IScriptable* car) { return GetEntityIdOf(car).hash; }
@@ -218,7 +224,7 @@ bool Apply(const CarHandle& car, Engine::EntityID entity, Engine::Vector4 positi
             State().functions.physicsFlag(car.Get(), Engine::kVehiclePhysicsBodyFlag, keepBody);
         }
         EnableTransformUpdates(car.Get());
-        if (keepBody) CallScriptMethodWith(car.Get(), "PhysicsWakeUp", nullptr);
+        if (keepBody) physicsWakeUp.CallWith(car.Get(), nullptr);
         forced[id] = wanted;
         Log::Info("[vehicleforce] %llu observed: body %s, simple movement %s", static_cast<unsigned long long>(id),
                   keepBody ? "kept" : "off", simple ? "on" : "off");
@@ -264,7 +270,7 @@ void HandBack(const CarHandle& car) {
     if (flags & kSimpleOn) SimpleMovement(car.Get(), false);
     State().functions.controlSwitch(car.Get(), true);
     EnableTransformUpdates(car.Get());
-    CallScriptMethodWith(car.Get(), "PhysicsWakeUp", nullptr);
+    physicsWakeUp.CallWith(car.Get(), nullptr);
     Log::Info("[vehicleforce] %llu handed back to its physics", static_cast<unsigned long long>(id));
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "plugin/core/base/game_runtime.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/sync/remote_wheels.h"
@@ -11,6 +11,12 @@
 
 namespace Vantorel {
 namespace {
+
+// Called every frame: each found once, not by name at every call.
+constinit ScriptMethod applyVehicleWheels("ApplyVehicleWheels");
+constinit ScriptMethod applyVehicleBoard("ApplyVehicleBoard");
+constinit ScriptMethod applyVehicleLights("ApplyVehicleLights");
+constinit ScriptMethod applyVehicleEngine("ApplyVehicleEngine");
 
 using Handle = Engine::Handle<Engine::IScriptable>;
 
@@ -40,7 +46,7 @@ void ScriptWheels(NetworkGameSystem& system, const Handle& car, VehicleSyncRecor
     }
     record.lastWheelDegrees = degrees;
     Handle vehicle = car;
-    if (CallScriptMethodWith(&system, "ApplyVehicleWheels", nullptr, vehicle, degrees)) return;
+    if (applyVehicleWheels.CallWith(&system, nullptr, vehicle, degrees)) return;
     if (!scriptWheelsOff.exchange(true)) {
         Log::Warning("[wheels] the scripts have no ApplyVehicleWheels(entity, degrees), the script input stays off");
     }
@@ -58,7 +64,7 @@ void Board(NetworkGameSystem& system, const Handle& car, VehicleSyncRecord& reco
     Engine::ScriptArgument result = Engine::Arg(before);
     Handle vehicle = car;
     float rpmMax = record.rpmMax;
-    CallScriptMethodWith(&system, "ApplyVehicleBoard", &result, vehicle, forward, rpm, gear, rpmMax);
+    applyVehicleBoard.CallWith(&system, &result, vehicle, forward, rpm, gear, rpmMax);
     if (record.lastRpm >= 0 && before >= 0 && std::fabs(before - record.lastRpm) > 1) ++record.boardOverwritten;
     ++record.boardWrites;
     record.lastRpm = rpm;
@@ -75,7 +81,7 @@ void Lights(NetworkGameSystem& system, const Handle& car, VehicleSyncRecord& rec
     if (bits == record.lights) return;
     record.lights = bits;
     Handle vehicle = car;
-    CallScriptMethodWith(&system, "ApplyVehicleLights", nullptr, vehicle, brake, reverse);
+    applyVehicleLights.CallWith(&system, nullptr, vehicle, brake, reverse);
 }
 
 void SwitchEngine(NetworkGameSystem& system, const Handle& car, VehicleSyncRecord& record, float rpm, float dt) {
@@ -85,7 +91,7 @@ void SwitchEngine(NetworkGameSystem& system, const Handle& car, VehicleSyncRecor
     bool on = rpm > 1;
     record.engineOn = on ? 1 : 0;
     Handle vehicle = car;
-    CallScriptMethodWith(&system, "ApplyVehicleEngine", nullptr, vehicle, on);
+    applyVehicleEngine.CallWith(&system, nullptr, vehicle, on);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "plugin/core/base/class_lookup.h"
 #include "plugin/core/base/game_runtime.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/core/dispatch/server_text.h"
@@ -12,6 +13,12 @@
 #include "plugin/sync/world_vehicles.h"
 
 namespace Vantorel {
+namespace {
+
+// Called every frame: each found once, not by name at every call.
+constinit ScriptMethod getEntity("GetEntity");
+
+}  // namespace
 
 Engine::Handle<Engine::IScriptable> NetworkGameSystem::DynamicEntitySystem() {
     Engine::ScriptGameInstance game{Engine::CurrentGameInstance()};
@@ -38,7 +45,7 @@ std::optional<Engine::Handle<Engine::IScriptable>> NetworkGameSystem::GetEntityB
     }
     Engine::Handle<Engine::IScriptable> entity;
     Engine::ScriptArgument entityResult = Engine::Arg(entity);
-    CallScriptMethodWith(entitySystem.Get(), "GetEntity", &entityResult, id);
+    getEntity.CallWith(entitySystem.Get(), &entityResult, id);
     if (entity) return entity;
     if (!quiet) Log::Warning("Failed to get the entity (%llu) by id", static_cast<unsigned long long>(id.hash));
     return std::nullopt;

@@ -1,0 +1,46 @@
+#pragma once
+// A script method that the plug-in calls every frame: its name hashed once, and the function
+// found for the class of the last receiver kept until any function table of the type system
+// changes, instead of a lookup by name at every call. A call fails as a call by name does (no
+// such function, other arguments, a receiver of another class): nothing runs, the result is
+// left alone and the answer is false. Any thread.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "platform/engine/class_type.h"
+#include "platform/engine/function.h"
+#include "platform/engine/script_arguments.h"
+
+namespace Vantorel {
+
+class ScriptMethod {
+public:
+    explicit constexpr ScriptMethod(const char* name) : name_(name) {}
+    ScriptMethod(const ScriptMethod&) = delete;
+    ScriptMethod& operator=(const ScriptMethod&) = delete;
+
+    bool Call(Engine::IScriptable* object, const Engine::ScriptArgument* result,
+              std::span<const Engine::ScriptArgument> arguments);
+
+    // The same with C++ values of engine value types as the arguments, in order.
+    template <class... Values>
+    bool CallWith(Engine::IScriptable* object, const Engine::ScriptArgument* result, Values&... values) {
+        std::array<Engine::ScriptArgument, sizeof...(Values)> arguments{Engine::Arg(values)...};
+        return Call(object, result, arguments);
+    }
+
+private:
+    Engine::Function* FunctionFor(const Engine::Class* type);
+
+    const Engine::CName name_;
+    // The kept function, its class and the table change count it was found at. A writer makes
+    // the sequence odd while it writes; a reader that sees it odd or changed looks up instead.
+    std::atomic<uint32_t> sequence_{0};
+    std::atomic<const Engine::Class*> type_{nullptr};
+    std::atomic<Engine::Function*> function_{nullptr};
+    std::atomic<uint64_t> foundAt_{UINT64_MAX};
+};
+
+}  // namespace Vantorel
