@@ -141,7 +141,9 @@ const WheelsCheck& BuildCheck() {
 bool IsWheeledVehicle(Engine::IScriptable* object) {
     static std::atomic<Engine::Class*> type{nullptr};
     Engine::Class* wanted = LookUpClassOnce(type, "vehicleWheeledBaseObject");
-    return object && wanted && object->GetType() && object->GetType()->IsA(wanted);
+    if (!object || !wanted) return false;
+    Engine::Class* own = object->GetType();
+    return own && own->IsA(wanted);
 }
 
 bool IsAttachedWheeled(Engine::IScriptable* car) {
@@ -174,16 +176,24 @@ struct WheelsFrame {
     bool steerWrite = false;
 };
 
-float RadiusOf(const uint8_t* physics, uint32_t wheel, float given, bool fromEngine) {
-    auto usable = [](float r) { return std::isfinite(r) && r >= 0.1f && r <= 1.5f; };
-    if (fromEngine) {
-        uint32_t count = 0;
-        std::memcpy(&count, physics + kRadiusCountAt, sizeof count);
-        float own = 0;
-        std::memcpy(&own, physics + kRadiusAt + kRadiusStride * wheel, sizeof own);
-        if (wheel < std::min(count, kMaxWheels) && usable(own)) return own;
-    }
-    return usable(given) ? given : kDefaultRadius;
+bool UsableRadius(float radius) { return std::isfinite(radius) && radius >= 0.1f && radius <= 1.5f; }
+
+// The engine's own radius of the wheel, else `fallback` (the given radius or the default).
+float RadiusOf(const uint8_t* physics, uint32_t wheel, float fallback, bool fromEngine) {
+    if (!fromEngine) return fallback;
+    uint32_t count = 0;
+    std::memcpy(&count, physics + kRadiusCountAt, sizeof count);
+    float own = 0;
+    std::memcpy(&own, physics + kRadiusAt + kRadiusStride * wheel, sizeof own);
+    return wheel < std::min(count, kMaxWheels) && UsableRadius(own) ? own : fallback;
+}
+
+// A field is written only where the engine's memory (as read this frame) holds another value,
+// bit for bit: what the game sees after the frame is the same, and an unchanged input costs no
+// write.
+void WriteWhereChanged(const uint8_t* held, uint8_t* at, const float* value, Engine::GuardedField* writes,
+                       size_t& count) {
+    if (std::memcmp(held, value, sizeof *value) != 0) writes[count++] = {at, value, sizeof *value};
 }
 
 // The car's fields this code reads, attach state to wheel-physics pointer, lie close: one read
@@ -230,8 +240,9 @@ int32_t WriteWheels(Engine::IScriptable* car, const WheelsFrame& frame, WheelsEn
     float spins[kMaxWheels];
     Engine::GuardedField writes[2 * kMaxWheels + 1];
     size_t count = 0;
+    float fallback = UsableRadius(frame.radius) ? frame.radius : kDefaultRadius;
     for (uint32_t i = 0; i < status.wheels; ++i) {
-        float radius = RadiusOf(physics, i, frame.radius, check.radiusFromEngine);
+        float radius = RadiusOf(physics, i, fallback, check.radiusFromEngine);
         spins[i] = frame.groundSpeed / radius;
         if (i == 0) status.radius = radius;
         if (!frame.write || !status.active || !std::isfinite(spins[i])) continue;
@@ -239,14 +250,17 @@ int32_t WriteWheels(Engine::IScriptable* car, const WheelsFrame& frame, WheelsEn
             status.spinWritten = spins[0];
             status.angleWritten = frame.degrees;
         }
-        writes[count++] = {physicsAt + kSpinAt + kWheelStride * i, &spins[i], sizeof spins[i]};
-        writes[count++] = {physicsAt + kAngleAt + kWheelStride * i, &frame.degrees, sizeof frame.degrees};
+        size_t spinAt = kSpinAt + kWheelStride * i, angleAt = kAngleAt + kWheelStride * i;
+        WriteWhereChanged(physics + spinAt, physicsAt + spinAt, &spins[i], writes, count);
+        WriteWhereChanged(physics + angleAt, physicsAt + angleAt, &frame.degrees, writes, count);
     }
+    size_t steerField = count;
     if (frame.steerWrite) {
-        writes[count++] = {reinterpret_cast<uint8_t*>(car) + kSteeringInputAt, &frame.steer, sizeof frame.steer};
+        WriteWhereChanged(fields.bytes + (kSteeringInputAt - CarFields::kFrom),
+                          reinterpret_cast<uint8_t*>(car) + kSteeringInputAt, &frame.steer, writes, count);
     }
     if (!Engine::GuardedWriteFields(std::span(writes, count))) return kMemoryFault;
-    if (frame.steerWrite) entry.steered = true;
+    if (count > steerField) entry.steered = true;
     return kHandled;
 }
 
@@ -281,7 +295,9 @@ WheelsFrame FrameOf(float wheelAngle, float groundSpeed, float steer, float radi
     WheelsFrame frame;
     frame.write = (options.veh_wheels & 1) && std::isfinite(groundSpeed);
     frame.steerWrite = frame.write && options.veh_wheels_steer && Check().steerAllowed;
-    float degrees = std::fmod(wheelAngle * 57.29578f, 360.0f);
+    // The follower's angle lies in [0, 2 pi) already: the remainder is needed only outside.
+    float degrees = wheelAngle * 57.29578f;
+    if (!(degrees >= 0 && degrees < 360)) degrees = std::fmod(degrees, 360.0f);
     if (degrees < 0) degrees += 360;
     frame.degrees = std::isfinite(degrees) ? degrees : 0;
     frame.steer = std::isfinite(steer) ? std::clamp(steer, -1.0f, 1.0f) : 0;

@@ -182,6 +182,37 @@ TEST_F(RemoteWheelsTest, WheelMemoryThatCannotBeWrittenGivesAFaultAndNoCrash) {
     munmap(page, 4096);
 }
 
+// An input that the wheels hold already is not written again (a read-only page shows it: a write
+// would fault), and one that the engine changed meanwhile is set again.
+TEST_F(RemoteWheelsTest, OnlyWhatTheWheelsDoNotHoldAlreadyIsWritten) {
+    auto car = Car();
+    void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    auto* wheels = new (page) Engine::WheelPhysics(car.Get(), Engine::WheelPhysics::Kind::Car, 4, 0.35f);
+    Engine::WheelPhysics* own = car->wheelPhysics;
+    car->wheelPhysics = wheels;
+    Write(car);
+    ASSERT_NEAR(wheels->Angle(0), 90, 1e-3);
+    ASSERT_EQ(mprotect(page, 4096, PROT_READ), 0);
+    Write(car);
+    Write(car);
+    EXPECT_EQ(Count("[wheels] 7000: refused, memory fault while reading"), 0) << "the same inputs: nothing written";
+    Write(car, 8);
+    EXPECT_EQ(Count("[wheels] 7000: refused, memory fault while reading"), 1) << "another speed is written";
+
+    ASSERT_EQ(mprotect(page, 4096, PROT_READ | PROT_WRITE), 0);
+    Write(car);
+    wheels->SetAngle(2, 10);
+    wheels->SetSpin(3, 1);
+    car->steeringInput = 0;
+    Write(car);
+    EXPECT_NEAR(wheels->Angle(2), 90, 1e-3);
+    EXPECT_NEAR(wheels->Spin(3), 7 / 0.35f, 1e-4);
+    EXPECT_EQ(car->steeringInput, 0.5f);
+    car->wheelPhysics = own;
+    munmap(page, 4096);
+}
+
 TEST_F(RemoteWheelsTest, AReleasedCarStraightensItsSteeringOnlyWhereItWasSteered) {
     auto steered = Car(2000);
     auto untouched = Car(2001);
