@@ -149,11 +149,19 @@ bool Sample(const RemoteVehicleState& state, double now, VehicleSample& sample) 
         return true;
     }
     // The history is oldest first (Insert keeps only newer snapshots): the first one at or after t
-    // is found by halving, not by walking up to 32 snapshots of every car each frame.
-    auto after = std::lower_bound(h.begin() + 1, h.end(), t,
-                                  [](const VehicleSnapshot& s, double time) { return s.time < time; });
-    if (after != h.end()) {
-        sample = Between(*(after - 1), *after, t);
+    // is found by halving, not by walking up to 32 snapshots of every car each frame; by index,
+    // as a deque's iterators take many steps to move.
+    size_t low = 1, high = h.size();
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (h[middle].time < t) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low < h.size()) {
+        sample = Between(h[low - 1], h[low], t);
         return true;
     }
     sample = PastNewest(state, t);

@@ -57,6 +57,21 @@ TEST(VehicleSampleTest, WideGapsInterpolateLinearlyNarrowOnesAlongTheVelocities)
     EXPECT_NEAR(narrow.vx, 20, 1e-4);
 }
 
+// In a full history every time falls between its own two neighbours: the nearer one's controls
+// (here its index) tell which pair was taken.
+TEST(VehicleSampleTest, EveryTimeOfAFullHistoryLiesBetweenItsNeighbours) {
+    RemoteVehicleState state = History({});
+    for (int k = 0; k < 32; ++k) {
+        state.history.push_back(Car(0.05 * k, k));
+        state.history.back().steer = static_cast<float>(k);
+    }
+    for (int k = 0; k < 31; ++k) {
+        EXPECT_EQ(SampleAt(state, 0.05 * k + 0.01).controls.steer, k) << "just after " << k;
+        EXPECT_EQ(SampleAt(state, 0.05 * k + 0.04).controls.steer, k + 1) << "just before " << k + 1;
+        EXPECT_NEAR(SampleAt(state, 0.05 * (k + 1)).x, k + 1, 1e-3) << "at " << k + 1;
+    }
+}
+
 TEST(VehicleSampleTest, ControlsComeFromTheNearerSnapshot) {
     VehicleSnapshot a = Car(0, 0), b = Car(0.1, 1);
     a.brake = 1;
