@@ -20,8 +20,18 @@ function road(folder, environment = {}) {
     timeout: 300000,
     env: { ...process.env, VANTOREL_RUN_SECONDS: '5', VANTOREL_WATCH_MS: '100', ...environment },
   });
-  const output = (ran.stdout || '') + (ran.stderr || '');
+  let output = (ran.stdout || '') + (ran.stderr || '');
+  // The run's folder goes when the tests end: a failed road shows its logs' last lines.
+  if (ran.status !== 0) output += logTails(join(folder, 'logs'));
   return { code: ran.status, output };
+}
+
+function logTails(logs, lines = 40) {
+  if (!existsSync(logs)) return '';
+  return readdirSync(logs).filter((name) => name.endsWith('.log')).map((name) => {
+    const text = readFileSync(join(logs, name), 'utf8').trimEnd().split('\n').slice(-lines).join('\n');
+    return `\n--- ${name} (last ${lines} lines)\n${text}`;
+  }).join('\n');
 }
 
 const read = (folder, ...parts) => readFileSync(join(folder, ...parts), 'utf8');
