@@ -56,6 +56,14 @@ endfunction()
 # for each of its tests.
 # SERIAL runs each of its suites with no other test beside it: for sessions of separate processes
 # whose checks follow the frames' real timing. TIMEOUT is a test's; a suite has its tests' sum.
+# Test and benchmark code is compiled far more often than it finds a fault of its own: in a Debug
+# tree it builds unoptimised and without the undefined-behaviour checks (together about half its
+# compile time), under the address checks still. The code under test keeps the tree's optimisation
+# and every check.
+function(vantorel_light_debug name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0 -fno-sanitize=undefined>)
+endfunction()
+
 function(vantorel_test name)
   cmake_parse_arguments(A "DISPLAY;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -67,9 +75,7 @@ function(vantorel_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   vantorel_warnings(${name})
-  # Test code is compiled, not run, most of the time: unoptimised it builds a third faster, while the
-  # code under test keeps the tree's optimisation.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  vantorel_light_debug(${name})
   # A test program starts once per suite. A position-independent sanitizer program spends a third
   # of its start on a million relative relocations; a fixed-address one has none.
   target_link_options(${name} PRIVATE -no-pie)
@@ -109,6 +115,7 @@ function(vantorel_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
   vantorel_warnings(${name})
+  vantorel_light_debug(${name})
 endfunction()
 
 # vantorel_fuzz(NAME SOURCES ... [LIBS ...]): libFuzzer target, only in the clang configuration.
