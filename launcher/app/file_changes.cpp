@@ -36,7 +36,7 @@ Status remove_folder_tree(std::string_view folder) {
 }
 
 Status copy_bytes(const OpenFile& source, const OpenFile& target) {
-    std::string block(kCopyBlockBytes, '\0');
+    std::string block = source.read_buffer(kCopyBlockBytes);
     std::uint32_t got = 0;
     while (Win::ReadFile(source.get(), block.data(), std::uint32_t(block.size()), &got)) {
         if (got == 0) {

@@ -64,7 +64,7 @@ Status read_file_in_blocks(std::string_view path, std::size_t block_size,
     if (!file.valid()) {
         return last_system_error();
     }
-    std::string block(block_size, '\0');
+    std::string block = file.read_buffer(block_size);
     std::uint32_t got = 0;
     while (Win::ReadFile(file.get(), block.data(), std::uint32_t(block.size()), &got)) {
         if (got == 0) {

@@ -2,8 +2,10 @@
 // A file handle of the launcher's own file calls, closed on every way out.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "platform/win/file_information.h"
 #include "platform/win/files.h"
 
 namespace util {
@@ -35,6 +37,17 @@ public:
             bytes.remove_prefix(written);
         }
         return true;
+    }
+
+    // A buffer for reading the file through: `most` bytes, or one more than the file holds, so
+    // that a small file, the usual one, neither costs nor clears a large block.
+    std::string read_buffer(std::size_t most) const {
+        Win::BY_HANDLE_FILE_INFORMATION information;
+        if (Win::GetFileInformationByHandle(handle_, &information)) {
+            std::uint64_t size = (std::uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+            most = std::size_t(std::min<std::uint64_t>(most, size + 1));
+        }
+        return std::string(most, '\0');
     }
 
 private:
