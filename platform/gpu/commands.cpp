@@ -92,8 +92,16 @@ void RunClear(const ClearCommand& c) {
     Color color{c.color[0], c.color[1], c.color[2], c.color[3]};
     uint8_t texel[8];
     StoreTexel(texel, c.view, color);
+    // One texel, then the filled part copied onto the rest, doubling: a frame's clear is a few
+    // dozen copies instead of one per texel.
     uint32_t size = c.target->TexelSize();
-    for (size_t at = 0; at + size <= c.target->Size(); at += size) std::memcpy(c.target->Bytes() + at, texel, size);
+    size_t total = c.target->Size() / size * size;
+    if (total == 0) return;
+    uint8_t* bytes = c.target->Bytes();
+    std::memcpy(bytes, texel, size);
+    for (size_t filled = size; filled < total; filled += std::min(filled, total - filled)) {
+        std::memcpy(bytes + filled, bytes, std::min(filled, total - filled));
+    }
 }
 
 void RunDraw(const DrawCommand& c) {
