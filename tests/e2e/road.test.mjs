@@ -72,8 +72,10 @@ function assertFolderRestored(folder) {
 }
 
 // The remote players' copies in the game's world dump (one line a frame, stamped with the wall
-// clock): the most attached at once, and for each copy when it was first and last seen and how
-// far it walked once placed (from 1 s after its first sighting; the placement before is a jump).
+// clock): the most attached at once, and for each copy when it was placed and last seen and how
+// far it walked from 1 s after its placement. The placement is the copy's first jump of over a
+// metre before it has moved that far; it usually comes a frame or two after the copy appears,
+// later on a starved machine, and a copy placed without a jump counts from its first sighting.
 function worldCopies(folder) {
   const frames = read(folder, 'logs', 'world.jsonl').split('\n').filter((line) => line.trim() !== '')
     .map((line) => JSON.parse(line));
@@ -86,10 +88,16 @@ function worldCopies(folder) {
     for (const copy of seen) {
       const known = copies.get(copy.id);
       if (!known) {
-        copies.set(copy.id, { first: frame.wall, last: frame.wall, at: copy, walked: 0 });
+        copies.set(copy.id, { placed: frame.wall, last: frame.wall, at: copy, walked: 0, moved: 0 });
         continue;
       }
-      if (frame.wall >= known.first + 1) known.walked += Math.hypot(copy.x - known.at.x, copy.y - known.at.y);
+      const step = Math.hypot(copy.x - known.at.x, copy.y - known.at.y);
+      if (known.moved < 1 && step > 1) {
+        known.placed = frame.wall;
+      } else if (frame.wall >= known.placed + 1) {
+        known.walked += step;
+      }
+      known.moved += step;
       known.last = frame.wall;
       known.at = copy;
     }
@@ -114,7 +122,7 @@ function assertCopiesWalkAndLeave(folder, messages) {
   const removedAfter = removed[0].goneAt - destroyed[0].wall;
   assert.ok(removedAfter >= 0 && removedAfter <= 1, `removed ${removedAfter.toFixed(2)} s after the server said so`);
   for (const copy of copies) {
-    const seconds = copy.last - copy.first - 1;
+    const seconds = copy.last - copy.placed - 1;
     assert.ok(seconds > 1, `copy ${copy.at.id} was in the world ${seconds.toFixed(2)} s after its placement`);
     const speed = copy.walked / seconds;
     assert.ok(speed >= 1 && speed <= 3, `copy ${copy.at.id} walked ${copy.walked.toFixed(1)} m in ${seconds.toFixed(1)} s`);
