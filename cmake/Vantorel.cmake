@@ -49,13 +49,6 @@ function(vantorel_program name)
   vantorel_warnings(${name})
 endfunction()
 
-# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [DISPLAY] [SERIAL] [TIMEOUT seconds])
-# One GoogleTest program; ctest runs each of its test suites as one test carrying the label, so
-# `ctest -L label` runs them and `ctest -R Suite` runs one suite.
-# DISPLAY runs the program on a virtual X display of its own (tests/support/with_display), once
-# for each of its tests.
-# SERIAL runs each of its suites with no other test beside it: for sessions of separate processes
-# whose checks follow the frames' real timing. TIMEOUT is a test's; a suite has its tests' sum.
 # Test and benchmark code is compiled far more often than it finds a fault of its own: in a Debug
 # tree it builds unoptimised and without the undefined-behaviour checks (together about half its
 # compile time), under the address checks still. The code under test keeps the tree's optimisation
@@ -64,6 +57,13 @@ function(vantorel_light_debug name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0 -fno-sanitize=undefined>)
 endfunction()
 
+# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [DISPLAY] [SERIAL] [TIMEOUT seconds])
+# One GoogleTest program; ctest runs each of its test suites as one test carrying the label, so
+# `ctest -L label` runs them and `ctest -R Suite` runs one suite.
+# DISPLAY runs the program on a virtual X display of its own (tests/support/with_display), once
+# for each of its tests.
+# SERIAL runs each of its suites with no other test beside it: for sessions of separate processes
+# whose checks follow the frames' real timing. TIMEOUT is a test's; a suite has its tests' sum.
 function(vantorel_test name)
   cmake_parse_arguments(A "DISPLAY;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
