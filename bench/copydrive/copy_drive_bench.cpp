@@ -96,7 +96,7 @@ void BM_CopyControllerMoveStep(benchmark::State& state) {
     Vantorel::Bench::MachineCalls after;
     if (!(translation[1] > 0)) state.SkipWithError("the copy did not step toward its target");
     state.counters["machine_calls"] = benchmark::Counter(
-        static_cast<double>(after.queries + after.copies - before.queries - before.copies), benchmark::Counter::kAvgIterations);
+        static_cast<double>(after.queries - before.queries), benchmark::Counter::kAvgIterations);
     state.counters["machine_ns"] = benchmark::Counter(
         static_cast<double>(after.systemNanoseconds - before.systemNanoseconds), benchmark::Counter::kAvgIterations);
     state.counters["game_bodies"] = benchmark::Counter(static_cast<double>(after.scriptBodies - before.scriptBodies),
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     PrintAgainstBudget("layer feed of one copy", reporter.feedNs, kBudgetNs);
     PrintAgainstBudget("controller move step", reporter.moveNs, kStepBudgetNs);
     if (reporter.moveNs > 0) {
-        std::printf("  of it %.1f memory queries and fault-tolerant copies of the stand-in, timed in them, %.0f ns\n",
+        std::printf("  of it %.1f memory queries of the stand-in, timed in them, %.0f ns\n",
                     reporter.moveCalls, reporter.moveMachineNs);
         std::printf("  and %.1f bodies of game functions it called, timed in them, %.0f ns\n", reporter.moveBodies,
                     reporter.moveGameNs);

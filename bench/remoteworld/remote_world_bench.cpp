@@ -5,14 +5,14 @@
 //    walking and 20 remote cars driving round the local player, the 50 nearest spawned (the cars
 //    among them), the stand-in game's scripts installed. Budget: 70 microseconds a frame on one
 //    core (1 % of a 144 fps frame), checked on the frame without this machine's system calls
-//    behind the readability checks and guarded reads (memory queries and fault-tolerant copies:
-//    cheap calls on the game's platform, system calls here, timed in them); printed with the
-//    whole frame, the calls' share and the stand-in scripts' share.
+//    behind the readability checks (memory queries: cheap calls on the game's platform, system
+//    calls here, timed in them); printed with the whole frame, the calls' share and the stand-in
+//    scripts' share.
 //    The same frame with the cars followed by the second scheme (vehicles=v2), and for both
 //    schemes the cars' own work (their entries and the remote vehicles' step) per followed car.
-//    Budget: 2 microseconds a car (40 for the 20). The cars' memory queries and fault-tolerant
-//    copies are this machine's system calls: the stand-ins time each one, and the cars' own work
-//    is their time without those calls; the median over the frames is the figure checked.
+//    Budget: 2 microseconds a car (40 for the 20). The cars' memory queries are this machine's
+//    system calls: the stand-in times each one, and the cars' own work is their time without those
+//    calls and the game's function bodies; the median over the frames is the figure checked.
 // 2. Interpolation of a 20 Hz feed with 5 % loss and 0 to 40 ms jitter, at 60 and 144 fps, in both
 //    profiles: the render delay, the error against the true path, and the largest step between
 //    frames against the true path's largest step (target ratio at most 1.5). The wished delay
@@ -103,11 +103,10 @@ struct Street {
     NetworkGameSystem* system = nullptr;
     uint32_t serverMs = 1000;
     int64_t frame = 0;
-    // The cars' own work since the counters were last cleared: its time, the memory queries and
-    // fault-tolerant copies of this machine inside it with their time, and the game's function
-    // bodies it called with theirs.
+    // The cars' own work since the counters were last cleared: its time, the memory queries of
+    // this machine inside it with their time, and the game's function bodies it called with theirs.
     double carSeconds = 0, machineSeconds = 0, scriptSeconds = 0;
-    uint64_t carQueries = 0, carCopies = 0, carScriptBodies = 0;
+    uint64_t carQueries = 0, carScriptBodies = 0;
 };
 
 Street& TheStreet() {
@@ -158,7 +157,6 @@ public:
         s_.carSeconds += std::chrono::duration<double>(Clock::now() - start_).count();
         MachineCalls now;
         s_.carQueries += now.queries - calls_.queries;
-        s_.carCopies += now.copies - calls_.copies;
         s_.machineSeconds += static_cast<double>(now.systemNanoseconds - calls_.systemNanoseconds) * 1e-9;
         s_.carScriptBodies += now.scriptBodies - calls_.scriptBodies;
         s_.scriptSeconds += static_cast<double>(now.scriptNanoseconds - calls_.scriptNanoseconds) * 1e-9;
@@ -216,7 +214,7 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
     uint64_t machineCalls = 0, machineNanoseconds = 0;
     s.carSeconds = s.machineSeconds = s.scriptSeconds = 0;
-    s.carQueries = s.carCopies = s.carScriptBodies = 0;
+    s.carQueries = s.carScriptBodies = 0;
     std::vector<double> ownPerCar;
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
@@ -226,7 +224,7 @@ void MeasureFrames(benchmark::State& state, const char* options) {
         SyncSteps(s);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         MachineCalls after;
-        machineCalls += after.queries + after.copies - before.queries - before.copies;
+        machineCalls += after.queries - before.queries;
         machineNanoseconds += after.systemNanoseconds - before.systemNanoseconds;
         double own = s.carSeconds - s.machineSeconds - s.scriptSeconds - ownBefore;
         ownPerCar.push_back(own * 1e6 / static_cast<double>(followed));
@@ -243,7 +241,6 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     double carFrames = frames * static_cast<double>(followed);
     state.counters["us_per_car"] = s.carSeconds * 1e6 / carFrames;
     state.counters["queries_per_car"] = static_cast<double>(s.carQueries) / carFrames;
-    state.counters["guarded_per_car"] = static_cast<double>(s.carCopies) / carFrames;
     state.counters["machine_us_per_car"] = s.machineSeconds * 1e6 / carFrames;
     state.counters["game_bodies_per_car"] = static_cast<double>(s.carScriptBodies) / carFrames;
     state.counters["game_us_per_car"] = s.scriptSeconds * 1e6 / carFrames;
@@ -265,7 +262,7 @@ void BM_OneStandInScriptCall(benchmark::State& state) {
 }
 BENCHMARK(BM_OneStandInScriptCall)->Unit(benchmark::kNanosecond);
 
-// One fault-tolerant copy of this machine as the wheel writes make it, into a live car's memory.
+// One fault-tolerant copy as the wheel writes make it.
 void BM_OneGuardedCopy(benchmark::State& state) {
     float spin = 0;
     float written = 1;
@@ -414,7 +411,6 @@ public:
                 scheme.frameUs = run.GetAdjustedRealTime();
                 scheme.carUs = perCar->second;
                 scheme.carQueries = run.counters.at("queries_per_car");
-                scheme.carCopies = run.counters.at("guarded_per_car");
                 scheme.machineUs = run.counters.at("machine_us_per_car");
                 scheme.gameBodies = run.counters.at("game_bodies_per_car");
                 scheme.gameUs = run.counters.at("game_us_per_car");
@@ -431,14 +427,14 @@ public:
         }
     }
     struct Scheme {
-        double frameUs = 0, carUs = 0, carQueries = 0, carCopies = 0, machineUs = 0, gameBodies = 0, gameUs = 0, ownUs = 0;
+        double frameUs = 0, carUs = 0, carQueries = 0, machineUs = 0, gameBodies = 0, gameUs = 0, ownUs = 0;
     };
     double frameUs = 0, calls = 0, callNs = 0, machineCalls = 0, machineUs = 0;
     Scheme older, v2;
 };
 
 // Per followed car: the cars' work, the part of it that is this machine's system calls (memory
-// queries and fault-tolerant copies, which cost next to nothing on the game's platform), the part
+// queries, which cost next to nothing on the game's platform), the part
 // that is the bodies of the game's functions the cars call (the game's work there), and the rest.
 void PrintCars(const BudgetReporter& r) {
     std::printf("\nthe %d cars followed, with the %d players (the remote-world frame above is the older scheme's)\n",
@@ -447,11 +443,11 @@ void PrintCars(const BudgetReporter& r) {
                                                                              {"vehicles=v2", &r.v2}};
     for (const auto& [name, scheme] : schemes) {
         if (scheme->frameUs <= 0) continue;
-        std::printf("  %-13s whole frame %.1f us; a car %.2f us (%.1f us for the %d), of it %.1f memory queries and "
-                    "%.1f guarded copies, timed in them, %.2f us, and %.1f game function bodies, timed in them, "
-                    "%.2f us; its own work %.2f us a car, median of the frames (%s the %.0f us budget)\n",
+        std::printf("  %-13s whole frame %.1f us; a car %.2f us (%.1f us for the %d), of it %.1f memory queries, "
+                    "timed in them, %.2f us, and %.1f game function bodies, timed in them, %.2f us; its own work "
+                    "%.2f us a car, median of the frames (%s the %.0f us budget)\n",
                     name, scheme->frameUs, scheme->carUs, scheme->carUs * kCars, kCars, scheme->carQueries,
-                    scheme->carCopies, scheme->machineUs, scheme->gameBodies, scheme->gameUs, scheme->ownUs,
+                    scheme->machineUs, scheme->gameBodies, scheme->gameUs, scheme->ownUs,
                     scheme->ownUs <= kCarBudgetUs ? "within" : "OVER", kCarBudgetUs);
     }
 }
@@ -468,7 +464,7 @@ int main(int argc, char** argv) {
         // one cheap call, here a system call of a paravirtualised guest. All else counts.
         double checkedUs = reporter.frameUs - reporter.machineUs;
         std::printf("\nsync steps of a frame: %.1f us\n"
-                    "  %.0f memory queries and guarded copies of this machine a frame, timed in them: %.1f us (%.0f %%)\n"
+                    "  %.0f memory queries of this machine a frame, timed in them: %.1f us (%.0f %%)\n"
                     "  checked figure (the frame without them): %.1f us, %.2f of the %.0f us budget (%s)\n"
                     "  of it %.0f stand-in script calls a frame: about %.1f us (%.0f %%)\n",
                     reporter.frameUs, reporter.machineCalls, reporter.machineUs,

@@ -1,70 +1,89 @@
 #include "platform/engine/guarded_copy.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
 
-#include <atomic>
-#include <chrono>
+#include <cstdint>
 
 namespace Engine {
 namespace {
 
-std::atomic<uint64_t> copiesMade{0};
-std::atomic<uint64_t> copyNanoseconds{0};
+// The copying thread's way out of a copy that faults; set only while one runs. Initial-exec:
+// the fault handler must reach it without the lazy allocation of a module's thread storage.
+[[gnu::tls_model("initial-exec")]] thread_local sigjmp_buf* escape = nullptr;
 
-// The kernel copies for us and answers a fault with an error where a plain copy would crash. It
-// takes the ranges in order and stops at the first one it cannot copy.
-bool Copy(const iovec* mine, const iovec* theirs, size_t count, size_t length, bool write) {
-    auto start = std::chrono::steady_clock::now();
-    auto ranges = static_cast<unsigned long>(count);
-    ssize_t copied = write ? process_vm_writev(getpid(), mine, ranges, theirs, ranges, 0)
-                           : process_vm_readv(getpid(), mine, ranges, theirs, ranges, 0);
-    auto took = std::chrono::steady_clock::now() - start;
-    copiesMade.fetch_add(1, std::memory_order_relaxed);
-    copyNanoseconds.fetch_add(static_cast<uint64_t>(std::chrono::nanoseconds(took).count()), std::memory_order_relaxed);
-    return copied == static_cast<ssize_t>(length);
+struct sigaction previousSegv, previousBus;
+
+void OnFault(int signal, siginfo_t* info, void* context) {
+    if (sigjmp_buf* out = escape) {
+        escape = nullptr;
+        // The jump bypasses the handler's return, which would have unblocked the fault signals.
+        sigset_t faults;
+        sigemptyset(&faults);
+        sigaddset(&faults, SIGSEGV);
+        sigaddset(&faults, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+        siglongjmp(*out, 1);
+    }
+    // Not a guarded copy's: whoever handled faults before us (a sanitizer, the default) does.
+    struct sigaction& previous = signal == SIGBUS ? previousBus : previousSegv;
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+    } else {
+        // The faulting instruction runs again on return and meets the default action.
+        ::signal(signal, SIG_DFL);
+    }
 }
 
-bool CopyOne(void* local, const void* remote, size_t length, bool write) {
+bool InstallFaultHandler() {
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGSEGV, &action, &previousSegv) == 0 && sigaction(SIGBUS, &action, &previousBus) == 0;
+}
+
+// Not seen by the address checks: a guarded copy may read what they would call out of bounds,
+// as the game's own fault-guarded copies may.
+[[gnu::always_inline]] inline void CopyBytes(void* to, const void* from, size_t length) {
+#if defined(__x86_64__)
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(length) : : "memory");
+#else
+    auto* out = static_cast<volatile uint8_t*>(to);
+    auto* in = static_cast<const volatile uint8_t*>(from);
+    for (size_t i = 0; i < length; ++i) out[i] = in[i];
+#endif
+}
+
+// A copy that a fault ends with false where a plain copy would crash the process: the game's
+// platform guards such copies with its structured exceptions, this one with the fault signals.
+[[gnu::noinline]] bool Copy(void* to, const void* from, size_t length) {
     if (length == 0) return true;
-    if (!local || !remote) return false;
-    iovec mine{local, length};
-    iovec theirs{const_cast<void*>(remote), length};
-    return Copy(&mine, &theirs, 1, length, write);
+    if (!to || !from) return false;
+    static const bool installed = InstallFaultHandler();
+    if (!installed) return false;
+    sigjmp_buf out;
+    if (sigsetjmp(out, 0) != 0) return false;
+    escape = &out;
+    CopyBytes(to, from, length);
+    escape = nullptr;
+    return true;
 }
 
 }  // namespace
 
-bool GuardedRead(void* to, const void* from, size_t length) { return CopyOne(to, from, length, false); }
+bool GuardedRead(void* to, const void* from, size_t length) { return Copy(to, from, length); }
 
-bool GuardedWrite(void* to, const void* from, size_t length) { return CopyOne(const_cast<void*>(from), to, length, true); }
+bool GuardedWrite(void* to, const void* from, size_t length) { return Copy(to, from, length); }
 
 bool GuardedWriteFields(std::span<const GuardedField> fields) {
-    constexpr size_t kRangesACopy = 16;
-    iovec mine[kRangesACopy], theirs[kRangesACopy];
-    size_t count = 0, length = 0;
-    auto flush = [&] {
-        bool copied = count == 0 || Copy(mine, theirs, count, length, true);
-        count = length = 0;
-        return copied;
-    };
     for (const GuardedField& field : fields) {
-        if (field.length == 0) continue;
-        if (!field.to || !field.from) {
-            flush();
-            return false;
-        }
-        mine[count] = {const_cast<void*>(field.from), field.length};
-        theirs[count] = {field.to, field.length};
-        ++count;
-        length += field.length;
-        if (count == kRangesACopy && !flush()) return false;
+        if (!Copy(field.to, field.from, field.length)) return false;
     }
-    return flush();
+    return true;
 }
-
-uint64_t GuardedCopiesMade() { return copiesMade.load(std::memory_order_relaxed); }
-
-uint64_t GuardedCopyNanoseconds() { return copyNanoseconds.load(std::memory_order_relaxed); }
 
 }  // namespace Engine

@@ -11,20 +11,14 @@ namespace Engine {
 bool GuardedRead(void* to, const void* from, size_t length);
 bool GuardedWrite(void* to, const void* from, size_t length);
 
-// One write of several fields, each its own range: written in order in one guarded copy, so that
-// the bytes between them are never written back from an older read. False at the first field
-// that faults; the fields before it are written, the ones after it are not.
+// One write of several fields, each its own range, so that the bytes between them are never
+// written back from an older read: written in order; false at the first field that faults, the
+// fields before it are written, the ones after it are not.
 struct GuardedField {
     void* to = nullptr;
     const void* from = nullptr;
     size_t length = 0;
 };
 bool GuardedWriteFields(std::span<const GuardedField> fields);
-
-// How many copies the process made so far, and the time spent in them: each costs this machine
-// system calls where the game's platform has none, which benchmarks take apart from the code's
-// own time.
-uint64_t GuardedCopiesMade();
-uint64_t GuardedCopyNanoseconds();
 
 }  // namespace Engine

@@ -1,11 +1,13 @@
-// The fault-tolerant copies over a writable page followed by a read-only one: what arrives, what
-// is left alone, and how many copies a write of several fields costs.
+// The fault-tolerant copies over a writable page followed by a read-only one and an inaccessible
+// one: what arrives, what is left alone, faults again and again and on any thread, and a fault
+// outside a copy still ending the process.
 #include "platform/engine/guarded_copy.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,17 +19,20 @@ constexpr size_t kPage = 4096;
 class GuardedCopyTest : public testing::Test {
 protected:
     void SetUp() override {
-        void* pages = mmap(nullptr, 2 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* pages = mmap(nullptr, 3 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(pages, MAP_FAILED);
         open_ = static_cast<uint8_t*>(pages);
         locked_ = open_ + kPage;
-        std::memset(open_, 0xAA, 2 * kPage);
+        closed_ = open_ + 2 * kPage;
+        std::memset(open_, 0xAA, 3 * kPage);
         ASSERT_EQ(mprotect(locked_, kPage, PROT_READ), 0);
+        ASSERT_EQ(mprotect(closed_, kPage, PROT_NONE), 0);
     }
-    void TearDown() override { munmap(open_, 2 * kPage); }
+    void TearDown() override { munmap(open_, 3 * kPage); }
 
     uint8_t* open_ = nullptr;
     uint8_t* locked_ = nullptr;
+    uint8_t* closed_ = nullptr;
 };
 
 TEST_F(GuardedCopyTest, ReadsAndWritesReportAFaultInsteadOfCrashing) {
@@ -40,6 +45,44 @@ TEST_F(GuardedCopyTest, ReadsAndWritesReportAFaultInsteadOfCrashing) {
     EXPECT_EQ(locked_[0], 0xAA);
     EXPECT_FALSE(GuardedWrite(open_ + kPage - 2, &value, sizeof value)) << "a write running into the read-only page";
     EXPECT_FALSE(GuardedRead(&read, nullptr, sizeof read));
+    read = 7;
+    EXPECT_FALSE(GuardedRead(&read, closed_, sizeof read)) << "an inaccessible page";
+    EXPECT_FALSE(GuardedRead(&read, reinterpret_cast<const void*>(uintptr_t{0x10}), sizeof read)) << "the null page";
+    EXPECT_FALSE(GuardedRead(&read, reinterpret_cast<const void*>(uintptr_t{0xFFFF800000000000}), sizeof read))
+        << "the kernel's half";
+    EXPECT_EQ(read, 7u);
+}
+
+TEST_F(GuardedCopyTest, EveryFaultIsReportedOnEveryThreadAndCopiesGoOnAfterIt) {
+    auto faultsThenCopies = [this] {
+        int reported = 0;
+        uint32_t value = 0;
+        for (int i = 0; i < 50; ++i) {
+            reported += !GuardedRead(&value, closed_ + 4 * i, sizeof value);
+            reported += !GuardedWrite(locked_ + 4 * i, &value, sizeof value);
+            value = static_cast<uint32_t>(i);
+            if (!GuardedWrite(open_ + 4 * i, &value, sizeof value)) return -1;
+        }
+        return reported;
+    };
+    int onThisThread = faultsThenCopies();
+    int onAnother = 0;
+    std::thread other([&] { onAnother = faultsThenCopies(); });
+    other.join();
+    EXPECT_EQ(onThisThread, 100);
+    EXPECT_EQ(onAnother, 100);
+    uint32_t last = 0;
+    std::memcpy(&last, open_ + 4 * 49, sizeof last);
+    EXPECT_EQ(last, 49u);
+}
+
+TEST_F(GuardedCopyTest, AFaultOutsideACopyStillEndsTheProcess) {
+    uint32_t value = 0;
+    ASSERT_FALSE(GuardedRead(&value, closed_, sizeof value));  // the copies' fault handler is in place
+    volatile uint8_t* closed = closed_;
+    EXPECT_DEATH(value = closed[0], "");
+    uint8_t* locked = locked_;
+    EXPECT_DEATH(*reinterpret_cast<volatile uint8_t*>(locked) = 1, "");
 }
 
 TEST_F(GuardedCopyTest, FieldsAreWrittenInOrderUpToTheFirstFaultAndNothingBetweenThem) {
@@ -75,7 +118,7 @@ TEST_F(GuardedCopyTest, FieldsAreWrittenInOrderUpToTheFirstFaultAndNothingBetwee
     }
 }
 
-TEST_F(GuardedCopyTest, ManyFieldsAreWrittenAndFewAreOneCopy) {
+TEST_F(GuardedCopyTest, ManyFieldsAreWrittenWithTheGapsBetweenThemLeftAlone) {
     std::vector<uint32_t> values(40);
     std::vector<GuardedField> fields;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -89,9 +132,6 @@ TEST_F(GuardedCopyTest, ManyFieldsAreWrittenAndFewAreOneCopy) {
         EXPECT_EQ(held, values[i]) << i;
         EXPECT_EQ(open_[i * 8 + 4], 0xAA) << "the gap after field " << i;
     }
-    uint64_t before = GuardedCopiesMade();
-    EXPECT_TRUE(GuardedWriteFields(std::span(fields).first(9)));
-    EXPECT_EQ(GuardedCopiesMade() - before, 1u) << "the wheels' nine fields of a frame";
 }
 
 }  // namespace
