@@ -6,6 +6,7 @@
 #include "plugin/core/base/script_method.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
+#include "plugin/sync/car_calls.h"
 #include "plugin/sync/car_reads.h"
 #include "plugin/sync/engine_layout.h"
 #include "plugin/sync/remote_wheels.h"
@@ -22,9 +23,6 @@ namespace Vantorel {
 namespace {
 
 // Called every frame: each found once, not by name at every call.
-constinit ScriptMethod teleportVehicle("TeleportVehicle");
-constinit ScriptMethod vehicleBodySpeed("VehicleBodySpeed");
-constinit ScriptMethod vehicleProbe("VehicleProbe");
 constinit ScriptMethod applyVehicleSteer("ApplyVehicleSteer");
 constinit ScriptMethod pushPropsAhead("PushPropsAhead");
 
@@ -56,9 +54,7 @@ void Place(NetworkGameSystem& system, const Handle& car, Engine::Vector4 target,
     bool placed = false;
     if (options.vehicledrive_force) placed = VehicleForce::PlaceTraffic(car, target, orientation);
     if (options.vehicledrive_body) placed = VehicleForce::PlaceUnforced(car, target, orientation);
-    if (placed) return;
-    Handle vehicle = car;
-    teleportVehicle.CallWith(&system, nullptr, vehicle, target, orientation);
+    if (!placed) TeleportCar(system, car, target, orientation);
 }
 
 // Steps 2 and 3 of the older scheme: the target, smoothed.
@@ -93,13 +89,8 @@ void ReportOlderScheme(NetworkGameSystem& system, Engine::EntityID entity, const
                        const RemoteVehicleState& state, const VehicleSample& s) {
     float horizontal = std::hypot(s.vx, s.vy);
     if (Options().veh_diag) {
-        float bodySpeed = -1;
-        int32_t bits = -1;
-        Handle vehicle = car;
-        Engine::ScriptArgument speedResult = Engine::Arg(bodySpeed);
-        vehicleBodySpeed.CallWith(&system, &speedResult, vehicle);
-        Engine::ScriptArgument bitsResult = Engine::Arg(bits);
-        vehicleProbe.CallWith(&system, &bitsResult, vehicle);
+        float bodySpeed = CarBodySpeed(system, car);
+        int32_t bits = CarProbeBits(system, car);
         auto bit = [bits](int i) { return bits < 0 ? -1 : (bits >> i) & 1; };
         Log::Info("[vehdiag] %llu old: %.1f m/s, body %.1f, air %d skid %d traffic %d scene %d engine %d centered %d "
                   "on %d parked %d",
@@ -193,7 +184,7 @@ void WalkTimedMoves(NetworkGameSystem& system, float dt) {
                                          move.from.y + (move.to.y - move.from.y) * f,
                                          move.from.z + (move.to.z - move.from.z) * f);
         Engine::Quaternion orientation = BlendOrientation(move, f);
-        teleportVehicle.CallWith(&system, nullptr, *car, position, orientation);
+        TeleportCar(system, *car, position, orientation);
         it = f >= 1 ? system.vehicleMoves.erase(it) : std::next(it);
     }
 }

@@ -7,6 +7,7 @@
 #include "plugin/core/base/script_method.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
+#include "plugin/sync/car_calls.h"
 #include "plugin/sync/remote_vehicles.h"
 #include "plugin/sync/rotation.h"
 #include "plugin/sync/sync_state.h"
@@ -18,9 +19,6 @@ namespace {
 // Called every frame: each found once, not by name at every call.
 constinit ScriptMethod vehicleSetup("VehicleSetup");
 constinit ScriptMethod vehicleFloor("VehicleFloor");
-constinit ScriptMethod teleportVehicle("TeleportVehicle");
-constinit ScriptMethod vehicleBodySpeed("VehicleBodySpeed");
-constinit ScriptMethod vehicleProbe("VehicleProbe");
 
 using Handle = Engine::Handle<Engine::IScriptable>;
 
@@ -201,12 +199,6 @@ Placement ChooseMode(VehicleSyncRecord& record, const RemoteVehicleState& state,
     return p;
 }
 
-void Teleport(NetworkGameSystem& system, const Handle& car, Engine::Vector4 target, Engine::Quaternion orientation) {
-    Handle vehicle = car;
-    Engine::Vector4 point{target.X, target.Y, target.Z, 1};
-    teleportVehicle.CallWith(&system, nullptr, vehicle, point, orientation);
-}
-
 void HardSet(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car, VehicleSyncRecord& record,
              const Placement& p, Engine::Vector4 current, Engine::Vector4 target, Engine::Quaternion orientation,
              float speed) {
@@ -224,7 +216,7 @@ void HardSet(NetworkGameSystem& system, Engine::EntityID entity, const Handle& c
         ++record.unplaced;
         record.placed = false;
     }
-    Teleport(system, car, target, orientation);
+    TeleportCar(system, car, target, orientation);
     if (record.placed) {
         Log::Info("[vehv2] %llu: hard set, error %.2f m (up %.2f), turn %.0f deg, %.1f m/s, floor %s %.2f under the "
                   "target%s",
@@ -258,7 +250,7 @@ void Move(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car,
         return;
     }
     if (p.resting && record.stuckTimer > options.veh_stuck) {
-        Teleport(system, car, target, orientation);
+        TeleportCar(system, car, target, orientation);
         Log::Info("[vehv2] %llu: standing car did not reach its place for %.1f s (error %.2f m, turn %.0f deg), set "
                   "and left to rest",
                   Id(entity), options.veh_stuck, p.error, p.turn);
@@ -269,14 +261,14 @@ void Move(NetworkGameSystem& system, Engine::EntityID entity, const Handle& car,
         return;
     }
     if (!mayForce) {
-        Teleport(system, car, target, orientation);
+        TeleportCar(system, car, target, orientation);
         ++record.kinematic;
         return;
     }
     Engine::Vector4 led{target.X + options.veh_lead * velocity.X, target.Y + options.veh_lead * velocity.Y,
                         target.Z + options.veh_lead * velocity.Z, 1};
     if (!VehicleForce::Apply(car, entity, led, orientation, p.strength, options.veh_body && !record.ghost, options.veh_simple)) {
-        Teleport(system, car, target, orientation);
+        TeleportCar(system, car, target, orientation);
         ++record.kinematic;
         return;
     }
@@ -287,16 +279,9 @@ void Report(NetworkGameSystem& system, Engine::EntityID entity, const Handle& ca
             const RemoteVehicleState& state, const VehicleSnapshot& sample, float speed, float forward, double now) {
     const auto& options = Options();
     bool summary = options.veh_diag || record.snap || record.kinematic || record.pull;
-    float bodySpeed = -1;
-    Handle vehicle = car;
-    if (summary) {
-        Engine::ScriptArgument result = Engine::Arg(bodySpeed);
-        vehicleBodySpeed.CallWith(&system, &result, vehicle);
-    }
+    float bodySpeed = summary ? CarBodySpeed(system, car) : -1;
     if (options.veh_diag) {
-        int32_t bits = -1;
-        Engine::ScriptArgument result = Engine::Arg(bits);
-        vehicleProbe.CallWith(&system, &result, vehicle);
+        int32_t bits = CarProbeBits(system, car);
         auto bit = [bits](int i) { return bits < 0 ? -1 : (bits >> i) & 1; };
         Log::Info("[vehdiag] %llu v2: %.1f m/s, body %.1f, air %d skid %d traffic %d scene %d engine %d centered %d on "
                   "%d parked %d, lights %d",

@@ -28,12 +28,17 @@ bool CallScriptStatic(Engine::CName className, Engine::CName functionName, const
 bool CallScriptGlobal(Engine::CName name, const Engine::ScriptArgument* result,
                       std::span<const Engine::ScriptArgument> arguments);
 
-// The same with C++ values of engine value types as the arguments, in order.
+// C++ values of engine value types as a call's arguments, in order.
+template <class... Values>
+std::array<Engine::ScriptArgument, sizeof...(Values)> ScriptArguments(Values&... values) {
+    return {Engine::Arg(values)...};
+}
+
+// CallScriptMethod with such values.
 template <class... Values>
 bool CallScriptMethodWith(Engine::IScriptable* object, const char* name, const Engine::ScriptArgument* result,
                           Values&... values) {
-    std::array<Engine::ScriptArgument, sizeof...(Values)> arguments{Engine::Arg(values)...};
-    return CallScriptMethod(object, Engine::CName(name), result, arguments);
+    return CallScriptMethod(object, Engine::CName(name), result, ScriptArguments(values...));
 }
 
 }  // namespace Vantorel

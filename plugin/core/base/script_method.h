@@ -4,7 +4,6 @@
 // changes, instead of a lookup by name at every call. A call fails as a call by name does (no
 // such function, other arguments, a receiver of another class): nothing runs, the result is
 // left alone and the answer is false. Any thread.
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -12,6 +11,7 @@
 #include "platform/engine/class_type.h"
 #include "platform/engine/function.h"
 #include "platform/engine/script_arguments.h"
+#include "plugin/core/base/game_runtime.h"
 
 namespace Vantorel {
 
@@ -27,8 +27,7 @@ public:
     // The same with C++ values of engine value types as the arguments, in order.
     template <class... Values>
     bool CallWith(Engine::IScriptable* object, const Engine::ScriptArgument* result, Values&... values) {
-        std::array<Engine::ScriptArgument, sizeof...(Values)> arguments{Engine::Arg(values)...};
-        return Call(object, result, arguments);
+        return Call(object, result, ScriptArguments(values...));
     }
 
 private:
