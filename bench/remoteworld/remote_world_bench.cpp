@@ -38,10 +38,10 @@
 #include "platform/net/memory_sockets.h"
 #include "platform/win/clock.h"
 #include "platform/win/memory.h"
+#include "tools/gameserver/codec.h"
 #include "plugin/core/base/readable_memory.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/core/wire/byte_writer.h"
 #include "plugin/sync/local_state.h"
 #include "plugin/sync/remote_copies.h"
 #include "plugin/sync/remote_registry.h"
@@ -61,17 +61,6 @@ constexpr double kCarBudgetUs = 2;
 constexpr int kPlayers = 64;
 constexpr int kCars = 20;
 constexpr float kFrame = 1.0f / 60;
-
-std::vector<uint8_t> Spawn(uint64_t netId, uint64_t record, float x, float y) {
-    Wire::ByteWriter w;
-    for (uint8_t byte : {0, 1, 0, 0}) w.PutU8(byte);  // header: SpawnEntity
-    w.PutU64(netId);
-    w.PutU64(record);
-    w.PutF32(x);
-    w.PutF32(y);
-    w.PutF32(0);
-    return w.Take();
-}
 
 // The street: players walk small circles on a grid, cars drive larger ones round the local player
 // at (40, 30), near enough that all of them are among the 50 nearest.
@@ -120,7 +109,7 @@ Street& TheStreet() {
         uint64_t car = Engine::TweakDBIdOf("Vehicle.v_standard2_archer_hella_player").value;
         for (int i = 0; i < kPlayers + kCars; ++i) {
             Wire::TransformEntry e = EntryAt(i, s->serverMs);
-            s->sockets.InjectMessage(system.connection.load(), Spawn(e.netId, i < kPlayers ? citizen : car, e.x, e.y));
+            s->sockets.InjectMessage(system.connection.load(), GameServer::EncodeSpawn(e.netId, i < kPlayers ? citizen : car, e.x, e.y, 0));
         }
         // Ten seconds of frames: every copy spawned, placed and walking.
         for (int i = 0; i < 600; ++i) {
