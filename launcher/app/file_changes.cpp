@@ -63,13 +63,17 @@ Status remove_path(std::string_view path) {
     if (!info) {
         return Failure{info.error()};
     }
-    if (!info.value().exists) {
+    return remove_path(path, info.value());
+}
+
+Status remove_path(std::string_view path, const PathInfo& info) {
+    if (!info.exists) {
         return {};
     }
-    if (!info.value().is_dir) {
-        return delete_file_forced(path, info.value().read_only);
+    if (!info.is_dir) {
+        return delete_file_forced(path, info.read_only);
     }
-    if (info.value().is_link) {
+    if (info.is_link) {
         return remove_empty_folder(path);  // removes the link itself
     }
     return remove_folder_tree(path);

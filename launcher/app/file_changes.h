@@ -3,6 +3,7 @@
 // copies that replace a file in one step, and file times. Paths are Windows texts.
 #include <string_view>
 
+#include "launcher/app/files.h"
 #include "launcher/app/result.h"
 #include "platform/win/files.h"
 
@@ -15,6 +16,8 @@ Status rename_path(std::string_view from, std::string_view to);
 // file after its attribute is cleared); a folder is deleted with all its content, and a link
 // inside it is deleted as a link, never followed.
 Status remove_path(std::string_view path);
+// The same for a path whose `path_info` the caller has just read.
+Status remove_path(std::string_view path, const PathInfo& info);
 
 // Deletes the folder when it is empty; a folder with content is refused with the system's error.
 Status remove_empty_folder(std::string_view path);

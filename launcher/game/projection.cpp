@@ -101,9 +101,10 @@ util::Result<std::vector<CopyJob>> plan_copies(Projection& p, const std::vector<
     for (std::size_t i = 0; i < p.journal.files.size(); ++i) {
         entries.emplace(util::ascii_lowercase(p.journal.files[i].rel), i);
     }
-    std::set<std::string> known_dirs;
+    // Folders already looked at, or recorded as ours: planning creates none, so one look each.
+    std::set<std::string> checked_dirs;
     for (const std::string& dir : p.journal.dirs.value_or(std::vector<std::string>{})) {
-        known_dirs.insert(util::ascii_lowercase(dir));
+        checked_dirs.insert(util::ascii_lowercase(dir));
     }
     std::vector<CopyJob> jobs;
     for (const std::string& relative : files) {
@@ -131,9 +132,8 @@ util::Result<std::vector<CopyJob>> plan_copies(Projection& p, const std::vector<
             digests.push_back(source.value().digest);
         }
         for (const std::string& folder : ancestors(relative)) {
-            if (!known_dirs.contains(util::ascii_lowercase(folder)) &&
+            if (checked_dirs.insert(util::ascii_lowercase(folder)).second &&
                 !util::path_exists(util::path_join(p.game, folder))) {
-                known_dirs.insert(util::ascii_lowercase(folder));
                 if (!p.journal.dirs) {
                     p.journal.dirs.emplace();
                 }

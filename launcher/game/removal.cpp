@@ -296,7 +296,7 @@ util::Status remove_file_entry(std::string_view path) {
     if (info.value().is_dir && !info.value().is_link) {
         return util::Failure{"a folder is where a file was expected"};
     }
-    return util::remove_path(path);
+    return util::remove_path(path, info.value());
 }
 
 void remove_saves(const Saves& saves, std::string_view saves_dir, const LogFunction& log) {
