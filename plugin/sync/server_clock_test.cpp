@@ -73,11 +73,10 @@ protected:
         Win::ReleaseSteadyClock();
         SessionTest::TearDown();
     }
-    // The text lines sent so far.
+    // The text lines sent so far (SentTextLine).
     std::vector<std::string> SentTexts() {
         for (const Net::SentMessage& message : sockets_.TakeSent()) {
-            const std::vector<uint8_t>& bytes = message.bytes;
-            if (bytes.size() > 4 && bytes[1] == 11) texts_.emplace_back(bytes.begin() + 4, bytes.end());
+            if (std::optional<std::string> text = Testing::SentTextLine(message)) texts_.push_back(std::move(*text));
         }
         return texts_;
     }

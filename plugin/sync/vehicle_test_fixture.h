@@ -59,7 +59,7 @@ protected:
         return car;
     }
 
-    // The text lines and car states sent since the last call.
+    // The text lines (SentTextLine) and car states sent since the last call.
     std::vector<std::string> SentTexts() {
         TakeSent();
         std::vector<std::string> texts;
@@ -82,7 +82,7 @@ private:
     void TakeSent() {
         for (const Net::SentMessage& message : sockets_.TakeSent()) {
             const std::vector<uint8_t>& b = message.bytes;
-            if (b.size() > 4 && b[1] == 11) texts_.emplace_back(b.begin() + 4, b.end());
+            if (std::optional<std::string> text = SentTextLine(message)) texts_.push_back(std::move(*text));
             if (b.size() >= 92 && b[1] == 9) {
                 SentCarState s;
                 s.x = F32At(b, 4);

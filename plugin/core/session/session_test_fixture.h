@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,16 @@ inline std::vector<uint8_t> Message(Wire::ClientBoundKind kind, std::span<const 
     writer.PutU8(0);
     writer.PutBytes(payload);
     return writer.Take();
+}
+
+// The text line a sent message carries; none for other messages and for the mod report, which a
+// login starts on a thread of its own and a later tick sends whenever that thread is done.
+inline std::optional<std::string> SentTextLine(const Net::SentMessage& message) {
+    const std::vector<uint8_t>& bytes = message.bytes;
+    if (bytes.size() <= 4 || bytes[1] != 11) return std::nullopt;
+    std::string text(bytes.begin() + 4, bytes.end());
+    if (text.starts_with("MODS|")) return std::nullopt;
+    return text;
 }
 
 inline std::vector<uint8_t> LoginAnswer(uint8_t result, uint32_t serverVersion = 9) {
