@@ -38,7 +38,6 @@
 #include "platform/net/memory_sockets.h"
 #include "platform/win/clock.h"
 #include "platform/win/memory.h"
-#include "tools/gameserver/codec.h"
 #include "plugin/core/base/readable_memory.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/session/network_game_system.h"
@@ -51,6 +50,7 @@
 #include "plugin/sync/server_clock.h"
 #include "plugin/sync/sync_state.h"
 #include "tools/gamehost/game_scripts.h"
+#include "tools/gameserver/codec.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ Street& TheStreet() {
         uint64_t car = Engine::TweakDBIdOf("Vehicle.v_standard2_archer_hella_player").value;
         for (int i = 0; i < kPlayers + kCars; ++i) {
             Wire::TransformEntry e = EntryAt(i, s->serverMs);
-            s->sockets.InjectMessage(system.connection.load(), GameServer::EncodeSpawn(e.netId, i < kPlayers ? citizen : car, e.x, e.y, 0));
+            uint64_t record = i < kPlayers ? citizen : car;
+            s->sockets.InjectMessage(system.connection.load(), GameServer::EncodeSpawn(e.netId, record, e.x, e.y, 0));
         }
         // Ten seconds of frames: every copy spawned, placed and walking.
         for (int i = 0; i < 600; ++i) {
@@ -423,8 +424,8 @@ public:
 };
 
 // Per followed car: the cars' work, the part of it that is this machine's system calls (memory
-// queries, which cost next to nothing on the game's platform), the part
-// that is the bodies of the game's functions the cars call (the game's work there), and the rest.
+// queries, which cost next to nothing on the game's platform), the part that is the bodies of the
+// game's functions the cars call (the game's work there), and the rest.
 void PrintCars(const BudgetReporter& r) {
     std::printf("\nthe %d cars followed, with the %d players (the remote-world frame above is the older scheme's)\n",
                 kCars, kPlayers);
