@@ -27,6 +27,7 @@
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/core/base/registrar.h"
 #include "plugin/core/wire/byte_writer.h"
+#include "plugin/core/wire/message_header.h"
 #include "plugin/packages/package_service.h"
 #include "tools/gamehost/game_scripts.h"
 
@@ -55,7 +56,8 @@ inline std::vector<uint8_t> Message(Wire::ClientBoundKind kind, std::span<const 
 // login starts on a thread of its own and a later tick sends whenever that thread is done.
 inline std::optional<std::string> SentTextLine(const Net::SentMessage& message) {
     const std::vector<uint8_t>& bytes = message.bytes;
-    if (bytes.size() <= 4 || bytes[1] != 11) return std::nullopt;
+    constexpr auto kText = static_cast<uint8_t>(Wire::ServerBoundKind::CharacterText);
+    if (bytes.size() <= 4 || bytes[1] != kText) return std::nullopt;
     std::string text(bytes.begin() + 4, bytes.end());
     if (text.starts_with("MODS|")) return std::nullopt;
     return text;
