@@ -130,8 +130,11 @@ TEST_F(ChromiumPageTest, ARedBoxArrivesPremultipliedOnATransparentPage) {
         return std::tuple<int, int, int, int>(frame.pixels[at], frame.pixels[at + 1], frame.pixels[at + 2],
                                               frame.pixels[at + 3]);
     };
-    // The script's box may come a paint after the page's own.
-    ASSERT_TRUE(YieldUntil([&] { return std::get<3>(pixel(10, 10)) == 255 && std::get<3>(pixel(200, 50)) > 0; }));
+    // The script's box may come a paint after the page's own, and a first paint before the page's
+    // is opaque white: wait for the page's clear corner and the box over it.
+    ASSERT_TRUE(YieldUntil([&] {
+        return std::get<3>(pixel(10, 10)) == 255 && std::get<3>(pixel(200, 200)) == 0 && std::get<3>(pixel(200, 50)) > 0;
+    }));
     EXPECT_EQ(pixel(10, 10), std::tuple(0, 0, 255, 255));
     // Half red: each colour already multiplied by its alpha, once.
     auto [blue, green, red, alpha] = pixel(200, 50);
