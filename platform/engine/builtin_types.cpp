@@ -3,6 +3,7 @@
 
 #include "platform/engine/entity.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/scriptable_functions.h"
 #include "platform/engine/struct_type.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/value_types.h"
@@ -81,6 +82,7 @@ void TypeSystem::RegisterBuiltInTypes() {
         scriptToNative_[CName(script)] = {script, native};
         nativeToScript_[CName(native)] = {native, script};
     }
+    RegisterScriptableFunctions(*this);
     RegisterEntityTypes(*this);
 }
 

@@ -13,10 +13,10 @@ Function::Function(FunctionKind kind, Class* owner, std::string fullName, std::s
       fullNameHash_(fullName_),
       shortNameHash_(shortName_) {}
 
-bool Function::AddParam(std::string_view typeName, std::string name) {
+bool Function::AddParam(std::string_view typeName, std::string name, bool out) {
     IType* type = TypeSystem::Get().ResolveTypeName(typeName);
     if (!type) return false;
-    params_.push_back({std::move(name), type});
+    params_.push_back({std::move(name), type, out});
     return true;
 }
 

@@ -35,6 +35,8 @@ using ScriptBody = std::function<void(IScriptable* context, void* const* argumen
 struct Parameter {
     std::string name;
     IType* type;
+    // An out parameter: the argument is the caller's storage, which the body writes.
+    bool out = false;
 };
 
 class Function {
@@ -51,7 +53,9 @@ public:
 
     // Adds a parameter by its type's name; a name the type system does not know is left out
     // (false).
-    bool AddParam(std::string_view typeName, std::string name);
+    bool AddParam(std::string_view typeName, std::string name, bool out = false);
+    // Adds a parameter of a type the caller has at hand (the type system's own types at its start).
+    void AddParam(IType* type, std::string name) { params_.push_back({std::move(name), type, false}); }
     // Sets the return type by name; an unknown name leaves the function without one (false).
     bool SetReturnType(std::string_view typeName);
     // Sets a return type the caller has at hand (the type system's own types at its start).

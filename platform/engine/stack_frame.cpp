@@ -29,6 +29,12 @@ void StackFrame::ReadArgument(void* out) {
     ++code;
 }
 
+void* StackFrame::ReadOutArgument() {
+    if (*code != kArgumentValue || next_ >= arguments_.size()) return nullptr;
+    ++code;
+    return arguments_[next_++].value;
+}
+
 void StackFrame::SkipEndOfArguments() {
     if (*code == kEndOfArguments) ++code;
 }

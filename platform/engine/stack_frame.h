@@ -36,6 +36,9 @@ public:
     // Evaluates the next argument into `out`, a value of that argument's type, and steps past it.
     // At the end marker nothing is written.
     void ReadArgument(void* out);
+    // The storage an out parameter's argument names, which the handler writes; steps past it.
+    // Null at the end marker.
+    void* ReadOutArgument();
 
     // Steps over the end-of-arguments marker.
     void SkipEndOfArguments();

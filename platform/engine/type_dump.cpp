@@ -12,7 +12,11 @@ using nlohmann::json;
 
 json DumpFunction(const Function* function) {
     json params = json::array();
-    for (const Parameter& param : function->Params()) params.push_back({{"name", param.name}, {"type", param.type->Name()}});
+    for (const Parameter& param : function->Params()) {
+        json entry = {{"name", param.name}, {"type", param.type->Name()}};
+        if (param.out) entry["out"] = true;
+        params.push_back(std::move(entry));
+    }
     return {
         {"name", function->FullName()},
         {"shortName", function->ShortName()},

@@ -16,7 +16,8 @@ bool IsNativeDecl(const Reds::ClassDecl& decl) { return decl.isNative || decl.is
 std::string Signature(const Engine::Function& function) {
     std::string text = "(";
     for (size_t i = 0; i < function.Params().size(); ++i) {
-        text += (i ? ", " : "") + function.Params()[i].type->Name();
+        const Engine::Parameter& param = function.Params()[i];
+        text += (i ? ", " : "") + std::string(param.out ? "out " : "") + param.type->Name();
     }
     text += ")";
     if (function.ReturnType()) text += " -> " + function.ReturnType()->Name();
@@ -25,7 +26,10 @@ std::string Signature(const Engine::Function& function) {
 
 std::string Signature(const FunctionInfo& function) {
     std::string text = "(";
-    for (size_t i = 0; i < function.params.size(); ++i) text += (i ? ", " : "") + EngineTypeName(function.params[i].type);
+    for (size_t i = 0; i < function.params.size(); ++i) {
+        const ParamInfo& param = function.params[i];
+        text += (i ? ", " : "") + std::string(param.out ? "out " : "") + EngineTypeName(param.type);
+    }
     text += ")";
     if (function.result->kind != TyKind::Void) text += " -> " + EngineTypeName(function.result);
     return text;
@@ -34,7 +38,7 @@ std::string Signature(const FunctionInfo& function) {
 bool SameSignature(const FunctionInfo& a, const FunctionInfo& b) {
     if (a.params.size() != b.params.size() || a.result != b.result) return false;
     for (size_t i = 0; i < a.params.size(); ++i) {
-        if (a.params[i].type != b.params[i].type) return false;
+        if (a.params[i].type != b.params[i].type || a.params[i].out != b.params[i].out) return false;
     }
     return true;
 }
@@ -170,7 +174,11 @@ void Binder::DeclareStruct(const Reds::ClassEntry& entry) {
 }
 
 void Binder::LinkClasses() {
+    auto root = program_->classByName.find("IScriptable");
     for (auto& [cls, entry] : classEntries_) {
+        // A script class that names no parent extends the root, as the engine makes it.
+        bool rooted = cls->origin == Origin::Script && root != program_->classByName.end() && root->second != cls;
+        if (!entry->parent && rooted) cls->parent = root->second;
         if (!entry->parent) continue;
         ClassInfo* parent = program_->classByName.at(entry->parent->fullName);
         cls->parent = parent;
@@ -242,7 +250,8 @@ FunctionInfo* Binder::DeclareFunction(const Reds::Function& decl, const Reds::So
         for (const Reds::Parameter& param : decl.parameters) {
             const Ty* type = generic ? program_->types.Of(TyKind::Void) : names_.TypeOf(param.type);
             if (!generic && type->kind == TyKind::Void) throw CompileError{param.position, "a parameter cannot be Void"};
-            function->params.push_back({param.name, type, param.optional});
+            if (param.out && param.optional) throw CompileError{param.position, "an out parameter cannot be optional"};
+            function->params.push_back({param.name, type, param.optional, param.out});
         }
         if (decl.result && !generic) function->result = names_.TypeOf(*decl.result);
     } catch (const CompileError& error) {

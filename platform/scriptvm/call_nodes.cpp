@@ -19,28 +19,22 @@ Engine::IScriptable* Receiver(Runtime& rt, const ExprNode* receiver, const Slot*
 
 }  // namespace
 
-std::vector<const Ty*> ParameterTypes(const FunctionInfo& function) {
-    std::vector<const Ty*> types;
-    for (const ParamInfo& param : function.params) types.push_back(param.type);
-    return types;
-}
-
 void CallFunction(Runtime& rt, Engine::Function* function, Engine::IScriptable* self, void* const* arguments,
-                  const std::vector<const Ty*>& types, const Ty* resultType, void* out, Reds::Position position) {
+                  const std::vector<ParamInfo>& params, const Ty* resultType, void* out, Reds::Position position) {
     if (function->machineCode) {
         const auto& callee = *static_cast<const FunctionInfo*>(function->machineCode);
         rt.Invoke(callee, self, out, [&](Frame& frame) {
-            for (size_t i = 0; i < types.size(); ++i) CopyValue(types[i], ParameterSlot(frame, i), arguments[i]);
+            for (size_t i = 0; i < params.size(); ++i) StoreArgument(params[i], ParameterSlot(frame, i), arguments[i]);
         });
         return;
     }
     Engine::ScriptArgument given[kMaxArguments];
-    for (size_t i = 0; i < types.size(); ++i) given[i] = {types[i]->engine, arguments[i]};
-    rt.machine.RecordEngineCall(*function, self, given, static_cast<uint32_t>(types.size()));
+    for (size_t i = 0; i < params.size(); ++i) given[i] = {params[i].type->engine, arguments[i]};
+    rt.machine.RecordEngineCall(*function, self, given, static_cast<uint32_t>(params.size()));
     Engine::ScriptArgument result{resultType->engine, out};
     bool wantsResult = resultType->kind != TyKind::Void;
     rt.frame->position = position;
-    if (!Engine::ExecuteFunction(function, self, given, static_cast<uint32_t>(types.size()), wantsResult ? &result : nullptr)) {
+    if (!Engine::ExecuteFunction(function, self, given, static_cast<uint32_t>(params.size()), wantsResult ? &result : nullptr)) {
         rt.Fail(position, "the call of " + function->FullName() + " does not fit its function");
     }
 }
@@ -50,7 +44,13 @@ void ScriptCallNode::Eval(Runtime& rt, void* out) const {
     if (function_->kind == FunctionKind::Member) self = Receiver(rt, receiver_.get(), receiverTemp_, position, function_->name);
     rt.frame->position = position;
     rt.Invoke(*function_, self, out, [&](Frame& callee) {
-        for (size_t i = 0; i < arguments_.size(); ++i) arguments_[i]->Eval(rt, ParameterSlot(callee, i));
+        for (size_t i = 0; i < arguments_.size(); ++i) {
+            if (function_->params[i].out) {
+                *static_cast<void**>(ParameterSlot(callee, i)) = arguments_[i]->Place(rt);
+                continue;
+            }
+            arguments_[i]->Eval(rt, ParameterSlot(callee, i));
+        }
     });
 }
 
@@ -60,7 +60,7 @@ void FunctionCallNode::Eval(Runtime& rt, void* out) const {
     arguments_.Evaluate(rt, buffers, pointers);
     Engine::Function* target = target_ == Target::Wrapped ? function_->previous : function_->engine;
     if (!target) rt.Fail(position, function_->DisplayName() + " has nothing to call");
-    CallFunction(rt, target, withSelf_ ? rt.frame->self : nullptr, pointers, types_, function_->result, out, position);
+    CallFunction(rt, target, withSelf_ ? rt.frame->self : nullptr, pointers, function_->params, function_->result, out, position);
 }
 
 Engine::Function* MethodCallNode::Find(Runtime& rt, Engine::IScriptable* object) const {
@@ -81,7 +81,7 @@ void MethodCallNode::Eval(Runtime& rt, void* out) const {
     uint64_t buffers[kMaxArguments];
     void* pointers[kMaxArguments];
     arguments_.Evaluate(rt, buffers, pointers);
-    CallFunction(rt, Find(rt, object), object, pointers, types_, method_->result, out, position);
+    CallFunction(rt, Find(rt, object), object, pointers, method_->params, method_->result, out, position);
 }
 
 }  // namespace ScriptVM

@@ -10,11 +10,10 @@
 
 namespace ScriptVM {
 
-// Calls `function` with arguments already evaluated (pointers of the types in `types`).
+// Calls `function` with arguments already evaluated (pointers to values of the parameters'
+// types; for an out parameter the caller's storage).
 void CallFunction(Runtime& rt, Engine::Function* function, Engine::IScriptable* self, void* const* arguments,
-                  const std::vector<const Ty*>& types, const Ty* resultType, void* out, Reds::Position position);
-
-std::vector<const Ty*> ParameterTypes(const FunctionInfo& function);
+                  const std::vector<ParamInfo>& params, const Ty* resultType, void* out, Reds::Position position);
 
 // A script function called directly: statics, globals and `super` calls to script bodies.
 class ScriptCallNode final : public ExprNode {
@@ -40,7 +39,7 @@ public:
     FunctionCallNode(const Ty* type, Reds::Position position, const FunctionInfo* function, Target target,
                      bool withSelf, Arguments arguments)
         : ExprNode(type, position), function_(function), target_(target), withSelf_(withSelf),
-          arguments_(std::move(arguments)), types_(ParameterTypes(*function)) {}
+          arguments_(std::move(arguments)) {}
     void Eval(Runtime& rt, void* out) const override;
 
 private:
@@ -48,7 +47,6 @@ private:
     Target target_;
     bool withSelf_;
     Arguments arguments_;
-    std::vector<const Ty*> types_;
 };
 
 // obj.F(...) or F(...) on `this`: the function of that name on the object's class, then on its
@@ -58,8 +56,7 @@ public:
     MethodCallNode(const Ty* type, Reds::Position position, const FunctionInfo* method, ExprPtr receiver,
                    const Slot* receiverTemp, Arguments arguments, const ClassInfo* lookupClass = nullptr)
         : ExprNode(type, position), method_(method), name_(method->name), receiver_(std::move(receiver)),
-          receiverTemp_(receiverTemp), arguments_(std::move(arguments)), types_(ParameterTypes(*method)),
-          lookupClass_(lookupClass) {}
+          receiverTemp_(receiverTemp), arguments_(std::move(arguments)), lookupClass_(lookupClass) {}
     void Eval(Runtime& rt, void* out) const override;
 
 private:
@@ -70,7 +67,6 @@ private:
     ExprPtr receiver_;  // null: `this`
     const Slot* receiverTemp_;
     Arguments arguments_;
-    std::vector<const Ty*> types_;
     const ClassInfo* lookupClass_;
     mutable const Engine::Class* cachedClass_ = nullptr;
     mutable Engine::Function* cachedFunction_ = nullptr;

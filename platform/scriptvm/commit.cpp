@@ -142,7 +142,7 @@ public:
         uint32_t flags = (kind == Engine::FunctionKind::Member ? 0u : uint32_t{Engine::kFunctionStatic}) |
                          (recording ? uint32_t{Engine::kFunctionNative} : 0u);
         Engine::Function* made = TypeSystem::Get().CreateFunction(kind, owner, name, name, recording ? &Recorder::Handler : nullptr, flags);
-        for (const ParamInfo& param : function.params) made->AddParam(EngineTypeName(param.type), param.name);
+        for (const ParamInfo& param : function.params) made->AddParam(EngineTypeName(param.type), param.name, param.out);
         if (function.result->kind != TyKind::Void) made->SetReturnType(EngineTypeName(function.result));
         if (recording) {
             context_.recorder.Register(made, function.DisplayName());

@@ -39,7 +39,12 @@ std::vector<ExprPtr> FunctionCompiler::CompileArguments(const FunctionInfo& func
             continue;
         }
         const Reds::Expr& argument = ArgumentAt(call, i);
-        values.push_back(Convert(CompileValue(argument, type), type, argument.position));
+        ExprPtr value = CompileValue(argument, type);
+        if (function.params[i].out && (!value->IsPlace() || value->type != type)) {
+            Fail(argument.position, "the out argument " + function.params[i].name + " is a variable, a field or an element of type " +
+                                        type->Spell());
+        }
+        values.push_back(Convert(std::move(value), type, argument.position));
     }
     return values;
 }
@@ -51,7 +56,7 @@ ExprPtr FunctionCompiler::CallStatic(const FunctionInfo& function, const Reds::E
         return std::make_unique<ScriptCallNode>(function.result, call.position, &function, nullptr, nullptr, std::move(arguments));
     }
     return std::make_unique<FunctionCallNode>(function.result, call.position, &function, FunctionCallNode::Target::Engine, false,
-                                              MakeArguments(std::move(arguments)));
+                                              MakeArguments(std::move(arguments), &function));
 }
 
 // A method on an object (null receiver: `this`), found on the object's class when it runs.
@@ -59,7 +64,7 @@ ExprPtr FunctionCompiler::CallFunction(const FunctionInfo& function, const Reds:
     const Slot* temp = receiver ? TempUnlessPlace(*receiver) : nullptr;
     std::vector<ExprPtr> arguments = CompileArguments(function, call);
     return std::make_unique<MethodCallNode>(function.result, call.position, &function, std::move(receiver), temp,
-                                            MakeArguments(std::move(arguments)));
+                                            MakeArguments(std::move(arguments), &function));
 }
 
 ExprPtr FunctionCompiler::CompileCall(const Reds::Expr& expr, const Ty* expected) {
@@ -70,7 +75,7 @@ ExprPtr FunctionCompiler::CompileCall(const Reds::Expr& expr, const Ty* expected
             if (function_.annotation != Reds::AnnotationKind::WrapMethod) Fail(expr.position, "wrappedMethod outside a @wrapMethod");
             std::vector<ExprPtr> arguments = CompileArguments(function_, expr);
             return std::make_unique<FunctionCallNode>(function_.result, expr.position, &function_, FunctionCallNode::Target::Wrapped,
-                                                      function_.kind == FunctionKind::Member, MakeArguments(std::move(arguments)));
+                                                      function_.kind == FunctionKind::Member, MakeArguments(std::move(arguments), &function_));
         }
         if (FindLocal(name)) Fail(callee.position, name + " is a variable, not a function");
         if (function_.cls) {
@@ -93,7 +98,7 @@ ExprPtr FunctionCompiler::CompileCall(const Reds::Expr& expr, const Ty* expected
         if (!method) Fail(callee.position, function_.cls->parent->fullName + " has no method " + name);
         std::vector<ExprPtr> arguments = CompileArguments(*method, expr);
         return std::make_unique<MethodCallNode>(method->result, expr.position, method, nullptr, nullptr,
-                                                MakeArguments(std::move(arguments)), function_.cls->parent);
+                                                MakeArguments(std::move(arguments), method), function_.cls->parent);
     }
     if (NamesType(target)) {
         if (ClassInfo* cls = names_.Class(target.text, file_)) {

@@ -161,7 +161,10 @@ ExprPtr FunctionCompiler::ThisField(const FieldInfo* field, Reds::Position posit
 }
 
 ExprPtr FunctionCompiler::CompileIdentifier(const Reds::Expr& expr) {
-    if (const Local* local = FindLocal(expr.text)) return std::make_unique<LocalNode>(local->slot->type, expr.position, local->slot);
+    if (const Local* local = FindLocal(expr.text)) {
+        if (local->slot->indirect) return std::make_unique<OutParameterNode>(local->slot->type, expr.position, local->slot);
+        return std::make_unique<LocalNode>(local->slot->type, expr.position, local->slot);
+    }
     if (function_.cls) {
         if (FieldInfo* field = function_.cls->FindField(expr.text)) {
             if (function_.kind != FunctionKind::Member) Fail(expr.position, "field " + expr.text + " in a static function");
@@ -227,7 +230,7 @@ ExprPtr FunctionCompiler::CompileNew(const Reds::Expr& expr) {
     for (size_t i = 0; i < expr.operands.size(); ++i) {
         values.push_back(Convert(CompileValue(*expr.operands[i], fields[i]->type), fields[i]->type, expr.operands[i]->position));
     }
-    return std::make_unique<NewStructNode>(type, expr.position, std::move(values), NewSlot(type));
+    return std::make_unique<NewStructNode>(type, expr.position, std::move(values), NewTemp(type));
 }
 
 ExprPtr FunctionCompiler::CompileArray(const Reds::Expr& expr, const Ty* expected) {
@@ -240,7 +243,7 @@ ExprPtr FunctionCompiler::CompileArray(const Reds::Expr& expr, const Ty* expecte
     }
     if (!element || element->kind == TyKind::Null) Fail(expr.position, "the array's element type is not known here");
     const Ty* type = names_.program.types.ArrayOf(element);
-    return std::make_unique<ArrayLiteralNode>(type, expr.position, MakeArguments(std::move(items)), NewSlot(type));
+    return std::make_unique<ArrayLiteralNode>(type, expr.position, MakeValues(std::move(items)), NewTemp(type));
 }
 
 ExprPtr FunctionCompiler::CompileAs(const Reds::Expr& expr) {

@@ -1,5 +1,6 @@
 // Statements and blocks, with their scopes.
 #include <set>
+#include <utility>
 
 #include "platform/scriptvm/expr_nodes.h"
 #include "platform/scriptvm/function_compiler.h"
@@ -10,6 +11,19 @@ namespace {
 
 using Reds::ExprKind;
 using Reds::StmtKind;
+
+// A case constant's bits as the switch compares them: sign- or zero-extended by its type.
+int64_t CaseValue(const Ty* type, uint64_t bits) {
+    switch (type->kind) {
+        case TyKind::Int32: return static_cast<int32_t>(bits);
+        case TyKind::Int16: return static_cast<int16_t>(bits);
+        case TyKind::Int8: return static_cast<int8_t>(bits);
+        case TyKind::Uint32: return static_cast<uint32_t>(bits);
+        case TyKind::Uint16: return static_cast<uint16_t>(bits);
+        case TyKind::Uint8: return static_cast<uint8_t>(bits);
+        default: return static_cast<int64_t>(bits);  // 64-bit integers, enumerations' values, names' hashes
+    }
+}
 
 }  // namespace
 
@@ -22,6 +36,15 @@ std::vector<StmtPtr> FunctionCompiler::CompileBlock(const Reds::Block& block) {
 }
 
 StmtPtr FunctionCompiler::CompileStatement(const Reds::Stmt& stmt) {
+    std::vector<const Slot*> temps;
+    std::vector<const Slot*>* outer = std::exchange(statementTemps_, &temps);
+    StmtPtr node = CompileStatementKind(stmt);
+    statementTemps_ = outer;
+    node->temps = std::move(temps);
+    return node;
+}
+
+StmtPtr FunctionCompiler::CompileStatementKind(const Reds::Stmt& stmt) {
     const Ty* boolean = Kind(TyKind::Bool);
     switch (stmt.kind) {
         case StmtKind::Let: return CompileLet(stmt);
@@ -95,7 +118,7 @@ StmtPtr FunctionCompiler::CompileAssign(const Reds::Stmt& stmt) {
 StmtPtr FunctionCompiler::CompileFor(const Reds::Stmt& stmt) {
     ExprPtr array = CompileValue(*stmt.value, nullptr);
     if (array->type->kind != TyKind::Array) Fail(stmt.value->position, "for ... in takes an array, not a " + array->type->Spell());
-    const Slot* arrayTemp = NewSlot(array->type);
+    const Slot* arrayTemp = NewTemp(array->type);
     scopes_.emplace_back();
     const Slot* variable = NewSlot(array->type->element);
     scopes_.back().push_back({stmt.name, variable});
@@ -109,30 +132,25 @@ StmtPtr FunctionCompiler::CompileFor(const Reds::Stmt& stmt) {
 StmtPtr FunctionCompiler::CompileSwitch(const Reds::Stmt& stmt) {
     ExprPtr value = CompileValue(*stmt.value, nullptr);
     const Ty* type = value->type;
-    if (!type->IsInteger() && type->kind != TyKind::Enum) Fail(stmt.value->position, "switch takes an integer or an enumeration");
+    bool byText = type->kind == TyKind::String;
+    if (!type->IsInteger() && type->kind != TyKind::Enum && type->kind != TyKind::CName && !byText) {
+        Fail(stmt.value->position, "switch takes an integer, an enumeration, a string or a name");
+    }
     std::vector<SwitchCase> cases;
     std::set<int64_t> seen;
-    bool sawDefault = false;
+    std::set<std::string> seenTexts;
     ++switches_;
     for (const Reds::SwitchClause& clause : stmt.clauses) {
         SwitchCase entry;
-        if (!clause.label) {
-            entry.isDefault = true;
-            sawDefault = true;
-        } else {
+        entry.isDefault = !clause.label;
+        if (clause.label) {
             ExprPtr label = CompileValue(*clause.label, type);
+            auto* text = dynamic_cast<const StringConstNode*>(label.get());
             auto* constant = dynamic_cast<const ConstNode*>(label.get());
-            if (label->type != type || !constant) Fail(clause.label->position, "a case takes a constant " + type->Spell());
-            uint64_t bits = constant->Bits();
-            entry.value = type->kind == TyKind::Enum || type->kind == TyKind::Int64 || type->kind == TyKind::Uint64
-                              ? static_cast<int64_t>(bits)
-                          : type->kind == TyKind::Int32  ? static_cast<int32_t>(bits)
-                          : type->kind == TyKind::Int16  ? static_cast<int16_t>(bits)
-                          : type->kind == TyKind::Int8   ? static_cast<int8_t>(bits)
-                          : type->kind == TyKind::Uint32 ? static_cast<int64_t>(static_cast<uint32_t>(bits))
-                          : type->kind == TyKind::Uint16 ? static_cast<int64_t>(static_cast<uint16_t>(bits))
-                                                         : static_cast<int64_t>(static_cast<uint8_t>(bits));
-            if (!seen.insert(entry.value).second) Fail(clause.label->position, "a second case for one value");
+            if (label->type != type || (byText ? !text : !constant)) Fail(clause.label->position, "a case takes a constant " + type->Spell());
+            bool fresh = byText ? seenTexts.insert(entry.text = text->Text()).second
+                                : seen.insert(entry.value = CaseValue(type, constant->Bits())).second;
+            if (!fresh) Fail(clause.label->position, "a second case for one value");
         }
         scopes_.emplace_back();
         for (const Reds::StmtPtr& inner : clause.body) entry.body.push_back(CompileStatement(*inner));
@@ -140,8 +158,7 @@ StmtPtr FunctionCompiler::CompileSwitch(const Reds::Stmt& stmt) {
         cases.push_back(std::move(entry));
     }
     --switches_;
-    (void)sawDefault;
-    return std::make_unique<SwitchNode>(stmt.position, std::move(value), std::move(cases));
+    return std::make_unique<SwitchNode>(stmt.position, std::move(value), std::move(cases), byText ? NewTemp(type) : nullptr);
 }
 
 StmtPtr FunctionCompiler::CompileReturn(const Reds::Stmt& stmt) {

@@ -73,7 +73,11 @@ FunctionCompiler::FunctionCompiler(ProgramNames& names, FunctionInfo& function, 
 
 void FunctionCompiler::Compile() {
     scopes_.emplace_back();
-    for (const ParamInfo& param : function_.params) scopes_.back().push_back({param.name, NewSlot(param.type)});
+    for (const ParamInfo& param : function_.params) {
+        const Slot* slot = NewSlot(param.type);
+        code_.slots.back().indirect = param.out;
+        scopes_.back().push_back({param.name, slot});
+    }
     code_.body = CompileBlock(function_.decl->body);
 }
 
@@ -84,9 +88,15 @@ const Slot* FunctionCompiler::NewSlot(const Ty* type) {
     return &code_.slots.back();
 }
 
+const Slot* FunctionCompiler::NewTemp(const Ty* type) {
+    const Slot* slot = NewSlot(type);
+    if (statementTemps_ && !type->IsPlain()) statementTemps_->push_back(slot);
+    return slot;
+}
+
 const Slot* FunctionCompiler::TempFor(const Ty* type) {
     if (type->IsPrimitive() || type->kind == TyKind::Void || type->kind == TyKind::Null) return nullptr;
-    return NewSlot(type);
+    return NewTemp(type);
 }
 
 const Slot* FunctionCompiler::TempUnlessPlace(const ExprNode& node) { return node.IsPlace() ? nullptr : TempFor(node.type); }
@@ -100,12 +110,23 @@ const FunctionCompiler::Local* FunctionCompiler::FindLocal(std::string_view name
     return nullptr;
 }
 
-Arguments FunctionCompiler::MakeArguments(std::vector<ExprPtr> values) {
+Arguments FunctionCompiler::MakeValues(std::vector<ExprPtr> values) {
+    Arguments items;
+    for (ExprPtr& value : values) {
+        items.temps.push_back(TempFor(value->type));
+        items.values.push_back(std::move(value));
+    }
+    return items;
+}
+
+Arguments FunctionCompiler::MakeArguments(std::vector<ExprPtr> values, const FunctionInfo* callee) {
     Arguments arguments;
     if (values.size() > kMaxArguments) Fail(values[kMaxArguments]->position, "more than 32 arguments");
-    for (ExprPtr& value : values) {
-        arguments.temps.push_back(TempFor(value->type));
-        arguments.values.push_back(std::move(value));
+    for (size_t i = 0; i < values.size(); ++i) {
+        bool out = callee && callee->params[i].out;
+        if (callee) arguments.out.push_back(out);
+        arguments.temps.push_back(out ? nullptr : TempFor(values[i]->type));
+        arguments.values.push_back(std::move(values[i]));
     }
     return arguments;
 }

@@ -25,6 +25,7 @@ public:
     StringConstNode(const Ty* type, Reds::Position position, std::string text)
         : ExprNode(type, position), text_(std::move(text)) {}
     void Eval(Runtime&, void* out) const override;
+    const std::string& Text() const { return text_; }
 
 private:
     std::string text_;
@@ -42,6 +43,18 @@ public:
     LocalNode(const Ty* type, Reds::Position position, const Slot* slot) : ExprNode(type, position), slot_(slot) {}
     void Eval(Runtime& rt, void* out) const override { CopyValue(type, out, TempOf(rt, slot_)); }
     void* Place(Runtime& rt) const override { return TempOf(rt, slot_); }
+    bool IsPlace() const override { return true; }
+
+private:
+    const Slot* slot_;
+};
+
+// An out parameter: the caller's storage, whose address the parameter's slot holds.
+class OutParameterNode final : public ExprNode {
+public:
+    OutParameterNode(const Ty* type, Reds::Position position, const Slot* slot) : ExprNode(type, position), slot_(slot) {}
+    void Eval(Runtime& rt, void* out) const override { CopyValue(type, out, Place(rt)); }
+    void* Place(Runtime& rt) const override { return *static_cast<void**>(TempOf(rt, slot_)); }
     bool IsPlace() const override { return true; }
 
 private:

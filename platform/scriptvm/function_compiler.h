@@ -23,6 +23,8 @@ private:
     [[noreturn]] void Fail(Reds::Position position, std::string text) const;
     const Ty* Kind(TyKind kind) const { return names_.program.types.Of(kind); }
     const Slot* NewSlot(const Ty* type);
+    // A slot for a temporary value, which ends with the statement that made it.
+    const Slot* NewTemp(const Ty* type);
     // A slot for a temporary of a non-primitive type; null for a primitive one.
     const Slot* TempFor(const Ty* type);
     const Slot* TempUnlessPlace(const ExprNode& node);
@@ -31,6 +33,7 @@ private:
     // --- statements (compile_statements.cpp) ---
     std::vector<StmtPtr> CompileBlock(const Reds::Block& block);
     StmtPtr CompileStatement(const Reds::Stmt& stmt);
+    StmtPtr CompileStatementKind(const Reds::Stmt& stmt);
     StmtPtr CompileLet(const Reds::Stmt& stmt);
     StmtPtr CompileAssign(const Reds::Stmt& stmt);
     StmtPtr CompileFor(const Reds::Stmt& stmt);
@@ -58,7 +61,10 @@ private:
     ExprPtr ThisField(const FieldInfo* field, Reds::Position position);
     // A bare name that names a type rather than a variable or field.
     bool NamesType(const Reds::Expr& expr) const;
-    Arguments MakeArguments(std::vector<ExprPtr> values);
+    // The arguments of a call of `callee` (out ones pass their storage), or of a built-in.
+    Arguments MakeArguments(std::vector<ExprPtr> values, const FunctionInfo* callee = nullptr);
+    // Values evaluated one by one (an array literal's items), as many as there are.
+    Arguments MakeValues(std::vector<ExprPtr> values);
 
     // --- calls (compile_calls.cpp) ---
     ExprPtr CompileCall(const Reds::Expr& expr, const Ty* expected);
@@ -74,6 +80,8 @@ private:
     const Reds::SourceModule& file_;
     Code& code_;
     std::vector<std::vector<Local>> scopes_;
+    // The temporaries that need ending, made by the statement being compiled (not its inner ones).
+    std::vector<const Slot*>* statementTemps_ = nullptr;
     int loops_ = 0;
     int switches_ = 0;
 };

@@ -8,6 +8,8 @@
 #include "platform/engine/array_type.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/handle_type.h"
+#include "platform/engine/struct_type.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/value_types.h"
 #include "platform/scriptvm/names.h"
@@ -331,6 +333,39 @@ bool IsIntrinsic(std::string_view name) {
     return FindFixedIntrinsic(name) || FindArrayIntrinsic(name) || FindGenericIntrinsic(name);
 }
 
+// Values of an engine type compared by all that the engine holds, declared to the scripts or
+// not: an item id the scripts see without fields still tells its items apart.
+bool EngineValuesEqual(const Engine::IType* type, const void* a, const void* b) {
+    switch (type->Kind()) {
+        case Engine::TypeKind::Struct:
+            for (const Engine::Property& field : static_cast<const Engine::StructType*>(type)->Fields()) {
+                if (!EngineValuesEqual(field.type, static_cast<const char*>(a) + field.offset, static_cast<const char*>(b) + field.offset)) {
+                    return false;
+                }
+            }
+            return true;
+        case Engine::TypeKind::Handle:
+        case Engine::TypeKind::WeakHandle: {
+            auto* handle = static_cast<const Engine::HandleType*>(type);
+            return handle->Referent(a) == handle->Referent(b);
+        }
+        case Engine::TypeKind::Array: {
+            auto* array = static_cast<const Engine::ArrayType*>(type);
+            uint32_t length = Engine::ArrayType::Length(a);
+            if (length != Engine::ArrayType::Length(b)) return false;
+            for (uint32_t i = 0; i < length; ++i) {
+                if (!EngineValuesEqual(array->Element(), array->At(a, i), array->At(b, i))) return false;
+            }
+            return true;
+        }
+        default: break;
+    }
+    if (type->Name() == "Float") return *static_cast<const float*>(a) == *static_cast<const float*>(b);
+    if (type->Name() == "Double") return *static_cast<const double*>(a) == *static_cast<const double*>(b);
+    if (type->Name() == "String") return *static_cast<const String*>(a) == *static_cast<const String*>(b);
+    return std::memcmp(a, b, type->Size()) == 0;
+}
+
 bool ValuesEqual(const Ty* type, const void* a, const void* b) {
     switch (type->kind) {
         case TyKind::Float: return *static_cast<const float*>(a) == *static_cast<const float*>(b);
@@ -339,6 +374,7 @@ bool ValuesEqual(const Ty* type, const void* a, const void* b) {
         case TyKind::Ref:
         case TyKind::WeakRef: return Referent(type, a) == Referent(type, b);
         case TyKind::Struct:
+            if (type->st->origin == Origin::Engine) return EngineValuesEqual(type->engine, a, b);
             for (const auto& field : type->st->fields) {
                 if (!ValuesEqual(field->type, static_cast<const char*>(a) + field->offset,
                                  static_cast<const char*>(b) + field->offset)) {

@@ -35,7 +35,13 @@ public:
     virtual Flow Run(Runtime& rt) const = 0;
 
     Reds::Position position;
+    // Temporaries of the statement's own expressions, ended once it has run (a condition's end
+    // once the condition has been read), so that no object outlives its last reference.
+    std::vector<const Slot*> temps;
 };
+
+// Ends the temporaries: each goes back to its type's default.
+void EndTemporaries(Runtime& rt, const std::vector<const Slot*>& temps);
 
 // A value of a primitive type, evaluated into a local.
 template <class T>
@@ -50,10 +56,12 @@ T EvalAs(const ExprNode& node, Runtime& rt) {
 // Where a temporary value of a non-primitive type lives: a slot of the running frame.
 inline void* TempOf(Runtime& rt, const Slot* slot) { return rt.frame->SlotAt(slot->offset); }
 
-// The arguments of a call: each evaluated into a frame slot (non-primitive) or a buffer.
+// The arguments of a call: each evaluated into a frame slot (non-primitive) or a buffer; an out
+// argument is the storage it names.
 struct Arguments {
     std::vector<ExprPtr> values;
-    std::vector<const Slot*> temps;  // null for a primitive value
+    std::vector<const Slot*> temps;  // null for a primitive value and an out argument
+    std::vector<bool> out;           // empty when none is out
 
     // Evaluates every argument in order; pointers[i] then points at argument i.
     void Evaluate(Runtime& rt, uint64_t* buffers, void** pointers) const;

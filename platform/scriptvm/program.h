@@ -124,6 +124,7 @@ struct ParamInfo {
     std::string name;
     const Ty* type = nullptr;
     bool optional = false;
+    bool out = false;  // the argument is the caller's storage
 };
 
 struct FunctionInfo {

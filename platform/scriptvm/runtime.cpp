@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/scriptvm/nodes.h"
+#include "platform/scriptvm/stmt_nodes.h"
 
 namespace ScriptVM {
 namespace {
@@ -51,6 +52,14 @@ void CopyValue(const Ty* type, void* target, const void* source) {
     type->engine->Assign(target, source);
 }
 
+void StoreArgument(const ParamInfo& param, void* slot, void* argument) {
+    if (param.out) {
+        *static_cast<void**>(slot) = argument;
+        return;
+    }
+    CopyValue(param.type, slot, argument);
+}
+
 void LayOutFrame(Code& code) {
     uint32_t offset = 0;
     uint32_t alignment = 8;
@@ -58,13 +67,14 @@ void LayOutFrame(Code& code) {
     for (size_t i = 0; i < code.slots.size(); ++i) {
         Slot& slot = code.slots[i];
         // Primitive slots take 8 bytes, so that an 8-byte buffer's worth may be written there.
-        uint32_t size = slot.type->IsPrimitive() ? 8 : static_cast<uint32_t>(slot.type->engine->Size());
-        uint32_t align = slot.type->IsPrimitive() ? 8 : static_cast<uint32_t>(slot.type->engine->Alignment());
+        bool eightBytes = slot.type->IsPrimitive() || slot.indirect;
+        uint32_t size = eightBytes ? 8 : static_cast<uint32_t>(slot.type->engine->Size());
+        uint32_t align = eightBytes ? 8 : static_cast<uint32_t>(slot.type->engine->Alignment());
         offset = (offset + align - 1) / align * align;
         slot.offset = offset;
         offset += std::max<uint32_t>(size, 1);
         alignment = std::max(alignment, align);
-        if (!slot.type->IsPlain()) code.nonPlainSlots.push_back(static_cast<uint32_t>(i));
+        if (!slot.indirect && !slot.type->IsPlain()) code.nonPlainSlots.push_back(static_cast<uint32_t>(i));
     }
     code.frameSize = (offset + alignment - 1) / alignment * alignment;
     code.frameAlignment = alignment;
@@ -146,13 +156,15 @@ void Runtime::Leave(Frame& callee, Frame* caller) {
 void Runtime::Run(Frame& callee) {
     frame = &callee;
     if (callee.result && callee.function->result->kind != TyKind::Void) ResetValue(callee.function->result, callee.result);
-    for (const StmtPtr& statement : callee.function->code->body) {
-        if (statement->Run(*this) == Flow::Return) return;
-    }
+    BlockNode::RunAll(*this, callee.function->code->body);
 }
 
 void Arguments::Evaluate(Runtime& rt, uint64_t* buffers, void** pointers) const {
     for (size_t i = 0; i < values.size(); ++i) {
+        if (!out.empty() && out[i]) {
+            pointers[i] = values[i]->Place(rt);
+            continue;
+        }
         pointers[i] = temps[i] ? TempOf(rt, temps[i]) : static_cast<void*>(&buffers[i]);
         values[i]->Eval(rt, pointers[i]);
     }

@@ -28,6 +28,8 @@ inline constexpr uint64_t kMaxSteps = 100'000'000;
 struct Slot {
     const Ty* type;
     uint32_t offset = 0;  // set when the program is committed
+    // An out parameter: the slot holds the address of the caller's storage of `type`.
+    bool indirect = false;
 };
 
 // A compiled body.
@@ -112,6 +114,9 @@ private:
 // Value helpers over a compiler type whose engine type exists.
 void ResetValue(const Ty* type, void* value);
 void CopyValue(const Ty* type, void* target, const void* source);
+// Puts an argument into its parameter's slot: a copy of the value, or for an out parameter the
+// address of the caller's storage, which `argument` is then.
+void StoreArgument(const ParamInfo& param, void* slot, void* argument);
 size_t PrimitiveSize(TyKind kind);
 
 template <class Fill>

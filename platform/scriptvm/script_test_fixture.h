@@ -16,7 +16,11 @@ namespace ScriptVM::Testing {
 
 // The few engine declarations that the machine's own tests use.
 inline const char* kTestDeclarations = R"~(
-public native class IScriptable {}
+public native class IScriptable {
+  public final native func GetClassName() -> CName;
+  public final native func IsA(className: CName) -> Bool;
+  public final native func IsExactlyA(className: CName) -> Bool;
+}
 public native struct Vector4 {
   native let X: Float;
   native let Y: Float;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/array_type.h"
 #include "platform/engine/enum_type.h"
+#include "platform/engine/value_types.h"
 #include "platform/scriptvm/expr_nodes.h"
 
 namespace ScriptVM {
@@ -14,6 +15,7 @@ void Begin(Runtime& rt, Reds::Position position) {
 
 // The switch's value as a number (an integer or an enumeration's value).
 int64_t SwitchValue(Runtime& rt, const ExprNode& value) {
+    if (value.type->kind == TyKind::CName) return static_cast<int64_t>(EvalAs<uint64_t>(value, rt));
     if (value.type->kind != TyKind::Enum) return EvalInteger(value, rt);
     uint64_t buffer = 0;
     value.Eval(rt, &buffer);
@@ -22,9 +24,14 @@ int64_t SwitchValue(Runtime& rt, const ExprNode& value) {
 
 }  // namespace
 
+void EndTemporaries(Runtime& rt, const std::vector<const Slot*>& temps) {
+    for (const Slot* slot : temps) ResetValue(slot->type, TempOf(rt, slot));
+}
+
 Flow BlockNode::RunAll(Runtime& rt, const std::vector<StmtPtr>& body) {
     for (const StmtPtr& statement : body) {
         Flow flow = statement->Run(rt);
+        if (!statement->temps.empty()) EndTemporaries(rt, statement->temps);
         if (flow != Flow::Next) return flow;
     }
     return Flow::Next;
@@ -64,13 +71,17 @@ Flow AssignNode::Run(Runtime& rt) const {
 
 Flow IfNode::Run(Runtime& rt) const {
     Begin(rt, position);
-    return BlockNode::RunAll(rt, EvalAs<bool>(*condition_, rt) ? then_ : otherwise_);
+    bool condition = EvalAs<bool>(*condition_, rt);
+    if (!temps.empty()) EndTemporaries(rt, temps);
+    return BlockNode::RunAll(rt, condition ? then_ : otherwise_);
 }
 
 Flow WhileNode::Run(Runtime& rt) const {
     for (;;) {
         Begin(rt, position);
-        if (!EvalAs<bool>(*condition_, rt)) return Flow::Next;
+        bool condition = EvalAs<bool>(*condition_, rt);
+        if (!temps.empty()) EndTemporaries(rt, temps);
+        if (!condition) return Flow::Next;
         Flow flow = BlockNode::RunAll(rt, body_);
         if (flow == Flow::Break) return Flow::Next;
         if (flow == Flow::Return) return flow;
@@ -93,13 +104,27 @@ Flow ForNode::Run(Runtime& rt) const {
     return Flow::Next;
 }
 
+// The matching case's index; the number of cases when none matches.
+size_t SwitchNode::Match(Runtime& rt) const {
+    if (textTemp_) {
+        auto& text = *static_cast<Engine::String*>(TempOf(rt, textTemp_));
+        value_->Eval(rt, &text);
+        for (size_t i = 0; i < cases_.size(); ++i) {
+            if (!cases_[i].isDefault && cases_[i].text == text) return i;
+        }
+        return cases_.size();
+    }
+    int64_t value = SwitchValue(rt, *value_);
+    for (size_t i = 0; i < cases_.size(); ++i) {
+        if (!cases_[i].isDefault && cases_[i].value == value) return i;
+    }
+    return cases_.size();
+}
+
 Flow SwitchNode::Run(Runtime& rt) const {
     Begin(rt, position);
-    int64_t value = SwitchValue(rt, *value_);
-    size_t start = cases_.size();
-    for (size_t i = 0; i < cases_.size() && start == cases_.size(); ++i) {
-        if (!cases_[i].isDefault && cases_[i].value == value) start = i;
-    }
+    size_t start = Match(rt);
+    if (!temps.empty()) EndTemporaries(rt, temps);
     for (size_t i = 0; i < cases_.size() && start == cases_.size(); ++i) {
         if (cases_[i].isDefault) start = i;
     }

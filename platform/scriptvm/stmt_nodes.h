@@ -1,6 +1,7 @@
 #pragma once
 // Statement nodes. Each counts as one step of its entry and marks the frame's position for the
 // call stack of a runtime error.
+#include <string>
 #include <vector>
 
 #include "platform/scriptvm/nodes.h"
@@ -93,20 +94,25 @@ private:
 
 struct SwitchCase {
     bool isDefault = false;
-    int64_t value = 0;
+    int64_t value = 0;  // an integer's or an enumeration's value, a name's hash
+    std::string text;   // a string's
     std::vector<StmtPtr> body;
 };
 
 // Runs from the matching case (else the default) through the following ones until a break.
 class SwitchNode final : public StmtNode {
 public:
-    SwitchNode(Reds::Position position, ExprPtr value, std::vector<SwitchCase> cases)
-        : StmtNode(position), value_(std::move(value)), cases_(std::move(cases)) {}
+    // `textTemp`: where a string value is read, for a switch on strings; else null.
+    SwitchNode(Reds::Position position, ExprPtr value, std::vector<SwitchCase> cases, const Slot* textTemp)
+        : StmtNode(position), value_(std::move(value)), cases_(std::move(cases)), textTemp_(textTemp) {}
     Flow Run(Runtime& rt) const override;
 
 private:
+    size_t Match(Runtime& rt) const;
+
     ExprPtr value_;
     std::vector<SwitchCase> cases_;
+    const Slot* textTemp_;
 };
 
 class JumpNode final : public StmtNode {

@@ -2,7 +2,13 @@
 // instance, game systems and the scriptable systems with their container. Declarations only:
 // the engine gives the bodies. To review against the game's own scripts on Windows.
 
-public native class IScriptable {}
+// Every script object: its class's name, and whether it is of a class (by native or script
+// name), or of exactly that class.
+public native class IScriptable {
+  public final native func GetClassName() -> CName;
+  public final native func IsA(className: CName) -> Bool;
+  public final native func IsExactlyA(className: CName) -> Bool;
+}
 
 public native class IGameSystem extends IScriptable {
   public final native func GetGameInstance() -> GameInstance;

@@ -53,7 +53,7 @@ struct Expr {
     ExprKind kind = ExprKind::Null;
     Position position;
     std::string text;
-    int64_t integer = 0;
+    int64_t integer = 0;  // an Integer's bits: its magnitude, up to 2^64 - 1
     double number = 0;
     std::vector<std::unique_ptr<Expr>> operands;
     std::vector<TypeRef> types;
@@ -113,6 +113,7 @@ struct Parameter {
     std::string name;
     TypeRef type;
     bool optional = false;
+    bool out = false;  // the callee writes to the caller's variable
     Position position;
 };
 

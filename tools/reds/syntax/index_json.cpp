@@ -32,7 +32,10 @@ ordered_json Where(const SourceModule& file, Position position) {
 ordered_json FunctionJson(const Function& function, const SourceModule& file) {
     ordered_json parameters = ordered_json::array();
     for (const Parameter& parameter : function.parameters) {
-        parameters.push_back({{"name", parameter.name}, {"type", SpellResolved(parameter.type)}, {"optional", parameter.optional}});
+        parameters.push_back({{"name", parameter.name},
+                              {"type", SpellResolved(parameter.type)},
+                              {"optional", parameter.optional},
+                              {"out", parameter.out}});
     }
     ordered_json json = {{"name", function.name}, {"hash", NameHash(function.name)}};
     if (function.annotation.kind != AnnotationKind::None) json["annotation"] = AnnotationName(function.annotation.kind);

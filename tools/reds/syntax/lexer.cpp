@@ -181,10 +181,8 @@ private:
             while (IsIdentifierChar(Peek())) Advance();
             malformed = true;
         }
-        if (malformed) {
-            Error(token.position, "malformed or too large number");
-            return std::nullopt;
-        }
+        // The token stands even when it is wrong, so that the parser adds no second error.
+        if (malformed) Error(token.position, "malformed or too large number");
         return token;
     }
 
@@ -195,8 +193,7 @@ private:
             if (value > UINT64_MAX / 10 || next < value) return false;
             value = next;
         }
-        // Up to 2^63 so that a negated literal can reach the smallest Int64.
-        if (value > static_cast<uint64_t>(INT64_MAX) + 1) return false;
+        // The bits of any Uint64: the literal's type decides whether it fits.
         out = static_cast<int64_t>(value);
         return true;
     }

@@ -15,9 +15,9 @@ bool EndsClause(const Token& token) {
     return token.IsKeyword("case") || token.IsKeyword("default") || token.IsPunct("}") || token.kind == TokenKind::End;
 }
 
-// A case takes a constant: an integer (maybe negated) or an enum value E.A.
+// A case takes a constant: an integer (maybe negated), an enum value E.A, a string or a name.
 bool IsCaseConstant(const Expr& label) {
-    if (label.kind == ExprKind::Integer) return true;
+    if (label.kind == ExprKind::Integer || label.kind == ExprKind::String || label.kind == ExprKind::Name) return true;
     if (label.kind == ExprKind::Unary && label.text == "-") return label.operands[0]->kind == ExprKind::Integer;
     return label.kind == ExprKind::Member && label.operands[0]->kind == ExprKind::Identifier;
 }
@@ -131,7 +131,7 @@ StmtPtr Parser::ParseSwitch() {
         } else if (AcceptKeyword("case")) {
             const Token& at = Peek();
             clause.label = ParseExpression();
-            if (!IsCaseConstant(*clause.label)) Fail(at, "a case takes a constant: an integer or an enum value");
+            if (!IsCaseConstant(*clause.label)) Fail(at, "a case takes a constant: an integer, an enum value, a string or a name");
         } else {
             Fail(Peek(), "expected 'case' or 'default', found " + Describe(Peek()));
         }

@@ -316,6 +316,11 @@ Function Parser::ParseFunction(Position start, const Qualifiers& qualifiers) {
         Parameter parameter;
         parameter.position = Peek().position;
         parameter.optional = AcceptKeyword("opt");
+        // "out" is a word only here, so that scripts may still name a variable out.
+        if (Peek().kind == TokenKind::Identifier && Peek().text == "out" && Peek(1).kind == TokenKind::Identifier) {
+            Take();
+            parameter.out = true;
+        }
         parameter.name = ExpectIdentifier("a parameter name");
         ExpectPunct(":");
         parameter.type = ParseType();
@@ -362,7 +367,8 @@ EnumDecl Parser::ParseEnum(Visibility visibility) {
             bool negative = AcceptPunct("-");
             if (Peek().kind != TokenKind::Integer) Fail(Peek(), "an enum value is an integer, found " + Describe(Peek()));
             int64_t magnitude = Take().integer;
-            if (!negative && magnitude < 0) Fail(Peek(), "the enum value is too large");
+            bool fits = negative ? static_cast<uint64_t>(magnitude) <= (uint64_t{1} << 63) : magnitude >= 0;
+            if (!fits) Fail(Peek(), "the enum value is too large");
             next = negative ? static_cast<int64_t>(0ull - static_cast<uint64_t>(magnitude)) : magnitude;
         }
         member.value = next;
