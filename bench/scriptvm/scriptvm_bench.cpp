@@ -1,8 +1,12 @@
 // The script machine's hot path, a call by name from C++ into a small script method (two Int32
 // arguments, a few statements, an Int32 result), beside the same call into a C++ stand-in
-// defined under a script name; and the time to load the declaration files with a small scripts
-// folder. The target is under 2 microseconds a call.
+// defined under a script name (target: under 2 microseconds a call); the interpreter's own speed
+// beside stock Lua 5.4 running the same loops: a million script calls with an integer addition
+// each (at most 1.5 times Lua's time), and a String built from 10,000 pieces beside Lua's
+// table.concat (at most Lua's time); and the time to load the declaration files with a small
+// scripts folder.
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include "bench/wire/ratio_reporter.h"
 #include "platform/engine/game_classes.h"
@@ -27,7 +31,54 @@ public class Combiner extends IScriptable {
 }
 
 public func MakeCombiner() -> ref<Combiner> { return new Combiner(); }
+
+public func Next(x: Int32) -> Int32 { return x + 1; }
+public func CountCalls(n: Int32) -> Int32 {
+  let total = 0;
+  let i = 0;
+  while i < n {
+    total = Next(total);
+    i += 1;
+  }
+  return total;
+}
+
+public func BuildText(n: Int32) -> String {
+  let text = "";
+  let i = 0;
+  while i < n {
+    text += "piece";
+    i += 1;
+  }
+  return text;
+}
 )~";
+
+// The same loops in Lua, as a Lua programmer writes them.
+const char* kLuaLoops = R"~(
+local function next_value(x) return x + 1 end
+function count_calls(n)
+  local total = 0
+  local i = 0
+  while i < n do
+    total = next_value(total)
+    i = i + 1
+  end
+  return total
+end
+function build_text(n)
+  local parts = {}
+  local i = 0
+  while i < n do
+    i = i + 1
+    parts[i] = "piece"
+  end
+  return table.concat(parts)
+end
+)~";
+
+constexpr int32_t kLoopCalls = 1'000'000;
+constexpr int32_t kTextPieces = 10'000;
 
 // The load fixture: a network system's scripts and a timer system, as a small bundle has them.
 const char* kFixture[] = {
@@ -120,6 +171,45 @@ void BM_CallStandInByName(benchmark::State& state) {
     CallCombine(state, object.Get());
 }
 
+// Calls a global script function of one Int32 argument by name; its result is `Result`.
+template <class Result>
+void RunScriptLoop(benchmark::State& state, const char* function, int32_t count, Result expected) {
+    BenchMachine();
+    Result result{};
+    Engine::ScriptArgument arguments[] = {Engine::Arg(count)};
+    Engine::ScriptArgument out = Engine::Arg(result);
+    for (auto _ : state) {
+        if (!Engine::CallGlobal(&Engine::ExecuteFunction, Engine::CName(function), &out, arguments)) state.SkipWithError("the call failed");
+    }
+    if (result != expected) state.SkipWithError("the loop gave another result");
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// Runs a global Lua function of one integer argument in a state of stock Lua 5.4.
+void RunLuaLoop(benchmark::State& state, const char* function, int32_t count) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_dostring(L, kLuaLoops) != LUA_OK) state.SkipWithError("the Lua loops did not load");
+    for (auto _ : state) {
+        lua_getglobal(L, function);
+        lua_pushinteger(L, count);
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK) state.SkipWithError("the Lua loop failed");
+        lua_pop(L, 1);
+    }
+    lua_close(L);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_ScriptCallLoop(benchmark::State& state) { RunScriptLoop(state, "Bench.CountCalls", kLoopCalls, kLoopCalls); }
+void BM_LuaCallLoop(benchmark::State& state) { RunLuaLoop(state, "count_calls", kLoopCalls); }
+
+void BM_ScriptTextPieces(benchmark::State& state) {
+    Engine::String expected;
+    for (int32_t i = 0; i < kTextPieces; ++i) expected += "piece";
+    RunScriptLoop(state, "Bench.BuildText", kTextPieces, expected);
+}
+void BM_LuaTableConcat(benchmark::State& state) { RunLuaLoop(state, "build_text", kTextPieces); }
+
 void BM_LoadFixture(benchmark::State& state) {
     Engine::RegisterGameClasses();
     std::vector<ScriptVM::SourceFile> declarations = Declarations();
@@ -136,6 +226,10 @@ void BM_LoadFixture(benchmark::State& state) {
 
 BENCHMARK(BM_CallScriptMethodByName);
 BENCHMARK(BM_CallStandInByName);
+BENCHMARK(BM_ScriptCallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaCallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptTextPieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LuaTableConcat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadFixture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -144,5 +238,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // A machine lives once per process: the load benchmark makes its own while the call ones
     // share the static one, so run the loads last.
-    return Vantorel::Bench::RunWithRatios({{"BM_CallScriptMethodByName", "BM_CallStandInByName", 500'000, "calls"}});
+    return Vantorel::Bench::RunWithRatios({{"BM_CallScriptMethodByName", "BM_CallStandInByName", 500'000, "calls"}}, {},
+                                          {{"BM_ScriptCallLoop", "BM_LuaCallLoop", 1.5}, {"BM_ScriptTextPieces", "BM_LuaTableConcat", 1.0}});
 }

@@ -8,13 +8,13 @@ namespace ScriptVM {
 namespace {
 
 void* ParameterSlot(const Frame& callee, size_t index) {
-    return callee.SlotAt(callee.function->code->slots[index].offset);
+    return callee.SlotAt(callee.function->code->parameterOffsets[index]);
 }
 
 Engine::IScriptable* Receiver(Runtime& rt, const ExprNode* receiver, const Slot* temp, Reds::Position position,
                               const std::string& name) {
     if (!receiver) return rt.frame->self;
-    return ObjectOf(rt, *receiver, temp, position, ("call of " + name).c_str());
+    return ObjectOf(rt, *receiver, temp, position, "call of", name);
 }
 
 }  // namespace
@@ -39,20 +39,45 @@ void CallFunction(Runtime& rt, Engine::Function* function, Engine::IScriptable* 
     }
 }
 
-void ScriptCallNode::Eval(Runtime& rt, void* out) const {
+ScriptCallNode::ScriptCallNode(const Ty* type, Reds::Position position, const FunctionInfo* function, ExprPtr receiver,
+                               const Slot* receiverTemp, std::vector<ExprPtr> arguments)
+    : ExprNode(type, position), function_(function), receiver_(std::move(receiver)), receiverTemp_(receiverTemp),
+      arguments_(std::move(arguments)) {
+    for (const ParamInfo& param : function_->params) {
+        passes_.push_back(param.out ? Pass::Storage : param.type->IsPrimitive() ? Pass::Bits : Pass::Value);
+    }
+}
+
+// Both ways to a call's value share one body, inlined into each.
+[[gnu::always_inline]] inline void ScriptCallNode::Call(Runtime& rt, void* out) const {
     Engine::IScriptable* self = nullptr;
     if (function_->kind == FunctionKind::Member) self = Receiver(rt, receiver_.get(), receiverTemp_, position, function_->name);
     rt.frame->position = position;
     rt.Invoke(*function_, self, out, [&](Frame& callee) {
+        const uint32_t* offsets = function_->code->parameterOffsets.data();
         for (size_t i = 0; i < arguments_.size(); ++i) {
-            if (function_->params[i].out) {
-                *static_cast<void**>(ParameterSlot(callee, i)) = arguments_[i]->Place(rt);
-                continue;
+            void* slot = callee.base + offsets[i];
+            switch (passes_[i]) {
+                case Pass::Bits: {
+                    uint64_t bits = arguments_[i]->Bits(rt);
+                    __builtin_memcpy(slot, &bits, sizeof bits);  // a primitive's slot holds 8 bytes
+                    break;
+                }
+                case Pass::Storage: *static_cast<void**>(slot) = arguments_[i]->Place(rt); break;
+                case Pass::Value: arguments_[i]->Eval(rt, slot); break;
             }
-            arguments_[i]->Eval(rt, ParameterSlot(callee, i));
         }
     });
 }
+
+void ScriptCallNode::Eval(Runtime& rt, void* out) const { Call(rt, out); }
+
+uint64_t ScriptCallNode::Bits(Runtime& rt) const {
+    uint64_t bits = 0;
+    Call(rt, &bits);
+    return bits;
+}
+
 
 void FunctionCallNode::Eval(Runtime& rt, void* out) const {
     uint64_t buffers[kMaxArguments];

@@ -16,19 +16,24 @@ void CallFunction(Runtime& rt, Engine::Function* function, Engine::IScriptable* 
                   const std::vector<ParamInfo>& params, const Ty* resultType, void* out, Reds::Position position);
 
 // A script function called directly: statics, globals and `super` calls to script bodies.
+// Each argument goes straight into the callee's parameter slot.
 class ScriptCallNode final : public ExprNode {
 public:
     ScriptCallNode(const Ty* type, Reds::Position position, const FunctionInfo* function, ExprPtr receiver,
-                   const Slot* receiverTemp, std::vector<ExprPtr> arguments)
-        : ExprNode(type, position), function_(function), receiver_(std::move(receiver)), receiverTemp_(receiverTemp),
-          arguments_(std::move(arguments)) {}
+                   const Slot* receiverTemp, std::vector<ExprPtr> arguments);
     void Eval(Runtime& rt, void* out) const override;
+    uint64_t Bits(Runtime& rt) const override;
 
 private:
+    enum class Pass : uint8_t { Value, Bits, Storage };
+
+    void Call(Runtime& rt, void* out) const;
+
     const FunctionInfo* function_;
     ExprPtr receiver_;  // null: `this` for members, nothing for statics
     const Slot* receiverTemp_;
     std::vector<ExprPtr> arguments_;
+    std::vector<Pass> passes_;  // by argument
 };
 
 // A function whose body may be anything: the engine function is read when the call runs

@@ -22,14 +22,6 @@ void ClearFunctions(Engine::Class* cls) {
     }
 }
 
-// Script enumerations hold 32-bit values unless one needs more.
-uint8_t EnumSize(const EnumInfo& en) {
-    for (const auto& [name, value] : en.values) {
-        if (value < INT32_MIN || value > INT32_MAX) return 8;
-    }
-    return 4;
-}
-
 void CommitEnums(Program& program) {
     TypeSystem& types = TypeSystem::Get();
     for (const auto& en : program.enums) {
@@ -39,7 +31,7 @@ void CommitEnums(Program& program) {
         }
         auto* existing = dynamic_cast<Engine::EnumType*>(types.GetType(Engine::CName(en->fullName)));
         if (!existing) {
-            existing = new Engine::EnumType(en->fullName, EnumSize(*en));  // types live as long as the process
+            existing = new Engine::EnumType(en->fullName, static_cast<uint8_t>(EnumBytes(*en)));  // types live as long as the process
             types.RegisterType(existing, types.NextAsyncTypeId());
         }
         existing->SetValues(en->values);

@@ -12,6 +12,32 @@ namespace {
 using Reds::ExprKind;
 using Reds::StmtKind;
 
+// Whether the expression uses the name anywhere.
+bool Mentions(const Reds::Expr& expr, const std::string& name) {
+    if (expr.kind == ExprKind::Identifier && expr.text == name) return true;
+    for (const auto& operand : expr.operands) {
+        if (Mentions(*operand, name)) return true;
+    }
+    return false;
+}
+
+// The text appended to a string variable by `s += e` or `s = s + e`, when `e` cannot reach the
+// variable (a call reaches a caller's variable only as an argument), so that appending in place
+// gives what building the sum would; null otherwise.
+const Reds::Expr* AppendedText(const Reds::Stmt& stmt) {
+    const Reds::Expr& target = *stmt.target;
+    if (target.kind != ExprKind::Identifier) return nullptr;
+    const Reds::Expr* appended = nullptr;
+    if (stmt.op == "+=") appended = stmt.value.get();
+    const Reds::Expr& value = *stmt.value;
+    bool sum = stmt.op == "=" && value.kind == ExprKind::Binary && value.text == "+";
+    if (sum && value.operands[0]->kind == ExprKind::Identifier && value.operands[0]->text == target.text) {
+        appended = value.operands[1].get();
+    }
+    if (!appended || Mentions(*appended, target.text)) return nullptr;
+    return appended;
+}
+
 // A case constant's bits as the switch compares them: sign- or zero-extended by its type.
 int64_t CaseValue(const Ty* type, uint64_t bits) {
     switch (type->kind) {
@@ -40,6 +66,7 @@ StmtPtr FunctionCompiler::CompileStatement(const Reds::Stmt& stmt) {
     std::vector<const Slot*>* outer = std::exchange(statementTemps_, &temps);
     StmtPtr node = CompileStatementKind(stmt);
     statementTemps_ = outer;
+    node->hasTemps = !temps.empty();
     node->temps = std::move(temps);
     return node;
 }
@@ -100,6 +127,14 @@ StmtPtr FunctionCompiler::CompileLet(const Reds::Stmt& stmt) {
 }
 
 StmtPtr FunctionCompiler::CompileAssign(const Reds::Stmt& stmt) {
+    if (const Reds::Expr* appended = AppendedText(stmt)) {
+        const Local* local = FindLocal(stmt.target->text);
+        if (local && !local->slot->indirect && local->slot->type->kind == TyKind::String) {
+            ExprPtr text = Convert(CompileValue(*appended, local->slot->type), local->slot->type, appended->position);
+            const Slot* temp = TempUnlessPlace(*text);
+            return std::make_unique<AppendNode>(stmt.position, local->slot, std::move(text), temp);
+        }
+    }
     ExprPtr target = CompileValue(*stmt.target, nullptr);
     if (!target->IsPlace()) Fail(stmt.target->position, "only a variable, a field or an element can be assigned");
     const Ty* type = target->type;

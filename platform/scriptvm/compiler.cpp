@@ -74,18 +74,19 @@ FunctionCompiler::FunctionCompiler(ProgramNames& names, FunctionInfo& function, 
 void FunctionCompiler::Compile() {
     scopes_.emplace_back();
     for (const ParamInfo& param : function_.params) {
-        const Slot* slot = NewSlot(param.type);
-        code_.slots.back().indirect = param.out;
-        scopes_.back().push_back({param.name, slot});
+        scopes_.back().push_back({param.name, NewSlot(param.type, param.out)});
     }
+    code_.parameters = function_.params.size();
+    if (function_.result->IsPrimitive()) code_.resultBytes = ValueBytes(function_.result);
     code_.body = CompileBlock(function_.decl->body);
 }
 
 void FunctionCompiler::Fail(Reds::Position position, std::string text) const { throw CompileError{position, std::move(text)}; }
 
-const Slot* FunctionCompiler::NewSlot(const Ty* type) {
-    code_.slots.push_back({type});
-    return &code_.slots.back();
+const Slot* FunctionCompiler::NewSlot(const Ty* type, bool indirect) {
+    Slot& slot = code_.slots.emplace_back(Slot{type, indirect});
+    if (slot.EightBytes()) slot.offset = 8 * code_.eightByteSlots++;
+    return &slot;
 }
 
 const Slot* FunctionCompiler::NewTemp(const Ty* type) {

@@ -40,6 +40,11 @@ void* ValueOrTemp(Runtime& rt, const ExprNode& node, const Slot* temp) {
 
 // --- operators on numbers ---
 
+// Out of the operators' way, so that their common paths stay small.
+[[noreturn, gnu::noinline, gnu::cold]] void FailDivision(Runtime& rt, Reds::Position position) {
+    rt.Fail(position, "integer division by zero");
+}
+
 template <class T>
 T Arithmetic(Runtime& rt, BinaryOp op, T a, T b, Reds::Position position) {
     if constexpr (std::is_floating_point_v<T>) {
@@ -60,7 +65,7 @@ T Arithmetic(Runtime& rt, BinaryOp op, T a, T b, Reds::Position position) {
             case BinaryOp::Xor: return static_cast<T>(a ^ b);
             default: break;
         }
-        if (b == 0) rt.Fail(position, "integer division by zero");
+        if (b == 0) [[unlikely]] FailDivision(rt, position);
         if constexpr (std::is_signed_v<T>) {
             // The minimum over -1 wraps to the minimum; its remainder is 0.
             if (a == std::numeric_limits<T>::min() && b == T(-1)) return op == BinaryOp::Div ? a : T(0);
@@ -99,32 +104,88 @@ protected:
 };
 
 template <class T>
+uint64_t BitsOf(T value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    return bits;
+}
+
+// How a number operator reads an operand: a variable's and a constant's bytes directly, any
+// other expression through its node.
+struct AnyOperand {
+    explicit AnyOperand(const ExprNode& node) : node(&node) {}
+    template <class T>
+    T Read(Runtime& rt) const { return EvalAs<T>(*node, rt); }
+    const ExprNode* node;
+};
+
+struct LocalOperand {
+    explicit LocalOperand(const ExprNode& node) : offset(static_cast<const LocalNode&>(node).slot()->offset) {}
+    template <class T>
+    T Read(Runtime& rt) const {
+        T value;
+        std::memcpy(&value, rt.base + offset, sizeof(T));
+        return value;
+    }
+    uint32_t offset;  // a primitive slot's, known as soon as it is made
+};
+
+struct ConstOperand {
+    explicit ConstOperand(const ExprNode& node) : bits(static_cast<const ConstNode&>(node).Bits()) {}
+    template <class T>
+    T Read(Runtime&) const {
+        T value;
+        std::memcpy(&value, &bits, sizeof(T));
+        return value;
+    }
+    uint64_t bits;
+};
+
+template <class T, class Left, class Right>
 class NumberBinaryNode final : public BinaryNode {
 public:
-    using BinaryNode::BinaryNode;
+    NumberBinaryNode(const Ty* type, Reds::Position position, BinaryOp op, ExprPtr left, ExprPtr right)
+        : BinaryNode(type, position, op, std::move(left), std::move(right)), a_(*left_), b_(*right_) {}
     void Eval(Runtime& rt, void* out) const override {
-        T a = EvalAs<T>(*left_, rt);
-        T b = EvalAs<T>(*right_, rt);
         if (IsComparison(op_)) {
-            Store(out, Compare(op_, a, b));
+            Store(out, Compare(op_, a_.template Read<T>(rt), b_.template Read<T>(rt)));
             return;
         }
-        Store(out, Arithmetic(rt, op_, a, b, position));
+        Store(out, Compute(rt));
     }
+    uint64_t Bits(Runtime& rt) const override {
+        if (IsComparison(op_)) return Compare(op_, a_.template Read<T>(rt), b_.template Read<T>(rt));
+        return BitsOf(Compute(rt));
+    }
+
+private:
+    T Compute(Runtime& rt) const { return Arithmetic(rt, op_, a_.template Read<T>(rt), b_.template Read<T>(rt), position); }
+
+    Left a_;
+    Right b_;
 };
+
+bool IsPrimitiveLocal(const ExprNode& node) {
+    auto* local = dynamic_cast<const LocalNode*>(&node);
+    return local && local->Bytes();
+}
 
 class BoolBinaryNode final : public BinaryNode {
 public:
     using BinaryNode::BinaryNode;
-    void Eval(Runtime& rt, void* out) const override {
+    void Eval(Runtime& rt, void* out) const override { Store(out, Value(rt)); }
+    uint64_t Bits(Runtime& rt) const override { return Value(rt); }
+
+private:
+    bool Value(Runtime& rt) const {
         bool a = EvalAs<bool>(*left_, rt);
         bool b = EvalAs<bool>(*right_, rt);
         switch (op_) {
-            case BinaryOp::And: Store(out, a && b); return;
-            case BinaryOp::Or: Store(out, a || b); return;
+            case BinaryOp::And: return a && b;
+            case BinaryOp::Or: return a || b;
             case BinaryOp::Xor:
-            case BinaryOp::NotEqual: Store(out, a != b); return;
-            default: Store(out, a == b); return;
+            case BinaryOp::NotEqual: return a != b;
+            default: return a == b;
         }
     }
 };
@@ -133,18 +194,15 @@ public:
 class BitsCompareNode final : public BinaryNode {
 public:
     using BinaryNode::BinaryNode;
-    void Eval(Runtime& rt, void* out) const override {
-        int64_t a = Read(rt, *left_);
-        int64_t b = Read(rt, *right_);
-        Store(out, Compare(op_, a, b));
-    }
+    void Eval(Runtime& rt, void* out) const override { Store(out, Value(rt)); }
+    uint64_t Bits(Runtime& rt) const override { return Value(rt); }
 
 private:
+    bool Value(Runtime& rt) const { return Compare(op_, Read(rt, *left_), Read(rt, *right_)); }
     static int64_t Read(Runtime& rt, const ExprNode& node) {
-        uint64_t buffer = 0;
-        node.Eval(rt, &buffer);
-        if (node.type->kind == TyKind::Enum) return node.type->engine ? static_cast<const Engine::EnumType*>(node.type->engine)->Read(&buffer) : 0;
-        return static_cast<int64_t>(buffer);
+        uint64_t bits = node.Bits(rt);
+        if (node.type->kind == TyKind::Enum) return node.type->engine ? static_cast<const Engine::EnumType*>(node.type->engine)->Read(&bits) : 0;
+        return static_cast<int64_t>(bits);
     }
 };
 
@@ -183,9 +241,23 @@ private:
     }
 };
 
+template <class T, class Left, class Right>
+ExprPtr MakeNumberNode(const Ty* type, Reds::Position position, BinaryOp op, ExprPtr left, ExprPtr right) {
+    return std::make_unique<NumberBinaryNode<T, Left, Right>>(type, position, op, std::move(left), std::move(right));
+}
+
+// The operands that loops and counters are made of read without a call each.
 template <class T>
 ExprPtr NumberNode(const Ty* type, Reds::Position position, BinaryOp op, ExprPtr left, ExprPtr right) {
-    return std::make_unique<NumberBinaryNode<T>>(type, position, op, std::move(left), std::move(right));
+    bool leftLocal = IsPrimitiveLocal(*left);
+    bool rightLocal = IsPrimitiveLocal(*right);
+    bool rightConst = dynamic_cast<const ConstNode*>(right.get()) != nullptr;
+    if (leftLocal && rightLocal) return MakeNumberNode<T, LocalOperand, LocalOperand>(type, position, op, std::move(left), std::move(right));
+    if (leftLocal && rightConst) return MakeNumberNode<T, LocalOperand, ConstOperand>(type, position, op, std::move(left), std::move(right));
+    if (rightConst) return MakeNumberNode<T, AnyOperand, ConstOperand>(type, position, op, std::move(left), std::move(right));
+    if (leftLocal) return MakeNumberNode<T, LocalOperand, AnyOperand>(type, position, op, std::move(left), std::move(right));
+    if (rightLocal) return MakeNumberNode<T, AnyOperand, LocalOperand>(type, position, op, std::move(left), std::move(right));
+    return MakeNumberNode<T, AnyOperand, AnyOperand>(type, position, op, std::move(left), std::move(right));
 }
 
 template <class Make>
@@ -211,19 +283,22 @@ class UnaryNode final : public ExprNode {
 public:
     UnaryNode(const Ty* type, Reds::Position position, UnaryOp op, ExprPtr operand)
         : ExprNode(type, position), op_(op), operand_(std::move(operand)) {}
-    void Eval(Runtime& rt, void* out) const override {
+    void Eval(Runtime& rt, void* out) const override { Store(out, Value(rt)); }
+    uint64_t Bits(Runtime& rt) const override { return BitsOf(Value(rt)); }
+
+private:
+    T Value(Runtime& rt) const {
         T value = EvalAs<T>(*operand_, rt);
         if constexpr (std::is_same_v<T, bool>) {
-            Store(out, !value);
+            return !value;
         } else if constexpr (std::is_floating_point_v<T>) {
-            Store(out, static_cast<T>(-value));
+            return static_cast<T>(-value);
         } else {
             uint64_t bits = static_cast<uint64_t>(value);
-            Store(out, static_cast<T>(op_ == UnaryOp::Negate ? uint64_t{0} - bits : ~bits));
+            return static_cast<T>(op_ == UnaryOp::Negate ? uint64_t{0} - bits : ~bits);
         }
     }
 
-private:
     UnaryOp op_;
     ExprPtr operand_;
 };
@@ -254,17 +329,13 @@ public:
     CastNode(const Ty* type, Reds::Position position, ExprPtr operand)
         : ExprNode(type, position), operand_(std::move(operand)) {}
     void Eval(Runtime& rt, void* out) const override { Store(out, ConvertNumber<To>(EvalAs<From>(*operand_, rt))); }
+    uint64_t Bits(Runtime& rt) const override { return BitsOf(ConvertNumber<To>(EvalAs<From>(*operand_, rt))); }
 
 private:
     ExprPtr operand_;
 };
 
 }  // namespace
-
-void ConstNode::Eval(Runtime&, void* out) const {
-    size_t size = type->kind == TyKind::Enum && type->engine ? type->engine->Size() : PrimitiveSize(type->kind);
-    std::memcpy(out, &bits_, size);
-}
 
 void StringConstNode::Eval(Runtime&, void* out) const { *static_cast<Engine::String*>(out) = text_; }
 
@@ -274,15 +345,14 @@ void ThisNode::Eval(Runtime& rt, void* out) const {
 }
 
 Engine::IScriptable* ObjectOf(Runtime& rt, const ExprNode& reference, const Slot* temp, Reds::Position position,
-                              const char* what) {
+                              const char* what, const std::string& name) {
     Engine::IScriptable* object = ReferentOf(reference.type, ValueOrTemp(rt, reference, temp));
-    if (!object) rt.Fail(position, std::string(what) + " on null");
+    if (!object) rt.Fail(position, std::string(what) + " " + name + " on null");
     return object;
 }
 
 void* ObjectFieldNode::Place(Runtime& rt) const {
-    Engine::IScriptable* object = base_ ? ObjectOf(rt, *base_, baseTemp_, position, ("field " + field_->name).c_str())
-                                        : rt.frame->self;
+    Engine::IScriptable* object = base_ ? ObjectOf(rt, *base_, baseTemp_, position, "field", field_->name) : rt.frame->self;
     if (!object) rt.Fail(position, "field " + field_->name + " on null");
     if (field_->place == FieldInfo::Place::Added) return Engine::AddedFieldValue(object, *field_->added);
     return reinterpret_cast<char*>(object) + field_->offset;
@@ -371,13 +441,12 @@ ExprPtr MakeBinary(BinaryOp op, const Ty* resultType, ExprPtr left, ExprPtr righ
     }
 }
 
-void LogicalNode::Eval(Runtime& rt, void* out) const {
+void LogicalNode::Eval(Runtime& rt, void* out) const { Store(out, static_cast<bool>(Bits(rt))); }
+
+uint64_t LogicalNode::Bits(Runtime& rt) const {
     bool left = EvalAs<bool>(*left_, rt);
-    if (isAnd_ != left) {
-        Store(out, left);  // false && ..., true || ...
-        return;
-    }
-    Store(out, EvalAs<bool>(*right_, rt));
+    if (isAnd_ != left) return left;  // false && ..., true || ...
+    return EvalAs<bool>(*right_, rt);
 }
 
 ExprPtr MakeUnary(UnaryOp op, ExprPtr operand, Reds::Position position) {

@@ -12,12 +12,15 @@ namespace ScriptVM {
 // A primitive constant (its bytes).
 class ConstNode final : public ExprNode {
 public:
-    ConstNode(const Ty* type, Reds::Position position, uint64_t bits) : ExprNode(type, position), bits_(bits) {}
-    void Eval(Runtime&, void* out) const override;
+    ConstNode(const Ty* type, Reds::Position position, uint64_t bits)
+        : ExprNode(type, position), bits_(bits), bytes_(ValueBytes(type)) {}
+    void Eval(Runtime&, void* out) const override { StoreBits(out, bits_, bytes_); }
+    uint64_t Bits(Runtime&) const override { return bits_; }
     uint64_t Bits() const { return bits_; }
 
 private:
     uint64_t bits_;
+    size_t bytes_;
 };
 
 class StringConstNode final : public ExprNode {
@@ -38,15 +41,33 @@ public:
     void Eval(Runtime&, void* out) const override { ResetValue(type, out); }
 };
 
+// A variable. A primitive one is read as its bytes (its slot holds 8, the low ones its value).
 class LocalNode final : public ExprNode {
 public:
-    LocalNode(const Ty* type, Reds::Position position, const Slot* slot) : ExprNode(type, position), slot_(slot) {}
-    void Eval(Runtime& rt, void* out) const override { CopyValue(type, out, TempOf(rt, slot_)); }
+    LocalNode(const Ty* type, Reds::Position position, const Slot* slot)
+        : ExprNode(type, position), slot_(slot), bytes_(type->IsPrimitive() ? ValueBytes(type) : 0), offset_(slot->offset) {}
+    void Eval(Runtime& rt, void* out) const override {
+        if (bytes_) {
+            StoreBits(out, Bits(rt), bytes_);
+            return;
+        }
+        CopyValue(type, out, TempOf(rt, slot_));
+    }
+    uint64_t Bits(Runtime& rt) const override {
+        uint64_t bits;
+        __builtin_memcpy(&bits, rt.base + offset_, sizeof bits);
+        return bits;
+    }
     void* Place(Runtime& rt) const override { return TempOf(rt, slot_); }
     bool IsPlace() const override { return true; }
+    const Slot* slot() const { return slot_; }
+    // 0 for a variable of a type that is not primitive.
+    size_t Bytes() const { return bytes_; }
 
 private:
     const Slot* slot_;
+    size_t bytes_;
+    uint32_t offset_;  // a primitive slot's, known as soon as it is made
 };
 
 // An out parameter: the caller's storage, whose address the parameter's slot holds.
@@ -68,9 +89,10 @@ public:
     void Eval(Runtime& rt, void* out) const override;
 };
 
-// The object a reference expression refers to; fails on null or an ended object.
+// The object a reference expression refers to; fails on null or an ended object with
+// "WHAT NAME on null".
 Engine::IScriptable* ObjectOf(Runtime& rt, const ExprNode& reference, const Slot* temp, Reds::Position position,
-                              const char* what);
+                              const char* what, const std::string& name);
 
 // A field of an object (reached through a reference, or `this` when the base is null).
 class ObjectFieldNode final : public ExprNode {
@@ -135,6 +157,7 @@ public:
     LogicalNode(const Ty* type, Reds::Position position, bool isAnd, ExprPtr left, ExprPtr right)
         : ExprNode(type, position), isAnd_(isAnd), left_(std::move(left)), right_(std::move(right)) {}
     void Eval(Runtime& rt, void* out) const override;
+    uint64_t Bits(Runtime& rt) const override;
 
 private:
     bool isAnd_;

@@ -22,7 +22,7 @@ private:
 
     [[noreturn]] void Fail(Reds::Position position, std::string text) const;
     const Ty* Kind(TyKind kind) const { return names_.program.types.Of(kind); }
-    const Slot* NewSlot(const Ty* type);
+    const Slot* NewSlot(const Ty* type, bool indirect = false);
     // A slot for a temporary value, which ends with the statement that made it.
     const Slot* NewTemp(const Ty* type);
     // A slot for a temporary of a non-primitive type; null for a primitive one.

@@ -281,6 +281,36 @@ TEST_F(LanguageTest, SwitchesOnStringsAndNamesLongArrayLiteralsAndOpaqueStructs)
     EXPECT_EQ(Errors(), "");
 }
 
+const char* kAppends = R"~(
+class Page {
+  let text: String;
+  func Add(part: String) -> String { this.text += part; return this.text; }
+}
+func Parts() -> array<String> { return ["b", "c"]; }
+func Texts() -> String {
+  let s = "a";
+  s += "b";
+  s = s + "c" + "d";
+  for part in Parts() { s += part; }
+  let page = new Page();
+  page.Add("p");
+  s += page.Add("q");
+  let twice = "x";
+  twice += twice;
+  twice = twice + twice;
+  let n = 7;
+  let numbered = "n";
+  numbered += s"\(n)";
+  return s + "|" + twice + "|" + numbered;
+}
+)~";
+
+TEST_F(LanguageTest, AppendingToATextGivesWhatTheSumGives) {
+    ASSERT_EQ(LoadText(kAppends).leftOut, 0u) << Errors();
+    EXPECT_EQ(Call<Engine::String>("Texts"), "abcdbcpq|xxxx|n7");
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(LanguageTest, ASwitchOnTextTakesConstantTextsOnce) {
     ExpectOneErrorEach("func F(s: String, v: Float) ", {
         {R"~({ switch s { case "a": break; case "a": break; } })~", "a second case for one value"},

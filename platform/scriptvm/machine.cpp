@@ -222,7 +222,7 @@ void Machine::Enter(const FunctionInfo& function, Engine::IScriptable* self, voi
     try {
         runtime_.Invoke(function, self, target, [&](Frame& callee) {
             for (size_t i = 0; i < function.params.size(); ++i) {
-                StoreArgument(function.params[i], callee.SlotAt(function.code->slots[i].offset), arguments[i]);
+                StoreArgument(function.params[i], callee.SlotAt(function.code->parameterOffsets[i]), arguments[i]);
             }
         });
     } catch (const RuntimeError& error) {

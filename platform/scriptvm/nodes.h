@@ -12,7 +12,6 @@
 
 namespace ScriptVM {
 
-enum class Flow : uint8_t { Next, Break, Continue, Return };
 
 class ExprNode {
 public:
@@ -20,6 +19,13 @@ public:
     virtual ~ExprNode() = default;
 
     virtual void Eval(Runtime& rt, void* out) const = 0;
+    // A primitive value without memory in between: its low bytes, as many as the type's size,
+    // are the value; the others are unspecified.
+    virtual uint64_t Bits(Runtime& rt) const {
+        uint64_t bits = 0;
+        Eval(rt, &bits);
+        return bits;
+    }
     // The storage the expression names; null for a plain value.
     virtual void* Place(Runtime&) const { return nullptr; }
     virtual bool IsPlace() const { return false; }
@@ -38,6 +44,7 @@ public:
     // Temporaries of the statement's own expressions, ended once it has run (a condition's end
     // once the condition has been read), so that no object outlives its last reference.
     std::vector<const Slot*> temps;
+    bool hasTemps = false;
 };
 
 // Ends the temporaries: each goes back to its type's default.
@@ -46,15 +53,15 @@ void EndTemporaries(Runtime& rt, const std::vector<const Slot*>& temps);
 // A value of a primitive type, evaluated into a local.
 template <class T>
 T EvalAs(const ExprNode& node, Runtime& rt) {
-    uint64_t buffer = 0;
-    node.Eval(rt, &buffer);
+    uint64_t bits = node.Bits(rt);
     T value;
-    __builtin_memcpy(&value, &buffer, sizeof(T));
+    __builtin_memcpy(&value, &bits, sizeof(T));
     return value;
 }
 
+
 // Where a temporary value of a non-primitive type lives: a slot of the running frame.
-inline void* TempOf(Runtime& rt, const Slot* slot) { return rt.frame->SlotAt(slot->offset); }
+inline void* TempOf(Runtime& rt, const Slot* slot) { return rt.base + slot->offset; }
 
 // The arguments of a call: each evaluated into a frame slot (non-primitive) or a buffer; an out
 // argument is the storage it names.

@@ -1,5 +1,7 @@
 #include "platform/scriptvm/program.h"
 
+#include <cstdint>
+
 #include "platform/engine/type_system.h"
 #include "platform/scriptvm/runtime.h"
 
@@ -43,6 +45,16 @@ FieldInfo* FindFieldIn(const std::vector<std::unique_ptr<FieldInfo>>& fields, st
 }
 
 }  // namespace
+
+size_t EnumBytes(const EnumInfo& en) {
+    if (en.engine) return en.engine->Size();
+    // A type that an earlier machine made keeps the size it was made with.
+    if (const Engine::IType* made = Engine::TypeSystem::Get().GetType(Engine::CName(en.fullName))) return made->Size();
+    for (const auto& [name, value] : en.values) {
+        if (value < INT32_MIN || value > INT32_MAX) return 8;
+    }
+    return 4;
+}
 
 bool Ty::IsPlain() const {
     if (IsPrimitive() || kind == TyKind::Void || kind == TyKind::Null) return true;

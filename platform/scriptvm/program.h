@@ -117,6 +117,9 @@ struct EnumInfo {
     std::optional<int64_t> ValueOf(std::string_view name) const;
 };
 
+// The size of an enumeration's values: the engine's, else 4 bytes unless a value needs 8.
+size_t EnumBytes(const EnumInfo& en);
+
 enum class FunctionKind : uint8_t { Member, Static, Global };
 enum class BodyKind : uint8_t { Script, Native, Recording, Intrinsic };
 

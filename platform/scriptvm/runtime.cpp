@@ -35,9 +35,15 @@ size_t PrimitiveSize(TyKind kind) {
     }
 }
 
+size_t ValueBytes(const Ty* type) {
+    if (type->kind != TyKind::Enum) return PrimitiveSize(type->kind);
+    if (type->engine) return type->engine->Size();
+    return EnumBytes(*type->en);
+}
+
 void ResetValue(const Ty* type, void* value) {
     if (type->IsPrimitive()) {
-        std::memset(value, 0, type->kind == TyKind::Enum ? type->engine->Size() : PrimitiveSize(type->kind));
+        std::memset(value, 0, ValueBytes(type));
         return;
     }
     type->engine->Destruct(value);
@@ -46,7 +52,7 @@ void ResetValue(const Ty* type, void* value) {
 
 void CopyValue(const Ty* type, void* target, const void* source) {
     if (type->IsPrimitive()) {
-        std::memcpy(target, source, type->kind == TyKind::Enum ? type->engine->Size() : PrimitiveSize(type->kind));
+        std::memcpy(target, source, ValueBytes(type));
         return;
     }
     type->engine->Assign(target, source);
@@ -61,58 +67,45 @@ void StoreArgument(const ParamInfo& param, void* slot, void* argument) {
 }
 
 void LayOutFrame(Code& code) {
-    uint32_t offset = 0;
+    uint32_t offset = 8 * code.eightByteSlots;
     uint32_t alignment = 8;
     code.nonPlainSlots.clear();
+    code.parameterOffsets.clear();
     for (size_t i = 0; i < code.slots.size(); ++i) {
         Slot& slot = code.slots[i];
-        // Primitive slots take 8 bytes, so that an 8-byte buffer's worth may be written there.
-        bool eightBytes = slot.type->IsPrimitive() || slot.indirect;
-        uint32_t size = eightBytes ? 8 : static_cast<uint32_t>(slot.type->engine->Size());
-        uint32_t align = eightBytes ? 8 : static_cast<uint32_t>(slot.type->engine->Alignment());
-        offset = (offset + align - 1) / align * align;
-        slot.offset = offset;
-        offset += std::max<uint32_t>(size, 1);
-        alignment = std::max(alignment, align);
-        if (!slot.indirect && !slot.type->IsPlain()) code.nonPlainSlots.push_back(static_cast<uint32_t>(i));
+        if (!slot.EightBytes()) {
+            uint32_t align = static_cast<uint32_t>(slot.type->engine->Alignment());
+            offset = (offset + align - 1) / align * align;
+            slot.offset = offset;
+            offset += std::max<uint32_t>(static_cast<uint32_t>(slot.type->engine->Size()), 1);
+            alignment = std::max(alignment, align);
+        }
+        if (!slot.indirect && !slot.type->IsPlain()) code.nonPlainSlots.emplace_back(slot.offset, slot.type->engine);
+        if (i < code.parameters) code.parameterOffsets.push_back(slot.offset);
     }
     code.frameSize = (offset + alignment - 1) / alignment * alignment;
     code.frameAlignment = alignment;
 }
 
-char* FrameStack::Push(size_t size, size_t alignment) {
-    size = std::max<size_t>(size, 1);
-    for (;;) {
-        if (current_ < blocks_.size()) {
-            Block& block = blocks_[current_];
-            size_t start = (block.used + alignment - 1) / alignment * alignment;
-            if (start + size <= block.size) {
-                marks_.emplace_back(current_, block.used);
-                block.used = start + size;
-                char* memory = block.memory.get() + start;
-                std::memset(memory, 0, size);
-                return memory;
-            }
-            if (current_ + 1 < blocks_.size()) {
-                ++current_;
-                blocks_[current_].used = 0;
-                continue;
-            }
-        }
+char* FrameStack::PushIntoNextBlock(size_t size, size_t alignment, Mark& mark) {
+    Mark before{current_, blocks_.empty() ? 0 : blocks_[current_].used};
+    // Blocks past the current one hold no frames; one too small for this frame is passed over.
+    size_t next = blocks_.empty() ? 0 : current_ + 1;
+    while (next < blocks_.size() && blocks_[next].size < size) ++next;
+    if (next == blocks_.size()) {
         size_t blockSize = std::max(kBlockSize, size + alignment);
         // new[] of char aligns to the platform's largest fundamental alignment.
         blocks_.push_back({std::unique_ptr<char[]>(new char[blockSize]), blockSize, 0});
-        current_ = blocks_.size() - 1;
     }
+    current_ = next;
+    Block& block = blocks_[current_];
+    block.used = size;
+    mark = before;
+    std::memset(block.memory.get(), 0, size);
+    return block.memory.get();
 }
 
-void FrameStack::Pop(char*) {
-    auto [block, used] = marks_.back();
-    marks_.pop_back();
-    // Blocks past `block` were entered after it filled up; their frames are all gone now.
-    current_ = block;
-    blocks_[block].used = used;
-}
+void Runtime::FailSteps(Reds::Position position) { Fail(position, "over " + std::to_string(stepLimit) + " steps in one entry"); }
 
 void Runtime::Fail(Reds::Position position, std::string text) {
     RuntimeError error{position, std::move(text), {}, ""};
@@ -125,38 +118,10 @@ void Runtime::Fail(Reds::Position position, std::string text) {
     throw error;
 }
 
-Frame* Runtime::Enter(const FunctionInfo& function, Engine::IScriptable* self, void* result, Frame& storage) {
-    if (depth >= kMaxDepth) Fail(frame ? frame->position : Reds::Position{}, "call depth over 1000");
-    const Code& code = *function.code;
-    storage.base = stack.Push(code.frameSize, code.frameAlignment);
-    storage.self = self;
-    storage.result = result;
-    storage.function = &function;
-    storage.position = function.decl ? function.decl->position : Reds::Position{};
-    storage.caller = frame;
-    for (uint32_t index : code.nonPlainSlots) {
-        const Slot& slot = code.slots[index];
-        slot.type->engine->Construct(storage.base + slot.offset);
-    }
-    ++depth;
-    return &storage;
-}
+void Runtime::FailDepth() { Fail(frame ? frame->position : Reds::Position{}, "call depth over 1000"); }
 
-void Runtime::Leave(Frame& callee, Frame* caller) {
-    const Code& code = *callee.function->code;
-    for (uint32_t index : code.nonPlainSlots) {
-        const Slot& slot = code.slots[index];
-        slot.type->engine->Destruct(callee.base + slot.offset);
-    }
-    stack.Pop(callee.base);
-    --depth;
-    frame = caller;
-}
-
-void Runtime::Run(Frame& callee) {
-    frame = &callee;
-    if (callee.result && callee.function->result->kind != TyKind::Void) ResetValue(callee.function->result, callee.result);
-    BlockNode::RunAll(*this, callee.function->code->body);
+void Runtime::ResetResult(const Frame& callee) {
+    if (callee.function->result->kind != TyKind::Void) ResetValue(callee.function->result, callee.result);
 }
 
 void Arguments::Evaluate(Runtime& rt, uint64_t* buffers, void** pointers) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/scriptable.h"
@@ -17,6 +18,7 @@ namespace ScriptVM {
 
 class ExprNode;
 class StmtNode;
+class Runtime;
 class Machine;
 
 using ExprPtr = std::unique_ptr<ExprNode>;
@@ -25,28 +27,104 @@ using StmtPtr = std::unique_ptr<StmtNode>;
 inline constexpr int kMaxDepth = 1000;
 inline constexpr uint64_t kMaxSteps = 100'000'000;
 
+// Writes a primitive value's bytes (1, 2, 4 or 8 of them).
+inline void StoreBits(void* out, uint64_t bits, size_t bytes) {
+    switch (bytes) {
+        case 1: __builtin_memcpy(out, &bits, 1); return;
+        case 2: __builtin_memcpy(out, &bits, 2); return;
+        case 4: __builtin_memcpy(out, &bits, 4); return;
+        default: __builtin_memcpy(out, &bits, 8); return;
+    }
+}
+
+// Runs statements in order until one does not go on (a body, a block, a branch).
+enum class Flow : uint8_t { Next, Break, Continue, Return };
+Flow RunStatements(Runtime& rt, const std::vector<StmtPtr>& body);
+
+// A value's place in a frame. A primitive slot (8 bytes, the low ones its value) and an out
+// parameter's (the address of the caller's storage of `type`) lie at the frame's start, so that
+// their offsets are known as soon as they are made; the others follow, laid out once their
+// types exist.
 struct Slot {
     const Ty* type;
-    uint32_t offset = 0;  // set when the program is committed
-    // An out parameter: the slot holds the address of the caller's storage of `type`.
     bool indirect = false;
+    uint32_t offset = 0;
+
+    bool EightBytes() const { return indirect || type->IsPrimitive(); }
 };
 
 // A compiled body.
 struct Code {
     std::deque<Slot> slots;  // the parameters first, in order; nodes keep pointers to them
+    size_t parameters = 0;
+    uint32_t eightByteSlots = 0;
     std::vector<StmtPtr> body;
     uint32_t frameSize = 0;
     uint32_t frameAlignment = 8;
-    std::vector<uint32_t> nonPlainSlots;  // slots that need making and ending
+    // The slots that need making and ending, with their types.
+    std::vector<std::pair<uint32_t, const Engine::IType*>> nonPlainSlots;
+    std::vector<uint32_t> parameterOffsets;  // the parameters' slots, for calls
+    size_t resultBytes = 0;  // a primitive result's size, else 0
     ~Code();
 };
 
 // Lays out a body's frame; the slots' engine types must exist.
 void LayOutFrame(Code& code);
 
+// Memory for frames: a stack of blocks, popped in reverse order of pushing. A push's memory is
+// zeroed; what the stack looked like before it is the push's mark, which its pop takes back.
+class FrameStack {
+public:
+    struct Mark {
+        size_t block = 0;
+        size_t used = 0;
+    };
+
+    char* Push(size_t size, size_t alignment, Mark& mark) {
+        if (current_ < blocks_.size()) {
+            Block& block = blocks_[current_];
+            size_t start = (block.used + alignment - 1) & ~(alignment - 1);
+            if (start + size <= block.size) {
+                mark = {current_, block.used};
+                block.used = start + size;
+                char* memory = block.memory.get() + start;
+                Zero(memory, size);
+                return memory;
+            }
+        }
+        return PushIntoNextBlock(size, alignment, mark);
+    }
+    void Pop(const Mark& mark) {
+        // Blocks past the mark's were entered after it filled up; their frames are all gone now.
+        current_ = mark.block;
+        blocks_[current_].used = mark.used;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> memory;
+        size_t size;
+        size_t used = 0;
+    };
+    char* PushIntoNextBlock(size_t size, size_t alignment, Mark& mark);
+    // Most frames are a few 8-byte slots: zeroed in place rather than by a call.
+    static void Zero(char* memory, size_t size) {
+        if (size > 32) {
+            __builtin_memset(memory, 0, size);
+            return;
+        }
+        uint64_t zero = 0;
+        for (size_t at = 0; at + 8 <= size; at += 8) __builtin_memcpy(memory + at, &zero, 8);
+        for (size_t at = size & ~size_t{7}; at < size; ++at) memory[at] = 0;
+    }
+
+    std::vector<Block> blocks_;
+    size_t current_ = 0;
+};
+
 struct Frame {
     char* base = nullptr;
+    FrameStack::Mark mark;
     Engine::IScriptable* self = nullptr;
     void* result = nullptr;  // where `return` puts its value; of the function's result type
     const FunctionInfo* function = nullptr;
@@ -65,31 +143,15 @@ struct RuntimeError {
     std::string path;  // the file of the innermost frame
 };
 
-// Memory for frames: a stack of blocks, popped in reverse order of pushing.
-class FrameStack {
-public:
-    char* Push(size_t size, size_t alignment);
-    void Pop(char* memory);
-
-private:
-    struct Block {
-        std::unique_ptr<char[]> memory;
-        size_t size;
-        size_t used = 0;
-    };
-    std::vector<Block> blocks_;
-    size_t current_ = 0;
-    std::vector<std::pair<size_t, size_t>> marks_;  // block and its use before each push
-};
-
 class Runtime {
 public:
     explicit Runtime(Machine& machine) : machine(machine) {}
 
     [[noreturn]] void Fail(Reds::Position position, std::string text);
     void Step(Reds::Position position) {
-        if (++steps > stepLimit) Fail(position, "over " + std::to_string(stepLimit) + " steps in one entry");
+        if (++steps > stepLimit) [[unlikely]] FailSteps(position);
     }
+    [[noreturn]] void FailSteps(Reds::Position position);
 
     // Runs a script function. `fill` writes the arguments into the new frame's parameter slots
     // (the caller's frame is still the current one while it runs); `result` receives the
@@ -99,6 +161,7 @@ public:
 
     Machine& machine;
     Frame* frame = nullptr;
+    char* base = nullptr;  // the running frame's slots
     uint64_t steps = 0;
     uint64_t stepLimit = kMaxSteps;
     int depth = 0;
@@ -106,12 +169,41 @@ public:
     std::mt19937_64 random{0};
 
 private:
-    Frame* Enter(const FunctionInfo& function, Engine::IScriptable* self, void* result, Frame& storage);
-    void Leave(Frame& callee, Frame* caller);
-    void Run(Frame& callee);
+    // Entering and leaving are on every call's path, so they are inline.
+    Frame* Enter(const FunctionInfo& function, Engine::IScriptable* self, void* result, Frame& storage) {
+        if (depth >= kMaxDepth) [[unlikely]] FailDepth();
+        const Code& code = *function.code;
+        storage.base = stack.Push(code.frameSize, code.frameAlignment, storage.mark);
+        storage.self = self;
+        storage.result = result;
+        storage.function = &function;
+        storage.caller = frame;
+        for (auto [offset, type] : code.nonPlainSlots) type->Construct(storage.base + offset);
+        ++depth;
+        return &storage;
+    }
+    void Leave(Frame& callee, Frame* caller) {
+        for (auto [offset, type] : callee.function->code->nonPlainSlots) type->Destruct(callee.base + offset);
+        stack.Pop(callee.mark);
+        --depth;
+        frame = caller;
+        base = caller ? caller->base : nullptr;
+    }
+    void Run(Frame& callee) {
+        frame = &callee;
+        base = callee.base;
+        const Code& code = *callee.function->code;
+        if (callee.result && code.resultBytes) StoreBits(callee.result, 0, code.resultBytes);
+        if (callee.result && !code.resultBytes) ResetResult(callee);
+        RunStatements(*this, code.body);
+    }
+    void ResetResult(const Frame& callee);
+    [[noreturn]] void FailDepth();
 };
 
 // Value helpers over a compiler type whose engine type exists.
+// The size of a primitive type's values (an enumeration's too, before its engine type exists).
+size_t ValueBytes(const Ty* type);
 void ResetValue(const Ty* type, void* value);
 void CopyValue(const Ty* type, void* target, const void* source);
 // Puts an argument into its parameter's slot: a copy of the value, or for an out parameter the

@@ -28,10 +28,10 @@ void EndTemporaries(Runtime& rt, const std::vector<const Slot*>& temps) {
     for (const Slot* slot : temps) ResetValue(slot->type, TempOf(rt, slot));
 }
 
-Flow BlockNode::RunAll(Runtime& rt, const std::vector<StmtPtr>& body) {
+Flow RunStatements(Runtime& rt, const std::vector<StmtPtr>& body) {
     for (const StmtPtr& statement : body) {
         Flow flow = statement->Run(rt);
-        if (!statement->temps.empty()) EndTemporaries(rt, statement->temps);
+        if (statement->hasTemps) EndTemporaries(rt, statement->temps);
         if (flow != Flow::Next) return flow;
     }
     return Flow::Next;
@@ -39,13 +39,16 @@ Flow BlockNode::RunAll(Runtime& rt, const std::vector<StmtPtr>& body) {
 
 Flow BlockNode::Run(Runtime& rt) const {
     Begin(rt, position);
-    return RunAll(rt, body_);
+    return RunStatements(rt, body_);
 }
 
 Flow ExpressionNode::Run(Runtime& rt) const {
     Begin(rt, position);
-    uint64_t buffer = 0;
-    value_->Eval(rt, temp_ ? TempOf(rt, temp_) : &buffer);
+    if (temp_) {
+        value_->Eval(rt, TempOf(rt, temp_));
+        return Flow::Next;
+    }
+    value_->Bits(rt);
     return Flow::Next;
 }
 
@@ -60,29 +63,57 @@ Flow LetNode::Run(Runtime& rt) const {
     return Flow::Next;
 }
 
+AssignNode::AssignNode(Reds::Position position, ExprPtr target, ExprPtr value, const Slot* temp)
+    : StmtNode(position), target_(std::move(target)), value_(std::move(value)), temp_(temp),
+      bytes_(target_->type->IsPrimitive() ? ValueBytes(target_->type) : 0), variable_(nullptr) {
+    auto* local = dynamic_cast<const LocalNode*>(target_.get());
+    if (local && local->Bytes()) variable_ = local->slot();
+}
+
 Flow AssignNode::Run(Runtime& rt) const {
     Begin(rt, position);
-    uint64_t buffer = 0;
-    void* value = temp_ ? TempOf(rt, temp_) : &buffer;
+    if (variable_) {
+        // A variable's slot holds 8 bytes, so all of them are written.
+        uint64_t bits = value_->Bits(rt);
+        __builtin_memcpy(TempOf(rt, variable_), &bits, sizeof bits);
+        return Flow::Next;
+    }
+    if (bytes_) {
+        uint64_t bits = value_->Bits(rt);
+        StoreBits(target_->Place(rt), bits, bytes_);
+        return Flow::Next;
+    }
+    void* value = TempOf(rt, temp_);
     value_->Eval(rt, value);
     CopyValue(target_->type, target_->Place(rt), value);
+    return Flow::Next;
+}
+
+Flow AppendNode::Run(Runtime& rt) const {
+    Begin(rt, position);
+    const void* text = text_->IsPlace() ? text_->Place(rt) : nullptr;
+    if (!text) {
+        text = TempOf(rt, temp_);
+        text_->Eval(rt, TempOf(rt, temp_));
+    }
+    static_cast<Engine::String*>(TempOf(rt, variable_))->append(*static_cast<const Engine::String*>(text));
     return Flow::Next;
 }
 
 Flow IfNode::Run(Runtime& rt) const {
     Begin(rt, position);
     bool condition = EvalAs<bool>(*condition_, rt);
-    if (!temps.empty()) EndTemporaries(rt, temps);
-    return BlockNode::RunAll(rt, condition ? then_ : otherwise_);
+    if (hasTemps) EndTemporaries(rt, temps);
+    return RunStatements(rt, condition ? then_ : otherwise_);
 }
 
 Flow WhileNode::Run(Runtime& rt) const {
     for (;;) {
         Begin(rt, position);
         bool condition = EvalAs<bool>(*condition_, rt);
-        if (!temps.empty()) EndTemporaries(rt, temps);
+        if (hasTemps) EndTemporaries(rt, temps);
         if (!condition) return Flow::Next;
-        Flow flow = BlockNode::RunAll(rt, body_);
+        Flow flow = RunStatements(rt, body_);
         if (flow == Flow::Break) return Flow::Next;
         if (flow == Flow::Return) return flow;
     }
@@ -97,7 +128,7 @@ Flow ForNode::Run(Runtime& rt) const {
     for (uint32_t i = 0; i < Engine::ArrayType::Length(array); ++i) {
         Begin(rt, position);
         CopyValue(variable_->type, variable, type->At(array, i));
-        Flow flow = BlockNode::RunAll(rt, body_);
+        Flow flow = RunStatements(rt, body_);
         if (flow == Flow::Break) return Flow::Next;
         if (flow == Flow::Return) return flow;
     }
@@ -124,12 +155,12 @@ size_t SwitchNode::Match(Runtime& rt) const {
 Flow SwitchNode::Run(Runtime& rt) const {
     Begin(rt, position);
     size_t start = Match(rt);
-    if (!temps.empty()) EndTemporaries(rt, temps);
+    if (hasTemps) EndTemporaries(rt, temps);
     for (size_t i = 0; i < cases_.size() && start == cases_.size(); ++i) {
         if (cases_[i].isDefault) start = i;
     }
     for (size_t i = start; i < cases_.size(); ++i) {
-        Flow flow = BlockNode::RunAll(rt, cases_[i].body);
+        Flow flow = RunStatements(rt, cases_[i].body);
         if (flow == Flow::Break) return Flow::Next;
         if (flow != Flow::Next) return flow;
     }
@@ -143,7 +174,12 @@ Flow JumpNode::Run(Runtime& rt) const {
 
 Flow ReturnNode::Run(Runtime& rt) const {
     Begin(rt, position);
-    if (value_ && rt.frame->result) value_->Eval(rt, rt.frame->result);
+    if (!value_ || !rt.frame->result) return Flow::Return;
+    if (bytes_) {
+        StoreBits(rt.frame->result, value_->Bits(rt), bytes_);
+        return Flow::Return;
+    }
+    value_->Eval(rt, rt.frame->result);
     return Flow::Return;
 }
 

@@ -12,8 +12,6 @@ class BlockNode final : public StmtNode {
 public:
     BlockNode(Reds::Position position, std::vector<StmtPtr> body) : StmtNode(position), body_(std::move(body)) {}
     Flow Run(Runtime& rt) const override;
-    // Runs statements in order until one does not go on.
-    static Flow RunAll(Runtime& rt, const std::vector<StmtPtr>& body);
 
 private:
     std::vector<StmtPtr> body_;
@@ -46,14 +44,28 @@ private:
 // target = value: the value is made first, then stored where the target names.
 class AssignNode final : public StmtNode {
 public:
-    AssignNode(Reds::Position position, ExprPtr target, ExprPtr value, const Slot* temp)
-        : StmtNode(position), target_(std::move(target)), value_(std::move(value)), temp_(temp) {}
+    AssignNode(Reds::Position position, ExprPtr target, ExprPtr value, const Slot* temp);
     Flow Run(Runtime& rt) const override;
 
 private:
     ExprPtr target_;
     ExprPtr value_;
     const Slot* temp_;  // null for a primitive value
+    size_t bytes_;      // a primitive value's size, else 0
+    const Slot* variable_;  // a primitive variable the target is, else null
+};
+
+// s += e on a string variable: e's text appended where it is, without a copy of s.
+class AppendNode final : public StmtNode {
+public:
+    AppendNode(Reds::Position position, const Slot* variable, ExprPtr text, const Slot* temp)
+        : StmtNode(position), variable_(variable), text_(std::move(text)), temp_(temp) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    const Slot* variable_;
+    ExprPtr text_;
+    const Slot* temp_;  // null when the text names storage
 };
 
 class IfNode final : public StmtNode {
@@ -126,11 +138,13 @@ private:
 
 class ReturnNode final : public StmtNode {
 public:
-    ReturnNode(Reds::Position position, ExprPtr value) : StmtNode(position), value_(std::move(value)) {}
+    ReturnNode(Reds::Position position, ExprPtr value)
+        : StmtNode(position), value_(std::move(value)), bytes_(value_ && value_->type->IsPrimitive() ? ValueBytes(value_->type) : 0) {}
     Flow Run(Runtime& rt) const override;
 
 private:
     ExprPtr value_;  // null in a function without a result
+    size_t bytes_;   // a primitive result's size, else 0
 };
 
 }  // namespace ScriptVM
