@@ -8,6 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "bench/wire/ratio_reporter.h"
 #include "platform/engine/game_classes.h"
 #include "platform/engine/script_api/script_api.h"
@@ -15,6 +19,24 @@
 #include "platform/engine/script_call.h"
 #include "platform/engine/script_functions.h"
 #include "platform/scriptvm/machine.h"
+
+namespace {
+
+// Every allocation of the process, counted: the interpreter's calls should make none.
+std::atomic<uint64_t> allocations{0};
+
+}  // namespace
+
+// The replacement pair is malloc and free, which the compiler sees through and takes for a
+// mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -171,18 +193,22 @@ void BM_CallStandInByName(benchmark::State& state) {
     CallCombine(state, object.Get());
 }
 
-// Calls a global script function of one Int32 argument by name; its result is `Result`.
+// Calls a global script function of one Int32 argument by name; its result is `Result`. The
+// counter "allocs" is the allocations per item of the loop.
 template <class Result>
 void RunScriptLoop(benchmark::State& state, const char* function, int32_t count, Result expected) {
     BenchMachine();
     Result result{};
     Engine::ScriptArgument arguments[] = {Engine::Arg(count)};
     Engine::ScriptArgument out = Engine::Arg(result);
+    uint64_t before = allocations.load();
     for (auto _ : state) {
         if (!Engine::CallGlobal(&Engine::ExecuteFunction, Engine::CName(function), &out, arguments)) state.SkipWithError("the call failed");
     }
+    uint64_t made = allocations.load() - before;
     if (result != expected) state.SkipWithError("the loop gave another result");
     state.SetItemsProcessed(state.iterations() * count);
+    state.counters["allocs"] = static_cast<double>(made) / static_cast<double>(state.iterations() * count);
 }
 
 // Runs a global Lua function of one integer argument in a state of stock Lua 5.4.
