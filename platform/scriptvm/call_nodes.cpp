@@ -17,7 +17,32 @@ Engine::IScriptable* Receiver(Runtime& rt, const ExprNode* receiver, const Slot*
     return ObjectOf(rt, *receiver, temp, position, "call of", name);
 }
 
+// Evaluates each argument into the callee's parameter slot (the caller's frame still runs).
+void PassArguments(Runtime& rt, const Frame& callee, const std::vector<ExprPtr>& arguments, const std::vector<Pass>& passes) {
+    const uint32_t* offsets = callee.function->code->parameterOffsets.data();
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        void* slot = callee.base + offsets[i];
+        switch (passes[i]) {
+            case Pass::Bits: {
+                uint64_t bits = arguments[i]->Bits(rt);
+                __builtin_memcpy(slot, &bits, sizeof bits);  // a primitive's slot holds 8 bytes
+                break;
+            }
+            case Pass::Storage: *static_cast<void**>(slot) = arguments[i]->Place(rt); break;
+            case Pass::Value: arguments[i]->Eval(rt, slot); break;
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<Pass> PassesOf(const FunctionInfo& function) {
+    std::vector<Pass> passes;
+    for (const ParamInfo& param : function.params) {
+        passes.push_back(param.out ? Pass::Storage : param.type->IsPrimitive() ? Pass::Bits : Pass::Value);
+    }
+    return passes;
+}
 
 void CallFunction(Runtime& rt, Engine::Function* function, Engine::IScriptable* self, void* const* arguments,
                   const std::vector<ParamInfo>& params, const Ty* resultType, void* out, Reds::Position position) {
@@ -42,32 +67,14 @@ void CallFunction(Runtime& rt, Engine::Function* function, Engine::IScriptable* 
 ScriptCallNode::ScriptCallNode(const Ty* type, Reds::Position position, const FunctionInfo* function, ExprPtr receiver,
                                const Slot* receiverTemp, std::vector<ExprPtr> arguments)
     : ExprNode(type, position), function_(function), receiver_(std::move(receiver)), receiverTemp_(receiverTemp),
-      arguments_(std::move(arguments)) {
-    for (const ParamInfo& param : function_->params) {
-        passes_.push_back(param.out ? Pass::Storage : param.type->IsPrimitive() ? Pass::Bits : Pass::Value);
-    }
-}
+      arguments_(std::move(arguments)), passes_(PassesOf(*function)) {}
 
 // Both ways to a call's value share one body, inlined into each.
 [[gnu::always_inline]] inline void ScriptCallNode::Call(Runtime& rt, void* out) const {
     Engine::IScriptable* self = nullptr;
     if (function_->kind == FunctionKind::Member) self = Receiver(rt, receiver_.get(), receiverTemp_, position, function_->name);
     rt.frame->position = position;
-    rt.Invoke(*function_, self, out, [&](Frame& callee) {
-        const uint32_t* offsets = function_->code->parameterOffsets.data();
-        for (size_t i = 0; i < arguments_.size(); ++i) {
-            void* slot = callee.base + offsets[i];
-            switch (passes_[i]) {
-                case Pass::Bits: {
-                    uint64_t bits = arguments_[i]->Bits(rt);
-                    __builtin_memcpy(slot, &bits, sizeof bits);  // a primitive's slot holds 8 bytes
-                    break;
-                }
-                case Pass::Storage: *static_cast<void**>(slot) = arguments_[i]->Place(rt); break;
-                case Pass::Value: arguments_[i]->Eval(rt, slot); break;
-            }
-        }
-    });
+    rt.Invoke(*function_, self, out, [&](Frame& callee) { PassArguments(rt, callee, arguments_, passes_); });
 }
 
 void ScriptCallNode::Eval(Runtime& rt, void* out) const { Call(rt, out); }
@@ -103,10 +110,17 @@ Engine::Function* MethodCallNode::Find(Runtime& rt, Engine::IScriptable* object)
 void MethodCallNode::Eval(Runtime& rt, void* out) const {
     Engine::IScriptable* object = Receiver(rt, receiver_.get(), receiverTemp_, position, method_->name);
     // The receiver's temporary keeps the object alive while the call runs.
+    Engine::Function* function = Find(rt, object);
+    if (function->machineCode) {
+        rt.frame->position = position;
+        const auto& callee = *static_cast<const FunctionInfo*>(function->machineCode);
+        rt.Invoke(callee, object, out, [&](Frame& frame) { PassArguments(rt, frame, arguments_.values, passes_); });
+        return;
+    }
     uint64_t buffers[kMaxArguments];
     void* pointers[kMaxArguments];
     arguments_.Evaluate(rt, buffers, pointers);
-    CallFunction(rt, Find(rt, object), object, pointers, method_->params, method_->result, out, position);
+    CallFunction(rt, function, object, pointers, method_->params, method_->result, out, position);
 }
 
 }  // namespace ScriptVM

@@ -15,6 +15,11 @@ namespace ScriptVM {
 void CallFunction(Runtime& rt, Engine::Function* function, Engine::IScriptable* self, void* const* arguments,
                   const std::vector<ParamInfo>& params, const Ty* resultType, void* out, Reds::Position position);
 
+// How an argument reaches a script body's parameter slot: a primitive's bits, a value copied,
+// or an out argument's storage.
+enum class Pass : uint8_t { Value, Bits, Storage };
+std::vector<Pass> PassesOf(const FunctionInfo& function);
+
 // A script function called directly: statics, globals and `super` calls to script bodies.
 // Each argument goes straight into the callee's parameter slot.
 class ScriptCallNode final : public ExprNode {
@@ -25,8 +30,6 @@ public:
     uint64_t Bits(Runtime& rt) const override;
 
 private:
-    enum class Pass : uint8_t { Value, Bits, Storage };
-
     void Call(Runtime& rt, void* out) const;
 
     const FunctionInfo* function_;
@@ -55,13 +58,14 @@ private:
 };
 
 // obj.F(...) or F(...) on `this`: the function of that name on the object's class, then on its
-// ancestors, as the call runs. super.F(...) looks from the parent class instead.
+// ancestors, as the call runs. super.F(...) looks from the parent class instead. A script body
+// takes its arguments straight into its slots; any other body through the engine's executor.
 class MethodCallNode final : public ExprNode {
 public:
     MethodCallNode(const Ty* type, Reds::Position position, const FunctionInfo* method, ExprPtr receiver,
                    const Slot* receiverTemp, Arguments arguments, const ClassInfo* lookupClass = nullptr)
         : ExprNode(type, position), method_(method), name_(method->name), receiver_(std::move(receiver)),
-          receiverTemp_(receiverTemp), arguments_(std::move(arguments)), lookupClass_(lookupClass) {}
+          receiverTemp_(receiverTemp), arguments_(std::move(arguments)), passes_(PassesOf(*method)), lookupClass_(lookupClass) {}
     void Eval(Runtime& rt, void* out) const override;
 
 private:
@@ -72,6 +76,7 @@ private:
     ExprPtr receiver_;  // null: `this`
     const Slot* receiverTemp_;
     Arguments arguments_;
+    std::vector<Pass> passes_;
     const ClassInfo* lookupClass_;
     mutable const Engine::Class* cachedClass_ = nullptr;
     mutable Engine::Function* cachedFunction_ = nullptr;
