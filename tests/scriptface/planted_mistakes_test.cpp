@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kBundleScripts = fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6/scripts";
+const fs::path kFixtureScripts = fs::path(VANTOREL_SOURCE_DIR) / "tools/reds/testdata/scripts";
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -65,11 +66,11 @@ std::set<std::string> GameLeftOut(const std::string& output) {
     return files;
 }
 
-// The bundle's scripts as the game folder's r6/scripts; returns that folder.
-fs::path CopyBundleInto(const TestSupport::GameFolder& game) {
+// The scripts as the game folder's r6/scripts; returns that folder.
+fs::path CopyScriptsInto(const TestSupport::GameFolder& game, const fs::path& from = kBundleScripts) {
     fs::path scripts = game.Path() / "r6" / "scripts";
     fs::create_directories(scripts.parent_path());
-    fs::copy(kBundleScripts, scripts, fs::copy_options::recursive);
+    fs::copy(from, scripts, fs::copy_options::recursive);
     return scripts;
 }
 
@@ -138,7 +139,7 @@ TEST_F(PlantedMistakesTest, ReportedAtTheirLineAndLeaveOutWhatTheGameLeavesOut) 
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.what);
         TestSupport::GameFolder game;
-        fs::path scripts = CopyBundleInto(game);
+        fs::path scripts = CopyScriptsInto(game);
         fs::path file = scripts / "VantorelMP" / c.file;
         std::string text = ReadFile(file);
         size_t at = text.find(c.find);
@@ -172,7 +173,7 @@ TEST_F(PlantedMistakesTest, ReportedAtTheirLineAndLeaveOutWhatTheGameLeavesOut) 
 // A file that others need takes them along: each is named in a note with the name it misses.
 TEST_F(PlantedMistakesTest, FilesLeftOutForAMissingNameGetANoteNamingIt) {
     TestSupport::GameFolder game;
-    fs::path scripts = CopyBundleInto(game);
+    fs::path scripts = CopyScriptsInto(game);
     fs::path shared = scripts / "VantorelMP" / "Vantorel.reds";
     std::string text = ReadFile(shared);
     text.replace(text.find("return !Equals(id, none);"), 25, "return !Equals(id, nothing);");
@@ -192,6 +193,30 @@ TEST_F(PlantedMistakesTest, FilesLeftOutForAMissingNameGetANoteNamingIt) {
         << check.output;
     EXPECT_NE(check.output.find("reds-check: 40 files, "), std::string::npos) << check.output;
     EXPECT_EQ(check.exitCode, 1);
+}
+
+// The stand-in game defines some script methods of the plug-in's class in C++ before it loads
+// the scripts (game_scripts.h); a native declared under such a name binds to it there, and so it
+// does in reds-check's load. The fixture lacks OnFrameTick, so the declaration is the only one.
+TEST_F(PlantedMistakesTest, TheStandInGamesCppMethodsAreThereForTheCheckerToo) {
+    TestSupport::GameFolder game;
+    fs::path scripts = CopyScriptsInto(game, kFixtureScripts);
+    fs::path system = scripts / "Network" / "NetworkGameSystem.reds";
+    std::string text = ReadFile(system);
+    const std::string anchor = "  public native func Log(text: String);\n";
+    text.replace(text.find(anchor), anchor.size(), anchor + "  public native func OnFrameTick(dt: Float);\n");
+    WriteFile(system, text);
+
+    auto check = Check(scripts);
+    EXPECT_TRUE(LoadFindings(check.output, game.Path()).empty()) << check.output;
+    // The plug-in does not register it, which the contract check says; the load binds it.
+    EXPECT_NE(check.output.find("[native] native NetworkGameSystem.OnFrameTick is not registered by the plug-in"), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("reds-check: 6 files, 1 errors, 0 warnings"), std::string::npos) << check.output;
+    auto run = game.Run({"--frames", "1"}, {});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(GameLeftOut(run.output).empty()) << run.output;
+    EXPECT_NE(run.output.find("loaded 6 files (0 left out)"), std::string::npos) << run.output;
 }
 
 }  // namespace
