@@ -42,6 +42,7 @@ json DumpClass(const Class* type) {
         {"name", type->Name()},
         {"parent", type->parent ? json(type->parent->Name()) : json(nullptr)},
         {"flags", type->flags},
+        {"instances", type->CanCreateInstances()},
         {"methods", DumpFunctions(type->Functions())},
         {"staticMethods", DumpFunctions(type->StaticFunctions())},
         {"properties", properties},

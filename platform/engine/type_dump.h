@@ -1,7 +1,7 @@
 #pragma once
 // The whole type table as JSON, for comparing what the modules registered with what the game's
-// scripts declare: every class (parent, flags, member and static functions with parameter and
-// result types, properties), the global functions and both name maps, ordered by name.
+// scripts declare: every class (parent, flags, whether it makes instances, member and static
+// functions with parameter and result types, properties), the global functions and both name maps, ordered by name.
 #include <filesystem>
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "platform/scriptvm/compiler.h"
 
 #include "platform/scriptvm/function_compiler.h"
+#include "platform/scriptvm/returns.h"
 
 namespace ScriptVM {
 namespace {
@@ -79,6 +80,10 @@ void FunctionCompiler::Compile() {
     code_.parameters = function_.params.size();
     if (function_.result->IsPrimitive()) code_.resultBytes = ValueBytes(function_.result);
     code_.body = CompileBlock(function_.decl->body);
+    if (function_.result->kind != TyKind::Void && CanCompleteNormally(function_.decl->body)) {
+        Fail(function_.decl->position, function_.DisplayName() + " returns " + function_.result->Spell() +
+                                           ", but a path through its body ends without a return");
+    }
 }
 
 void FunctionCompiler::Fail(Reds::Position position, std::string text) const { throw CompileError{position, std::move(text)}; }

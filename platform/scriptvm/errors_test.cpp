@@ -128,6 +128,9 @@ TEST_F(ErrorsTest, ABrokenFileIsLeftOutWithTheFilesThatNeedItsNamesAndTheRestRun
                            "r6/scripts/b_needs.reds:1:21: unresolved name Helper (defined in left-out r6/scripts/a_broken.reds)",
                            "r6/scripts/b_needs.reds:1:42: unresolved name Helper (defined in left-out r6/scripts/a_broken.reds)",
                            "r6/scripts/c_typed.reds:2:19: Int32 given where String is wanted",
+                           "left out r6/scripts/a_broken.reds",
+                           "left out r6/scripts/b_needs.reds",
+                           "left out r6/scripts/c_typed.reds",
                        }));
     EXPECT_EQ(Call<int32_t>("Fine"), 4);
     int32_t result = 7;

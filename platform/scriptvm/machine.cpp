@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "platform/engine/engine_time.h"
@@ -26,23 +27,41 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The names a file declares, which files loaded after it may need.
-void NoteDeclaredNames(const Reds::SourceModule& module, std::map<std::string, std::string>& names) {
-    for (const auto& decl : module.classes) names.emplace(decl.name, module.path);
-    for (const auto& decl : module.enums) names.emplace(decl.name, module.path);
-    for (const auto& decl : module.functions) {
-        if (decl.annotation.kind == Reds::AnnotationKind::None) names.emplace(decl.name, module.path);
+// The names that left-out files declare, each with the first left-out file that declares it.
+// A problem that names one of them (the machine's texts end with the missing name: "unknown
+// function X", "unresolved name X", "C has no method X", "@wrapMethod(C): no class C",
+// "unresolved import M.*") is there because that file is out, not because of its own file.
+class LeftOutNames {
+public:
+    void Add(const Reds::SourceModule& module) {
+        auto note = [&](const std::string& name) {
+            names_.emplace(name, module.path);
+            names_.emplace(Reds::FullName(module.moduleName, name), module.path);
+        };
+        for (const auto& decl : module.classes) note(decl.name);
+        for (const auto& decl : module.enums) note(decl.name);
+        for (const auto& decl : module.functions) {
+            // @addMethod members count as names too; wrappers and replacements declare nothing.
+            if (decl.annotation.kind == Reds::AnnotationKind::None || decl.annotation.kind == Reds::AnnotationKind::AddMethod) {
+                note(decl.name);
+            }
+        }
+        for (const auto& field : module.addedFields) note(field.name);
+        // "unresolved import M.*": no file of the module is left in.
+        if (!module.moduleName.empty()) names_.emplace(module.moduleName + ".*", module.path);
     }
-}
 
-// "unresolved name X" for a name of a left-out file says which.
-std::string WithLeftOutHint(std::string text, const std::map<std::string, std::string>& leftOutNames) {
-    size_t space = text.rfind(' ');
-    if (space == std::string::npos) return text;
-    auto found = leftOutNames.find(text.substr(space + 1));
-    if (found != leftOutNames.end()) text += " (defined in left-out " + found->second + ")";
-    return text;
-}
+    // The left-out name the problem's text ends with, and its file; null when none.
+    const std::pair<const std::string, std::string>* NamedBy(const std::string& text) const {
+        size_t space = text.rfind(' ');
+        if (space == std::string::npos) return nullptr;
+        auto found = names_.find(text.substr(space + 1));
+        return found == names_.end() ? nullptr : &*found;
+    }
+
+private:
+    std::map<std::string, std::string> names_;
+};
 
 // A value of a type in its own memory, for a result that nobody reads.
 class Scratch {
@@ -91,20 +110,33 @@ LoadReport Machine::Load(std::vector<SourceFile> files) {
     std::map<std::string, size_t> byPath;
     for (size_t i = 0; i < sources_.size(); ++i) byPath.emplace(sources_[i].path, i);
 
+    LoadReport report;
     std::vector<Reds::SourceModule> parsed(sources_.size());
     std::vector<bool> out(sources_.size(), false);
-    std::map<std::string, std::string> leftOutNames;
+    LeftOutNames leftOutNames;
     auto leaveOut = [&](size_t index) {
         if (out[index]) return;
         out[index] = true;
-        NoteDeclaredNames(parsed[index], leftOutNames);
+        leftOutNames.Add(parsed[index]);
+    };
+    // A syntax error is the file's own; a later problem may be a name of a file left out before.
+    auto noteProblem = [&](const std::string& path, Reds::Position position, const std::string& text, bool syntax) {
+        LoadProblem problem{path, position, text, {}, {}};
+        std::string line = At(path, position) + ": " + text;
+        if (const auto* name = syntax ? nullptr : leftOutNames.NamedBy(text)) {
+            problem.leftOutName = name->first;
+            problem.leftOutFile = name->second;
+            line += " (defined in left-out " + name->second + ")";
+        }
+        Log(LogLevel::Error, line);
+        report.problems.push_back(std::move(problem));
     };
     for (size_t i = 0; i < sources_.size(); ++i) {
         Reds::ParseResult result = Reds::ParseSource(sources_[i].path, sources_[i].text);
         parsed[i] = std::move(result.module);
         for (const Reds::Diagnostic& diagnostic : result.diagnostics) {
             if (diagnostic.severity != Reds::Severity::Error) continue;
-            Log(LogLevel::Error, At(sources_[i].path, diagnostic.position) + ": " + diagnostic.text);
+            noteProblem(sources_[i].path, diagnostic.position, diagnostic.text, true);
             leaveOut(i);
         }
     }
@@ -143,13 +175,16 @@ LoadReport Machine::Load(std::vector<SourceFile> files) {
         modules_.clear();
         std::set<size_t> failed;
         for (const Problem& problem : problems) {
-            Log(LogLevel::Error, At(problem.file->path, problem.position) + ": " + WithLeftOutHint(problem.text, leftOutNames));
+            noteProblem(problem.file->path, problem.position, problem.text, false);
             failed.insert(static_cast<size_t>(problem.file - sources_.data()));
         }
         for (size_t index : failed) leaveOut(index);
     }
-    LoadReport report;
     for (size_t i = 0; i < sources_.size(); ++i) {
+        if (out[i]) {
+            report.leftOutFiles.push_back(sources_[i].path);
+            Log(LogLevel::Error, "left out " + sources_[i].path);
+        }
         if (sources_[i].declarations) continue;
         ++(out[i] ? report.leftOut : report.loaded);
     }

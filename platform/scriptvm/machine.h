@@ -5,8 +5,10 @@
 // engine's executor, the engine's systems, other scripts).
 //
 // Loading: files load in path order after the declaration files. A file with a load error
-// (syntax, name, type, contract) is left out, and so is every file that needs a name only a
-// left-out file defines; each problem is logged "FILE:LINE:COL: text"; the rest runs. A
+// (syntax, name, type, contract, a function with a result that can end without a return) is
+// left out, and so is every file that needs a name only a left-out file defines; each problem
+// is logged "FILE:LINE:COL: text", then each left-out file once as "left out FILE"; the rest
+// runs. The same decision comes back as a LoadReport, which reds-check prints. A
 // runtime error (a call on null, an index out of range, an integer division by zero, a call
 // depth over 1000, over 100 million steps in one entry) ends its entry with its result's
 // default and is logged with the script call stack; it never reaches the caller.
@@ -49,9 +51,24 @@ struct MachineOptions {
     uint64_t stepLimit = kMaxSteps;
 };
 
+// One problem that left its file out.
+struct LoadProblem {
+    std::string path;  // the file, as SourceFile::path names it
+    Reds::Position position;
+    std::string text;  // as logged, without the left-out hint
+    // Set when the problem is a name that only a left-out file defines: the name and that file.
+    // A file whose problems are all of this kind is out only because of the other files.
+    std::string leftOutName;
+    std::string leftOutFile;
+
+    bool NeedsLeftOutName() const { return !leftOutName.empty(); }
+};
+
 struct LoadReport {
     size_t loaded = 0;    // files of the game folder; the declaration files are not counted
     size_t leftOut = 0;
+    std::vector<LoadProblem> problems;      // in the order found (and logged)
+    std::vector<std::string> leftOutFiles;  // in load order; declaration files too, should one fail
 };
 
 struct FrameTimes {

@@ -18,6 +18,12 @@ std::vector<ScriptVM::SourceFile> Declarations() {
 
 }  // namespace
 
+ScriptVM::MachineOptions GameMachineOptions() {
+    ScriptVM::MachineOptions options;
+    options.declarations = Declarations();
+    return options;
+}
+
 ScriptHost::ScriptHost() = default;
 
 ScriptHost::~ScriptHost() {
@@ -25,8 +31,7 @@ ScriptHost::~ScriptHost() {
 }
 
 void ScriptHost::Load(const std::filesystem::path& gameFolder, const std::optional<std::filesystem::path>& engineCalls) {
-    ScriptVM::MachineOptions options;
-    options.declarations = Declarations();
+    ScriptVM::MachineOptions options = GameMachineOptions();
     options.log = [](ScriptVM::LogLevel level, const std::string& text) {
         WriteLog("scripts", level == ScriptVM::LogLevel::Error ? "error" : "info", text);
     };

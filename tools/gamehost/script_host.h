@@ -14,6 +14,11 @@
 
 namespace GameHost {
 
+// The machine's options as the stand-in game loads its scripts: the game API's declaration
+// files ("script_api/NAME"), natives recording only where those declare them. reds-check loads
+// with the same.
+ScriptVM::MachineOptions GameMachineOptions();
+
 class ScriptHost {
 public:
     ScriptHost();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "platform/engine/script_api/script_api.h"
 #include "tools/reds/syntax/parser.h"
@@ -43,6 +45,19 @@ void Parse(ScriptSet& scripts, const std::string& path, std::string_view text, s
     ParseResult parsed = ParseSource(path, text);
     diagnostics.insert(diagnostics.end(), parsed.diagnostics.begin(), parsed.diagnostics.end());
     scripts.files.push_back(std::move(parsed.module));
+    scripts.texts.emplace_back(text);
+}
+
+// The front end's own errors that the load check reports too, at the same place in the same words.
+std::vector<Diagnostic> WithoutLoadDuplicates(std::vector<Diagnostic> findings) {
+    std::set<std::tuple<std::string, uint32_t, uint32_t, std::string>> loaded;
+    for (const Diagnostic& d : findings) {
+        if (d.tag == "load" && d.severity == Severity::Error) loaded.emplace(d.path, d.position.line, d.position.column, d.text);
+    }
+    std::erase_if(findings, [&](const Diagnostic& d) {
+        return d.tag.empty() && d.severity == Severity::Error && loaded.contains({d.path, d.position.line, d.position.column, d.text});
+    });
+    return findings;
 }
 
 }  // namespace
@@ -76,16 +91,17 @@ CheckReport RunChecks(const ScriptSet& scripts, const TypeTable& table, const Co
                       std::vector<Diagnostic> diagnostics) {
     Findings findings;
     findings.List() = std::move(diagnostics);
-    CheckContext context{scripts, table, contract, options.complete, findings};
+    CheckContext context{scripts, table, contract, options.complete, findings, options.recordMissingNatives};
     CheckNatives(context);
     CheckCallbacks(context);
     CheckSystems(context);
     CheckHooks(context);
     CheckLayout(context);
     CheckLines(context);
+    CheckLoad(context);
     CheckReport report;
     if (options.pagesDir) report.events = CheckEvents(context, *options.pagesDir);
-    report.findings = std::move(findings.List());
+    report.findings = WithoutLoadDuplicates(std::move(findings.List()));
     std::stable_sort(report.findings.begin(), report.findings.end(), [](const Diagnostic& a, const Diagnostic& b) {
         if (a.path != b.path) return a.path < b.path;
         if (a.position.line != b.position.line) return a.position.line < b.position.line;
@@ -93,7 +109,10 @@ CheckReport RunChecks(const ScriptSet& scripts, const TypeTable& table, const Co
     });
     report.files = scripts.Scripts().size();
     report.errors = CountErrors(report.findings);
-    report.warnings = report.findings.size() - report.errors;
+    for (const Diagnostic& d : report.findings) {
+        report.warnings += d.severity == Severity::Warning;
+        report.notes += d.severity == Severity::Note;
+    }
     return report;
 }
 

@@ -20,6 +20,7 @@ std::unique_ptr<ScriptSet> LoadScripts(const std::vector<std::filesystem::path>&
 struct CheckOptions {
     bool complete = false;
     std::optional<std::filesystem::path> pagesDir;
+    bool recordMissingNatives = false;  // see CheckContext
 };
 
 struct CheckReport {
@@ -27,10 +28,12 @@ struct CheckReport {
     size_t files = 0;                  // script files checked (the declaration files not counted)
     size_t errors = 0;
     size_t warnings = 0;
+    size_t notes = 0;
     std::optional<EventSummary> events;  // with --pages
 };
 
-// Runs the checks; `diagnostics` (from LoadScripts) join the findings.
+// Runs the checks; `diagnostics` (from LoadScripts) join the findings, less the errors that the
+// load check reports as well (the machine parses and indexes with the same front end).
 CheckReport RunChecks(const ScriptSet& scripts, const TypeTable& table, const Contract& contract, const CheckOptions& options,
                       std::vector<Diagnostic> diagnostics);
 

@@ -8,6 +8,9 @@
 //   layout   the animation feature's fields
 //   event    page events between the pages, the page pump and the scripts (with --pages)
 //   line     server text kinds the scripts test and send
+//   load     the script machine's own load over the same files, against the engine the stand-in
+//            game loads them into: every problem that leaves a file out, and a note for each
+//            file that is out only because it needs a name of another left-out file
 #include <filesystem>
 #include <span>
 #include <string>
@@ -23,6 +26,7 @@ namespace Reds {
 // The game-API declaration files first, then the scripts under check, indexed together.
 struct ScriptSet {
     std::vector<SourceModule> files;
+    std::vector<std::string> texts;  // each file's text, in the same order
     size_t apiCount = 0;
     DeclarationIndex index;
 
@@ -37,6 +41,9 @@ public:
     }
     void Warning(const std::string& path, Position at, const char* tag, std::string text) {
         Add(path, at, Severity::Warning, tag, std::move(text));
+    }
+    void Note(const std::string& path, Position at, const char* tag, std::string text) {
+        Add(path, at, Severity::Note, tag, std::move(text));
     }
     void Add(const std::string& path, Position at, Severity severity, const char* tag, std::string text) {
         list_.push_back({path, at, severity, tag, std::move(text)});
@@ -53,6 +60,9 @@ struct CheckContext {
     const Contract& contract;
     bool complete = false;
     Findings& findings;
+    // Natives that neither the engine nor the plug-in registers record instead of failing, as
+    // the in-process script tests load their probes (MachineOptions::recordMissingNatives).
+    bool recordMissingNatives = false;
 };
 
 void CheckNatives(const CheckContext& context);
@@ -61,6 +71,7 @@ void CheckSystems(const CheckContext& context);
 void CheckHooks(const CheckContext& context);
 void CheckLayout(const CheckContext& context);
 void CheckLines(const CheckContext& context);
+void CheckLoad(const CheckContext& context);
 
 // What the event check reports besides its findings.
 struct EventSummary {

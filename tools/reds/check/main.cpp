@@ -1,8 +1,10 @@
-// reds-check [--types FILE] [--complete] [--pages DIR] [--index] PATH...
-// Checks the game-side scripts against the plug-in's contract (see checks.h). A PATH is a
-// folder (every *.reds below it) or a file. The plug-in's registration comes from FILE, a type
-// table written by gamehost --dump-types, or else from the gamehost beside this program.
-// Prints one line per finding, "FILE:LINE:COL: error|warning: [tag] text", then
+// reds-check [--types FILE] [--complete] [--pages DIR] [--record-missing-natives] [--index] PATH...
+// Checks the game-side scripts against the plug-in's contract and loads them in the script
+// machine as the stand-in game does (see checks.h). A PATH is a folder (every *.reds below it)
+// or a file. The plug-in's registration comes from FILE, a type table written by gamehost
+// --dump-types, or else from the gamehost beside this program. --record-missing-natives loads
+// as the in-process script tests do: natives that nobody registers record instead of failing.
+// Prints one line per finding, "FILE:LINE:COL: error|warning|note: [tag] text", then
 // "reds-check: N files, E errors, W warnings". With --index it prints the declaration index as
 // JSON instead and runs no check. Exit: 0 without errors, 1 with errors, 2 when it cannot run.
 #include <cstdio>
@@ -23,10 +25,12 @@ struct Options {
     bool complete = false;
     std::optional<fs::path> pages;
     bool index = false;
+    bool recordMissingNatives = false;
     std::vector<fs::path> paths;
 };
 
-constexpr const char* kUsage = "usage: reds-check [--types FILE] [--complete] [--pages DIR] [--index] PATH...\n";
+constexpr const char* kUsage =
+    "usage: reds-check [--types FILE] [--complete] [--pages DIR] [--record-missing-natives] [--index] PATH...\n";
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
@@ -41,6 +45,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.complete = true;
         } else if (argument == "--index") {
             options.index = true;
+        } else if (argument == "--record-missing-natives") {
+            options.recordMissingNatives = true;
         } else if (argument.starts_with("--")) {
             return std::nullopt;
         } else {
@@ -99,7 +105,7 @@ int main(int argc, char** argv) {
     auto table = LoadTypeTable(*options, error);
     if (!table) return CannotRun("no type table: " + error);
 
-    Reds::CheckReport report = Reds::RunChecks(*scripts, *table, Reds::LoadContract(), {options->complete, options->pages},
+    Reds::CheckReport report = Reds::RunChecks(*scripts, *table, Reds::LoadContract(), {options->complete, options->pages, options->recordMissingNatives},
                                                std::move(diagnostics));
     Print(report.findings, stdout);
     if (report.events && report.events->runtimeNames) {

@@ -1,6 +1,8 @@
 // [native]: every native the scripts declare is registered by the plug-in under that name,
 // with the same parent, parameter types in order, result and kind; with --complete, every
-// native the plug-in registers is declared.
+// native the plug-in registers is declared. With --record-missing-natives a native that the
+// plug-in lacks is allowed (it records, as in the in-process script tests); one that it
+// registers must still agree.
 #include <array>
 
 #include "tools/reds/check/checks.h"
@@ -47,7 +49,7 @@ private:
         std::string native = table_.NativeName(fullName);
         auto registered = table_.classes.find(native);
         if (registered == table_.classes.end()) {
-            c_.findings.Error(file, decl.position, kTag, "native class " + fullName + " is not registered by the plug-in");
+            if (!c_.recordMissingNatives) c_.findings.Error(file, decl.position, kTag, "native class " + fullName + " is not registered by the plug-in");
             return;
         }
         std::string parent = decl.parent ? EngineTypeName(*decl.parent, table_) : "";
@@ -71,6 +73,7 @@ private:
         std::string name = owner + "." + method.name;
         auto found = own.find(method.name);
         if (found == own.end()) {
+            if (c_.recordMissingNatives && !other.contains(method.name)) return;
             std::string text = other.contains(method.name)
                                    ? "native " + name + " is registered as a " + (method.isStatic ? "member" : "static") + " function"
                                    : "native " + name + " is not registered by the plug-in";
@@ -92,6 +95,7 @@ private:
         auto found = type.properties.find(field.name);
         std::string name = owner + "." + field.name;
         if (found == type.properties.end()) {
+            if (c_.recordMissingNatives) return;
             c_.findings.Error(file, field.position, kTag, "native property " + name + " is not registered by the plug-in");
             return;
         }
@@ -108,6 +112,7 @@ private:
         if (function.annotation.kind != AnnotationKind::None) return;
         auto found = table_.globals.find(function.name);
         if (found == table_.globals.end()) {
+            if (c_.recordMissingNatives) return;
             c_.findings.Error(file, function.position, kTag, "global native " + function.name + " is not registered by the plug-in");
             return;
         }

@@ -104,7 +104,7 @@ struct Fault {
     const char* file;     // below the fixture tree
     const char* find;     // must stand once in the file
     const char* replace;
-    const char* tag;      // "" for the parser's own errors
+    const char* tag;
     const char* marker;   // the finding's line is the line of this text after the change
     uint32_t column = 0;  // checked when not 0
 };
@@ -145,7 +145,7 @@ TEST_F(RedsCheckTest, CatchesEverySeededFault) {
         {"emitted event without subscriber", "scripts/Inventory/InventorySystem.reds", "VantorelUI_Emit(\"inv:open\"",
          "VantorelUI_Emit(\"inv:opened\"", "event", "inv:opened"},
         {"received-line test for an unknown kind", "scripts/Network/NetworkGameSystem.reds", "\"TEST|\"", "\"TSET|\"", "line", "TSET|"},
-        {"syntax error", "scripts/Sync/RemoteSync.reds", "    this.ticks += 1;", "    this.ticks += 1;\n    let broken: Int32 = ;", "",
+        {"syntax error", "scripts/Sync/RemoteSync.reds", "    this.ticks += 1;", "    this.ticks += 1;\n    let broken: Int32 = ;", "load",
          "let broken", 25},
     };
     for (const Fault& fault : faults) {
@@ -285,7 +285,11 @@ TEST(RedsCheckProgramTest, ExitCodesAndOutput) {
     EXPECT_EQ(failed.exitCode, 1) << failed.output;
     EXPECT_NE(failed.output.find(root.string() + ":3:1: error: [native] global native VantorelMP_IsActive"), std::string::npos)
         << failed.output;
-    EXPECT_NE(failed.output.find("reds-check: 6 files, 1 errors, 0 warnings"), std::string::npos) << failed.output;
+    // The script machine refuses the declaration, and every use of the result as a Bool.
+    EXPECT_NE(failed.output.find(root.string() + ":3:1: error: [load] native VantorelMP_IsActive() -> Int32 is registered as"),
+              std::string::npos)
+        << failed.output;
+    EXPECT_NE(failed.output.find("reds-check: 6 files, 6 errors, 0 warnings"), std::string::npos) << failed.output;
 
     auto index = TestSupport::RunProgram(program, {"--index", (copy.Scripts() / "Sync").string()});
     EXPECT_EQ(index.exitCode, 0) << index.output;

@@ -11,6 +11,9 @@ NativeFunction ReadFunction(const json& function) {
     NativeFunction result;
     for (const json& parameter : function.at("params")) result.parameters.push_back(parameter.at("type").get<std::string>());
     if (!function.at("return").is_null()) result.result = function.at("return").get<std::string>();
+    result.shortName = function.value("shortName", function.at("name").get<std::string>());
+    result.flags = function.value("flags", 0u);
+    result.script = function.value("script", false);
     return result;
 }
 
@@ -40,6 +43,8 @@ std::optional<TypeTable> ReadTypeTable(std::string_view text, std::string& error
         for (const json& type : dump.at("classes")) {
             NativeClass& entry = table.classes[type.at("name").get<std::string>()];
             if (!type.at("parent").is_null()) entry.parent = type.at("parent").get<std::string>();
+            entry.flags = type.value("flags", 0u);
+            entry.instances = type.value("instances", true);
             ReadFunctions(type.at("methods"), entry.methods);
             ReadFunctions(type.at("staticMethods"), entry.statics);
             for (const json& property : type.at("properties")) {
@@ -48,6 +53,9 @@ std::optional<TypeTable> ReadTypeTable(std::string_view text, std::string& error
         }
         ReadFunctions(dump.at("globals"), table.globals);
         for (const auto& [script, native] : dump.at("scriptToNative").items()) table.scriptToNative[script] = native.get<std::string>();
+        if (dump.contains("nativeToScript")) {
+            for (const auto& [native, script] : dump.at("nativeToScript").items()) table.nativeToScript[native] = script.get<std::string>();
+        }
         return table;
     } catch (const json::exception& e) {
         error = std::string("not a type table: ") + e.what();

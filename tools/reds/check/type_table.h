@@ -3,6 +3,7 @@
 // (gamehost --dump-types): classes with their parents, member and static functions and
 // properties, the global functions and the two name maps. Types are engine type names:
 // "Int32", "entEntityID", "handle:NetworkGameSystem", "whandle:X", "array:X".
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,10 +15,15 @@ namespace Reds {
 struct NativeFunction {
     std::vector<std::string> parameters;
     std::string result;  // empty for none
+    std::string shortName;  // the name scripts call it by (the map's key is the full name)
+    uint32_t flags = 0;
+    bool script = false;  // a body of the scripts, not of the plug-in
 };
 
 struct NativeClass {
     std::string parent;  // empty at the root
+    uint32_t flags = 0;
+    bool instances = true;  // whether the class makes instances of its own
     std::map<std::string, NativeFunction, std::less<>> methods;
     std::map<std::string, NativeFunction, std::less<>> statics;
     std::map<std::string, std::string, std::less<>> properties;  // name -> type
@@ -27,6 +33,7 @@ struct TypeTable {
     std::map<std::string, NativeClass, std::less<>> classes;
     std::map<std::string, NativeFunction, std::less<>> globals;
     std::map<std::string, std::string, std::less<>> scriptToNative;
+    std::map<std::string, std::string, std::less<>> nativeToScript;
 
     // The engine name of a script type name: through the script-to-native map, else itself.
     std::string NativeName(std::string_view scriptName) const;

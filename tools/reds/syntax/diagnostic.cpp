@@ -5,7 +5,11 @@ namespace Reds {
 std::string FormatDiagnostic(const Diagnostic& diagnostic) {
     std::string line = diagnostic.path + ":" + std::to_string(diagnostic.position.line) + ":" +
                        std::to_string(diagnostic.position.column) + ": ";
-    line += diagnostic.severity == Severity::Error ? "error: " : "warning: ";
+    switch (diagnostic.severity) {
+        case Severity::Error: line += "error: "; break;
+        case Severity::Warning: line += "warning: "; break;
+        case Severity::Note: line += "note: "; break;
+    }
     if (!diagnostic.tag.empty()) line += "[" + diagnostic.tag + "] ";
     return line + diagnostic.text;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Where a finding is and how it reads: FILE:LINE:COL: error|warning: [tag] text. Lines and
+// Where a finding is and how it reads: FILE:LINE:COL: error|warning|note: [tag] text. Lines and
 // columns count from 1; a column counts code points, so a Cyrillic letter is one column.
 #include <cstdint>
 #include <string>
@@ -13,7 +13,7 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
-enum class Severity { Error, Warning };
+enum class Severity { Error, Warning, Note };  // a note explains and counts as neither
 
 struct Diagnostic {
     std::string path;

@@ -142,6 +142,7 @@ void DeclarationIndex::ResolveFile(SourceModule& file, std::vector<Diagnostic>& 
             }
         }
         Candidates candidates = Lookup(type.name, file);
+        type.resolved.clear();  // a file indexed again (the machine's next round) keeps no old answer
         if (candidates.found) {
             type.resolved = *candidates.found;
             return;
@@ -154,6 +155,7 @@ void DeclarationIndex::ResolveFile(SourceModule& file, std::vector<Diagnostic>& 
     auto visit = [&](TypeRef& type) { resolve(resolve, type); };
     // An annotation's class: a missing one is the hook check's finding.
     auto visitTarget = [&](const Annotation& annotation, TypeRef& target) {
+        target.resolved.clear();
         if (auto found = Lookup(target.name, file).found) {
             target.resolved = *found;
             return;
