@@ -19,11 +19,10 @@ struct ErrorRow {
 
 class LanguageTest : public Testing::ScriptMachineTest {
 protected:
-    // The error lines of a load, each with its position cut off.
+    // The problems of a load, without their positions.
     std::vector<std::string> LoadErrors(const std::string& source) {
-        LoadText(source);
         std::vector<std::string> texts;
-        for (const std::string& line : errors_) texts.push_back(line.substr(line.find(": ") + 2));
+        for (const LoadProblem& problem : LoadText(source).problems) texts.push_back(problem.text);
         return texts;
     }
     void ExpectOneErrorEach(const std::string& prefix, std::initializer_list<ErrorRow> rows) {
