@@ -18,7 +18,7 @@ Engine::IScriptable* Receiver(Runtime& rt, const ExprNode* receiver, const Slot*
 }
 
 // Evaluates each argument into the callee's parameter slot (the caller's frame still runs).
-void PassArguments(Runtime& rt, const Frame& callee, const std::vector<ExprPtr>& arguments, const std::vector<Pass>& passes) {
+[[gnu::always_inline]] inline void PassArguments(Runtime& rt, const Frame& callee, const std::vector<ExprPtr>& arguments, const std::vector<Pass>& passes) {
     const uint32_t* offsets = callee.function->code->parameterOffsets.data();
     for (size_t i = 0; i < arguments.size(); ++i) {
         void* slot = callee.base + offsets[i];

@@ -12,6 +12,12 @@ namespace {
 using Reds::ExprKind;
 using Reds::StmtKind;
 
+// An integer literal, maybe negated.
+bool IsIntegerLiteral(const Reds::Expr& expr) {
+    if (expr.kind == ExprKind::Integer) return true;
+    return expr.kind == ExprKind::Unary && expr.text == "-" && expr.operands[0]->kind == ExprKind::Integer;
+}
+
 // Whether the expression uses the name anywhere.
 bool Mentions(const Reds::Expr& expr, const std::string& name) {
     if (expr.kind == ExprKind::Identifier && expr.text == name) return true;
@@ -127,6 +133,14 @@ StmtPtr FunctionCompiler::CompileLet(const Reds::Stmt& stmt) {
 }
 
 StmtPtr FunctionCompiler::CompileAssign(const Reds::Stmt& stmt) {
+    if ((stmt.op == "+=" || stmt.op == "-=") && stmt.target->kind == ExprKind::Identifier && IsIntegerLiteral(*stmt.value)) {
+        const Local* local = FindLocal(stmt.target->text);
+        if (local && !local->slot->indirect && local->slot->type->IsInteger()) {
+            ExprPtr step = CompileValue(*stmt.value, local->slot->type);  // a literal that does not fit fails here
+            uint64_t bits = static_cast<const ConstNode&>(*step).Bits();
+            return std::make_unique<CounterNode>(stmt.position, local->slot, stmt.op == "+=" ? bits : uint64_t{0} - bits);
+        }
+    }
     if (const Reds::Expr* appended = AppendedText(stmt)) {
         const Local* local = FindLocal(stmt.target->text);
         if (local && !local->slot->indirect && local->slot->type->kind == TyKind::String) {

@@ -78,7 +78,6 @@ void FunctionCompiler::Compile() {
         scopes_.back().push_back({param.name, NewSlot(param.type, param.out)});
     }
     code_.parameters = function_.params.size();
-    if (function_.result->IsPrimitive()) code_.resultBytes = ValueBytes(function_.result);
     code_.body = CompileBlock(function_.decl->body);
     if (function_.result->kind != TyKind::Void && CanCompleteNormally(function_.decl->body)) {
         Fail(function_.decl->position, function_.DisplayName() + " returns " + function_.result->Spell() +

@@ -87,22 +87,27 @@ void LayOutFrame(Code& code) {
     code.frameAlignment = alignment;
 }
 
+FrameStack::FrameStack() {
+    // new[] of char aligns to the platform's largest fundamental alignment.
+    blocks_.push_back({std::unique_ptr<char[]>(new char[kBlockSize]), kBlockSize});
+    Enter(0);
+}
+
 char* FrameStack::PushIntoNextBlock(size_t size, size_t alignment, Mark& mark) {
-    Mark before{current_, blocks_.empty() ? 0 : blocks_[current_].used};
+    Mark before{current_, top_};
     // Blocks past the current one hold no frames; one too small for this frame is passed over.
-    size_t next = blocks_.empty() ? 0 : current_ + 1;
+    size_t next = current_ + 1;
     while (next < blocks_.size() && blocks_[next].size < size) ++next;
     if (next == blocks_.size()) {
         size_t blockSize = std::max(kBlockSize, size + alignment);
-        // new[] of char aligns to the platform's largest fundamental alignment.
-        blocks_.push_back({std::unique_ptr<char[]>(new char[blockSize]), blockSize, 0});
+        blocks_.push_back({std::unique_ptr<char[]>(new char[blockSize]), blockSize});
     }
-    current_ = next;
-    Block& block = blocks_[current_];
-    block.used = size;
+    Enter(next);
     mark = before;
-    std::memset(block.memory.get(), 0, size);
-    return block.memory.get();
+    char* memory = reinterpret_cast<char*>(top_);
+    top_ += size;
+    std::memset(memory, 0, size);
+    return memory;
 }
 
 void Runtime::FailSteps(Reds::Position position) { Fail(position, "over " + std::to_string(stepLimit) + " steps in one entry"); }
@@ -120,9 +125,6 @@ void Runtime::Fail(Reds::Position position, std::string text) {
 
 void Runtime::FailDepth() { Fail(frame ? frame->position : Reds::Position{}, "call depth over 1000"); }
 
-void Runtime::ResetResult(const Frame& callee) {
-    if (callee.function->result->kind != TyKind::Void) ResetValue(callee.function->result, callee.result);
-}
 
 void Arguments::Evaluate(Runtime& rt, uint64_t* buffers, void** pointers) const {
     for (size_t i = 0; i < values.size(); ++i) {

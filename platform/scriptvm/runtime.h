@@ -64,7 +64,6 @@ struct Code {
     // The slots that need making and ending, with their types.
     std::vector<std::pair<uint32_t, const Engine::IType*>> nonPlainSlots;
     std::vector<uint32_t> parameterOffsets;  // the parameters' slots, for calls
-    size_t resultBytes = 0;  // a primitive result's size, else 0
     ~Code();
 };
 
@@ -76,37 +75,37 @@ void LayOutFrame(Code& code);
 class FrameStack {
 public:
     struct Mark {
-        size_t block = 0;
-        size_t used = 0;
+        size_t block;
+        uintptr_t top;
     };
 
+    FrameStack();
     char* Push(size_t size, size_t alignment, Mark& mark) {
-        if (current_ < blocks_.size()) {
-            Block& block = blocks_[current_];
-            size_t start = (block.used + alignment - 1) & ~(alignment - 1);
-            if (start + size <= block.size) {
-                mark = {current_, block.used};
-                block.used = start + size;
-                char* memory = block.memory.get() + start;
-                Zero(memory, size);
-                return memory;
-            }
-        }
-        return PushIntoNextBlock(size, alignment, mark);
+        uintptr_t start = (top_ + alignment - 1) & ~(alignment - 1);
+        if (start + size > limit_) return PushIntoNextBlock(size, alignment, mark);
+        mark = {current_, top_};
+        top_ = start + size;
+        char* memory = reinterpret_cast<char*>(start);
+        Zero(memory, size);
+        return memory;
     }
     void Pop(const Mark& mark) {
         // Blocks past the mark's were entered after it filled up; their frames are all gone now.
-        current_ = mark.block;
-        blocks_[current_].used = mark.used;
+        if (mark.block != current_) Enter(mark.block);
+        top_ = mark.top;
     }
 
 private:
     struct Block {
         std::unique_ptr<char[]> memory;
         size_t size;
-        size_t used = 0;
     };
     char* PushIntoNextBlock(size_t size, size_t alignment, Mark& mark);
+    void Enter(size_t block) {
+        current_ = block;
+        top_ = reinterpret_cast<uintptr_t>(blocks_[block].memory.get());
+        limit_ = top_ + blocks_[block].size;
+    }
     // Most frames are a few 8-byte slots: zeroed in place rather than by a call.
     static void Zero(char* memory, size_t size) {
         if (size > 32) {
@@ -120,16 +119,19 @@ private:
 
     std::vector<Block> blocks_;
     size_t current_ = 0;
+    uintptr_t top_ = 0;    // the first free byte of the current block
+    uintptr_t limit_ = 0;  // the end of the current block
 };
 
+// A running call's state; entering the function sets every member.
 struct Frame {
-    char* base = nullptr;
+    char* base;
     FrameStack::Mark mark;
-    Engine::IScriptable* self = nullptr;
-    void* result = nullptr;  // where `return` puts its value; of the function's result type
-    const FunctionInfo* function = nullptr;
+    Engine::IScriptable* self;
+    void* result;  // where `return` puts its value; of the function's result type
+    const FunctionInfo* function;
     Reds::Position position;  // of the statement running now
-    Frame* caller = nullptr;
+    Frame* caller;
 
     void* SlotAt(uint32_t offset) const { return base + offset; }
 };
@@ -170,34 +172,33 @@ public:
 
 private:
     // Entering and leaving are on every call's path, so they are inline.
-    Frame* Enter(const FunctionInfo& function, Engine::IScriptable* self, void* result, Frame& storage) {
+    [[gnu::always_inline]] Frame* Enter(const FunctionInfo& function, Engine::IScriptable* self, void* result, Frame& storage) {
         if (depth >= kMaxDepth) [[unlikely]] FailDepth();
         const Code& code = *function.code;
         storage.base = stack.Push(code.frameSize, code.frameAlignment, storage.mark);
         storage.self = self;
         storage.result = result;
         storage.function = &function;
+        storage.position = {};
         storage.caller = frame;
         for (auto [offset, type] : code.nonPlainSlots) type->Construct(storage.base + offset);
         ++depth;
         return &storage;
     }
-    void Leave(Frame& callee, Frame* caller) {
+    [[gnu::always_inline]] void Leave(Frame& callee, Frame* caller) {
         for (auto [offset, type] : callee.function->code->nonPlainSlots) type->Destruct(callee.base + offset);
         stack.Pop(callee.mark);
         --depth;
         frame = caller;
         base = caller ? caller->base : nullptr;
     }
-    void Run(Frame& callee) {
+    // A function with a result returns on every path (a load error otherwise), so the result's
+    // storage needs no reset here.
+    [[gnu::always_inline]] void Run(Frame& callee) {
         frame = &callee;
         base = callee.base;
-        const Code& code = *callee.function->code;
-        if (callee.result && code.resultBytes) StoreBits(callee.result, 0, code.resultBytes);
-        if (callee.result && !code.resultBytes) ResetResult(callee);
-        RunStatements(*this, code.body);
+        RunStatements(*this, callee.function->code->body);
     }
-    void ResetResult(const Frame& callee);
     [[noreturn]] void FailDepth();
 };
 

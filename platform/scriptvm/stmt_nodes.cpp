@@ -63,6 +63,15 @@ Flow LetNode::Run(Runtime& rt) const {
     return Flow::Next;
 }
 
+Flow CounterNode::Run(Runtime& rt) const {
+    Begin(rt, position);
+    uint64_t bits;
+    __builtin_memcpy(&bits, rt.base + offset_, sizeof bits);
+    bits += step_;
+    __builtin_memcpy(rt.base + offset_, &bits, sizeof bits);
+    return Flow::Next;
+}
+
 AssignNode::AssignNode(Reds::Position position, ExprPtr target, ExprPtr value, const Slot* temp)
     : StmtNode(position), target_(std::move(target)), value_(std::move(value)), temp_(temp),
       bytes_(target_->type->IsPrimitive() ? ValueBytes(target_->type) : 0), variable_(nullptr) {

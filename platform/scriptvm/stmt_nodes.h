@@ -41,6 +41,19 @@ private:
     ExprPtr value_;  // null: the default
 };
 
+// x += n or x -= n on an integer variable: its bytes changed where they lie. The sum of the
+// slot's 8 bytes and the 64-bit step has the wrapped sum in the value's own bytes.
+class CounterNode final : public StmtNode {
+public:
+    CounterNode(Reds::Position position, const Slot* variable, uint64_t step)
+        : StmtNode(position), offset_(variable->offset), step_(step) {}
+    Flow Run(Runtime& rt) const override;
+
+private:
+    uint32_t offset_;  // a primitive slot's, known as soon as it is made
+    uint64_t step_;
+};
+
 // target = value: the value is made first, then stored where the target names.
 class AssignNode final : public StmtNode {
 public:
