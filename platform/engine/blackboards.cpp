@@ -82,6 +82,12 @@ void GetVehicleBlackboard(IScriptable* context, StackFrame* frame, void* result,
     if (result && vehicle) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(VehicleBlackboard(*vehicle));
 }
 
+void GetPuppetStateBlackboard(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    Handle<Blackboard> board = LocalBlackboard(static_cast<Entity*>(context)->entityId, kPuppetState);
+    if (result) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(board);
+}
+
 // The vehicle a vehicle's blackboard shows, while it lives.
 VehicleObject* VehicleOf(const Blackboard& board) { return static_cast<VehicleObject*>(board.vehicle.Lock().Get()); }
 
@@ -133,6 +139,8 @@ void RegisterBlackboardTypes(TypeSystem& types) {
                       "handle:gameIBlackboard");
     AddNativeFunction(FunctionKind::Member, types.GetClass("vehicleBaseObject"), "GetBlackboard", &GetVehicleBlackboard, {},
                       "handle:gameIBlackboard");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("ScriptedPuppet"), "GetPuppetStateBlackboard", &GetPuppetStateBlackboard,
+                      {}, "handle:gameIBlackboard");
 }
 
 void CreateBlackboardSystem(GameInstance& instance) { AddGameSystem<BlackboardSystem>(instance); }

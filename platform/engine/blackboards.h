@@ -5,7 +5,8 @@
 // entity and a definition that exists (the local player's "PlayerStateMachine" values: the host
 // makes it and sets what the player does), else null. A vehicle's "GetBlackboard" gives its own,
 // made at the first call, whose "RPMValue" is the vehicle's engine speed (VehicleObject::rpm).
-// Each game instance has its own blackboards. Game thread.
+// A puppet's "GetPuppetStateBlackboard" gives its own "PuppetState" blackboard, made at the first
+// call. Each game instance has its own blackboards. Game thread.
 #include <cstdint>
 #include <map>
 
@@ -44,6 +45,8 @@ Handle<Blackboard> LocalBlackboard(EntityID entity, CName definition);
 Handle<Blackboard> VehicleBlackboard(VehicleObject& vehicle);
 // The local player's state machine values ("Locomotion", "LocomotionDetailed", ...).
 inline constexpr const char* kPlayerStateMachine = "PlayerStateMachine";
+// A puppet's own state values.
+inline constexpr const char* kPuppetState = "PuppetState";
 
 void RegisterBlackboardTypes(TypeSystem& types);
 void CreateBlackboardSystem(GameInstance& instance);

@@ -37,23 +37,14 @@ struct TraceResult {
 };
 
 float Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec Cross(const Vec& a, const Vec& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 Vec Minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Vec Of(Vector4 v) { return {v.X, v.Y, v.Z}; }
-
-Vec Rotate(const Quaternion& q, const Vec& v) {
-    Vec u{q.i, q.j, q.k};
-    Vec t = Cross(u, v);
-    t = {2 * t[0], 2 * t[1], 2 * t[2]};
-    Vec ut = Cross(u, t);
-    return {v[0] + q.r * t[0] + ut[0], v[1] + q.r * t[1] + ut[1], v[2] + q.r * t[2] + ut[2]};
-}
 
 Oriented Orient(const WorldBox& box) {
     Quaternion q = ToQuaternion(box.orientation);
     return {Of(box.centre),
             {std::abs(box.halfExtents.X), std::abs(box.halfExtents.Y), std::abs(box.halfExtents.Z)},
-            {Rotate(q, {1, 0, 0}), Rotate(q, {0, 1, 0}), Rotate(q, {0, 0, 1})}};
+            {Of(Rotate(q, {1, 0, 0, 0})), Of(Rotate(q, {0, 1, 0, 0})), Of(Rotate(q, {0, 0, 1, 0}))}};
 }
 
 // Separating axes of two oriented boxes: their six face normals and the nine cross products.

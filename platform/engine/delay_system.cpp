@@ -6,9 +6,10 @@
 
 #include "platform/engine/class_type.h"
 #include "platform/engine/engine_time.h"
+#include "platform/engine/entity_events.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/game_methods.h"
 #include "platform/engine/memory.h"
-#include "platform/engine/script_call.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/struct_statics.h"
 #include "platform/engine/struct_type.h"
@@ -171,8 +172,9 @@ void CreateDelaySystem(GameInstance& instance) {
     instance.systems.push_back(system);
 }
 
-void BeginFrame(double seconds) {
-    AdvanceEngineTime(seconds);
+namespace {
+
+void RunDueCallbacks() {
     DelaySystem* system = DelaySystemOf(CurrentGameInstance());
     if (!system) return;
     int64_t now = CurrentEngineTime().micros;
@@ -186,8 +188,16 @@ void BeginFrame(double seconds) {
         auto at = std::find_if(system->entries.begin(), system->entries.end(), [&](const auto& e) { return e.id == entry.id; });
         if (at == system->entries.end()) continue;
         system->entries.erase(at);
-        CallMethod(&ExecuteFunction, entry.callback.Get(), CName("Call"), nullptr, {});
+        RaiseGameMethod(GameMethod::DelayDue, entry.callback.Get());
     }
+}
+
+}  // namespace
+
+void BeginFrame(double seconds) {
+    AdvanceEngineTime(seconds);
+    RunDueCallbacks();
+    RaiseQueuedEvents();
 }
 
 }  // namespace Engine

@@ -10,7 +10,8 @@ namespace Engine {
 class GameInstance;
 class TypeSystem;
 
-// Host side: a frame starts `seconds` after the last one: the clock moves, due callbacks run.
+// Host side: a frame starts `seconds` after the last one: the clock moves, due callbacks run,
+// then the events queued on entities are raised (entity_events.h).
 void BeginFrame(double seconds);
 
 // Engine side.

@@ -7,8 +7,11 @@
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/native_function.h"
 #include "platform/engine/stack_frame.h"
+#include "platform/engine/struct_statics.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/value_function.h"
 
 namespace Engine {
 namespace {
@@ -60,6 +63,14 @@ void GetEntityID(IScriptable* context, StackFrame* frame, void* result, IType*) 
     frame->SkipEndOfArguments();
     if (result) *static_cast<EntityID*>(result) = EntityOf(context)->entityId;
 }
+
+void IsAttached(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<bool*>(result) = EntityOf(context)->IsAttached();
+}
+
+bool IsDefined(EntityID id) { return id.hash != 0; }
+uint64_t GetHash(EntityID id) { return id.hash; }
 
 void AddGetter(TypeSystem& types, Class* owner, const char* name, NativeHandler handler, const char* resultType) {
     Function* function = types.CreateFunction(FunctionKind::Member, owner, name, name, handler, kFunctionNative);
@@ -169,6 +180,13 @@ void RegisterEntityTypes(TypeSystem& types) {
     AddGetter(types, entityClass, "GetWorldOrientation", &GetWorldOrientation, "Quaternion");
     AddGetter(types, entityClass, "GetLinearVelocity", &GetLinearVelocity, "Vector4");
     AddGetter(types, entityClass, "GetEntityID", &GetEntityID, "entEntityID");
+    AddGetter(types, entityClass, "IsAttached", &IsAttached, "Bool");
+}
+
+void RegisterEntityIdFunctions() {
+    Class* idStatics = StructStatics(CName("entEntityID"));
+    AddNativeFunction(FunctionKind::Static, idStatics, "IsDefined", &ValueHandler<&IsDefined>, {"entEntityID"}, "Bool");
+    AddNativeFunction(FunctionKind::Static, idStatics, "GetHash", &ValueHandler<&GetHash>, {"entEntityID"}, "Uint64");
 }
 
 }  // namespace Engine

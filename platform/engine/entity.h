@@ -7,8 +7,9 @@
 // position at +0xE0, +0xE4, +0xE8 as 32-bit whole numbers of 2^-17 m and the orientation
 // quaternion at +0xF0 to +0xFC (x, y, z, w).
 //
-// Scripts read an entity through "GetEntityID", "GetWorldPosition", "GetWorldOrientation" and
-// "GetLinearVelocity" (its motion over the last world step). The game's objects (players, NPCs,
+// Scripts read an entity through "GetEntityID", "GetWorldPosition", "GetWorldOrientation",
+// "GetLinearVelocity" (its motion over the last world step) and "IsAttached"; an id through the
+// statics "EntityID.IsDefined" (not 0) and "EntityID.GetHash". The game's objects (players, NPCs,
 // vehicles) are "gameObject"s, a kind of entity. An entity spawned from a game record keeps the
 // record's id and template, and a remote copy the network id it stands for. Game thread.
 #include <cstddef>
@@ -113,5 +114,7 @@ public:
 // Registers the entity and component classes and their script functions; the type system calls
 // it once at its start.
 void RegisterEntityTypes(TypeSystem& types);
+// The id's statics, once the type system stands; part of the game's own classes (game_classes.h).
+void RegisterEntityIdFunctions();
 
 }  // namespace Engine

@@ -21,6 +21,7 @@ class StackFrame;
 enum FunctionFlags : uint32_t {
     kFunctionNative = 1,
     kFunctionStatic = 2,
+    kFunctionEvent = 4,  // a callback ("cb func") that the engine may raise events on
 };
 
 enum class FunctionKind { Global, Member, Static };

@@ -12,23 +12,28 @@
 #include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/character_customization.h"
+#include "platform/engine/animation_controller.h"
 #include "platform/engine/animation_features.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/stat_pools.h"
+#include "platform/engine/entity_events.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/ink_widgets.h"
+#include "platform/engine/math_functions.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/physical_destruction.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/script_world_api.h"
+#include "platform/engine/slot_component.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
+#include "platform/engine/vehicle_state.h"
 #include "platform/engine/world.h"
 
 namespace Engine {
@@ -55,6 +60,10 @@ void Register() {
     RegisterSystemRequestsHandler();
     RegisterWorldFunctions();
     RegisterWorldTypes(types);
+    RegisterVehicleStateFunctions(types);
+    RegisterMathFunctions(types);
+    RegisterEntityIdFunctions();
+    RegisterEntityEventTypes(types);
     RegisterScriptSystemTypes(types);
     RegisterDelaySystemTypes(types);
     RegisterStatPoolTypes(types);
@@ -69,6 +78,8 @@ void Register() {
     RegisterInkTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
+    RegisterAnimationControllerFunctions(types);
+    RegisterSlotTypes(types);
     RegisterRecordTypes(types);
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);

@@ -10,6 +10,7 @@
 #include "platform/engine/delay_system.h"
 #include "platform/engine/stat_pools.h"
 #include "platform/engine/engine_time.h"
+#include "platform/engine/entity_events.h"
 #include "platform/engine/game_classes.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
@@ -75,6 +76,7 @@ void DestroyGameInstance() {
     delete instance;
     ClearAICommands();  // the puppets' AI belongs to the game that ends
     DropPendingFeatures();
+    DropQueuedEvents();
 }
 
 void StopEngine() {

@@ -1,15 +1,15 @@
 #include "platform/engine/game_world.h"
 
-#include <cmath>
 #include <cstddef>
 
 #include "platform/engine/class_type.h"
-#include "platform/engine/function.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/game_system_kit.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/native_function.h"
 #include "platform/engine/script_systems.h"
+#include "platform/engine/slot_component.h"
 #include "platform/engine/stack_frame.h"
-#include "platform/engine/struct_statics.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
 
@@ -23,8 +23,6 @@ static_assert(offsetof(VehicleObject, steeringInput) == 0x278);
 static_assert(offsetof(VehicleObject, wheelPhysics) == 0x2D0);
 static_assert(offsetof(VehicleObject, deformation) == 0x620);
 #pragma GCC diagnostic pop
-
-constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 class PlayerSystem final : public IGameSystem {
 public:
@@ -54,19 +52,6 @@ System* SystemOf(Class* type) {
     return static_cast<System*>(instance->GetSystem(type).Get());
 }
 
-Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
-    return {a.r * b.i + a.i * b.r + a.j * b.k - a.k * b.j, a.r * b.j - a.i * b.k + a.j * b.r + a.k * b.i,
-            a.r * b.k + a.i * b.j - a.j * b.i + a.k * b.r, a.r * b.r - a.i * b.i - a.j * b.j - a.k * b.k};
-}
-
-Quaternion AboutAxis(int axis, double degrees) {
-    float s = static_cast<float>(std::sin(degrees / kDegrees / 2));
-    float c = static_cast<float>(std::cos(degrees / kDegrees / 2));
-    if (axis == 0) return {s, 0, 0, c};
-    if (axis == 1) return {0, s, 0, c};
-    return {0, 0, s, c};
-}
-
 // --- script functions ---
 
 void GetLocalPlayerControlledGameObject(IScriptable* context, StackFrame* frame, void* result, IType*) {
@@ -89,30 +74,15 @@ void Teleport(IScriptable* context, StackFrame* frame, void*, IType*) {
     ++static_cast<TeleportationFacility*>(context)->teleports;
 }
 
+// The game's own objects are players by their class: the local player's puppet.
+void IsPlayer(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<bool*>(result) = context->GetType()->IsA(playerPuppetClass);
+}
+
 void GetRecordID(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     if (result) *static_cast<TweakDBID*>(result) = static_cast<VehicleObject*>(context)->record;
-}
-
-void QuaternionToEulerAngles(IScriptable*, StackFrame* frame, void* result, IType*) {
-    Quaternion orientation{0, 0, 0, 1};
-    frame->ReadArgument(&orientation);
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<EulerAngles*>(result) = QuaternionToEulerAngles(orientation);
-}
-
-void Vector4To3(IScriptable*, StackFrame* frame, void* result, IType*) {
-    Vector4 v{0, 0, 0, 0};
-    frame->ReadArgument(&v);
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<Vector3*>(result) = {v.X, v.Y, v.Z};
-}
-
-void Vector3To4(IScriptable*, StackFrame* frame, void* result, IType*) {
-    Vector3 v{0, 0, 0};
-    frame->ReadArgument(&v);
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<Vector4*>(result) = {v.X, v.Y, v.Z, 1};
 }
 
 // --- registration ---
@@ -125,19 +95,6 @@ Class* RegisterClass(TypeSystem& types, const char* name, const char* parentName
     type->flags = kClassNative;
     types.RegisterType(type, types.NextAsyncTypeId());
     return type;
-}
-
-void AddFunction(TypeSystem& types, Class* owner, FunctionKind kind, const char* name, NativeHandler handler,
-                 std::initializer_list<const char*> parameters, const char* resultType) {
-    uint32_t flags = kFunctionNative | (kind == FunctionKind::Static ? static_cast<uint32_t>(kFunctionStatic) : 0u);
-    Function* function = types.CreateFunction(kind, owner, name, name, handler, flags);
-    for (const char* parameter : parameters) function->AddParam(parameter, "arg");
-    if (*resultType) function->SetReturnType(resultType);
-    if (kind == FunctionKind::Static) {
-        owner->AddStaticFunction(function);
-        return;
-    }
-    owner->AddFunction(function);
 }
 
 }  // namespace
@@ -160,10 +117,6 @@ VehicleObject::~VehicleObject() {
 Class* PlayerSystem::GetNativeType() { return playerSystemClass; }
 Class* TeleportationFacility::GetNativeType() { return facilityClass; }
 
-Quaternion ToQuaternion(const EulerAngles& angles) {
-    return Multiply(Multiply(AboutAxis(2, angles.Yaw), AboutAxis(0, angles.Pitch)), AboutAxis(1, angles.Roll));
-}
-
 Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDegrees) {
     auto* players = SystemOf<PlayerSystem>(playerSystemClass);
     if (!players) return {};
@@ -172,6 +125,7 @@ Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDe
     players->player->entityId = id;
     players->player->SetWorldPosition(position);
     players->player->SetWorldOrientation(ToQuaternion({0, 0, yawDegrees}));
+    AddBodySlots(*players->player.Get());
     AddWorldEntity(players->player);
     NotifyPlayerAttached(players->player);
     return players->player;
@@ -205,22 +159,19 @@ void RegisterWorldTypes(TypeSystem& types) {
     vehicleClass = RegisterClass<VehicleObject>(types, "vehicleBaseObject", "gameObject");
     wheeledVehicleClass = RegisterClass<VehicleObject>(types, "vehicleWheeledBaseObject", "vehicleBaseObject");
     playerSystemClass = RegisterClass<PlayerSystem>(types, "cpPlayerSystem", "gameIGameSystem");
-    facilityClass = RegisterClass<TeleportationFacility>(types, "gameTeleportationFacility", "gameIGameSystem");
+    facilityClass = RegisterGameSystem<TeleportationFacility>(types, "gameTeleportationFacility", "TeleportationFacility",
+                                                              "GetTeleportationFacility", "handle:gameTeleportationFacility");
     types.SetScriptToNative("VehicleObject", "vehicleBaseObject");
     types.SetNativeToScript("vehicleBaseObject", "VehicleObject");
 
-    AddFunction(types, playerSystemClass, FunctionKind::Member, "GetLocalPlayerControlledGameObject",
-                &GetLocalPlayerControlledGameObject, {}, "handle:gameObject");
-    AddFunction(types, facilityClass, FunctionKind::Member, "Teleport", &Teleport,
-                {"handle:gameObject", "Vector4", "EulerAngles"}, "");
-    AddFunction(types, vehicleClass, FunctionKind::Member, "GetRecordID", &GetRecordID, {}, "TweakDBID");
-    AddFunction(types, vehicleClass, FunctionKind::Member, "HasTrafficSlot", &HasTrafficSlot, {}, "Bool");
-    AddFunction(types, vehicleClass, FunctionKind::Member, "EnableTransformUpdates", &EnableTransformUpdates, {"Bool"}, "");
-    AddFunction(types, vehicleClass, FunctionKind::Member, "PhysicsWakeUp", &PhysicsWakeUp, {}, "");
-    AddFunction(types, StructStatics("Quaternion"), FunctionKind::Static, "ToEulerAngles", &QuaternionToEulerAngles,
-                {"Quaternion"}, "EulerAngles");
-    AddFunction(types, StructStatics("Vector4"), FunctionKind::Static, "Vector4To3", &Vector4To3, {"Vector4"}, "Vector3");
-    AddFunction(types, StructStatics("Vector4"), FunctionKind::Static, "Vector3To4", &Vector3To4, {"Vector3"}, "Vector4");
+    AddNativeFunction(FunctionKind::Member, playerSystemClass, "GetLocalPlayerControlledGameObject",
+                      &GetLocalPlayerControlledGameObject, {}, "handle:gameObject");
+    AddNativeFunction(FunctionKind::Member, facilityClass, "Teleport", &Teleport, {"handle:gameObject", "Vector4", "EulerAngles"}, "");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("gameObject"), "IsPlayer", &IsPlayer, {}, "Bool");
+    AddNativeFunction(FunctionKind::Member, vehicleClass, "GetRecordID", &GetRecordID, {}, "TweakDBID");
+    AddNativeFunction(FunctionKind::Member, vehicleClass, "HasTrafficSlot", &HasTrafficSlot, {}, "Bool");
+    AddNativeFunction(FunctionKind::Member, vehicleClass, "EnableTransformUpdates", &EnableTransformUpdates, {"Bool"}, "");
+    AddNativeFunction(FunctionKind::Member, vehicleClass, "PhysicsWakeUp", &PhysicsWakeUp, {}, "");
 }
 
 void CreateWorldSystems(GameInstance& instance) {

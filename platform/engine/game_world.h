@@ -1,10 +1,11 @@
 #pragma once
 // The game's systems around the local player, as scripts reach them through the game instance:
 // the player system ("cpPlayerSystem", "GetLocalPlayerControlledGameObject") and the
-// teleportation facility ("gameTeleportationFacility", "Teleport" with a position and Euler
-// angles). Vehicles give their record through "GetRecordID"; the struct static
-// "Quaternion"."ToEulerAngles" turns an orientation into angles. Every game instance gets both
-// systems when it is created; the live entities by id are world.h's.
+// teleportation facility ("TeleportationFacility" from "GameInstance.GetTeleportationFacility",
+// "Teleport" with a position and Euler angles). A game object's "IsPlayer" is true for the
+// local player's puppet only; vehicles give their record through "GetRecordID". Every game
+// instance gets both systems when it is created; the live entities by id are world.h's, the
+// rotation conventions rotations.h's.
 //
 // The functions below are the host's control surface (the stand-in game, tests), game thread
 // only; without a current game instance they do nothing and find nothing.
@@ -12,6 +13,7 @@
 
 #include "platform/engine/entity.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/rotations.h"
 #include "platform/engine/value_types.h"
 #include "platform/engine/vehicle_deformation.h"
 #include "platform/engine/vehicle_motion.h"
@@ -66,11 +68,8 @@ public:
     VehicleMotion motion;
 };
 
-// The orientation of angles in degrees (yaw about z, pitch about x, roll about y); the inverse
-// of QuaternionToEulerAngles (world.h).
-Quaternion ToQuaternion(const EulerAngles& angles);
-
-// The local player enters the world (replacing an earlier one) as a live entity.
+// The local player enters the world (replacing an earlier one) as a live entity: it attaches
+// (world.h), then the scriptable systems hear of it (script_systems.h).
 Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDegrees = 0);
 Handle<PlayerPuppet> LocalPlayer();
 // The local player leaves the world (a loading screen): the player system has none.

@@ -272,6 +272,7 @@ MoveComponent* AddLocomotion(Entity& entity) {
     animation->name = NamePool::Add("animationController");
     animation->driverSource = animation.Get();
     animation->owner = &entity;
+    animation->ownerHandle = WeakHandle<Entity>(Handle<Entity>(&entity));
     entity.AddComponent(mover);
     entity.AddComponent(animation);
     return mover.Get();

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -70,10 +71,18 @@ public:
     void* driverSource = nullptr;  // +0x48
     Entity* owner = nullptr;       // +0x50
     uint8_t reserved1_[0x80 - 0x58] = {};
+
+    // --- the stand-in's own, game thread ---
+    // The owner while it lives: a script may keep the component longer.
+    WeakHandle<Entity> ownerHandle;
+    // The graph's inputs the scripts set (animation_controller.h), by name hash.
+    std::map<uint64_t, float> floatInputs;
+    std::map<uint64_t, float> wrapperWeights;
+    std::map<uint64_t, uint32_t> pushedEvents;  // how many times each was pushed
 };
 
-// Gives an entity a move component and an animation controller whose driver source is set;
-// returns the move component.
+// Gives an entity (held by a handle) a move component and an animation controller whose driver
+// source is set; returns the move component.
 MoveComponent* AddLocomotion(Entity& entity);
 MoveComponent* FindMoveComponent(Entity& entity);
 

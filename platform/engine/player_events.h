@@ -1,7 +1,9 @@
 #pragma once
 // The events the game hands to the local player's script hooks: getting into or out of a
 // mountable object (with the relationship to it), a projectile's shoot event and a hit. The
-// game makes them; the stand-in game's control surface raises them for tests.
+// game makes them; the stand-in game's control surface raises them for tests. Each is a kind of
+// the engine's event ("redEvent", "Event" to the scripts), the class of what entities take
+// through "QueueEvent" (entity_events.h).
 #include <cstdint>
 
 #include "platform/engine/handle.h"
@@ -20,6 +22,12 @@ struct MountingRelationship {
     int32_t otherMountableType = kMountableVehicle;
     int32_t relationshipType = kRelationshipMount;
     WeakHandle<IScriptable> otherObject;
+};
+
+// An event of no kind of its own; the scripts' own events extend it.
+class BaseEvent final : public IScriptable {
+public:
+    Class* GetNativeType() override;
 };
 
 class MountingEvent final : public IScriptable {

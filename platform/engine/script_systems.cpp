@@ -7,9 +7,9 @@
 
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/game_methods.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
-#include "platform/engine/script_call.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/value_types.h"
@@ -48,13 +48,13 @@ SystemsContainer* ContainerOf(GameInstance* instance) {
     return instance ? static_cast<SystemsContainer*>(instance->scriptableSystems.Get()) : nullptr;
 }
 
-void CallEach(GameInstance& instance, const char* method, std::span<const ScriptArgument> arguments) {
+void RaiseOnEach(GameInstance& instance, GameMethod method, std::span<const ScriptArgument> arguments) {
     SystemsContainer* container = ContainerOf(&instance);
     if (!container) return;
     // A copy: a system may look others up while it handles the call.
     std::vector<Handle<IScriptable>> systems;
     for (const auto& [name, system] : container->systems) systems.push_back(system);
-    for (const Handle<IScriptable>& system : systems) CallMethod(&ExecuteFunction, system.Get(), CName(method), nullptr, arguments);
+    for (const Handle<IScriptable>& system : systems) RaiseGameMethod(method, system.Get(), arguments);
 }
 
 // --- natives ---
@@ -179,11 +179,11 @@ void AttachScriptableSystems(GameInstance& instance) {
         container->systems.emplace_back(CName(type->Name()), std::move(system));
     }
     instance.scriptableSystems = container;
-    CallEach(instance, "OnAttach", {});
+    RaiseOnEach(instance, GameMethod::SystemAttached, {});
 }
 
 void DetachScriptableSystems(GameInstance& instance) {
-    CallEach(instance, "OnDetach", {});
+    RaiseOnEach(instance, GameMethod::SystemDetached, {});
     instance.scriptableSystems.Reset();
 }
 
@@ -192,7 +192,7 @@ void NotifyPlayerAttached(const Handle<PlayerPuppet>&) {
     if (!instance) return;
     Handle<IScriptable> request(NewTypeObject<PlayerAttachRequest>());
     ScriptArgument argument{TypeSystem::Get().ResolveTypeName("handle:gamePlayerAttachRequest"), &request};
-    CallEach(*instance, "OnPlayerAttach", std::span<const ScriptArgument>(&argument, 1));
+    RaiseOnEach(*instance, GameMethod::PlayerAttached, std::span<const ScriptArgument>(&argument, 1));
 }
 
 }  // namespace Engine

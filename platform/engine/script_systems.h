@@ -7,7 +7,7 @@
 //   "OnPlayerAttach" when the local player spawns, "OnDetach" when the game instance ends.
 // - "GetGameInstance": the global, and on game systems and scriptable systems.
 // - "LogChannel" (channel, text): handed to the listener the host installs.
-// The engine calls those script methods by name through the type system, so the scripts' own
+// The engine raises those script methods as game methods (game_methods.h), so the scripts' own
 // definitions (and their wrappers) run. Game thread only.
 #include <functional>
 #include <string>

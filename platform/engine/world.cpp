@@ -12,11 +12,13 @@
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/game_methods.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
+#include "platform/engine/slot_component.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
@@ -87,13 +89,6 @@ void CreateEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<EntityID*>(result) = entity ? entity->entityId : EntityID{0};
 }
 
-void ToEulerAngles(IScriptable*, StackFrame* frame, void* result, IType*) {
-    Quaternion q{0, 0, 0, 1};
-    frame->ReadArgument(&q);
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<EulerAngles*>(result) = QuaternionToEulerAngles(q);
-}
-
 Function* NativeFunction(FunctionKind kind, Class* owner, const char* name, NativeHandler handler,
                          const char* parameterType, const char* returnType) {
     uint32_t flags = kFunctionNative | (kind == FunctionKind::Member ? 0u : uint32_t{kFunctionStatic});
@@ -132,11 +127,7 @@ void Register() {
     Class* game = types.GetClass("ScriptGameInstance");
     game->AddStaticFunction(NativeFunction(FunctionKind::Static, game, "GetDynamicEntitySystem", &GetDynamicEntitySystem,
                                            "ScriptGameInstance", "handle:gameDynamicEntitySystem"));
-    types.RegisterFunction(
-        NativeFunction(FunctionKind::Global, nullptr, "ToEulerAngles", &ToEulerAngles, "Quaternion", "EulerAngles"));
 }
-
-float Degrees(double radians) { return static_cast<float>(radians * 180.0 / 3.14159265358979323846); }
 
 // Ids of spawned entities: runtime entities, below the ids of the world's placed ones.
 uint64_t NextSpawnedId() {
@@ -150,6 +141,7 @@ Handle<Entity> NewEntityOfRecord(Class* recordType) {
         Handle<NPCPuppet> puppet = MakeHandle<NPCPuppet>();
         AddLocomotion(*puppet.Get());
         AddAIAgent(*puppet.Get());
+        AddBodySlots(*puppet.Get());
         return puppet;
     }
     if (recordType->IsA(types.GetClass("gamedataVehicle_Record"))) return MakeHandle<VehicleObject>();
@@ -167,6 +159,26 @@ void TakeMotion(Entity& entity, float dt) {
     entity.stepStartValid = true;
 }
 
+void Attach(Entity& entity) {
+    entity.attachState = Entity::kAttached;
+    RaiseGameMethod(GameMethod::EntityAttached, &entity);
+}
+
+// The entity has left the world's list already, so that its scripts cannot take it out again.
+void Detach(Entity& entity) {
+    if (entity.IsAttached()) RaiseGameMethod(GameMethod::EntityDetached, &entity);
+    entity.attachState = 0;
+}
+
+// An entity that is attached already (every entity is, until the engine spawns it) attaches here.
+void Place(const Handle<Entity>& entity) {
+    Handle<Entity> replaced = FindWorldEntity(entity->entityId);
+    if (replaced.Get() == entity.Get()) return;
+    if (replaced) RemoveWorldEntity(entity->entityId);
+    Entities()[entity->entityId.hash] = entity;
+    if (entity->IsAttached()) Attach(*entity.Get());
+}
+
 }  // namespace
 
 Handle<Entity> AddWorldEntity(EntityID id, Vector4 position, Quaternion orientation) {
@@ -174,22 +186,32 @@ Handle<Entity> AddWorldEntity(EntityID id, Vector4 position, Quaternion orientat
     entity->entityId = id;
     entity->SetWorldPosition(position);
     entity->SetWorldOrientation(orientation);
-    Entities()[id.hash] = entity;
+    Place(entity);
     return entity;
 }
 
 void AddWorldEntity(const Handle<Entity>& entity) {
-    if (entity) Entities()[entity->entityId.hash] = entity;
+    if (entity) Place(entity);
 }
 
-void RemoveWorldEntity(EntityID id) { Entities().erase(id.hash); }
+void RemoveWorldEntity(EntityID id) {
+    auto found = Entities().find(id.hash);
+    if (found == Entities().end()) return;
+    Handle<Entity> leaving = std::move(found->second);
+    Entities().erase(found);
+    Detach(*leaving.Get());
+}
 
 Handle<Entity> FindWorldEntity(EntityID id) {
     auto found = Entities().find(id.hash);
     return found == Entities().end() ? Handle<Entity>() : found->second;
 }
 
-void ClearWorldEntities() { Entities().clear(); }
+void ClearWorldEntities() {
+    std::map<uint64_t, Handle<Entity>> leaving;
+    leaving.swap(Entities());
+    for (const auto& [id, entity] : leaving) Detach(*entity.Get());
+}
 
 std::vector<Handle<Entity>> WorldEntities() {
     std::vector<Handle<Entity>> entities;
@@ -212,28 +234,22 @@ Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion or
     entity->networkId = std::move(networkId);
     if (recordType->IsA(TypeSystem::Get().GetClass("gamedataCharacter_Record"))) GivePuppetState(*entity.Get());
     BuildEntity(*entity.Get(), entity->templatePath, appearance);
-    Entities()[entity->entityId.hash] = entity;
+    Place(entity);
     return entity;
 }
 
 void StepWorld(float dt) {
+    std::vector<Handle<Entity>> attaching;
     for (const auto& [id, entity] : Entities()) {
-        if (!entity->IsAttached()) entity->attachState = Entity::kAttached;
+        if (!entity->IsAttached()) attaching.push_back(entity);
     }
+    for (const Handle<Entity>& entity : attaching) Attach(*entity.Get());
     UpdateAIAgents(dt);
     StepAICommands(dt);
     if (!MoveWorkersRun()) StepMoveControllers(dt);
     StepVehicles(dt);
     for (const auto& [id, entity] : Entities()) TakeMotion(*entity.Get(), dt);
     ApplyPendingFeatures();
-}
-
-EulerAngles QuaternionToEulerAngles(Quaternion q) {
-    double x = q.i, y = q.j, z = q.k, w = q.r;
-    double pitch = std::asin(std::clamp(2 * (w * x + y * z), -1.0, 1.0));
-    double roll = std::atan2(2 * (w * y - x * z), 1 - 2 * (x * x + y * y));
-    double yaw = std::atan2(2 * (w * z - x * y), 1 - 2 * (x * x + z * z));
-    return {Degrees(roll), Degrees(pitch), Degrees(yaw)};
 }
 
 void RegisterWorldFunctions() { Register(); }

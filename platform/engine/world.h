@@ -3,19 +3,23 @@
 // ("DynamicEntitySystem", from "GameInstance.GetDynamicEntitySystem") answers "GetEntity" with
 // the entity of an id, or an empty handle, and "CreateEntity" spawns from a "DynamicEntitySpec"
 // as SpawnFromRecord does (its record, position, orientation and appearance; no network id),
-// answering the new id, or 0 when the description names no spawnable record. The game's global "ToEulerAngles" turns an
-// orientation into angles (degrees; the third is yaw). The stand-in game and tests place and
-// remove entities through the host side below, and step the world once a frame. Game thread only.
+// answering the new id, or 0 when the description names no spawnable record. The stand-in game
+// and tests place and remove entities through the host side below, and step the world once a
+// frame. An entity attaches when it is placed (or, when the engine spawns it, at the next world
+// step): its "OnGameAttached" is raised (game_methods.h). One that leaves (removed, cleared,
+// replaced by another of its id) is out of the world's list when its "OnDetach" is raised, and
+// reads detached afterwards. Game thread only.
 #include <string>
 #include <vector>
 
 #include "platform/engine/entity.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/rotations.h"
 #include "platform/engine/value_types.h"
 
 namespace Engine {
 
-// Host side. Places a game object with the id (replacing one with the same id).
+// Host side. Places a game object with the id (replacing one with the same id), attached.
 Handle<Entity> AddWorldEntity(EntityID id, Vector4 position, Quaternion orientation = {0, 0, 0, 1});
 // Places an entity made elsewhere (a vehicle, the local player) under its own id.
 void AddWorldEntity(const Handle<Entity>& entity);
@@ -39,9 +43,6 @@ Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion or
 // reach their graphs on the animation worker (animation_worker.h). Returns when both workers
 // are done.
 void StepWorld(float dt);
-
-// Degrees, as the game's global computes them: roll about y, pitch about x, yaw about z.
-EulerAngles QuaternionToEulerAngles(Quaternion q);
 
 // Registers the classes and functions above; part of the game's own classes.
 void RegisterWorldFunctions();

@@ -132,12 +132,13 @@ public:
                     : function.kind == FunctionKind::Static ? Engine::FunctionKind::Static
                                                             : Engine::FunctionKind::Global;
         uint32_t flags = (kind == Engine::FunctionKind::Member ? 0u : uint32_t{Engine::kFunctionStatic}) |
-                         (recording ? uint32_t{Engine::kFunctionNative} : 0u);
+                         (recording ? uint32_t{Engine::kFunctionNative} : 0u) |
+                         (function.decl && function.decl->isCallback ? uint32_t{Engine::kFunctionEvent} : 0u);
         Engine::Function* made = TypeSystem::Get().CreateFunction(kind, owner, name, name, recording ? &Recorder::Handler : nullptr, flags);
         for (const ParamInfo& param : function.params) made->AddParam(EngineTypeName(param.type), param.name, param.out);
         if (function.result->kind != TyKind::Void) made->SetReturnType(EngineTypeName(function.result));
         if (recording) {
-            context_.recorder.Register(made, function.DisplayName());
+            context_.recorder.Register(made, function.DisplayName(), function.file && function.file->declarations);
         } else {
             made->scriptBody = context_.makeBody(function);
             made->machineCode = &function;
@@ -173,6 +174,21 @@ private:
     const CommitContext& context_;
 };
 
+// What a hook takes the place of: its class's function of the name, else its nearest ancestor's.
+Engine::Function* Inherited(const FunctionInfo& hook) {
+    Engine::CName name(hook.name);
+    for (Engine::Class* c = hook.cls->engine; c; c = c->parent) {
+        Engine::Function* found = hook.kind == FunctionKind::Member ? c->FindFunction(name) : c->FindStaticFunction(name);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+// A hook of a callback stays one, so that the engine's events still reach it.
+void KeepCallback(const FunctionInfo& hook, const Engine::Function* inherited) {
+    if (inherited) hook.engine->flags |= inherited->flags & Engine::kFunctionEvent;
+}
+
 bool Defined(const FunctionInfo& function) { return function.body == BodyKind::Script || function.body == BodyKind::Recording; }
 
 Engine::Class* StaticsOwner(StructInfo& st) {
@@ -198,18 +214,17 @@ void CommitFunctions(Program& program, const CommitContext& context) {
         if (Defined(*function)) installer.InstallGlobal(*function);
     }
     for (FunctionInfo* hook : program.hooks) {
-        if (hook->annotation == Reds::AnnotationKind::ReplaceMethod) installer.Install(*hook, hook->cls->engine);
+        if (hook->annotation != Reds::AnnotationKind::ReplaceMethod) continue;
+        Engine::Function* inherited = Inherited(*hook);
+        installer.Install(*hook, hook->cls->engine);
+        KeepCallback(*hook, inherited);
     }
     for (FunctionInfo* hook : program.hooks) {
         if (hook->annotation != Reds::AnnotationKind::WrapMethod) continue;
-        Engine::Class* owner = hook->cls->engine;
-        Engine::CName name(hook->name);
-        Engine::Function* inherited = nullptr;
-        for (Engine::Class* c = owner; c && !inherited; c = c->parent) {
-            inherited = hook->kind == FunctionKind::Member ? c->FindFunction(name) : c->FindStaticFunction(name);
-        }
-        installer.Install(*hook, owner);
+        Engine::Function* inherited = Inherited(*hook);
+        installer.Install(*hook, hook->cls->engine);
         hook->previous = inherited;
+        KeepCallback(*hook, inherited);
     }
 }
 

@@ -48,6 +48,16 @@ void Recorder::Program(const std::string& member, ScriptVM::Answer answer) {
     answered_[member] = 0;
 }
 
+void Recorder::Allow(const std::string& member) {
+    std::lock_guard lock(mutex_);
+    allowed_.insert(member);
+}
+
+void Recorder::OnNoEngineBody(std::function<void(const std::string& line)> listener) {
+    std::lock_guard lock(mutex_);
+    noEngineBody_ = std::move(listener);
+}
+
 std::vector<RecordedCall> Recorder::Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
@@ -67,9 +77,14 @@ void Recorder::Clear() {
     calls_.clear();
 }
 
-void Recorder::Register(Engine::Function* function, std::string member) {
+void Recorder::Register(Engine::Function* function, std::string member, bool gameApi) {
     std::lock_guard lock(mutex_);
-    members_[function] = std::move(member);
+    members_[function] = {std::move(member), gameApi};
+}
+
+bool Recorder::FirstUnanswered(const Member& member) {
+    if (!member.gameApi || answers_.contains(member.name) || allowed_.contains(member.name)) return false;
+    return heard_.insert(member.name).second;
 }
 
 void Recorder::Handler(Engine::IScriptable*, Engine::StackFrame* frame, void* result, Engine::IType* resultType) {
@@ -86,15 +101,19 @@ void Recorder::Handler(Engine::IScriptable*, Engine::StackFrame* frame, void* re
     frame->SkipEndOfArguments();
     if (!recorder) return;
     std::string member;
+    std::function<void(const std::string&)> tell;
     {
         std::lock_guard lock(recorder->mutex_);
         auto found = recorder->members_.find(frame->function);
         if (found == recorder->members_.end()) return;
-        member = found->second;
+        member = found->second.name;
         Engine::EngineTime now = Engine::CurrentEngineTime();
         recorder->calls_.push_back({member, std::move(arguments), now.frame, now.Seconds()});
+        if (recorder->FirstUnanswered(found->second)) tell = recorder->noEngineBody_;
     }
     if (result && resultType) recorder->WriteAnswer(member, result, resultType);
+    // Outside the lock: a listener may read the recorder.
+    if (tell) tell(NoEngineBodyLine(member));
 }
 
 void Recorder::WriteAnswer(const std::string& member, void* result, Engine::IType* resultType) {
@@ -117,5 +136,7 @@ void Recorder::WriteAnswer(const std::string& member, void* result, Engine::ITyp
     const nlohmann::json& value = answer.kind == Answer::Kind::Sequence ? answer.values[index] : answer.values[0];
     JsonToValue(resultType, value, result);
 }
+
+std::string NoEngineBodyLine(const std::string& member) { return member + " has no engine body here: answered its default"; }
 
 }  // namespace ScriptVM

@@ -1,6 +1,8 @@
 #pragma once
 // A machine for tests: loads script texts (natives the engine lacks record), keeps every log
-// line, and calls script functions by name the way the plug-in does.
+// line, and calls script functions by name the way the plug-in does. Tests are strict: a call of
+// a declared game native without an engine body that the test neither programmed nor allowed
+// fails the test.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,11 +41,20 @@ public native struct EntityID {
 public native class Entity extends IScriptable {}
 )~";
 
+// The strict harness: each game native without an engine body, called unprogrammed and not
+// allowed, fails the running test once with the line the stand-in game logs.
+inline void FailOnNoEngineBody(Recorder& recorder) {
+    recorder.OnNoEngineBody([](const std::string& line) { ADD_FAILURE() << line; });
+}
+
 class ScriptMachineTest : public testing::Test {
 protected:
     void TearDown() override { machine_.reset(); }
 
-    // Loads the files (path, text) beside the test declarations; returns the report.
+    // The game API's declaration files the scripts load after; a fixture may give the game's own.
+    virtual std::vector<SourceFile> Declarations() const { return {{"<api>/test.reds", kTestDeclarations, true}}; }
+
+    // Loads the files (path, text) after the declarations; returns the report.
     LoadReport Load(std::vector<SourceFile> files, bool recordMissing = true) {
         machine_.reset();
         errors_.clear();
@@ -54,11 +65,14 @@ protected:
         options.log = [this](LogLevel level, const std::string& text) {
             (level == LogLevel::Error ? errors_ : infos_).push_back(text);
         };
-        options.declarations.push_back({"<api>/test.reds", kTestDeclarations, true});
+        options.declarations = Declarations();
         machine_ = std::make_unique<Machine>(std::move(options));
+        FailOnNoEngineBody(machine_->Recording());
         return machine_->Load(std::move(files));
     }
     LoadReport LoadText(const std::string& text) { return Load({{"r6/scripts/test.reds", text, false}}); }
+    // The member ("Class.Member", a global's name) may answer its default.
+    void Allow(const std::string& member) { machine_->Recording().Allow(member); }
 
     // Calls a global script function by name; false when the call did not fit.
     template <class Result, class... Values>
@@ -74,8 +88,18 @@ protected:
         EXPECT_TRUE(CallGlobal(name, result, values...)) << name;
         return result;
     }
-    bool CallVoid(const std::string& name) {
-        return Engine::CallGlobal(&Engine::ExecuteFunction, Engine::CName(name), nullptr, {});
+    template <class... Values>
+    bool CallVoid(const std::string& name, Values... values) {
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        return Engine::CallGlobal(&Engine::ExecuteFunction, Engine::CName(name), nullptr,
+                                  std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values)));
+    }
+
+    // What the scripts noted, in order, through a native "Note(text: String)" they declare.
+    std::vector<std::string> Notes() const {
+        std::vector<std::string> notes;
+        for (const RecordedCall& call : machine_->Recording().CallsOf("Note")) notes.push_back(call.arguments[0]);
+        return notes;
     }
 
     // The error lines joined, for failure messages.

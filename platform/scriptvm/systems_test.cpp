@@ -106,12 +106,6 @@ protected:
         Engine::StopEngine();
         ScriptMachineTest::TearDown();
     }
-
-    std::vector<std::string> Notes() const {
-        std::vector<std::string> notes;
-        for (const RecordedCall& call : machine_->Recording().CallsOf("Note")) notes.push_back(call.arguments[0]);
-        return notes;
-    }
 };
 
 TEST_F(SystemsTest, EveryNonAbstractScriptableSystemAttachesInFullNameOrderAndGetFindsIt) {

@@ -5,6 +5,7 @@
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/type_system.h"
+#include "platform/scriptvm/script_test_fixture.h"
 #include "tests/scriptface/bundle_machine.h"
 
 namespace ScriptFace {
@@ -36,6 +37,7 @@ void BundleScripts::Load(bool active) {
         (level == ScriptVM::LogLevel::Error ? errors_ : infos_).push_back(text);
     };
     machine_ = std::make_unique<ScriptVM::Machine>(std::move(options));
+    ScriptVM::Testing::FailOnNoEngineBody(machine_->Recording());
     machine_->SetEngineCallSink([this](const nlohmann::json& call) { engineCalls_.push_back(call); });
     std::vector<ScriptVM::SourceFile> files = BundleScriptFiles(kReplacedByProbes);
     for (ScriptVM::SourceFile& probe : ScriptFilesIn("tests/scriptface/probes")) files.push_back(std::move(probe));

@@ -3,7 +3,8 @@
 // network game system is a stand-in class under the registered name whose option reader answers
 // the test's knobs (else the caller's fallback), and every other native of the plug-in records
 // and answers what a test programs. Small test scripts wrap the seams and note ("Note") what
-// reaches them. The engine's clock drives the timers.
+// reaches them. The engine's clock drives the timers. Strict: a call of a game native without an
+// engine body that the test neither programmed nor allowed fails the test.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,6 +33,8 @@ protected:
 
     ScriptVM::Recorder& Recording() { return machine_->Recording(); }
     void Program(const std::string& member, ScriptVM::Answer answer) { Recording().Program(member, std::move(answer)); }
+    // The game native may answer its default, as the test expects.
+    void Allow(const std::string& member) { Recording().Allow(member); }
     std::vector<ScriptVM::RecordedCall> CallsOf(const std::string& member) { return Recording().CallsOf(member); }
     // The first argument of each call of the member.
     std::vector<nlohmann::json> FirstArguments(const std::string& member);

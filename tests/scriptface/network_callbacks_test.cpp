@@ -6,6 +6,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/move_controllers.h"
 #include "platform/engine/script_world_api.h"
 #include "platform/engine/stat_pools.h"
 #include "platform/engine/world.h"
@@ -35,11 +36,12 @@ Engine::AICommandState StateOf(const Engine::Handle<Engine::IScriptable>& comman
 
 class NetworkCallbacks : public BundleScripts {
 protected:
-    // A living copy standing at the position.
+    // A living copy standing at the position, with its animation graph.
     Engine::Handle<Engine::IScriptable> Copy(Engine::Vector4 at) {
         Engine::Handle<Engine::NPCPuppet> npc = Engine::MakeHandle<Engine::NPCPuppet>();
         npc->entityId = kCopy;
         npc->SetWorldPosition(at);
+        Engine::AddLocomotion(*npc.Get());
         return Engine::Handle<Engine::IScriptable>(npc.Get());
     }
     std::vector<std::string> NotesBeginning(const std::string& prefix) {
@@ -164,6 +166,7 @@ TEST_F(NetworkCallbacks, SpawnSpecsFollowTheAvatarModeAndSpawnTheirRecord) {
 
 TEST_F(NetworkCallbacks, ACopyWalksByAIOnlyWhenTheMoveIsWorthIt) {
     Load();
+    Allow("AIHumanComponent.ForceTickNextFrame");
     const struct {
         std::string what;
         float distance;
@@ -205,6 +208,8 @@ TEST_F(NetworkCallbacks, ACopyWalksByAIOnlyWhenTheMoveIsWorthIt) {
 
 TEST_F(NetworkCallbacks, ACopysAICommandWalksItUntilArrivalOrUntilStopped) {
     Load();
+    Allow("AIHumanComponent.ForceTickNextFrame");
+    Allow("ScriptedPuppet.EnableCollision");
     auto copy = Copy({0, 0, 0, 1});
     auto run = CallNet<Engine::Handle<Engine::IScriptable>>("MoveRemotePuppet", copy, Engine::Vector4{3, 0, 0, 1}, 0.0f, 2);
     Engine::StepAICommands(0.25f);
@@ -234,8 +239,6 @@ TEST_F(NetworkCallbacks, ACopysHealthFallPlaysAHitAndItsPoolFollowsTheServer) {
     SetKnob("copy_down_kill", 0);
     Load();
     auto copy = Copy({0, 0, 0, 1});
-    Program("Entity.IsAttached", Answer::Value(true));
-    Program("GameObject.GetAnimationControllerComponent", Answer::Object());
     Program("GameInstance.GetGodModeSystem", Answer::Object());
     Program("TestSwinging", Answer::Value(false));
     const struct {
@@ -274,6 +277,7 @@ TEST_F(NetworkCallbacks, ACopysHealthFallPlaysAHitAndItsPoolFollowsTheServer) {
     // Each copy keeps its own last health: another one starts from 100.
     Engine::Handle<Engine::NPCPuppet> other = Engine::MakeHandle<Engine::NPCPuppet>();
     other->entityId = {0x7654321};
+    Engine::AddLocomotion(*other.Get());
     CallNetVoid("ApplyRemoteHealth", Engine::Handle<Engine::IScriptable>(other.Get()), 95.0f, 100.0f, false);
     EXPECT_EQ(Notes(), std::vector<std::string>{"hit type 1 intensity 1 part 1"});
     EXPECT_EQ(Errors(), "");
@@ -282,6 +286,7 @@ TEST_F(NetworkCallbacks, ACopysHealthFallPlaysAHitAndItsPoolFollowsTheServer) {
 TEST_F(NetworkCallbacks, WithTheDownKillADeadCopyIsReleasedKilledAndFallsAsARagdoll) {
     SetKnob("copy_down_kill", 1);
     Load();
+    Program("CreateForceRagdollEvent", Answer::Object());
     auto copy = Copy({0, 0, 0, 1});
     Engine::AddGodMode(kCopy, Engine::GodMode::Immortal, "Default");
     Engine::AddGodMode(kCopy, Engine::GodMode::Invulnerable, "Quest");
@@ -292,14 +297,12 @@ TEST_F(NetworkCallbacks, WithTheDownKillADeadCopyIsReleasedKilledAndFallsAsARagd
     EXPECT_EQ(HealthOf(kCopy), 0.0f);
     EXPECT_TRUE(IsDead(copy)) << "killed";
     EXPECT_EQ(FirstArguments("CreateForceRagdollEvent"), std::vector<nlohmann::json>{"VantorelDowned"});
-    EXPECT_EQ(CallsOf("Entity.QueueEvent").size(), 1u);
+    EXPECT_EQ(EngineCallsOf("QueueEvent").size(), 1u);
 }
 
 TEST_F(NetworkCallbacks, AHitWaitsForAMeleeSwingAndTheHitKnob) {
     Load();
     auto copy = Copy({0, 0, 0, 1});
-    Program("Entity.IsAttached", Answer::Value(true));
-    Program("GameObject.GetAnimationControllerComponent", Answer::Object());
     Program("TestSwinging", Answer::Value(true));
     CallNetVoid("ApplyRemoteHealth", copy, 50.0f, 100.0f, false);
     EXPECT_TRUE(Notes().empty()) << "swinging";
@@ -392,7 +395,8 @@ TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoErr
     for (const char* system : {"gameGodModeSystem", "gameCameraSystem", "gameBlackboardSystem", "gameSpatialQueriesSystem",
                                "gameTeleportationFacility"}) RemoveGameSystem(system);
     Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1});
-    Program("Entity.IsAttached", Answer::Value(true));
+    Allow("CreateForceRagdollEvent");
+    Allow("GameInstance.GetGameEffectSystem");
     Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
     car->entityId = {0x2345678};
     Engine::Handle<Engine::IScriptable> vehicle(car.Get());

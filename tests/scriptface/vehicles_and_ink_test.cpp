@@ -67,7 +67,7 @@ TEST_F(RemoteCarScripts, TheFloorIsTheHigherOfTheStaticAndTerrainHits) {
 TEST_F(RemoteCarScripts, PropsAheadOfAMovingCarArePushedFromABoxThatGrowsWithSpeed) {
     Load();
     Program("GameInstance.GetGameEffectSystem", Answer::Object());
-    Program("Entity.IsAttached", Answer::Value(true));
+    Allow("EffectSystem.RunStaticEffect");
     auto car = Car({100, 200, 5, 1});
     const struct {
         std::string what;
@@ -105,7 +105,6 @@ TEST_F(RemoteCarScripts, TheBoardGivesThePreviousRpmAndTakesTheNewValues) {
     car->entityId = {0x2345678};
     car->rpm = 1500;
     Engine::Handle<Engine::IScriptable> entity(car.Get());
-    Program("Entity.IsAttached", Answer::Value(true));
     EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 12.0f, 2500.0f, int32_t{3}, 7000.0f), 1500.0f);
     auto board = Engine::VehicleBlackboard(*car.Get());
     EXPECT_EQ(car->rpm, 2500.0f) << "the car's engine speed is the board's";
@@ -120,9 +119,9 @@ TEST_F(RemoteCarScripts, TheBoardGivesThePreviousRpmAndTakesTheNewValues) {
     EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 13.0f, 2600.0f, int32_t{4}, 0.0f), 2600.0f);
     EXPECT_EQ(board->GetFloat("RPMMax"), 7000.5f) << "no maximum given";
 
-    Program("Entity.IsAttached", Answer::Value(false));
+    car->attachState = 0;
     EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 1.0f, 1.0f, int32_t{1}, 0.0f), -1.0f) << "not attached";
-    Program("Entity.IsAttached", Answer::Value(true));
+    car->attachState = Engine::Entity::kAttached;
     RemoveGameSystem("gameBlackboardSystem");
     EXPECT_FLOAT_EQ(CallNet<float>("ApplyVehicleBoard", entity, 1.0f, 1.0f, int32_t{1}, 0.0f), -1.0f) << "no blackboard";
     EXPECT_EQ(car->rpm, 2600.0f);

@@ -36,6 +36,7 @@ void ScriptHost::Load(const std::filesystem::path& gameFolder, const std::option
         WriteLog("scripts", level == ScriptVM::LogLevel::Error ? "error" : "info", text);
     };
     machine_ = std::make_unique<ScriptVM::Machine>(std::move(options));
+    machine_->Recording().OnNoEngineBody([](const std::string& line) { WriteLog("scripts", "warning", line); });
     Engine::SetScriptLogListener([](Engine::CName channel, const std::string& text) {
         WriteLog("scripts", "info", "[" + ScriptVM::Names::Text(channel) + "] " + text);
     });

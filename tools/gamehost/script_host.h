@@ -2,7 +2,9 @@
 // The stand-in game's script machine: loads the game API's declaration files and the game
 // folder's r6/scripts into the engine (after the registration passes, before the game
 // instance), logs its lines as "[scripts]", prints LogChannel lines as "[scripts] [info] [X]
-// text", writes each native call the scripts make to --engine-calls FILE as a JSON line, and
+// text", warns once of each game native without an engine body here at its first call
+// ("[scripts] [warning] Class.Member has no engine body here: answered its default"), writes each
+// native call the scripts make to --engine-calls FILE as a JSON line, and
 // at the end reports the script time per frame. A method that a loaded script defines takes the
 // place of the C++ stand-in of the same name (game_scripts.h).
 #include <filesystem>

@@ -16,10 +16,20 @@ public native class Entity extends IScriptable {
   public final native func GetLinearVelocity() -> Vector4;
   // Whether the entity is in the world (spawned and streamed in).
   public final native func IsAttached() -> Bool;
+  // The engine raises the event on the entity at the next frame: each of its callbacks
+  // ("cb func") whose one parameter takes the event's class.
   public final native func QueueEvent(evt: ref<Event>);
 }
 
 public native class GameObject extends Entity {
+  // Raised by the engine as the object attaches to the world and as it leaves it.
+  protected cb func OnGameAttached() -> Bool {
+    return true;
+  }
+  protected cb func OnDetach() -> Bool {
+    return true;
+  }
+  // True for the local player's puppet.
   public final native func IsPlayer() -> Bool;
   public final native func GetAnimationControllerComponent() -> ref<AnimationControllerComponent>;
   public final native func GetSlotComponent() -> ref<SlotComponent>;
@@ -38,9 +48,15 @@ public native class ScriptedPuppet extends gamePuppet {
 }
 
 public importonly native class PlayerPuppet extends ScriptedPuppet {
-  protected cb func OnGameAttached() -> Bool;
-  protected cb func OnDetach() -> Bool;
-  protected cb func OnHit(evt: ref<gameHitEvent>) -> Bool;
+  protected cb func OnGameAttached() -> Bool {
+    return super.OnGameAttached();
+  }
+  protected cb func OnDetach() -> Bool {
+    return super.OnDetach();
+  }
+  protected cb func OnHit(evt: ref<gameHitEvent>) -> Bool {
+    return true;
+  }
 }
 
 public native class NPCPuppet extends ScriptedPuppet {

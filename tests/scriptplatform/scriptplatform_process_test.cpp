@@ -1,0 +1,131 @@
+// The game's API in the stand-in game: a game native without an engine body is warned of once,
+// however often the scripts call it, and the teleportation facility moves the player in the
+// world that --dump-world writes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/game_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using TestSupport::GameFolder;
+
+// Every tenth of a second the timer asks for the game's effect system and a ragdoll event (no
+// engine body here for either); at 0.5 s it teleports the player to (12, -7, 3) facing -X.
+const char* kScript = R"~(module Test.Platform
+
+public class TestPlatformSystem extends ScriptableSystem {
+  private func OnPlayerAttach(request: ref<PlayerAttachRequest>) {
+    let tick = new TestPlatformTick();
+    tick.game = this.GetGameInstance();
+    GameInstance.GetDelaySystem(tick.game).DelayCallback(tick, 0.1, false);
+  }
+}
+
+public class TestPlatformTick extends DelayCallback {
+  let game: GameInstance;
+  let ticks: Int32;
+
+  public func Call() {
+    this.ticks += 1;
+    GameInstance.GetGameEffectSystem(this.game);
+    GetPlayer(this.game).QueueEvent(CreateForceRagdollEvent(n"Test"));
+    if this.ticks == 5 {
+      let angles: EulerAngles;
+      angles.Yaw = 90.0;
+      GameInstance.GetTeleportationFacility(this.game).Teleport(GetPlayer(this.game), new Vector4(12.0, -7.0, 3.0, 1.0), angles);
+    }
+    GameInstance.GetDelaySystem(this.game).DelayCallback(this, 0.1, false);
+  }
+}
+)~";
+
+constexpr uint64_t kPlayer = 1;  // the stand-in game's local player
+
+struct GameRun {
+    TestSupport::ChildResult result;
+    std::vector<json> calls;   // --engine-calls
+    std::vector<json> frames;  // --dump-world
+};
+
+std::vector<json> ReadLines(const fs::path& path) {
+    std::vector<json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+}
+
+// 40 frames of 0.05 s with the script, the player entering at (1, 2, 0).
+GameRun RunScript() {
+    GameFolder game;
+    fs::create_directories(game.Path() / "r6" / "scripts");
+    std::ofstream(game.Path() / "r6" / "scripts" / "Platform.reds") << kScript;
+    fs::path calls = game.Path() / "engine_calls.jsonl";
+    fs::path world = game.Path() / "world.jsonl";
+    GameRun run;
+    run.result = game.Run({"--frames", "40", "--dt", "0.05", "--player-at", "1,2,0", "--engine-calls", calls.string(), "--dump-world",
+                           world.string()},
+                          {});
+    run.calls = ReadLines(calls);
+    run.frames = ReadLines(world);
+    return run;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+size_t CallsOf(const GameRun& run, const std::string& function) {
+    size_t count = 0;
+    for (const json& call : run.calls) count += call["function"] == function ? 1 : 0;
+    return count;
+}
+
+json PlayerIn(const json& frame) {
+    for (const json& entity : frame["entities"]) {
+        if (entity["id"] == kPlayer) return entity;
+    }
+    return nullptr;
+}
+
+TEST(GameApiInTheStandInGame, EachNativeWithoutAnEngineBodyIsWarnedOfOnceAndEveryCallIsKept) {
+    GameRun run = RunScript();
+    const std::string& output = run.result.output;
+    ASSERT_EQ(run.result.exitCode, 0) << output;
+    EXPECT_NE(output.find("[scripts] [info] loaded 1 files (0 left out)"), std::string::npos) << output;
+    for (const char* native : {"GameInstance.GetGameEffectSystem", "CreateForceRagdollEvent"}) {
+        std::string line = std::string("[scripts] [warning] ") + native + " has no engine body here: answered its default";
+        EXPECT_EQ(Occurrences(output, line), 1u) << output;
+    }
+    EXPECT_EQ(Occurrences(output, "has no engine body here"), 2u) << "the engine answers the rest: " << output;
+    EXPECT_GE(CallsOf(run, "GetGameEffectSystem"), 15u) << "a call every tenth of a second";
+    EXPECT_EQ(CallsOf(run, "GetGameEffectSystem"), CallsOf(run, "CreateForceRagdollEvent"));
+}
+
+TEST(GameApiInTheStandInGame, TheTeleportationFacilityMovesThePlayerInTheWorld) {
+    GameRun run = RunScript();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+    ASSERT_EQ(run.frames.size(), 40u) << run.result.output;
+    json before = PlayerIn(run.frames.front());
+    json after = PlayerIn(run.frames.back());
+    ASSERT_TRUE(before.is_object() && after.is_object()) << run.frames.back().dump();
+    EXPECT_FLOAT_EQ(before["x"].get<float>(), 1);
+    EXPECT_FLOAT_EQ(before["y"].get<float>(), 2);
+    EXPECT_FLOAT_EQ(after["x"].get<float>(), 12);
+    EXPECT_FLOAT_EQ(after["y"].get<float>(), -7);
+    EXPECT_FLOAT_EQ(after["z"].get<float>(), 3);
+    EXPECT_NEAR(after["yaw"].get<float>(), 90, 1e-3);
+    size_t moved = 0;
+    while (moved < run.frames.size() && PlayerIn(run.frames[moved])["x"].get<float>() != 12) ++moved;
+    EXPECT_GE(moved, 8u) << "not before the fifth tick, at 0.5 s";
+    EXPECT_LE(moved, 12u);
+}
+
+}  // namespace
