@@ -148,18 +148,28 @@ public:
         : BinaryNode(type, position, op, std::move(left), std::move(right)), a_(*left_), b_(*right_) {}
     void Eval(Runtime& rt, void* out) const override {
         if (IsComparison(op_)) {
-            Store(out, Compare(op_, a_.template Read<T>(rt), b_.template Read<T>(rt)));
+            Store(out, Compared(rt));
             return;
         }
-        Store(out, Compute(rt));
+        Store(out, Computed(rt));
     }
     uint64_t Bits(Runtime& rt) const override {
-        if (IsComparison(op_)) return Compare(op_, a_.template Read<T>(rt), b_.template Read<T>(rt));
-        return BitsOf(Compute(rt));
+        if (IsComparison(op_)) return Compared(rt);
+        return BitsOf(Computed(rt));
     }
 
 private:
-    T Compute(Runtime& rt) const { return Arithmetic(rt, op_, a_.template Read<T>(rt), b_.template Read<T>(rt), position); }
+    // The left operand runs first: each is read into its own local before the operator.
+    bool Compared(Runtime& rt) const {
+        T a = a_.template Read<T>(rt);
+        T b = b_.template Read<T>(rt);
+        return Compare(op_, a, b);
+    }
+    T Computed(Runtime& rt) const {
+        T a = a_.template Read<T>(rt);
+        T b = b_.template Read<T>(rt);
+        return Arithmetic(rt, op_, a, b, position);
+    }
 
     Left a_;
     Right b_;
@@ -198,7 +208,11 @@ public:
     uint64_t Bits(Runtime& rt) const override { return Value(rt); }
 
 private:
-    bool Value(Runtime& rt) const { return Compare(op_, Read(rt, *left_), Read(rt, *right_)); }
+    bool Value(Runtime& rt) const {
+        int64_t a = Read(rt, *left_);
+        int64_t b = Read(rt, *right_);
+        return Compare(op_, a, b);
+    }
     static int64_t Read(Runtime& rt, const ExprNode& node) {
         uint64_t bits = node.Bits(rt);
         if (node.type->kind == TyKind::Enum) return node.type->engine ? static_cast<const Engine::EnumType*>(node.type->engine)->Read(&bits) : 0;

@@ -310,6 +310,29 @@ TEST_F(LanguageTest, AppendingToATextGivesWhatTheSumGives) {
     EXPECT_EQ(Errors(), "");
 }
 
+const char* kOrder = R"~(
+class Trace {
+  let text: String;
+  func Int(mark: String, value: Int32) -> Int32 { this.text += mark; return value; }
+  func Float(mark: String, value: Float) -> Float { this.text += mark; return value; }
+  func Bool(mark: String, value: Bool) -> Bool { this.text += mark; return value; }
+}
+func Order() -> String {
+  let t = new Trace();
+  let sum = t.Int("a", 1) + t.Int("b", 2) * t.Int("c", 3);
+  let less = t.Int("d", 1) < t.Int("e", 2);
+  let ratio = t.Float("f", 1.0) / t.Float("g", 2.0);
+  let both = t.Bool("h", true) == t.Bool("i", true);
+  return s"\(t.text) \(sum) \(less) \(ratio) \(both)";
+}
+)~";
+
+TEST_F(LanguageTest, OperandsRunFromLeftToRight) {
+    ASSERT_EQ(LoadText(kOrder).leftOut, 0u) << Errors();
+    EXPECT_EQ(Call<Engine::String>("Order"), "abcdefghi 7 true 0.5 true");
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(LanguageTest, ASwitchOnTextTakesConstantTextsOnce) {
     ExpectOneErrorEach("func F(s: String, v: Float) ", {
         {R"~({ switch s { case "a": break; case "a": break; } })~", "a second case for one value"},
