@@ -118,12 +118,19 @@ function(vantorel_bench name)
   vantorel_light_debug(${name})
 endfunction()
 
-# vantorel_fuzz(NAME SOURCES ... [LIBS ...]): libFuzzer target, only in the clang configuration.
+# vantorel_fuzz(NAME SOURCES ... [LIBS ...]): libFuzzer target, only in the clang configuration; its
+# seed inputs lie in seeds/NAME beside its CMakeLists.txt.
 function(vantorel_fuzz name)
   if(NOT VANTOREL_FUZZ)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  # Every target starts from valid inputs of its own, kept beside its source: from an empty
+  # corpus a reader's first checks refuse nearly everything and the fuzzer never gets past them.
+  file(GLOB seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name}/*)
+  if(NOT seeds)
+    message(FATAL_ERROR "fuzz target ${name} has no seeds in ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name}")
+  endif()
   add_executable(${name} ${A_SOURCES})
   vantorel_unity_alone(${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)

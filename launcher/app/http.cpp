@@ -24,8 +24,8 @@ void init_curl_once() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// "Content-Length" is taken only as ASCII digits with an optional leading "+"; anything else
-// leaves the length open.
+}  // namespace
+
 std::optional<std::uint64_t> parse_content_length(std::string_view value) {
     auto first = value.find_first_not_of(" \t");
     auto last = value.find_last_not_of(" \t\r\n");
@@ -48,6 +48,8 @@ std::optional<std::uint64_t> parse_content_length(std::string_view value) {
     }
     return length;
 }
+
+namespace {
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) {

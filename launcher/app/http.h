@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "launcher/app/json.h"
 #include "launcher/app/result.h"
@@ -45,6 +46,11 @@ util::Result<util::Json> get_text(const std::string& url, int timeout_ms);
 // no limit on the total time or size. A body that ends short of its announced length gives
 // "aborted".
 util::Result<Bytes> download(const std::string& url, const ProgressCallback& on_progress);
+
+// The value of a "Content-Length" header: taken only as ASCII digits with an optional leading
+// "+", blanks before and blanks or the line's end after; anything else leaves the length open.
+// Every number below 10^19 is read; a larger one may leave it open too.
+std::optional<std::uint64_t> parse_content_length(std::string_view value);
 
 // Call first in main, before any thread starts. OpenSSL's own clean-up at exit frees its shared
 // state while a request or a digest may still run on another thread, and loses the per-thread

@@ -51,7 +51,8 @@ bool is_web_address(std::string_view url) {
 
 util::Json failure(std::string_view reason) { return {{"ok", false}, {"reason", reason}}; }
 
-// The record of a confirmed poll answer; none while the login is not confirmed.
+}  // namespace
+
 std::optional<LoginRecord> confirmed_record(const util::Result<util::Json>& answer) {
     if (!answer || !answer.value().is_object()) return std::nullopt;
     const util::Json& body = answer.value();
@@ -68,6 +69,8 @@ std::optional<LoginRecord> confirmed_record(const util::Result<util::Json>& answ
     }
     return record;
 }
+
+namespace {
 
 // Two seconds in steps, ending early once cancelled.
 void pause_before_poll(const CancelFlag& flag) {

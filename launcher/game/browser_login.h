@@ -8,6 +8,8 @@
 #include <string>
 
 #include "launcher/app/json.h"
+#include "launcher/app/result.h"
+#include "launcher/game/auth.h"
 
 namespace auth {
 
@@ -19,6 +21,11 @@ inline constexpr int kPollTimeoutMs = 5000;
 // 24 bytes of the system's cryptographic generator as URL-safe Base64 without padding (32
 // characters); none when both generators fail.
 std::optional<std::string> new_login_state();
+
+// The record of a poll answer that confirms the login (an object whose `ok`, `token` and
+// `account` are truthy): the token as text and the account's `steamid`, `name` and `avatar`, null
+// when missing. None for any other answer, while the login is not confirmed.
+std::optional<LoginRecord> confirmed_record(const util::Result<util::Json>& answer);
 
 // The login flow: the login summary followed by "ok": true once confirmed and stored, else
 // {"ok": false, "reason"} with "no_auth" (no login service with an http or https address, or no

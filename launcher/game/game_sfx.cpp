@@ -308,7 +308,12 @@ double opus_duration(std::string_view bytes) {
     if (head != std::string_view::npos && head + 12 <= bytes.size()) {
         pre_skip = loading_archive::le16(bytes, head + 10);
     }
-    return double(std::max<std::int64_t>(granule - pre_skip, 0)) / 48000.0;
+    // A damaged page may carry any granule, the most negative one too: subtracting from that would
+    // overflow, and no granule up to the pre-skip is any time at all.
+    if (granule <= pre_skip) {
+        return 0;
+    }
+    return double(granule - pre_skip) / 48000.0;
 }
 
 util::Json extract_game_sounds() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "launcher/app/settings.h"
 #include "launcher/testing/play_fixture.h"
 #include "launcher/testing/rdar_fixture.h"
@@ -58,6 +60,7 @@ TEST(OpusDurationTest, GranuleLessPreSkipAt48Khz) {
     const Case cases[] = {
         {"one second", ogg_stream(48000 + 312, 312), 1.0},
         {"a granule below the pre-skip", ogg_stream(100, 312), 0.0},
+        {"the most negative granule", ogg_stream(std::numeric_limits<std::int64_t>::min(), 312), 0.0},
         {"no OpusHead", "OggS" + std::string(23, '\0') + "x" + [] {
              std::string last = "OggS" + std::string(23, '\0');
              put_le(last, 6, 96000, 8);

@@ -37,21 +37,11 @@ std::optional<std::uint16_t> query_port(const util::Json* server) {
     return port != nullptr ? port_from(*port) : std::uint16_t{0};
 }
 
-// Merges the status endpoint's answer over the status; the query port's ping and source stay.
 void apply_status_endpoint(const std::string& url, util::Json& status) {
     std::int64_t started = Win::SteadyClockNs();
     util::Result<util::Json> answer = net::get_text(url, kStatusTimeoutMs);
     auto took_ms = static_cast<std::uint64_t>((Win::SteadyClockNs() - started) / 1'000'000);
-    if (!answer || !answer.value().is_object()) return;
-    const util::Json* a2s_ping = util::json_find(status, "ping");
-    util::Json ping = a2s_ping != nullptr ? *a2s_ping : util::Json(took_ms);
-    const util::Json* a2s_source = util::json_find(status, "source");
-    util::Json source = a2s_source != nullptr && util::json_truthy(*a2s_source) ? *a2s_source : util::Json("http");
-    for (const auto& [key, value] : answer.value().items()) status[key] = value;
-    const util::Json* online = util::json_find(answer.value(), "online");
-    status["online"] = online != nullptr && !online->is_null() ? *online : util::Json(true);
-    status["ping"] = ping;
-    status["source"] = source;
+    if (answer) apply_status_answer(answer.value(), took_ms, status);
 }
 
 void apply_ping_fallback(const std::string& host, util::Json& status) {
@@ -73,6 +63,19 @@ ServerStatus framed(const util::Json* id, const util::Json& status, const std::s
 }
 
 }  // namespace
+
+void apply_status_answer(const util::Json& answer, std::uint64_t took_ms, util::Json& status) {
+    if (!answer.is_object()) return;
+    const util::Json* a2s_ping = util::json_find(status, "ping");
+    util::Json ping = a2s_ping != nullptr ? *a2s_ping : util::Json(took_ms);
+    const util::Json* a2s_source = util::json_find(status, "source");
+    util::Json source = a2s_source != nullptr && util::json_truthy(*a2s_source) ? *a2s_source : util::Json("http");
+    for (const auto& [key, value] : answer.items()) status[key] = value;
+    const util::Json* online = util::json_find(answer, "online");
+    status["online"] = online != nullptr && !online->is_null() ? *online : util::Json(true);
+    status["ping"] = ping;
+    status["source"] = source;
+}
 
 ServerStatus offline_status() { return util::Json::object({{"online", false}}); }
 
@@ -102,14 +105,17 @@ std::function<ServerStatus()> status_closure(std::string project_id) {
     return [id = std::move(project_id)] { return server_status(id); };
 }
 
+std::optional<util::Json> remote_news(const util::Json& answer) {
+    if (answer.is_null()) return std::nullopt;
+    const util::Json* items = util::json_find(answer, "items");
+    util::Json listed = items != nullptr && util::json_truthy(*items) ? *items : util::Json::array();
+    return util::Json{{"items", std::move(listed)}, {"remote", true}};
+}
+
 util::Json project_news(const config::Project& project) {
     if (std::string url = util::json_string_at(project, {"newsUrl"}); !url.empty()) {
         util::Result<util::Json> answer = net::get_text(url, kStatusTimeoutMs);
-        if (answer && !answer.value().is_null()) {
-            const util::Json* items = util::json_find(answer.value(), "items");
-            util::Json listed = items != nullptr && util::json_truthy(*items) ? *items : util::Json::array();
-            return {{"items", std::move(listed)}, {"remote", true}};
-        }
+        if (std::optional<util::Json> news = answer ? remote_news(answer.value()) : std::nullopt) return *news;
     }
     return {{"items", builtin_news_items(util::json_string_at(project, {"newsFile"}))}, {"remote", false}};
 }

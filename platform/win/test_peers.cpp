@@ -100,6 +100,8 @@ bool UnixTestConnection::Write(std::string_view bytes) {
     return true;
 }
 
+void UnixTestConnection::EndWrites() { shutdown(descriptor_, SHUT_WR); }
+
 void UnixTestConnection::Close() {
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;

@@ -49,6 +49,8 @@ public:
     // True when bytes (or the client's close) are waiting within `timeoutMs`.
     bool WaitReadable(int timeoutMs);
     bool Write(std::string_view bytes);
+    // The client reads the end of the bytes after those written, while its own writes still arrive.
+    void EndWrites();
     void Close();
 
 private:
