@@ -12,6 +12,7 @@
 // statics "EntityID.IsDefined" (not 0) and "EntityID.GetHash". The game's objects (players, NPCs,
 // vehicles) are "gameObject"s, a kind of entity. An entity spawned from a game record keeps the
 // record's id and template, and a remote copy the network id it stands for. Game thread.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,7 +69,11 @@ public:
     void SetWorldPosition(Vector4 position);
     Quaternion WorldOrientation() const;
     void SetWorldOrientation(Quaternion orientation);
-    bool IsAttached() const { return attachState == kAttached; }
+    // Engine workers read the state beside the game thread, which changes it: whole bytes.
+    bool IsAttached() const {
+        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(attachState)).load(std::memory_order_relaxed) == kAttached;
+    }
+    void SetAttachState(uint8_t state) { std::atomic_ref<uint8_t>(attachState).store(state, std::memory_order_relaxed); }
     // Adds a component to the entity's component array (the entity keeps it).
     void AddComponent(const Handle<Component>& component);
 

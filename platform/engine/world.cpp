@@ -160,14 +160,14 @@ void TakeMotion(Entity& entity, float dt) {
 }
 
 void Attach(Entity& entity) {
-    entity.attachState = Entity::kAttached;
+    entity.SetAttachState(Entity::kAttached);
     RaiseGameMethod(GameMethod::EntityAttached, &entity);
 }
 
 // The entity has left the world's list already, so that its scripts cannot take it out again.
 void Detach(Entity& entity) {
     if (entity.IsAttached()) RaiseGameMethod(GameMethod::EntityDetached, &entity);
-    entity.attachState = 0;
+    entity.SetAttachState(0);
 }
 
 // An entity that is attached already (every entity is, until the engine spawns it) attaches here.
@@ -228,7 +228,7 @@ Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion or
     entity->entityId = EntityID{NextSpawnedId()};
     entity->SetWorldPosition(position);
     entity->SetWorldOrientation(orientation);
-    entity->attachState = 0;
+    entity->SetAttachState(0);
     entity->record = record;
     entity->templatePath = TweakDB::Get().TemplatePath(record);
     entity->networkId = std::move(networkId);

@@ -134,22 +134,20 @@ void FakeApplication::loop() {
     }
 }
 
+// Notified under the lock: a waiter that sees the change may end the application at once, and
+// the notice must not touch it afterwards.
 void FakeApplication::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
     changed_.notify_all();
 }
 
 bool FakeApplication::on_main_thread() const { return std::this_thread::get_id() == main_id_; }
 
 void FakeApplication::exit(int code) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!exit_code_) {
-            exit_code_ = code;
-        }
+    std::lock_guard lock(mutex_);
+    if (!exit_code_) {
+        exit_code_ = code;
     }
     changed_.notify_all();
 }

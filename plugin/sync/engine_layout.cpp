@@ -69,7 +69,8 @@ bool IsEngineObject(const void* object, uint64_t length) {
 
 bool IsAttachedWithTransform(const void* entity) {
     if (!IsEngineObject(entity, Layout::kEntityAttachState + 1)) return false;
-    return FieldAt<uint8_t>(entity, Layout::kEntityAttachState) == Layout::kAttached &&
+    // The engine changes the state on its thread while its workers ask here.
+    return LoadFieldAt<uint8_t>(entity, Layout::kEntityAttachState) == Layout::kAttached &&
            FieldAt<const void*>(entity, Layout::kEntityTransform) != nullptr;
 }
 
