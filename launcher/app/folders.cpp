@@ -1,5 +1,8 @@
 #include "launcher/app/folders.h"
 
+#include <algorithm>
+
+#include "launcher/app/ascii.h"
 #include "launcher/app/encodings.h"
 #include "launcher/app/files.h"
 #include "launcher/app/path_text.h"
@@ -37,6 +40,15 @@ std::optional<std::string> test_root() {
         return std::nullopt;
     }
     return root;
+}
+
+std::optional<std::uint32_t> test_mode_ms(std::string_view variable) {
+    std::optional<std::string> value = test_root() ? Win::GetEnvironmentVariable(variable) : std::nullopt;
+    std::optional<std::uint64_t> ms = value ? ascii_unsigned(*value) : std::nullopt;
+    if (!ms) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(*ms, UINT32_MAX - 1));
 }
 
 std::string env_dir(std::string_view variable) {

@@ -2,6 +2,7 @@
 // The launcher's well-known folders as Windows path texts. In test mode (VANTOREL_TEST_ROOT set
 // and not empty) the user's folders lie under the test root, so that a test runs the launcher in
 // a sandbox. Lookups never fail; an unset variable reads ".".
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,11 @@ namespace util {
 
 // VANTOREL_TEST_ROOT when set and not empty.
 std::optional<std::string> test_root();
+
+// In test mode, the milliseconds that the variable gives as a decimal number (an optional "+"
+// and ASCII digits; beyond what a wait takes, the longest wait); none outside test mode, when the
+// variable is unset or for any other value.
+std::optional<std::uint32_t> test_mode_ms(std::string_view variable);
 
 // The variable's value, "." when unset.
 std::string env_dir(std::string_view variable);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,29 +37,65 @@ struct ProgramRun {
     std::string output;
 };
 
-// Starts the program as the product starts programs, with variables added to the environment,
-// and reads what it prints until it ends.
+// A program started as the product starts programs, with variables added to the environment;
+// what it prints is read on a thread of its own until it ends.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& variables = {})
+        : program_(program) {
+        std::vector<std::string> environment = Win::GetEnvironmentStrings();
+        for (const std::string& variable : variables) {
+            std::string name = variable.substr(0, variable.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(name); });
+            environment.push_back(variable);
+        }
+        std::vector<std::string> line{program};
+        line.insert(line.end(), args.begin(), args.end());
+        Win::StartupInfo startup;
+        startup.stdoutToPipe = true;
+        startup.environment = environment;
+        EXPECT_TRUE(Win::CreateProcess(Win::BuildCommandLine(line), Win::CREATE_NO_WINDOW, startup, created_))
+            << program;
+        reader_ = std::thread([this] {
+            char block[4096];
+            std::size_t got = 0;
+            while (created_.stdoutPipe.Read(block, sizeof block, got) && got > 0) output_.append(block, got);
+        });
+    }
+    ~StartedProgram() {
+        if (reader_.joinable()) (void)finish();
+    }
+
+    Win::DWORD id() const { return created_.process.Id(); }
+    bool running() const { return created_.process.Wait(0) == Win::WAIT_TIMEOUT; }
+
+    ProgramRun finish() {
+        EXPECT_EQ(created_.process.Wait(120000), Win::WAIT_OBJECT_0) << program_;
+        reader_.join();
+        return {created_.process.ExitCode(), output_};
+    }
+
+private:
+    std::string program_;
+    Win::CreatedProcess created_;
+    std::string output_;
+    std::thread reader_;
+};
+
+// Runs the program and reads what it prints until it ends.
 ProgramRun run(const std::string& program, const std::vector<std::string>& args,
         const std::vector<std::string>& variables = {}) {
-    std::vector<std::string> environment = Win::GetEnvironmentStrings();
-    for (const std::string& variable : variables) {
-        std::string name = variable.substr(0, variable.find('=') + 1);
-        std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(name); });
-        environment.push_back(variable);
+    return StartedProgram(program, args, variables).finish();
+}
+
+// A figure of /proc/<id>/status in KiB ("VmRSS", "VmHWM"); 0 once the process has gone.
+std::uint64_t memory_kib(Win::DWORD id, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(id) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) return std::stoull(line.substr(field.size() + 1));
     }
-    std::vector<std::string> line{program};
-    line.insert(line.end(), args.begin(), args.end());
-    Win::StartupInfo startup;
-    startup.stdoutToPipe = true;
-    startup.environment = environment;
-    Win::CreatedProcess created;
-    EXPECT_TRUE(Win::CreateProcess(Win::BuildCommandLine(line), Win::CREATE_NO_WINDOW, startup, created)) << program;
-    std::string output;
-    char block[4096];
-    std::size_t got = 0;
-    while (created.stdoutPipe.Read(block, sizeof block, got) && got > 0) output.append(block, got);
-    EXPECT_EQ(created.process.Wait(120000), Win::WAIT_OBJECT_0) << program;
-    return {created.process.ExitCode(), output};
+    return 0;
 }
 
 std::string read(const fs::path& file) { return Sandbox::read(file); }
@@ -186,20 +224,74 @@ protected:
                        util::Json{{"update", {{"mode", "manifest"}, {"manifestUrl", http_.url("/latest.json")}}}}.dump());
     }
 
-    void publish(const util::Json& sha256) {
-        util::Json manifest{{"version", "1.0.75"}, {"url", http_.url("/setup.exe")}, {"notes", "New"}};
+    void publish(const util::Json& sha256, const std::string& path = "/setup.exe", const util::Json& size = nullptr) {
+        util::Json manifest{{"version", "1.0.75"}, {"url", http_.url(path)}, {"notes", "New"}};
         if (!sha256.is_null()) manifest["sha256"] = sha256;
+        if (!size.is_null()) manifest["size"] = size;
         manifest_ = manifest.dump();
+    }
+
+    // The launcher's memory while it downloads an endless body: its resident size once it has
+    // asked for the body and before any byte came, and the most it held until it ended, in KiB.
+    struct MemoryUse {
+        std::uint64_t at_rest = 0;
+        std::uint64_t most = 0;
+    };
+    MemoryUse update_against_endless_body(StartedProgram& updating) {
+        MemoryUse use;
+        EXPECT_TRUE(TestSupport::Eventually([&] { return endless_asked_.load(); }));
+        use.at_rest = memory_kib(updating.id(), "VmRSS");
+        endless_may_flow_ = true;
+        EXPECT_TRUE(TestSupport::Eventually(
+            [&] {
+                use.most = std::max(use.most, memory_kib(updating.id(), "VmHWM"));
+                return !updating.running();
+            },
+            std::chrono::seconds(120)));
+        return use;
+    }
+
+    bool setup_left_in_temp() const {
+        for (const fs::directory_entry& entry : fs::directory_iterator(sandbox_.at("tmp"))) {
+            if (entry.path().filename().string().starts_with("VantorelVovezazidER-Setup")) return true;
+        }
+        return false;
     }
 
     const std::string new_setup_ = setup_program_ + std::string("\0launcher 1.0.75", 17);
     std::string manifest_;
-    LoopbackHttp http_{[this](httplib::Server& server, const LoopbackHttp&) {
+    std::atomic<bool> endless_asked_{false};
+    std::atomic<bool> endless_may_flow_{false};
+    LoopbackHttp http_{[this](httplib::Server& server, const LoopbackHttp& http) {
         server.Get("/latest.json", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(manifest_, "application/json");
         });
         server.Get("/setup.exe", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(new_setup_, "application/octet-stream");
+        });
+        // 1 GiB without a length, from the moment the test lets it flow.
+        server.Get("/endless.exe", [this, &http](const httplib::Request&, httplib::Response& res) {
+            endless_asked_ = true;
+            res.set_chunked_content_provider(
+                "application/octet-stream",
+                [this, &http, sent = std::size_t(0), block = std::string(1 << 20, 'e')](
+                    std::size_t, httplib::DataSink& sink) mutable {
+                    while (!endless_may_flow_) {
+                        if (!http.pause_ms(5)) return false;
+                    }
+                    if (sent == std::size_t(1) << 30) {
+                        sink.done();
+                        return true;
+                    }
+                    sent += block.size();
+                    return sink.write(block.data(), block.size());
+                });
+        });
+        // One byte a minute.
+        server.Get("/drip.exe", [&http](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [&http](std::size_t, httplib::DataSink& sink) {
+                return sink.write("x", 1) && http.pause_ms(60000);
+            });
         });
     }};
 };
@@ -234,6 +326,41 @@ TEST_F(UpdateEndToEnd, UncheckedSetupIsNeitherWrittenNorStarted) {
         EXPECT_EQ(read(folder("Vantorel Vovezazid ER.exe")), setup_program_);
     }
     EXPECT_EQ(installer_log().find(" install ", installer_log().find(" install ") + 1), std::string::npos);
+}
+
+// A release server that sends 1 GiB without a length ends the update with "download" at the size
+// the release announces (512 MiB when it announces none, which the unit tests cover), and the
+// launcher never holds the body in memory; one that drips a byte a minute ends it once no byte has
+// come for the wait (30 s, shortened here through the test-mode switch).
+TEST_F(UpdateEndToEnd, ABodyBeyondItsBoundsEndsTheUpdateWithItsMemoryAtRest) {
+    struct Case {
+        const char* name;
+        std::string path;
+        util::Json size;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"endless, its size announced", "/endless.exe", new_setup_.size(),
+         "the answer's body is larger than " + std::to_string(new_setup_.size()) + " bytes"},
+        {"a byte a minute", "/drip.exe", nullptr, "no data for 300 ms"},
+    };
+    for (const Case& c : cases) {
+        publish(projection::sha256_hex(new_setup_), c.path, c.size);
+        endless_asked_ = false;
+        endless_may_flow_ = false;
+        StartedProgram updating(exe(), {"--update-install"}, {"VANTOREL_UPDATE_STALL_MS=300"});
+        if (c.path == "/endless.exe") {
+            MemoryUse use = update_against_endless_body(updating);
+            EXPECT_GT(use.at_rest, 0u) << c.name;
+            EXPECT_LT(use.most, use.at_rest + 100 * 1024) << c.name << ": at rest " << use.at_rest << " KiB";
+        }
+        ProgramRun ended = updating.finish();
+        EXPECT_TRUE(ended.output.ends_with("{\"ok\":false,\"reason\":\"download\"}\n")) << c.name << ended.output;
+        EXPECT_NE(read(data("launcher.log")).find("update download failed "), std::string::npos) << c.name;
+        EXPECT_NE(read(data("launcher.log")).find(c.error), std::string::npos) << c.name;
+        EXPECT_FALSE(setup_left_in_temp()) << c.name;
+        EXPECT_TRUE(read(folder("Vantorel Vovezazid ER.exe")) == setup_program_) << c.name;
+    }
 }
 
 class UninstallEndToEnd : public InstallEndToEnd {
