@@ -73,10 +73,16 @@ std::string temp_dir() {
 
 std::string data_dir() { return path_join(appdata_dir(), app::kProductName); }
 
+std::string program_data_dir() { return under_test_root("programdata").value_or(env_dir("ProgramData")); }
+
 std::string settings_path() { return path_join(data_dir(), "settings.json"); }
 
 std::string journal_path(std::string_view project_id) {
     return path_join(data_dir(), "installed-" + file_name_part(project_id) + ".json");
+}
+
+std::string system_program(std::string_view relative) {
+    return path_join(Win::GetEnvironmentVariable("SystemRoot").value_or("C:\\Windows"), relative);
 }
 
 std::string exe_path() {

@@ -13,13 +13,17 @@
 #include <thread>
 #include <utility>
 
+#include "launcher/app/files.h"
 #include "launcher/app/json.h"
+#include "launcher/app/path_text.h"
 #include "launcher/game/content.h"
 #include "launcher/game/install_fixture.h"
+#include "launcher/game/setup_lock.h"
 #include "launcher/testing/loopback_http.h"
 #include "launcher/testing/sandbox.h"
 #include "platform/win/command_line.h"
 #include "platform/win/environment.h"
+#include "platform/win/files.h"
 #include "platform/win/processes.h"
 #include "tests/support/eventually.h"
 
@@ -214,6 +218,67 @@ TEST_F(InstallEndToEnd, ExitCodesTellWhetherRightsAreMissing) {
     EXPECT_NE(installer_log().find(" elevated exit 0"), std::string::npos);
 }
 
+// Two setups started together (a double click) make one complete install: the second waits for
+// the first, then installs again over it.
+TEST_F(InstallEndToEnd, TwoSetupsStartedTogetherMakeOneCompleteInstall) {
+    std::string setup = download("VantorelVovezazidER-Setup-1.0.74.exe");
+    StartedProgram first(setup, {"--silent"});
+    StartedProgram second(setup, {"--silent"});
+    EXPECT_EQ(first.finish().code, 0u) << installer_log();
+    EXPECT_EQ(second.finish().code, 0u) << installer_log();
+    EXPECT_TRUE(read(folder("Vantorel Vovezazid ER.exe")) == setup_program_);
+    EXPECT_EQ(snapshot_of(folder("resources/mod")), built_bundle());
+    for (const char* leftover : {"resources/mod.vantorel-new", "resources/mod.vantorel-old",
+                                 "Vantorel Vovezazid ER.exe.vantorel-new"}) {
+        EXPECT_FALSE(fs::exists(folder(leftover))) << leftover;
+    }
+}
+
+// While another setup holds the machine's setup lock, a setup touches nothing and says that it
+// waits; it installs once the other one has ended.
+TEST_F(InstallEndToEnd, ASetupWaitsWhileAnotherOneRuns) {
+    ASSERT_TRUE(util::create_folder_tree(util::parent_dir(installer::setup_lock_path())));
+    Win::HANDLE other = Win::CreateFile(installer::setup_lock_path(), Win::GENERIC_READ, 0, Win::OPEN_ALWAYS);
+    ASSERT_NE(other, Win::INVALID_HANDLE_VALUE);
+    StartedProgram waiting(download("VantorelVovezazidER-Setup-1.0.74.exe"), {"--silent"});
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        return installer_log().find(" another setup is running, waiting for it to end") != std::string::npos;
+    }));
+    EXPECT_FALSE(fs::exists(folder("Vantorel Vovezazid ER.exe")));
+    Win::CloseHandle(other);
+    EXPECT_EQ(waiting.finish().code, 0u) << installer_log();
+    EXPECT_EQ(snapshot_of(folder("resources/mod")), built_bundle());
+}
+
+// A PowerShell beside a downloaded setup never runs, neither in the setup (the search for running
+// copies, the elevation request) nor in the run it starts elevated: the setup calls the system's
+// own by its full path.
+TEST_F(InstallEndToEnd, APowerShellBesideTheSetupNeverRuns) {
+    install_silently(download("VantorelVovezazidER-Setup-1.0.74.exe"));
+    fs::path marks = sandbox_.at("planted-ran");
+    fs::path planted = sandbox_.at("home/Downloads/powershell.exe");
+    Sandbox::write(planted, "#!/bin/sh\necho ran >> '" + marks.string() + "'\n");
+    fs::permissions(planted, fs::perms::owner_exec, fs::perm_options::add);
+    std::string setup = download("VantorelVovezazidER-Setup-1.0.75.exe", "new build");
+    const std::string protect = "VANTOREL_MACHINE_PROTECTED=" + folder_text();
+    EXPECT_EQ(run(setup, {"--silent"}, {protect, "VANTOREL_MACHINE_ELEVATION=accept"}).code, 0u) << installer_log();
+    EXPECT_NE(installer_log().find(" elevated exit 0"), std::string::npos);
+    EXPECT_TRUE(read(folder("Vantorel Vovezazid ER.exe")) == setup_program_ + "new build");
+    EXPECT_FALSE(fs::exists(marks)) << read(marks);
+}
+
+// A setup ended between the two renames of its bundle swap leaves the bundle set aside; the
+// launcher's next start puts it back, so that Play finds it.
+TEST_F(InstallEndToEnd, TheLaunchersStartPutsASetAsideBundleBack) {
+    install_silently(download("VantorelVovezazidER-Setup-1.0.74.exe"));
+    fs::rename(folder("resources/mod"), folder("resources/mod.vantorel-old"));
+    expect_program_starts("after an interrupted setup");
+    EXPECT_EQ(snapshot_of(folder("resources/mod")), built_bundle());
+    EXPECT_FALSE(fs::exists(folder("resources/mod.vantorel-old")));
+    EXPECT_NE(read(data("launcher.log")).find("the bundle that an interrupted setup set aside is back in "),
+              std::string::npos);
+}
+
 // The release service: the manifest that `config.json` beside the installed launcher names, and
 // the new setup.
 class UpdateEndToEnd : public InstallEndToEnd {
@@ -328,6 +393,20 @@ TEST_F(UpdateEndToEnd, UncheckedSetupIsNeitherWrittenNorStarted) {
     EXPECT_EQ(installer_log().find(" install ", installer_log().find(" install ") + 1), std::string::npos);
 }
 
+TEST_F(UpdateEndToEnd, ASetupThatFailsStartsTheInstalledLauncherAgain) {
+    publish(projection::sha256_hex(new_setup_));
+    // The folder needs rights that the player does not give: the setup's install fails.
+    const std::string protect = "VANTOREL_MACHINE_PROTECTED=" + folder_text();
+    ProgramRun updated = run(exe(), {"--update-install"}, {protect});
+    EXPECT_NE(updated.output.find("{\"ok\":true}"), std::string::npos) << updated.output;
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        return read(data("launcher.log")).find("started without a window: --app") != std::string::npos;
+    })) << installer_log();
+    EXPECT_NE(installer_log().find(" elevated exit 1223"), std::string::npos) << installer_log();
+    EXPECT_NE(installer_log().find(" starting the installed launcher again"), std::string::npos);
+    EXPECT_TRUE(read(folder("Vantorel Vovezazid ER.exe")) == setup_program_);
+}
+
 // A release server that sends 1 GiB without a length ends the update with "download" at the size
 // the release announces (512 MiB when it announces none, which the unit tests cover), and the
 // launcher never holds the body in memory; one that drips a byte a minute ends it once no byte has
@@ -417,6 +496,7 @@ TEST_F(InstallEndToEnd, SetupKilledAtAnyFileChangeLeavesAWorkingLauncher) {
         if (unpacked.empty()) unpacked = snapshot_of(folder("resources/mod.vantorel-old"));
         EXPECT_EQ(unpacked, bundle) << label;
         expect_program_starts("after-" + std::to_string(n));
+        EXPECT_EQ(snapshot_of(folder("resources/mod")), bundle) << label << ": the start puts a set-aside bundle back";
 
         install_silently(builds[turn]);
         EXPECT_EQ(read(folder("Vantorel Vovezazid ER.exe")), programs[turn]) << label;
