@@ -141,17 +141,20 @@ TEST_F(WindowShellTest, TheWizardIsMadeAtOnceWithTheMainWindowsLook) {
     EXPECT_TRUE(services.calls_of("check_running_games").empty());
 }
 
-TEST_F(WindowShellTest, PagesShowTheirWindowOnceLoadedUnlessStartedHidden) {
+// A window shows once its page has painted, never at the finished load alone: before that it
+// would show an empty frame. The UI test's script goes in at the finished load.
+TEST_F(WindowShellTest, PagesShowTheirWindowOncePaintedUnlessStartedHidden) {
     struct Row {
         bool hidden;
         bool uitest;
-        std::vector<std::string> operations;
+        std::vector<std::string> at_load;
+        std::vector<std::string> at_paint;
     };
     const Row rows[] = {
-        {false, false, {"show", "focus"}},
-        {true, false, {}},
-        {false, true, {"show", "focus", "evaluate"}},
-        {true, true, {"evaluate"}},
+        {false, false, {}, {"show", "focus"}},
+        {true, false, {}, {}},
+        {false, true, {"evaluate"}, {"show", "focus"}},
+        {true, true, {"evaluate"}, {}},
     };
     for (const Row& row : rows) {
         if (row.uitest) {
@@ -162,17 +165,25 @@ TEST_F(WindowShellTest, PagesShowTheirWindowOnceLoadedUnlessStartedHidden) {
         FakeWindow window(WebView::WindowSpec{});
         app::on_main_page_load(window, WebView::PageLoad::Started, row.hidden);
         app::on_main_page_load(window, WebView::PageLoad::Finished, row.hidden);
-        EXPECT_EQ(window.operations(), row.operations) << row.hidden << row.uitest;
+        EXPECT_EQ(window.operations(), row.at_load) << row.hidden << row.uitest;
+        app::on_main_page_load(window, WebView::PageLoad::Painted, row.hidden);
+        std::vector<std::string> all = row.at_load;
+        all.insert(all.end(), row.at_paint.begin(), row.at_paint.end());
+        EXPECT_EQ(window.operations(), all) << row.hidden << row.uitest;
     }
     FakeWindow wizard(WebView::WindowSpec{});
-    app::on_wizard_page_load(wizard, WebView::PageLoad::Finished);
-    app::on_wizard_page_load(wizard, WebView::PageLoad::Finished);
-    EXPECT_EQ(wizard.operations(), (std::vector<std::string>{"show", "focus", "evaluate", "show", "focus", "evaluate"}));
+    for (int load = 0; load < 2; ++load) {
+        app::on_wizard_page_load(wizard, WebView::PageLoad::Finished);
+        app::on_wizard_page_load(wizard, WebView::PageLoad::Painted);
+    }
+    EXPECT_EQ(wizard.operations(),
+              (std::vector<std::string>{"evaluate", "show", "focus", "evaluate", "show", "focus"}));
     EXPECT_EQ(wizard.evaluated().front(), app::uitest_script_text());
 
     unsetenv("VANTOREL_TEST_ROOT");  // outside test mode the UI test never runs
     FakeWindow outside(WebView::WindowSpec{});
     app::on_wizard_page_load(outside, WebView::PageLoad::Finished);
+    app::on_wizard_page_load(outside, WebView::PageLoad::Painted);
     EXPECT_EQ(outside.operations(), (std::vector<std::string>{"show", "focus"}));
     setenv("VANTOREL_TEST_ROOT", sandbox.root_text().c_str(), 1);
 }
@@ -230,7 +241,7 @@ TEST_F(WindowShellTest, ProgressThatIsNotFiniteReachesThePagesAsNull) {
 
 TEST_F(WindowShellTest, TheTrayIsMadeOnceAndEveryRequestHidesTheWindow) {
     start_app();
-    app.load_page("main", WebView::PageLoad::Finished);
+    app.load_page("main", WebView::PageLoad::Painted);
     windows->ensure_tray();
     windows->ensure_tray();
     app.settle();
