@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "launcher/app/built_in.h"
+#include "launcher/app/config.h"
 #include "launcher/app/launcher_state.h"
 #include "launcher/app/tray.h"
 #include "launcher/testing/fake_services.h"
+#include "launcher/testing/loopback_http.h"
 #include "launcher/testing/sandbox.h"
 #include "platform/webview/fake_application.h"
 #include "platform/win/clock.h"
@@ -15,6 +18,7 @@
 namespace {
 
 using testing_support::FakeServices;
+using testing_support::Gate;
 using testing_support::Sandbox;
 using testing_support::ServicesInstallation;
 using WebView::FakeWindow;
@@ -87,6 +91,33 @@ TEST_F(WindowShellTest, TheMainWindowComesAfterTheStartChecks) {
     ASSERT_EQ(spec.scripts.size(), 1u);
     EXPECT_EQ(spec.scripts[0].source, app::bridge_script_text());
     EXPECT_TRUE(spec.scripts[0].top_frame_only);
+}
+
+// The remote configuration comes first: while its answer is held back, no window exists and no
+// running game has been looked for; the page then starts with that configuration.
+TEST_F(WindowShellTest, TheMainWindowWaitsForTheRemoteConfiguration) {
+    auto gate = std::make_shared<Gate>();
+    std::atomic<const char*> overlay{R"({"brand":"Remote brand"})"};
+    testing_support::LoopbackHttp remote([&](httplib::Server& server, const testing_support::LoopbackHttp&) {
+        server.Get("/remote.json", [&](const httplib::Request&, httplib::Response& res) {
+            gate->wait();
+            res.set_content(overlay.load(), "application/json");
+        });
+    });
+    setenv("VANTOREL_REMOTE_CONFIG_URL", remote.url("/remote.json").c_str(), 1);
+    windows = std::make_unique<app::WindowShell>(app, true, false);
+    app.run_on_main([&] { windows->setup(); });
+    ASSERT_TRUE(gate->wait_for_waiters(1)) << "the configuration is asked for";
+    EXPECT_EQ(main(), nullptr);
+    EXPECT_TRUE(services.calls_of("check_running_games").empty());
+    gate->open();
+    ASSERT_TRUE(eventually([&] { return main() != nullptr; }));
+    EXPECT_EQ(config::load_config()["brand"], "Remote brand");
+    EXPECT_EQ(services.calls_of("check_running_games"), std::vector<std::string>{"at start"});
+
+    overlay = "{}";  // the next tests start without it
+    config::fetch_remote_config();
+    unsetenv("VANTOREL_REMOTE_CONFIG_URL");
 }
 
 TEST_F(WindowShellTest, TheMainWindowExistsFromItsCreationToItsClose) {
