@@ -1,6 +1,8 @@
 #pragma once
 // ASCII letter case, the way the launcher compares registry keys, value and variable names, and
 // ASCII white space around texts from outside.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +54,25 @@ inline std::string_view trim_ascii_space(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+// ASCII digits after an optional "+", as numbers from outside are read (a length header, a
+// test-mode setting); none for any other text and for a value beyond 64 bits.
+inline std::optional<std::uint64_t> ascii_unsigned(std::string_view text) {
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + std::uint64_t(c - '0');
+    }
+    return value;
 }
 
 }  // namespace util

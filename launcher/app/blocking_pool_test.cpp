@@ -14,15 +14,19 @@ namespace {
 
 using testing_support::Gate;
 
+// Each body comes once the ones before it hold their threads, so that every one finds all threads
+// busy and none idle: the pool grows by one for each.
 TEST(BlockingPool, AThreadForEveryBodyThatFindsNoneIdle) {
     app::BlockingPool pool;
     auto gate = std::make_shared<Gate>();
-    for (int i = 0; i < 20; ++i) {
+    // Opened on every way out, also a failed check's, so that the pool's end finds its bodies done.
+    std::unique_ptr<Gate, void (*)(Gate*)> opened_at_end(gate.get(), [](Gate* held) { held->open(); });
+    for (int i = 1; i <= 20; ++i) {
         ASSERT_TRUE(pool.submit([gate] { gate->wait(); }));
+        ASSERT_TRUE(gate->wait_for_waiters(i)) << "body " << i << " found no thread";
+        EXPECT_EQ(pool.threads(), std::size_t(i));
+        EXPECT_EQ(pool.idle(), 0u);
     }
-    ASSERT_TRUE(gate->wait_for_waiters(20));
-    EXPECT_EQ(pool.threads(), 20u);
-    gate->open();
 }
 
 TEST(BlockingPool, IdleThreadsTakeTheNextBodies) {

@@ -1,5 +1,8 @@
 #include "launcher/app/folders.h"
 
+#include <algorithm>
+
+#include "launcher/app/ascii.h"
 #include "launcher/app/encodings.h"
 #include "launcher/app/files.h"
 #include "launcher/app/path_text.h"
@@ -39,6 +42,15 @@ std::optional<std::string> test_root() {
     return root;
 }
 
+std::optional<std::uint32_t> test_mode_ms(std::string_view variable) {
+    std::optional<std::string> value = test_root() ? Win::GetEnvironmentVariable(variable) : std::nullopt;
+    std::optional<std::uint64_t> ms = value ? ascii_unsigned(*value) : std::nullopt;
+    if (!ms) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(*ms, UINT32_MAX - 1));
+}
+
 std::string env_dir(std::string_view variable) {
     return Win::GetEnvironmentVariable(variable).value_or(".");
 }
@@ -61,10 +73,16 @@ std::string temp_dir() {
 
 std::string data_dir() { return path_join(appdata_dir(), app::kProductName); }
 
+std::string program_data_dir() { return under_test_root("programdata").value_or(env_dir("ProgramData")); }
+
 std::string settings_path() { return path_join(data_dir(), "settings.json"); }
 
 std::string journal_path(std::string_view project_id) {
     return path_join(data_dir(), "installed-" + file_name_part(project_id) + ".json");
+}
+
+std::string system_program(std::string_view relative) {
+    return path_join(Win::GetEnvironmentVariable("SystemRoot").value_or("C:\\Windows"), relative);
 }
 
 std::string exe_path() {

@@ -10,7 +10,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "launcher/app/ascii.h"
 #include "launcher/app/product.h"
+#include "platform/win/clock.h"
 
 namespace net {
 namespace {
@@ -18,6 +20,7 @@ namespace {
 constexpr long kMaxRedirects = 5;
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+constexpr std::int64_t kNsPerMs = 1'000'000;
 
 void init_curl_once() {
     static std::once_flag once;
@@ -32,21 +35,7 @@ std::optional<std::uint64_t> parse_content_length(std::string_view value) {
     if (first == std::string_view::npos) {
         return std::nullopt;
     }
-    value = value.substr(first, last - first + 1);
-    if (value.starts_with('+')) {
-        value.remove_prefix(1);
-    }
-    if (value.empty()) {
-        return std::nullopt;
-    }
-    std::uint64_t length = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9' || length > (UINT64_MAX - 9) / 10) {
-            return std::nullopt;
-        }
-        length = length * 10 + std::uint64_t(c - '0');
-    }
-    return length;
+    return util::ascii_unsigned(value.substr(first, last - first + 1));
 }
 
 namespace {
@@ -62,7 +51,8 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 
 class Exchange {
 public:
-    Exchange(CURL* curl, const RequestOptions& options) : curl_(curl), options_(options) {}
+    Exchange(CURL* curl, const RequestOptions& options)
+        : curl_(curl), options_(options), started_ns_(Win::SteadyClockNs()), last_activity_ns_(started_ns_) {}
 
     static size_t on_header(char* data, size_t size, size_t count, void* self) {
         static_cast<Exchange*>(self)->header_line(std::string_view(data, size * count));
@@ -70,9 +60,9 @@ public:
     }
 
     // Called by the client about once a second while idle: ends a wait that has lasted longer
-    // than the per-read time-out.
+    // than the per-read time-out, and an exchange past its deadline.
     static int on_transfer_info(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<Exchange*>(self)->stalled() ? 1 : 0;
+        return static_cast<Exchange*>(self)->out_of_time() ? 1 : 0;
     }
 
     static size_t on_body(char* data, size_t size, size_t count, void* self) {
@@ -85,6 +75,9 @@ public:
             return util::Failure{"the answer's body is larger than " +
                                  std::to_string(*options_.max_body_bytes) + " bytes"};
         }
+        if (sink_refused_) {
+            return util::Failure{"the body could not be kept"};
+        }
         if (code == CURLE_OK || stopped_for_status_) {
             long status = 0;
             curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
@@ -92,6 +85,9 @@ public:
                 return util::Failure{"HTTP " + std::to_string(status)};
             }
             return std::move(body_);
+        }
+        if (past_deadline_) {
+            return util::Failure{"Operation timed out after " + std::to_string(*options_.deadline_ms) + " ms"};
         }
         if (stalled_) {
             return util::Failure{"Operation timed out: no data for " +
@@ -104,14 +100,15 @@ public:
     }
 
 private:
-    bool stalled() {
-        auto quiet = std::chrono::steady_clock::now() - last_activity_;
-        stalled_ = quiet > std::chrono::milliseconds(options_.timeout_ms);
-        return stalled_;
+    bool out_of_time() {
+        std::int64_t now = Win::SteadyClockNs();
+        past_deadline_ = options_.deadline_ms && now - started_ns_ > std::int64_t(*options_.deadline_ms) * kNsPerMs;
+        stalled_ = now - last_activity_ns_ > std::int64_t(options_.timeout_ms) * kNsPerMs;
+        return past_deadline_ || stalled_;
     }
 
     void header_line(std::string_view line) {
-        last_activity_ = std::chrono::steady_clock::now();
+        last_activity_ns_ = Win::SteadyClockNs();
         // A new status line starts the headers of the next answer (after a redirect).
         if (line.starts_with("HTTP/")) {
             announced_length_.reset();
@@ -124,27 +121,35 @@ private:
     }
 
     bool body_chunk(std::string_view chunk) {
-        last_activity_ = std::chrono::steady_clock::now();
+        last_activity_ns_ = Win::SteadyClockNs();
         long status = 0;
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
         if (status != 200) {
             stopped_for_status_ = true;  // the answer is an error whatever its body says
             return false;
         }
-        if (body_.empty() && !reserve_for_announced_length()) {
+        if (received_ == 0 && !accept_announced_length()) {
             return false;
         }
-        if (options_.max_body_bytes && body_.size() + chunk.size() > *options_.max_body_bytes) {
+        if (options_.max_body_bytes && received_ + chunk.size() > *options_.max_body_bytes) {
             too_large_ = true;
             return false;
         }
-        body_.append(chunk);
+        if (options_.on_body) {
+            sink_refused_ = !options_.on_body(chunk);
+            if (sink_refused_) {
+                return false;
+            }
+        } else {
+            body_.append(chunk);
+        }
+        received_ += chunk.size();
         report_progress();
         return true;
     }
 
     // False when the announced length alone is over the limit.
-    bool reserve_for_announced_length() {
+    bool accept_announced_length() {
         if (!announced_length_) {
             return true;
         }
@@ -153,7 +158,9 @@ private:
             return false;
         }
         // An announced length is a promise from outside: reserve no more than a sane amount.
-        body_.reserve(std::min<std::uint64_t>(*announced_length_, kMaxBodyBytes));
+        if (!options_.on_body) {
+            body_.reserve(std::min<std::uint64_t>(*announced_length_, kMaxBodyBytes));
+        }
         return true;
     }
 
@@ -167,18 +174,22 @@ private:
         }
         reported_once_ = true;
         last_report_ = now;
-        double fraction = double(body_.size()) / double(*announced_length_);
+        double fraction = double(received_) / double(*announced_length_);
         options_.on_progress(std::min(fraction, 1.0));
     }
 
     CURL* curl_;
     const RequestOptions& options_;
     Bytes body_;
+    std::uint64_t received_ = 0;
     std::optional<std::uint64_t> announced_length_;
     bool too_large_ = false;
+    bool sink_refused_ = false;
     bool stopped_for_status_ = false;
     bool stalled_ = false;
-    std::chrono::steady_clock::time_point last_activity_ = std::chrono::steady_clock::now();
+    bool past_deadline_ = false;
+    const std::int64_t started_ns_;
+    std::int64_t last_activity_ns_;
     bool reported_once_ = false;
     std::chrono::steady_clock::time_point last_report_;
 };
@@ -196,9 +207,6 @@ void set_transfer_options(CURL* curl, const std::string& url, const RequestOptio
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, long(kReadChunkBytes));
 
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(options.timeout_ms, 1)));
-    if (options.deadline_ms) {
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(std::max(*options.deadline_ms, 1)));
-    }
 }
 
 }  // namespace

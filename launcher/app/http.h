@@ -20,18 +20,26 @@ using Bytes = std::string;
 // Called with the fraction of the announced body received so far (0 to 1).
 using ProgressCallback = std::function<void(double fraction)>;
 
+// Takes the body piece by piece as it arrives; false stops the exchange.
+using BodySink = std::function<bool(std::string_view piece)>;
+
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
 inline constexpr int kDownloadTimeoutMs = 60000;
 
+// The waits count on the machine's steady clock (platform/win/clock.h), so that a test can drive
+// them; the connection's own wait counts in real time.
 struct RequestOptions {
     // Bounds the connection and every wait for more data.
     int timeout_ms = 0;
     // Bounds the whole exchange when set.
     std::optional<int> deadline_ms;
     // A longer body is an error, never a silent cut.
-    std::optional<std::size_t> max_body_bytes;
+    std::optional<std::uint64_t> max_body_bytes;
     // Throttled progress; called only when the answer announces its length.
     ProgressCallback on_progress;
+    // When set, the body goes here as it arrives and the result is empty: a large body never
+    // stays in memory.
+    BodySink on_body;
 };
 
 util::Result<Bytes> request(const std::string& url, const RequestOptions& options);

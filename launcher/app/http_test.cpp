@@ -5,14 +5,17 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "launcher/testing/driven_clock.h"
 #include "launcher/testing/loopback_http.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 
 namespace net {
 namespace {
@@ -46,6 +49,38 @@ httplib::ContentProviderWithoutLength chunked_bytes(std::size_t total, std::size
         }
         return true;
     };
+}
+
+// A body that the test lets through one byte at a time, as a server that drips it.
+class Drip {
+public:
+    void release() {
+        std::lock_guard lock(mutex_);
+        ++released_;
+    }
+    // In the server: waits for the next byte the test released; false once the server stops.
+    bool next(const LoopbackHttp& http) {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (released_ > sent_) {
+                    ++sent_;
+                    return true;
+                }
+            }
+            if (!http.pause_ms(5)) return false;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    int released_ = 0;
+    int sent_ = 0;
+};
+
+Drip& drip() {
+    static Drip bytes;
+    return bytes;
 }
 
 void add_routes(httplib::Server& server, const LoopbackHttp& http) {
@@ -105,6 +140,11 @@ void add_routes(httplib::Server& server, const LoopbackHttp& http) {
                                      sink.write(half.data(), half.size());
                                      return true;
                                  });
+    });
+    server.Get("/drip", [&http](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [&http](std::size_t, httplib::DataSink& sink) {
+            return drip().next(http) && sink.write("x", 1);
+        });
     });
     server.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         res.set_chunked_content_provider("application/octet-stream",
@@ -241,6 +281,94 @@ TEST_F(HttpTest, ABodyEndingShortOfItsLengthIsAborted) {
     auto body = download(http.url("/short"), {});
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error(), "aborted");
+}
+
+TEST_F(HttpTest, ABodyForASinkNeverStaysInMemoryAndKeepsItsLimit) {
+    struct Case {
+        std::size_t sent;
+        std::optional<std::uint64_t> limit;
+        bool ok;
+    };
+    const Case cases[] = {{300000, std::nullopt, true}, {300000, 300000, true}, {300001, 300000, false}};
+    for (const Case& c : cases) {
+        std::size_t kept = 0;
+        RequestOptions options;
+        options.timeout_ms = 10000;
+        options.max_body_bytes = c.limit;
+        options.on_body = [&](std::string_view piece) {
+            kept += piece.size();
+            return true;
+        };
+        auto answer = request(http.url("/chunked/" + std::to_string(c.sent)), options);
+        ASSERT_EQ(bool(answer), c.ok) << c.sent;
+        if (c.ok) {
+            EXPECT_EQ(answer.value(), "") << "the body went to the sink alone";
+            EXPECT_EQ(kept, c.sent);
+        } else {
+            EXPECT_NE(answer.error().find("larger than 300000 bytes"), std::string::npos) << answer.error();
+            EXPECT_LE(kept, *c.limit);
+        }
+    }
+}
+
+TEST_F(HttpTest, ASinkThatRefusesEndsTheExchange) {
+    std::size_t offered = 0;
+    RequestOptions options;
+    options.timeout_ms = 10000;
+    options.on_body = [&](std::string_view piece) {
+        offered += piece.size();
+        return false;
+    };
+    auto answer = request(http.url("/chunked/3000000"), options);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "the body could not be kept");
+    EXPECT_LT(offered, 3000000u);
+}
+
+// The waits count on the machine's clock, which the test drives: a byte that comes in time starts
+// the wait again, and only a whole wait without one ends the exchange.
+TEST_F(HttpTest, AWaitForDataCountsOnTheMachinesClock) {
+    testing_support::DrivenClock clock;
+    std::atomic<int> received{0};
+    RequestOptions options;
+    options.timeout_ms = 30000;
+    options.on_body = [&](std::string_view piece) {
+        received += int(piece.size());
+        return true;
+    };
+    drip().release();
+    auto answer = std::async(std::launch::async, [&] { return request(http.url("/drip"), options); });
+    ASSERT_TRUE(TestSupport::Eventually([&] { return received == 1; }));
+    clock.advance_ms(29999);
+    drip().release();
+    ASSERT_TRUE(TestSupport::Eventually([&] { return received == 2; }));
+    clock.advance_ms(30001);
+    util::Result<Bytes> ended = answer.get();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.error(), "Operation timed out: no data for 30000 ms");
+    EXPECT_EQ(received, 2);
+}
+
+TEST_F(HttpTest, ADripInTimeEndsAtTheDeadlineOnTheMachinesClock) {
+    testing_support::DrivenClock clock;
+    std::atomic<int> received{0};
+    RequestOptions options;
+    options.timeout_ms = 30000;
+    options.deadline_ms = 600000;
+    options.on_body = [&](std::string_view piece) {
+        received += int(piece.size());
+        return true;
+    };
+    auto answer = std::async(std::launch::async, [&] { return request(http.url("/drip"), options); });
+    for (int second = 0; second < 600; second += 20) {
+        drip().release();
+        ASSERT_TRUE(TestSupport::Eventually([&] { return received == second / 20 + 1; }));
+        clock.advance_ms(20000);
+    }
+    clock.advance_ms(1);
+    util::Result<Bytes> ended = answer.get();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.error(), "Operation timed out after 600000 ms");
 }
 
 TEST_F(HttpTest, CallsRunOnManyThreadsAtOnce) {

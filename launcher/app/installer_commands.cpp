@@ -7,6 +7,7 @@
 
 #include "launcher/app/command_bodies.h"
 #include "launcher/app/files.h"
+#include "launcher/app/folders.h"
 #include "launcher/app/json_values.h"
 #include "launcher/app/launcher_state.h"
 #include "launcher/app/path_text.h"
@@ -102,7 +103,8 @@ util::Json inst_running_body(const CommandCall& call) {
         return 0;
     }
     std::optional<util::CommandResult> run = util::run_with_timeout(
-        "powershell", {"-NoProfile", "-NonInteractive", "-Command", *query + " | ForEach-Object { $_.Id }"},
+        util::system_program(util::kPowerShell),
+        {"-NoProfile", "-NonInteractive", "-Command", *query + " | ForEach-Object { $_.Id }"},
         std::chrono::seconds(60));
     // A run stopped by the time-out counts what it printed before.
     return run ? count_words(run->output) : 0;

@@ -39,5 +39,8 @@ int main(int argc, char** argv) {
     if (!app::ensure_webview2()) {
         return kRuntimeMissing;
     }
+    if (plan.mode == app::kAppMode) {
+        app::put_back_set_aside_bundle();
+    }
     return app::run(plan.mode, plan.hidden, process);
 }

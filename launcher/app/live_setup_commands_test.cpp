@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "launcher/app/command_fixture.h"
 #include "launcher/app/launcher_state.h"
 #include "launcher/app/registry.h"
 #include "launcher/game/content.h"
 #include "launcher/game/registration.h"
+#include "launcher/testing/running_program.h"
 
 namespace {
 
@@ -67,6 +70,24 @@ TEST_F(LiveSetupCommands, TheWizardInstallsAndRemovesTheLauncher) {
     EXPECT_EQ(value("inst_info")["defaultDir"], default_folder);
 
     EXPECT_EQ(value("inst_uninstall"), (Json{{"ok", false}, {"needAdmin", false}, {"error", "install dir not found"}}));
+}
+
+// The wizard counts the copies of the launcher that run from the folder by what the machine's
+// PowerShell prints of them, one process id a line; a copy that runs from elsewhere is none.
+TEST_F(LiveSetupCommands, RunningCopiesAreCountedFromWhatPowerShellPrints) {
+    const std::string folder_argument = Json{{"d", apps}}.dump();
+    EXPECT_EQ(value("inst_running", folder_argument), 0) << "no program in the folder";
+    testing_support::RunningProgram elsewhere(sandbox, "elsewhere/Vantorel Vovezazid ER.exe");
+    std::vector<std::unique_ptr<testing_support::RunningProgram>> copies;
+    for (int running = 1; running <= 3; ++running) {
+        copies.push_back(std::make_unique<testing_support::RunningProgram>(
+            sandbox, "apps/Vantorel Vovezazid ER/Vantorel Vovezazid ER.exe"));
+        EXPECT_EQ(value("inst_running", folder_argument), running);
+    }
+    copies.front()->end();
+    EXPECT_EQ(value("inst_running", folder_argument), 2);
+    EXPECT_EQ(value("inst_kill_running", folder_argument), true);
+    EXPECT_EQ(value("inst_running", folder_argument), 0) << "the program is there, no copy runs";
 }
 
 TEST_F(LiveSetupCommands, ARefusedElevationPromptIsReportedAsCancelled) {

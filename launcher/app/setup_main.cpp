@@ -8,7 +8,8 @@
 //                                            asks (code 0)
 //   any other app-mode start                 logs "launcher 1.0.74 started without a window: "
 //                                            and its arguments, and ends with 0
-// Events and exits that the launcher's services send to the shell are printed as "event <name>
+// Every app-mode start first puts back a bundle that an interrupted setup set aside, as the
+// launcher does. Events and exits that the launcher's services send to the shell are printed as "event <name>
 // <JSON>" and "exit <code>" lines. A setup start without "--silent" would open the wizard, which
 // comes with the launcher's window: it says so and ends with 1.
 #include <condition_variable>
@@ -60,6 +61,7 @@ std::string joined(const std::vector<std::string>& args) {
 }
 
 int run_app_mode(const std::vector<std::string>& args, ExitRequest& exit) {
+    app::put_back_set_aside_bundle();
     if (app::has_argument(args, "--update-check")) {
         print_line(update::update_check().dump());
         return 0;

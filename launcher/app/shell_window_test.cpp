@@ -9,6 +9,7 @@
 #include "launcher/app/run.h"
 #include "launcher/app/shell.h"
 #include "launcher/testing/fake_services.h"
+#include "launcher/testing/loopback_http.h"
 #include "launcher/testing/sandbox.h"
 #include "platform/webview/fake_application.h"
 #include "platform/webview/gtk_application.h"
@@ -19,6 +20,7 @@ namespace {
 
 using testing_support::FakeServices;
 using testing_support::Gate;
+using testing_support::LoopbackHttp;
 using testing_support::Sandbox;
 using testing_support::ServicesInstallation;
 using TestSupport::AwaitWindow;
@@ -97,6 +99,9 @@ private:
     std::optional<std::string> failure_;
 };
 
+bool shown(const std::string& id) { return TestSupport::OnScreen(id); }
+bool hidden(const std::string& id) { return DescribeWindow(id)->map_state == "IsUnMapped"; }
+
 class RealWindows : public ::testing::Test {
 protected:
     RealWindows() { std::filesystem::create_directories(sandbox.at("appdata/Vantorel Vovezazid ER")); }
@@ -154,8 +159,8 @@ protected:
     std::optional<std::string> tray_failure;
 };
 
-// The window exists, unmapped, while its page is held back; only the finished load shows it, at
-// its size in the middle of the screen, with the focus and its minimum size.
+// The window exists, out of sight, while its page is held back; only the painted page shows it,
+// at its size in the middle of the screen, with the focus and its minimum size.
 TEST_F(RealWindows, TheMainWindowShowsOnlyOnceItsPageHasLoaded) {
     held_path = "/renderer/index.html";
     page_gate = std::make_shared<Gate>();
@@ -163,12 +168,10 @@ TEST_F(RealWindows, TheMainWindowShowsOnlyOnceItsPageHasLoaded) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
         ASSERT_TRUE(id);
         ASSERT_TRUE(page_gate->wait_for_waiters(1, int(std::chrono::milliseconds(kWebViewStartLimit).count())));
-        std::optional<TestSupport::XWindow> before = DescribeWindow(*id);
-        ASSERT_TRUE(before);
-        EXPECT_EQ(before->map_state, "IsUnMapped");
+        EXPECT_FALSE(shown(*id));
         page_gate->open();
 
-        ASSERT_TRUE(Eventually([&] { return DescribeWindow(*id)->map_state == "IsViewable"; }));
+        ASSERT_TRUE(Eventually([&] { return shown(*id); }));
         std::optional<TestSupport::XWindow> shown = DescribeWindow(*id);
         auto [screen_width, screen_height] = TestSupport::ScreenSize();
         EXPECT_EQ(shown->width, 1280);
@@ -184,12 +187,48 @@ TEST_F(RealWindows, TheMainWindowShowsOnlyOnceItsPageHasLoaded) {
     EXPECT_EQ(services.calls_of("check_running_games").front(), "at start");
 }
 
+// The page's load ends, its own script then holds the page's thread in a request that the test
+// answers only later: the window stays out of sight until the page has painted its first frame.
+TEST_F(RealWindows, TheMainWindowShowsNoEmptyFrameBeforeThePagePaints) {
+    auto held = std::make_shared<Gate>();
+    LoopbackHttp paint_holder([held](httplib::Server& server, const LoopbackHttp&) {
+        server.Get("/hold", [held](const httplib::Request&, httplib::Response& res) {
+            held->wait();
+            res.set_header("Access-Control-Allow-Origin", "*");
+            res.set_content("go", "text/plain");
+        });
+    });
+    pages["/renderer/index.html"] =
+        "<!doctype html><html><head><title>test</title></head><body><p>page</p><script>"
+        "addEventListener('load', () => {"
+        "  window.__vantorelShell.invoke('game_running', {id: 'loaded'});"
+        "  setTimeout(() => {"
+        "    const request = new XMLHttpRequest();"
+        "    request.open('GET', '" + paint_holder.url("/hold") + "', false);"
+        "    try { request.send(); } catch (error) {}"
+        "  }, 0);"
+        "});"
+        "</script></body></html>";
+    int code = run("app", false, [&](RecordingTrayShell& shell) {
+        std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(held->wait_for_waiters(1, int(std::chrono::milliseconds(kWebViewStartLimit).count())));
+        ASSERT_TRUE(Eventually([&] { return loaded(); }));
+        EXPECT_FALSE(shown(*id)) << "loaded, not painted";
+        held->open();
+        EXPECT_TRUE(Eventually([&] { return shown(*id); }));
+        shell.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(RealWindows, AHiddenStartIsNeverShownByTheLoad) {
     int code = run("app", true, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER");
         ASSERT_TRUE(id);
         ASSERT_TRUE(Eventually([&] { return loaded(); }, kWebViewStartLimit));
-        EXPECT_EQ(DescribeWindow(*id)->map_state, "IsUnMapped");
+        EXPECT_FALSE(shown(*id));
+        EXPECT_TRUE(Eventually([&] { return hidden(*id); })) << "out of sight only until the first paint";
         shell.exit(0);
     });
     EXPECT_EQ(code, 0);
@@ -199,7 +238,7 @@ TEST_F(RealWindows, TheWizardShowsAtItsSize) {
     int code = run("install", false, [&](RecordingTrayShell& shell) {
         std::optional<std::string> id = AwaitWindow("Vantorel Vovezazid ER Setup");
         ASSERT_TRUE(id);
-        ASSERT_TRUE(Eventually([&] { return DescribeWindow(*id)->map_state == "IsViewable"; }, kWebViewStartLimit));
+        ASSERT_TRUE(Eventually([&] { return shown(*id); }, kWebViewStartLimit));
         std::optional<TestSupport::XWindow> shown = DescribeWindow(*id);
         EXPECT_EQ(shown->width, 860);
         EXPECT_EQ(shown->height, 540);
@@ -278,9 +317,6 @@ TEST_F(RealWindows, PagesReachTheCommandsAndEventsThroughTheShellOnly) {
     EXPECT_EQ(report["afterStop"], 2);
     EXPECT_EQ(report["href"], "vantorel-app://localhost/renderer/index.html");
 }
-
-bool shown(const std::string& id) { return DescribeWindow(id)->map_state == "IsViewable"; }
-bool hidden(const std::string& id) { return DescribeWindow(id)->map_state == "IsUnMapped"; }
 
 // A close while a game is watched keeps the launcher in one tray icon; the tray brings the window
 // back and ends the launcher.

@@ -6,6 +6,8 @@
 #include "launcher/app/folders.h"
 #include "launcher/app/path_text.h"
 #include "launcher/app/product.h"
+#include "launcher/game/launcher_log.h"
+#include "launcher/game/staged_install.h"
 #include "platform/win/environment.h"
 
 namespace app {
@@ -49,6 +51,13 @@ StartPlan plan_start(const std::vector<std::string>& args, const std::optional<s
 
 StartPlan plan_start(const std::vector<std::string>& args) {
     return plan_start(args, Win::GetEnvironmentVariable("LAUNCHER_MODE"), util::exe_path());
+}
+
+void put_back_set_aside_bundle() {
+    installer::InstallLayout layout(util::exe_dir());
+    if (installer::put_back_set_aside_bundle(layout)) {
+        game::launcher_log("the bundle that an interrupted setup set aside is back in " + layout.bundle);
+    }
 }
 
 }  // namespace app

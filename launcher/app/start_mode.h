@@ -40,4 +40,8 @@ StartPlan plan_start(const std::vector<std::string>& args);
 
 bool has_argument(const std::vector<std::string>& args, std::string_view option);
 
+// At an application-mode start, before anything reads the bundle: a bundle that an interrupted
+// setup left set aside beside the program goes back in place, and the launcher log says so.
+void put_back_set_aside_bundle();
+
 }  // namespace app

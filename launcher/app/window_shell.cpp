@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint32_t kRunningGamesCheckMs = 30000;
 
 // Both windows: no system frame (the pages draw their own), a transparent background, centred,
-// hidden until their page has loaded, with the bridge script in every document.
+// hidden until their page has loaded and painted, with the bridge script in every document.
 WebView::WindowSpec launcher_window(std::string_view label, std::string_view page, std::string_view title,
                                     int width, int height, std::string data_folder) {
     WebView::WindowSpec spec;
@@ -204,23 +204,17 @@ void WindowShell::on_exit() {
 }
 
 void on_main_page_load(WebView::Window& window, WebView::PageLoad stage, bool hidden) {
-    if (stage != WebView::PageLoad::Finished) {
-        return;
+    if (stage == WebView::PageLoad::Finished) {
+        install_uitest_script(window);
     }
-    if (!hidden) {
+    if (stage == WebView::PageLoad::Painted && !hidden) {
         window.show();
         window.focus();
     }
-    install_uitest_script(window);
 }
 
 void on_wizard_page_load(WebView::Window& window, WebView::PageLoad stage) {
-    if (stage != WebView::PageLoad::Finished) {
-        return;
-    }
-    window.show();
-    window.focus();
-    install_uitest_script(window);
+    on_main_page_load(window, stage, false);
 }
 
 void install_uitest_script(WebView::Window& window) {

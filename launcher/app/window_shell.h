@@ -68,8 +68,9 @@ private:
     std::thread main_window_thread_;
 };
 
-// The page-load handlers: on a finished load the window is shown and focused (the main window
-// not when the launcher started hidden), then the UI test's script goes in.
+// The page-load handlers: on a finished load the UI test's script goes in; once the page has
+// painted, the window is shown and focused (the main window not when the launcher started
+// hidden), so that it never shows an empty frame.
 void on_main_page_load(WebView::Window& window, WebView::PageLoad stage, bool hidden);
 void on_wizard_page_load(WebView::Window& window, WebView::PageLoad stage);
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "launcher/app/built_in.h"
+#include "launcher/app/config.h"
 #include "launcher/app/launcher_state.h"
 #include "launcher/app/tray.h"
 #include "launcher/testing/fake_services.h"
+#include "launcher/testing/loopback_http.h"
 #include "launcher/testing/sandbox.h"
 #include "platform/webview/fake_application.h"
 #include "platform/win/clock.h"
@@ -15,6 +18,7 @@
 namespace {
 
 using testing_support::FakeServices;
+using testing_support::Gate;
 using testing_support::Sandbox;
 using testing_support::ServicesInstallation;
 using WebView::FakeWindow;
@@ -89,6 +93,33 @@ TEST_F(WindowShellTest, TheMainWindowComesAfterTheStartChecks) {
     EXPECT_TRUE(spec.scripts[0].top_frame_only);
 }
 
+// The remote configuration comes first: while its answer is held back, no window exists and no
+// running game has been looked for; the page then starts with that configuration.
+TEST_F(WindowShellTest, TheMainWindowWaitsForTheRemoteConfiguration) {
+    auto gate = std::make_shared<Gate>();
+    std::atomic<const char*> overlay{R"({"brand":"Remote brand"})"};
+    testing_support::LoopbackHttp remote([&](httplib::Server& server, const testing_support::LoopbackHttp&) {
+        server.Get("/remote.json", [&](const httplib::Request&, httplib::Response& res) {
+            gate->wait();
+            res.set_content(overlay.load(), "application/json");
+        });
+    });
+    setenv("VANTOREL_REMOTE_CONFIG_URL", remote.url("/remote.json").c_str(), 1);
+    windows = std::make_unique<app::WindowShell>(app, true, false);
+    app.run_on_main([&] { windows->setup(); });
+    ASSERT_TRUE(gate->wait_for_waiters(1)) << "the configuration is asked for";
+    EXPECT_EQ(main(), nullptr);
+    EXPECT_TRUE(services.calls_of("check_running_games").empty());
+    gate->open();
+    ASSERT_TRUE(eventually([&] { return main() != nullptr; }));
+    EXPECT_EQ(config::load_config()["brand"], "Remote brand");
+    EXPECT_EQ(services.calls_of("check_running_games"), std::vector<std::string>{"at start"});
+
+    overlay = "{}";  // the next tests start without it
+    config::fetch_remote_config();
+    unsetenv("VANTOREL_REMOTE_CONFIG_URL");
+}
+
 TEST_F(WindowShellTest, TheMainWindowExistsFromItsCreationToItsClose) {
     EXPECT_FALSE(app::has_main_window());
     services.answer("keep_main_window_on_close", true);
@@ -141,17 +172,20 @@ TEST_F(WindowShellTest, TheWizardIsMadeAtOnceWithTheMainWindowsLook) {
     EXPECT_TRUE(services.calls_of("check_running_games").empty());
 }
 
-TEST_F(WindowShellTest, PagesShowTheirWindowOnceLoadedUnlessStartedHidden) {
+// A window shows once its page has painted, never at the finished load alone: before that it
+// would show an empty frame. The UI test's script goes in at the finished load.
+TEST_F(WindowShellTest, PagesShowTheirWindowOncePaintedUnlessStartedHidden) {
     struct Row {
         bool hidden;
         bool uitest;
-        std::vector<std::string> operations;
+        std::vector<std::string> at_load;
+        std::vector<std::string> at_paint;
     };
     const Row rows[] = {
-        {false, false, {"show", "focus"}},
-        {true, false, {}},
-        {false, true, {"show", "focus", "evaluate"}},
-        {true, true, {"evaluate"}},
+        {false, false, {}, {"show", "focus"}},
+        {true, false, {}, {}},
+        {false, true, {"evaluate"}, {"show", "focus"}},
+        {true, true, {"evaluate"}, {}},
     };
     for (const Row& row : rows) {
         if (row.uitest) {
@@ -162,17 +196,25 @@ TEST_F(WindowShellTest, PagesShowTheirWindowOnceLoadedUnlessStartedHidden) {
         FakeWindow window(WebView::WindowSpec{});
         app::on_main_page_load(window, WebView::PageLoad::Started, row.hidden);
         app::on_main_page_load(window, WebView::PageLoad::Finished, row.hidden);
-        EXPECT_EQ(window.operations(), row.operations) << row.hidden << row.uitest;
+        EXPECT_EQ(window.operations(), row.at_load) << row.hidden << row.uitest;
+        app::on_main_page_load(window, WebView::PageLoad::Painted, row.hidden);
+        std::vector<std::string> all = row.at_load;
+        all.insert(all.end(), row.at_paint.begin(), row.at_paint.end());
+        EXPECT_EQ(window.operations(), all) << row.hidden << row.uitest;
     }
     FakeWindow wizard(WebView::WindowSpec{});
-    app::on_wizard_page_load(wizard, WebView::PageLoad::Finished);
-    app::on_wizard_page_load(wizard, WebView::PageLoad::Finished);
-    EXPECT_EQ(wizard.operations(), (std::vector<std::string>{"show", "focus", "evaluate", "show", "focus", "evaluate"}));
+    for (int load = 0; load < 2; ++load) {
+        app::on_wizard_page_load(wizard, WebView::PageLoad::Finished);
+        app::on_wizard_page_load(wizard, WebView::PageLoad::Painted);
+    }
+    EXPECT_EQ(wizard.operations(),
+              (std::vector<std::string>{"evaluate", "show", "focus", "evaluate", "show", "focus"}));
     EXPECT_EQ(wizard.evaluated().front(), app::uitest_script_text());
 
     unsetenv("VANTOREL_TEST_ROOT");  // outside test mode the UI test never runs
     FakeWindow outside(WebView::WindowSpec{});
     app::on_wizard_page_load(outside, WebView::PageLoad::Finished);
+    app::on_wizard_page_load(outside, WebView::PageLoad::Painted);
     EXPECT_EQ(outside.operations(), (std::vector<std::string>{"show", "focus"}));
     setenv("VANTOREL_TEST_ROOT", sandbox.root_text().c_str(), 1);
 }
@@ -230,7 +272,7 @@ TEST_F(WindowShellTest, ProgressThatIsNotFiniteReachesThePagesAsNull) {
 
 TEST_F(WindowShellTest, TheTrayIsMadeOnceAndEveryRequestHidesTheWindow) {
     start_app();
-    app.load_page("main", WebView::PageLoad::Finished);
+    app.load_page("main", WebView::PageLoad::Painted);
     windows->ensure_tray();
     windows->ensure_tray();
     app.settle();

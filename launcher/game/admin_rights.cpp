@@ -31,7 +31,8 @@ std::string quoted_for_command_line(const std::string& argument) {
 
 bool is_admin() {
     if (util::test_root()) return false;
-    std::optional<util::CommandResult> run = util::run_with_timeout("net", {"session"}, std::chrono::seconds(15));
+    std::optional<util::CommandResult> run =
+        util::run_with_timeout(util::system_program("System32\\net.exe"), {"session"}, std::chrono::seconds(15));
     return run && run->success;
 }
 
@@ -47,7 +48,7 @@ std::string elevation_script(const std::string& program, const std::vector<std::
 std::uint32_t run_elevated(const std::vector<std::string>& args) {
     std::string script = elevation_script(util::exe_path(), args);
     std::optional<util::CommandResult> run = util::run_with_timeout(
-        "powershell.exe", {"-NoProfile", "-NonInteractive", "-Command", script}, std::nullopt);
+        util::system_program(util::kPowerShell), {"-NoProfile", "-NonInteractive", "-Command", script}, std::nullopt);
     if (!run || !run->code) return kNoExitCode;
     return std::uint32_t(*run->code);
 }

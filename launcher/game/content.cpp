@@ -21,8 +21,6 @@ DigestContext new_digest(const EVP_MD* kind) {
     return context;
 }
 
-DigestContext new_sha1() { return new_digest(EVP_sha1()); }
-
 std::string finish_hex(EVP_MD_CTX* context) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -49,12 +47,10 @@ bool is_plain_file(const util::Result<util::PathInfo>& info) {
     return info && info.value().exists && !info.value().is_dir;
 }
 
-}  // namespace
-
-util::Result<std::string> sha1_file(std::string_view path) {
-    DigestContext context = new_sha1();
+util::Result<std::string> file_digest_hex(const EVP_MD* kind, std::string_view path) {
+    DigestContext context = new_digest(kind);
     if (!context) {
-        return util::Failure{"SHA-1 is not available"};
+        return util::Failure{"the digest is not available"};
     }
     util::Status read = util::read_file_in_blocks(path, kDigestBlockBytes, [&](std::string_view block) {
         EVP_DigestUpdate(context.get(), block.data(), block.size());
@@ -65,9 +61,27 @@ util::Result<std::string> sha1_file(std::string_view path) {
     return finish_hex(context.get());
 }
 
+}  // namespace
+
+util::Result<std::string> sha1_file(std::string_view path) { return file_digest_hex(EVP_sha1(), path); }
+
+util::Result<std::string> sha256_file(std::string_view path) { return file_digest_hex(EVP_sha256(), path); }
+
 std::string sha1_hex(std::string_view bytes) { return digest_hex(EVP_sha1(), bytes); }
 
 std::string sha256_hex(std::string_view bytes) { return digest_hex(EVP_sha256(), bytes); }
+
+Sha256Stream::Sha256Stream() : context_(new_digest(EVP_sha256()).release(), &EVP_MD_CTX_free) {}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::add(std::string_view piece) {
+    if (context_) {
+        EVP_DigestUpdate(context_.get(), piece.data(), piece.size());
+    }
+}
+
+std::string Sha256Stream::hex() { return context_ ? finish_hex(context_.get()) : std::string(); }
 
 bool same_content(std::string_view a, std::string_view b) {
     util::Result<util::PathInfo> first = util::path_info(a);

@@ -31,7 +31,7 @@ TEST(WatchedNamesTest, TheGameIsAlsoWatchedUnderTheModBuildsName) {
 TEST(AnyRunningTest, NamesMatchWithoutRegardToLetterCase) {
     PlayFixture play;
     EXPECT_FALSE(game::any_running({"cyberpunk2077.exe", "VantorelRP.exe"}));
-    RunningProgram game(play, "cyberpunk2077.exe");
+    RunningProgram game(play.sandbox, "running/cyberpunk2077.exe");
     EXPECT_TRUE(game::any_running({"VantorelRP.exe", "CYBERPUNK2077.EXE"}));
     EXPECT_FALSE(game::any_running({"VantorelRP.exe"}));
     EXPECT_FALSE(game::any_running({}));
@@ -48,14 +48,14 @@ TEST(GameRunningTest, TheFoundGameOrItsModBuildRunning) {
     EXPECT_EQ(game::game_detect(std::string("unknown id"))["source"], "steam");
     EXPECT_FALSE(game::game_running(std::string("cyber")));
     {
-        RunningProgram unrelated(play, "notepad.exe");
+        RunningProgram unrelated(play.sandbox, "running/notepad.exe");
         EXPECT_FALSE(game::game_running(std::string("cyber"))) << "an unrelated process";
     }
     {
-        RunningProgram mod_build(play, "vantorelrp.EXE");
+        RunningProgram mod_build(play.sandbox, "running/vantorelrp.EXE");
         EXPECT_TRUE(game::game_running(std::string("cyber")));
     }
-    RunningProgram game(play, "CYBERPUNK2077.EXE");
+    RunningProgram game(play.sandbox, "running/CYBERPUNK2077.EXE");
     EXPECT_TRUE(game::game_running(std::nullopt));
 }
 

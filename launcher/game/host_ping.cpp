@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "launcher/app/folders.h"
 #include "launcher/app/processes.h"
 #include "platform/win/ascii.h"
 
@@ -64,7 +65,8 @@ bool is_host_text(std::string_view host) {
 
 std::optional<std::uint64_t> ping_host(const std::string& host) {
     if (!is_host_text(host)) return std::nullopt;
-    auto run = util::run_with_timeout("ping", {"-n", "1", "-w", "1500", host}, std::chrono::milliseconds(kPingTimeoutMs));
+    auto run = util::run_with_timeout(util::system_program("System32\\PING.EXE"), {"-n", "1", "-w", "1500", host},
+                                      std::chrono::milliseconds(kPingTimeoutMs));
     if (!run) return std::nullopt;
     return ping_output_ms(run->output);
 }

@@ -17,6 +17,7 @@
 #include "launcher/game/install_progress.h"
 #include "launcher/game/registration.h"
 #include "launcher/game/running_copies.h"
+#include "launcher/game/setup_lock.h"
 #include "launcher/game/shortcuts.h"
 #include "launcher/game/staged_install.h"
 
@@ -114,6 +115,8 @@ InstallOutcome install_launcher(const InstallSources& sources, const util::Json&
     std::uint64_t total = bundle_size(sources);
     InstallProgress meter(total, progress);
 
+    util::Result<SetupLock> lock = SetupLock::acquire();
+    if (!lock) return InstallError{lock.error(), false};
     kill_running(layout.folder);
     if (Win::DWORD denied = can_write(layout.folder)) {
         return InstallError{util::system_error_text(denied), denied == Win::ERROR_ACCESS_DENIED};

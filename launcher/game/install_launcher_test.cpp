@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <optional>
 #include <thread>
 
+#include "launcher/app/files.h"
+#include "launcher/app/path_text.h"
 #include "launcher/app/registry.h"
 #include "launcher/app/settings.h"
 #include "launcher/game/build_settings.h"
 #include "launcher/game/install_fixture.h"
 #include "launcher/game/installer_log.h"
+#include "launcher/game/setup_lock.h"
+#include "launcher/game/staged_install.h"
+#include "launcher/testing/driven_clock.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_faults.h"
 
@@ -251,6 +258,83 @@ TEST_F(InstallTest, ProgramHeldForEightSecondsStaysTheOldOne) {
     EXPECT_EQ(fixture_.installed_program(), std::string(2500 * 1024, 'x'));
     EXPECT_EQ(fixture_.installed_bundle(), unpacked(kBundle));
     EXPECT_FALSE(fs::exists(fixture_.folder("Vantorel Vovezazid ER.exe.vantorel-new")));
+}
+
+// The lock of another setup, held as that setup holds it.
+class OtherSetup {
+public:
+    OtherSetup() {
+        (void)util::create_folder_tree(util::parent_dir(setup_lock_path()));
+        file_ = Win::CreateFile(setup_lock_path(), Win::GENERIC_READ, 0, Win::OPEN_ALWAYS);
+        EXPECT_NE(file_, Win::INVALID_HANDLE_VALUE);
+    }
+    ~OtherSetup() { end(); }
+    void end() {
+        if (file_ != Win::INVALID_HANDLE_VALUE) Win::CloseHandle(file_);
+        file_ = Win::INVALID_HANDLE_VALUE;
+    }
+
+private:
+    Win::HANDLE file_;
+};
+
+// A second setup waits while the first runs, on the machine's clock: it installs once the first
+// has ended, and gives up after a minute without touching the install folder.
+TEST_F(InstallTest, ASetupWaitsForAnotherOneAndGivesUpAfterAMinute) {
+    for (bool other_ends : {false, true}) {
+        testing_support::DrivenClock clock;
+        OtherSetup other;
+        std::future<InstallOutcome> outcome =
+            std::async(std::launch::async, [&] { return install(util::Json::object()); });
+        ASSERT_TRUE(clock.wait_for_sleepers(1));
+        EXPECT_FALSE(fs::exists(fixture_.folder())) << "nothing before the other setup has ended";
+        if (other_ends) {
+            other.end();
+            clock.advance_ms(250);
+            ASSERT_TRUE(std::holds_alternative<Installed>(outcome.get()));
+            EXPECT_EQ(fixture_.installed_bundle(), unpacked(kBundle));
+            continue;
+        }
+        ASSERT_TRUE(clock.play(60000, 250));
+        InstallOutcome refused = outcome.get();
+        ASSERT_TRUE(std::holds_alternative<InstallError>(refused));
+        EXPECT_EQ(std::get<InstallError>(refused).message, "another setup is running");
+        EXPECT_FALSE(std::get<InstallError>(refused).need_admin);
+    }
+    EXPECT_NE(Sandbox::read(fixture_.sandbox.at("tmp/vantorel-installer.log"))
+                  .find("another setup is running, waiting for it to end"),
+              std::string::npos);
+}
+
+TEST_F(InstallTest, TheLaunchersStartPutsASetAsideBundleBackUnlessASetupRuns) {
+    ASSERT_TRUE(std::holds_alternative<Installed>(install(util::Json::object())));
+    InstallLayout layout(fixture_.folder_text());
+    struct Case {
+        const char* name;
+        bool in_place;
+        bool set_aside;
+        bool setup_runs;
+        bool put_back;
+    };
+    const Case cases[] = {
+        {"set aside alone", false, true, false, true},
+        {"set aside while a setup runs", false, true, true, false},
+        {"set aside beside a newer bundle", true, true, false, false},
+        {"nothing set aside", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(fixture_.folder("resources"));
+        if (c.in_place) Sandbox::write(fixture_.folder("resources/mod/new.txt"), "newer");
+        if (c.set_aside) Sandbox::write(fixture_.folder("resources/mod.vantorel-old/old.txt"), "whole");
+        std::optional<OtherSetup> other;
+        if (c.setup_runs) other.emplace();
+        EXPECT_EQ(put_back_set_aside_bundle(layout), c.put_back) << c.name;
+        if (c.put_back) {
+            EXPECT_EQ(Sandbox::read(fixture_.folder("resources/mod/old.txt")), "whole") << c.name;
+        }
+        EXPECT_EQ(fs::exists(fixture_.folder("resources/mod.vantorel-old")), c.set_aside && !c.put_back) << c.name;
+        EXPECT_EQ(fs::exists(fixture_.folder("resources/mod/new.txt")), c.in_place) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "launcher/app/config.h"
 #include "launcher/app/recording_shell.h"
 #include "launcher/game/auth.h"
 #include "launcher/game/watch.h"
 #include "launcher/testing/driven_clock.h"
 #include "launcher/testing/play_fixture.h"
+#include "launcher/testing/running_program.h"
 #include "launcher/testing/watch_end.h"
 #include "platform/win/file_faults.h"
 #include "platform/win/shell_open.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -108,6 +112,12 @@ protected:
     std::string last_open() const {
         std::vector<std::string> opened = Win::RecordedShellOpens();
         return opened.empty() ? "" : opened.back();
+    }
+    std::size_t tray_requests() const {
+        std::vector<app::ShellCall> calls = shell.calls();
+        return std::size_t(std::count_if(calls.begin(), calls.end(), [](const app::ShellCall& call) {
+            return call.kind == app::ShellCall::Kind::Tray;
+        }));
     }
 };
 
@@ -238,6 +248,43 @@ TEST_F(LaunchTest, ALaunchWithoutStartPreparesTheFolderAndWatches) {
     const std::string log = play.launcher_log();
     EXPECT_NE(log.find("game start skipped by VANTOREL_NO_SPAWN"), std::string::npos) << log;
     EXPECT_NE(log.find("watch started for VantorelRP.exe, Cyberpunk2077.exe"), std::string::npos) << log;
+}
+
+// A game that runs already is not started again, whatever the method; on a second start with
+// --autolaunch this check is the only guard.
+TEST_F(LaunchTest, AGameThatRunsAlreadyIsNotLaunchedAgain) {
+    log_in();
+    testing_support::RunningProgram game(play.sandbox, "running/Cyberpunk2077.exe");
+    const FolderSnapshot before = play.folder.game_snapshot();
+    for (const char* method : {"mp-mod", "steam-connect"}) {
+        play.use_config({{"projects", {{{"id", "cyber"}, {"launch", {{"method", method}}}}}}});
+        const std::size_t opened = Win::RecordedShellOpens().size();
+        setenv("VANTOREL_NO_SPAWN", "1", 1);
+        game::LaunchResult result = launch();
+        unsetenv("VANTOREL_NO_SPAWN");
+        EXPECT_EQ(result, (util::Json{{"ok", false}, {"reason", "already_running"}})) << method;
+        EXPECT_EQ(Win::RecordedShellOpens().size(), opened) << method;
+        EXPECT_FALSE(game::watch_active()) << method;
+    }
+    EXPECT_EQ(play.folder.game_snapshot(), before);
+    EXPECT_EQ(play.launcher_log().find("launch cyber"), std::string::npos);
+}
+
+// With the player's closeOnLaunch the launcher goes into the tray 1.5 s after the launch.
+TEST_F(LaunchTest, CloseOnLaunchHidesTheLauncherInTheTrayAMomentLater) {
+    play.use_config({{"projects", {{{"id", "cyber"}, {"launch", {{"method", "steam-connect"}}}}}}});
+    for (bool close : {false, true}) {
+        (void)config::update_settings([close](config::Settings& settings) { settings["closeOnLaunch"] = close; });
+        ASSERT_EQ(launch()["ok"], true) << close;
+        EXPECT_EQ(play.launcher_log().find("closeOnLaunch: hiding to tray") != std::string::npos, close);
+        ASSERT_TRUE(clock.wait_for_sleepers(close ? 2 : 1)) << "the watch, and the hiding when asked";
+        clock.advance_ms(game::kCloseOnLaunchDelayMs);
+        if (close) {
+            EXPECT_TRUE(TestSupport::Eventually([&] { return tray_requests() == 1; }));
+        }
+        game::cancel_watch();
+        ASSERT_TRUE(testing_support::finish_watch_work());
+    }
 }
 
 TEST_F(LaunchTest, ThePasswordGoesToTheClipboardWhenAsked) {

@@ -4,6 +4,7 @@
 #include "launcher/app/config.h"
 #include "launcher/app/encodings.h"
 #include "launcher/app/files.h"
+#include "launcher/app/folders.h"
 #include "launcher/app/json_values.h"
 #include "launcher/app/path_text.h"
 #include "launcher/app/processes.h"
@@ -13,7 +14,8 @@ namespace game {
 std::string query_product_version(const std::string& exe) {
     std::string script = "(Get-Item -LiteralPath " + util::ps_quote(exe) + ").VersionInfo.ProductVersion";
     std::optional<util::CommandResult> result =
-        util::run_with_timeout("powershell", {"-NoProfile", "-Command", script}, kVersionQueryTimeout);
+        util::run_with_timeout(util::system_program(util::kPowerShell), {"-NoProfile", "-Command", script},
+                               kVersionQueryTimeout);
     if (!result || !result->success) {
         return {};
     }

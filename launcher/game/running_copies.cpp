@@ -4,6 +4,7 @@
 
 #include "launcher/app/encodings.h"
 #include "launcher/app/files.h"
+#include "launcher/app/folders.h"
 #include "launcher/app/path_text.h"
 #include "launcher/app/processes.h"
 #include "launcher/game/install_error.h"
@@ -21,7 +22,8 @@ std::optional<std::string> running_query_script(std::string_view folder) {
 void kill_running(std::string_view folder) {
     std::optional<std::string> query = running_query_script(folder);
     if (!query) return;
-    (void)util::run_with_timeout("powershell", {"-NoProfile", "-Command", *query + " | Stop-Process -Force"},
+    (void)util::run_with_timeout(util::system_program(util::kPowerShell),
+                                 {"-NoProfile", "-Command", *query + " | Stop-Process -Force"},
                                  std::chrono::seconds(60));
 }
 

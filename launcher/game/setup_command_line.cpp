@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "launcher/app/files.h"
 #include "launcher/app/json.h"
 #include "launcher/app/processes.h"
 #include "launcher/game/admin_rights.h"
 #include "launcher/game/install_folder.h"
 #include "launcher/game/install_launcher.h"
 #include "launcher/game/installer_log.h"
+#include "launcher/game/staged_install.h"
 #include "launcher/game/uninstall.h"
 #include "platform/win/clock.h"
 
@@ -56,13 +58,27 @@ std::uint32_t uninstall(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The launcher that was there before a failed install: a setup that was to start the launcher (the
+// update's) ended the running one, and the player must not be left without it. An elevated run
+// leaves this to the setup that started it.
+void start_installed_launcher(const std::string& dir, const std::vector<std::string>& args) {
+    InstallLayout layout(normalise_install_dir(dir));
+    if (!has(args, "--launch") || has(args, "--elevated") || !util::path_exists(layout.program)) return;
+    log("starting the installed launcher again");
+    start_app(layout.program, layout.folder);
+}
+
 std::uint32_t install(const std::vector<std::string>& args) {
     util::Json options = util::Json::object();
     options["dir"] = dir_option(args);
     options["desktop"] = !has(args, "--no-desktop");
     options["autostart"] = has(args, "--autostart");
     InstallOutcome outcome = install_launcher(options, nullptr);
-    if (const InstallError* error = std::get_if<InstallError>(&outcome)) return after_failure(*error, args);
+    if (const InstallError* error = std::get_if<InstallError>(&outcome)) {
+        std::uint32_t code = after_failure(*error, args);
+        if (code != 0) start_installed_launcher(options["dir"].get<std::string>(), args);
+        return code;
+    }
     const Installed& done = std::get<Installed>(outcome);
     log("install " + done.dir);
     if (has(args, "--launch")) start_app(done.exe, done.dir);

@@ -2,8 +2,9 @@
 // The setup's command line without a window: "--silent" installs (or, in mode "uninstall",
 // uninstalls) and the process ends with the code this returns. Install options: "--dir=<folder>"
 // (surrounding double quotes dropped; the existing installation's folder when missing or empty),
-// "--no-desktop", "--autostart", "--launch" (start the installed launcher afterwards),
-// "--no-elevate" and "--elevated" (never ask for administrator rights).
+// "--no-desktop", "--autostart", "--launch" (start the installed launcher afterwards, also the one
+// that was there when the install failed), "--no-elevate" and "--elevated" (never ask for
+// administrator rights).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include "launcher/app/path_text.h"
 #include "launcher/app/system_error.h"
 #include "launcher/game/install_error.h"
+#include "launcher/game/setup_lock.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 
@@ -34,6 +35,12 @@ util::Status recover_interrupted_install(const InstallLayout& layout) {
         if (util::Status removed = util::remove_path(*unfinished); !removed) return removed;
     }
     return {};
+}
+
+bool put_back_set_aside_bundle(const InstallLayout& layout) {
+    if (util::path_exists(layout.bundle) || !util::path_exists(layout.set_aside)) return false;
+    util::Result<SetupLock> no_setup_runs = SetupLock::acquire(0);
+    return no_setup_runs && util::rename_path(layout.set_aside, layout.bundle).ok();
 }
 
 util::Status swap_in_bundle(const InstallLayout& layout) {

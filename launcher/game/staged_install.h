@@ -27,6 +27,11 @@ struct InstallLayout {
 // new one already replaced, a staged bundle and a staged program.
 util::Status recover_interrupted_install(const InstallLayout& layout);
 
+// At the launcher's start: a bundle that an interrupted setup left set aside goes back to
+// resources\mod when nothing is there, so that Play finds it. Nothing is done while a setup runs:
+// that one finishes the swap itself. True when the bundle was put back.
+bool put_back_set_aside_bundle(const InstallLayout& layout);
+
 // The staged bundle becomes resources\mod; the old one goes.
 util::Status swap_in_bundle(const InstallLayout& layout);
 

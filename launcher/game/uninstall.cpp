@@ -16,8 +16,8 @@
 #include "launcher/game/quarantine.h"
 #include "launcher/game/registration.h"
 #include "launcher/game/removal.h"
+#include "launcher/game/setup_lock.h"
 #include "launcher/game/shortcuts.h"
-#include "platform/win/environment.h"
 #include "platform/win/text.h"
 
 namespace installer {
@@ -138,6 +138,8 @@ UninstallOutcome uninstall_launcher(const std::function<void(double fraction)>& 
     bool per_machine = key == uninstall_key(true);
     bool writable = !per_machine && can_write(folder) == Win::ERROR_SUCCESS;
     if (!writable && !is_admin()) return InstallError{"admin required", true};
+    util::Result<SetupLock> lock = SetupLock::acquire();
+    if (!lock) return InstallError{lock.error(), false};
 
     report(0.15);
     remove_shortcuts_and_autostart();
@@ -154,10 +156,9 @@ UninstallOutcome uninstall_launcher(const std::function<void(double fraction)>& 
 }
 
 void start_self_delete(std::string_view script_path) {
-    std::string system_root = Win::GetEnvironmentVariable("SystemRoot").value_or("C:\\Windows");
-    std::string wscript = util::path_join(system_root, "System32\\wscript.exe");
-    util::Result<std::uint32_t> started =
-        util::spawn_process(wscript, {"//B", "//Nologo", std::string(script_path)}, util::temp_dir(), false);
+    util::Result<std::uint32_t> started = util::spawn_process(util::system_program("System32\\wscript.exe"),
+                                                              {"//B", "//Nologo", std::string(script_path)},
+                                                              util::temp_dir(), false);
     if (!started) log("spawn error " + started.error());
 }
 

@@ -19,6 +19,7 @@
 #include "launcher/game/build_settings.h"
 #include "launcher/game/content.h"
 #include "launcher/game/launcher_log.h"
+#include "launcher/game/update_download.h"
 #include "launcher/game/update_sources.h"
 #include "launcher/game/update_version.h"
 #include "platform/win/clock.h"
@@ -48,8 +49,8 @@ util::Json failed(std::string_view reason) { return util::Json{{"ok", false}, {"
 
 util::Json decide(const util::Json& manifest) {
     const util::Json* url = util::json_find(manifest, "url");
-    std::string remote = without_leading_v(version_or_undefined(manifest));
-    if (url == nullptr || !util::json_truthy(*url) || !is_newer_version(remote, app::kVersion)) {
+    std::string version = version_or_undefined(manifest);
+    if (url == nullptr || !util::json_truthy(*url) || !is_newer_version(version, app::kVersion)) {
         store_manifest(std::nullopt);
         return unavailable();
     }
@@ -57,7 +58,7 @@ util::Json decide(const util::Json& manifest) {
     const util::Json* notes = util::json_find(manifest, "notes");
     util::Json info = util::Json::object();
     info["available"] = true;
-    info["version"] = remote;
+    info["version"] = without_leading_v(version);
     info["notes"] = notes != nullptr && util::json_truthy(*notes) ? *notes : util::Json("");
     return info;
 }
@@ -69,10 +70,12 @@ std::string promised_digest(const util::Json& manifest) {
     return util::ascii_lowercase(util::json_to_text(*digest));
 }
 
-// "VantorelVovezazidER-Setup-*.exe" in any letter case.
+// "VantorelVovezazidER-Setup-*.exe" in any letter case, and such a file half-written
+// ("*.exe.tmp", the form a download takes until it is checked and in place).
 bool is_setup_name(std::string_view name) {
     constexpr std::string_view kPrefix = "vantorelvovezazider-setup-";
     std::string lower = util::ascii_lowercase(name);
+    if (lower.ends_with(".tmp")) lower.resize(lower.size() - 4);
     return lower.size() >= kPrefix.size() + 4 && lower.starts_with(kPrefix) && lower.ends_with(".exe");
 }
 
@@ -88,8 +91,8 @@ void delete_stale_setups(const std::string& setup_path) {
 
 // What lies at the path now is what was checked: the file is read again right before it runs.
 bool still_matches(const std::string& path, const std::string& digest) {
-    util::Result<std::string> bytes = util::read_file(path);
-    return bytes && projection::sha256_hex(bytes.value()) == digest;
+    util::Result<std::string> read = projection::sha256_file(path);
+    return read && read.value() == digest;
 }
 
 util::Json start_setup(const std::string& setup_path, const std::string& digest) {
@@ -109,6 +112,31 @@ util::Json start_setup(const std::string& setup_path, const std::string& digest)
     }
     std::thread(quit_after_update).detach();
     return util::Json{{"ok", true}};
+}
+
+// Downloads the setup beside its place and puts it there once its digest is the promised one;
+// the failure's reason otherwise, with nothing left behind.
+std::optional<std::string> place_setup(const util::Json& manifest, const std::string& setup_path,
+                                       const std::string& digest) {
+    const std::string partial = setup_path + ".tmp";
+    std::optional<std::string> reason;
+    const std::string url = util::json_to_text(util::json_find(manifest, "url"));
+    auto download_into = [&](const util::OpenFile& file) -> util::Status {
+        SetupDownload download = download_setup(url, file, setup_download_limits(manifest), clamp_progress);
+        if (!download.failure.empty()) {
+            game::launcher_log("update " + download.failure + " failed " + download.error);
+            reason = download.failure;
+            return util::Failure{download.error};
+        }
+        if (download.sha256 != digest) {
+            reason = "checksum";
+            return util::Failure{"the setup's digest is not the promised one"};
+        }
+        return {};
+    };
+    if (util::replace_file_durably(setup_path, partial, download_into)) return std::nullopt;
+    (void)util::remove_path(partial);
+    return reason.value_or("write");
 }
 
 }  // namespace
@@ -142,14 +170,8 @@ util::Json update_install() {
     }
     std::string setup_path = util::path_join(util::temp_dir(), setup_file_name(version_or_undefined(*manifest)));
     emit_progress(0.01);
-    util::Result<net::Bytes> setup = net::download(util::json_to_text(util::json_find(*manifest, "url")), clamp_progress);
-    if (!setup) {
-        game::launcher_log("update download failed " + setup.error());
-        return failed("download");
-    }
-    if (projection::sha256_hex(setup.value()) != digest) return failed("checksum");
+    if (std::optional<std::string> reason = place_setup(*manifest, setup_path, digest)) return failed(*reason);
     delete_stale_setups(setup_path);
-    if (!util::write_file_atomic(setup_path, setup.value())) return failed("write");
     emit_progress(1);
     return start_setup(setup_path, digest);
 }

@@ -4,7 +4,7 @@
 // "update-progress" events, checks its SHA-256 digest, starts it silently over this installation
 // ("--silent", "--dir=<own folder>", "--launch") and ends the launcher half a second later.
 // Nothing unchecked runs: a release without a digest is refused, and the written setup is read
-// back and checked again right before it starts.
+// back and checked again right before it starts. The download is bounded (update_download.h).
 #include <optional>
 #include <string>
 

@@ -65,6 +65,8 @@ util::Json manifest_from_release(const util::Json& release) {
     manifest["url"] = url != nullptr ? *url : util::Json(nullptr);
     manifest["notes"] = body != nullptr && util::json_truthy(*body) ? *body : util::Json("");
     manifest["sha256"] = fetched_digest(list);
+    const util::Json* size = setup ? util::json_find(list[*setup], "size") : nullptr;
+    if (size != nullptr) manifest["size"] = *size;
     return manifest;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where the launcher learns of a new version: the manifest at the configured address, or the
 // latest release of a GitHub repository turned into the same manifest form
-// ({"version", "url", "notes", "sha256"}).
+// ({"version", "url", "notes", "sha256"}, and "size" when the release announces the setup's).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +22,9 @@ util::Result<std::optional<util::Json>> find_manifest(const util::Json& update_b
 util::Result<util::Json> github_manifest(std::string_view github_api, std::string_view repository);
 
 // The manifest made from a release answer: the setup is the first asset whose name matches
-// "setup*.exe", else the first "*.exe" (letter case ignored); the digest is the first word of the
-// first "*.sha256" asset's body, empty when there is none or its fetch fails.
+// "setup*.exe", else the first "*.exe" (letter case ignored), with its announced size; the digest
+// is the first word of the first "*.sha256" asset's body, empty when there is none or its fetch
+// fails.
 util::Json manifest_from_release(const util::Json& release);
 
 // The index of the release asset chosen as the setup, none when no asset fits.

@@ -12,6 +12,7 @@
 #include "launcher/app/config.h"
 #include "launcher/app/recording_shell.h"
 #include "launcher/game/content.h"
+#include "launcher/game/update_download.h"
 #include "launcher/game/update_sources.h"
 #include "launcher/testing/loopback_http.h"
 #include "launcher/testing/sandbox.h"
@@ -58,6 +59,14 @@ public:
                                                        sink.write(body.data(), body.size());
                                                        sink.done();
                                                        return true;
+                                                   });
+              });
+              server.Get("/endless-setup.exe", [this](const httplib::Request&, httplib::Response& res) {
+                  ++setup_requests;
+                  std::string block(1 << 16, 'e');
+                  res.set_chunked_content_provider("application/octet-stream",
+                                                   [block](std::size_t, httplib::DataSink& sink) {
+                                                       return sink.write(block.data(), block.size());
                                                    });
               });
               server.Get("/repos/owner/name/releases/latest", [this](const httplib::Request&, httplib::Response& res) {
@@ -149,6 +158,13 @@ TEST_F(UpdateTest, CheckFindsANewerVersionAndRemembersItsManifest) {
     EXPECT_EQ(last_manifest(), manifest);
 }
 
+TEST_F(UpdateTest, OnlyOneLeadingVIsDropped) {
+    server_.set_manifest(server_.manifest_for("vv1.0.75"));
+    EXPECT_EQ(update_check().dump(), R"({"available":false})");
+    server_.set_manifest(server_.manifest_for("v1.0.75"));
+    EXPECT_EQ(update_check()["version"], "1.0.75");
+}
+
 TEST_F(UpdateTest, CheckThatFindsNoneForgetsAnOlderFind) {
     server_.set_manifest(server_.manifest_for("1.0.75"));
     ASSERT_TRUE(update_check()["available"]);
@@ -185,8 +201,10 @@ TEST_F(UpdateTest, GithubModeWithoutRepositoryFallsBackToTheManifest) {
 }
 
 TEST_F(UpdateTest, GithubReleaseBecomesAManifest) {
-    auto asset = [&](const char* name, const char* path) {
-        return util::Json{{"name", name}, {"browser_download_url", server_.url(path)}};
+    auto asset = [&](const char* name, const char* path, util::Json size = nullptr) {
+        util::Json made{{"name", name}, {"browser_download_url", server_.url(path)}};
+        if (!size.is_null()) made["size"] = size;
+        return made;
     };
     struct Case {
         const char* name;
@@ -195,17 +213,19 @@ TEST_F(UpdateTest, GithubReleaseBecomesAManifest) {
         int digest_status;
         util::Json url;
         std::string sha256;
+        util::Json size;  // null: none announced
     };
     const std::string digest(64, 'a');
     const Case cases[] = {
         {"setup wins over another program",
-         {asset("launcher.exe", "/launcher.exe"), asset("Setup.EXE", "/setup.exe"),
-          asset("setup.exe.sha256", "/setup.exe.sha256")},
-         digest + "  VantorelVovezazidER-Setup.exe\n", 200, server_.url("/setup.exe"), digest},
-        {"the only program is taken", {asset("launcher.exe", "/launcher.exe")}, "", 200, server_.url("/launcher.exe"), ""},
-        {"no program", {asset("notes.txt", "/notes.txt")}, "", 200, nullptr, ""},
+         {asset("launcher.exe", "/launcher.exe", 7), asset("Setup.EXE", "/setup.exe", 123456),
+          asset("setup.exe.sha256", "/setup.exe.sha256", 90)},
+         digest + "  VantorelVovezazidER-Setup.exe\n", 200, server_.url("/setup.exe"), digest, 123456},
+        {"the only program is taken", {asset("launcher.exe", "/launcher.exe")}, "", 200,
+         server_.url("/launcher.exe"), "", nullptr},
+        {"no program", {asset("notes.txt", "/notes.txt", 5)}, "", 200, nullptr, "", nullptr},
         {"digest file fails", {asset("Setup.exe", "/setup.exe"), asset("x.SHA256", "/setup.exe.sha256")}, "x", 404,
-         server_.url("/setup.exe"), ""},
+         server_.url("/setup.exe"), "", nullptr},
     };
     for (const Case& c : cases) {
         server_.set_release({{"tag_name", "v1.0.75"}, {"body", ""}, {"assets", c.assets}});
@@ -216,6 +236,7 @@ TEST_F(UpdateTest, GithubReleaseBecomesAManifest) {
         EXPECT_EQ(manifest.value()["url"], c.url) << c.name;
         EXPECT_EQ(manifest.value()["notes"], "") << c.name;
         EXPECT_EQ(manifest.value()["sha256"], c.sha256) << c.name;
+        EXPECT_EQ(manifest.value().value("size", util::Json()), c.size) << c.name;
     }
     EXPECT_FALSE(github_manifest(server_.url(""), "owner/missing"));
 }
@@ -228,13 +249,18 @@ TEST_F(UpdateTest, InstallDownloadsChecksAndWritesTheSetup) {
     server_.set_manifest(manifest);
     Sandbox::write(temp("vantorelvovezazider-setup-1.0.70.exe"), "stale");
     Sandbox::write(temp("VantorelVovezazidER-Setup-1.0.71.EXE"), "stale");
+    Sandbox::write(temp("VantorelVovezazidER-Setup-1.0.72.exe.tmp"), "half a stale download");
     Sandbox::write(temp("VantorelVovezazidER-Setup-notes.txt"), "kept");
+    Sandbox::write(temp("VantorelVovezazidER-Setup-notes.tmp"), "kept");
 
     EXPECT_EQ(update_install().dump(), R"({"ok":true})");
     EXPECT_TRUE(Sandbox::read(temp("VantorelVovezazidER-Setup-v1.0.75.exe")) == setup);
     EXPECT_FALSE(fs::exists(temp("vantorelvovezazider-setup-1.0.70.exe")));
     EXPECT_FALSE(fs::exists(temp("VantorelVovezazidER-Setup-1.0.71.EXE")));
+    EXPECT_FALSE(fs::exists(temp("VantorelVovezazidER-Setup-1.0.72.exe.tmp")));
+    EXPECT_FALSE(fs::exists(temp("VantorelVovezazidER-Setup-v1.0.75.exe.tmp")));
     EXPECT_TRUE(fs::exists(temp("VantorelVovezazidER-Setup-notes.txt")));
+    EXPECT_TRUE(fs::exists(temp("VantorelVovezazidER-Setup-notes.tmp")));
 
     std::vector<double> fractions = progress();
     ASSERT_GE(fractions.size(), 3u);
@@ -276,6 +302,52 @@ TEST_F(UpdateTest, UncheckedSetupIsNeitherWrittenNorStarted) {
         EXPECT_FALSE(fs::exists(temp("VantorelVovezazidER-Setup-1.0.75.exe"))) << c.name;
         std::vector<double> fractions = progress();
         EXPECT_EQ(std::count(fractions.begin(), fractions.end(), 1.0), 0) << c.name;
+    }
+}
+
+TEST(UpdateDownload, TheReleasesSizeBoundsTheDownloadUpTo512MiB) {
+    struct Case {
+        const char* manifest;
+        std::uint64_t max_bytes;
+    };
+    const Case cases[] = {
+        {R"({})", kSetupSizeLimit},
+        {R"({"size":1000})", 1000},
+        {R"({"size":536870912})", kSetupSizeLimit},
+        {R"({"size":1073741824})", kSetupSizeLimit},
+        {R"({"size":0})", kSetupSizeLimit},
+        {R"({"size":-5})", kSetupSizeLimit},
+        {R"({"size":12.5})", kSetupSizeLimit},
+        {R"({"size":"1000"})", kSetupSizeLimit},
+    };
+    for (const Case& c : cases) {
+        SetupDownloadLimits limits = setup_download_limits(util::Json::parse(c.manifest));
+        EXPECT_EQ(limits.max_bytes, c.max_bytes) << c.manifest;
+        EXPECT_EQ(limits.stall_ms, 30000) << c.manifest;
+        EXPECT_EQ(limits.deadline_ms, 600000) << c.manifest;
+    }
+}
+
+TEST(UpdateDownload, OnlyTestModeShortensTheWaitForData) {
+    setenv("VANTOREL_UPDATE_STALL_MS", "250", 1);
+    {
+        Sandbox test_mode;
+        EXPECT_EQ(setup_download_limits(util::Json::object()).stall_ms, 250);
+    }
+    EXPECT_EQ(setup_download_limits(util::Json::object()).stall_ms, 30000);
+    unsetenv("VANTOREL_UPDATE_STALL_MS");
+}
+
+TEST_F(UpdateTest, ABodyBeyondTheAnnouncedSizeEndsTheDownloadWithNothingWritten) {
+    util::Json manifest = server_.manifest_for("1.0.75", "/endless-setup.exe");
+    manifest["size"] = 100000;
+    server_.set_manifest(manifest);
+    EXPECT_EQ(update_install().dump(), R"({"ok":false,"reason":"download"})");
+    EXPECT_NE(Sandbox::read(sandbox_.at("appdata/Vantorel Vovezazid ER/launcher.log"))
+                  .find("update download failed the answer's body is larger than 100000 bytes"),
+              std::string::npos);
+    for (const fs::directory_entry& left : fs::directory_iterator(sandbox_.at("tmp"))) {
+        EXPECT_EQ(left.path().filename().string().find("Setup"), std::string::npos) << left.path();
     }
 }
 

@@ -28,7 +28,6 @@
 #include "launcher/game/status.h"
 #include "launcher/game/update.h"
 #include "platform/win/clock.h"
-#include "platform/win/environment.h"
 
 namespace game {
 namespace {
@@ -79,24 +78,6 @@ std::optional<std::string> read_exit_reason(const std::string& game_root) {
         return std::nullopt;
     }
     return std::string(util::trim_ascii_space(text.value()));
-}
-
-std::optional<std::uint32_t> decimal_ms(std::string_view text) {
-    if (text.starts_with('+')) {
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + std::uint64_t(c - '0');
-    }
-    // Beyond what a sleep takes: the longest wait it can be given.
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX - 1));
 }
 
 // The game has gone (or never came): clean the folder up, then hand the exit reason on.
@@ -225,14 +206,7 @@ void check_project(const config::Project& project, bool at_start) {
 
 }  // namespace
 
-std::uint32_t watch_poll_ms() {
-    if (!util::test_root()) {
-        return kWatchPollMs;
-    }
-    std::optional<std::string> value = Win::GetEnvironmentVariable("VANTOREL_WATCH_MS");
-    std::optional<std::uint32_t> ms = value ? decimal_ms(*value) : std::nullopt;
-    return ms.value_or(kWatchPollMs);
-}
+std::uint32_t watch_poll_ms() { return util::test_mode_ms("VANTOREL_WATCH_MS").value_or(kWatchPollMs); }
 
 void start_watch(const config::Project& project, std::vector<std::string> names, std::optional<std::string> game_root,
                  bool found_running) {

@@ -82,7 +82,7 @@ TEST_F(WatchTest, TheGameIsSeenAndItsEndTimedInWholeSecondsSinceTheStart) {
     game::start_watch(project(), {"VantorelRP.exe", "Cyberpunk2077.exe"}, std::nullopt);
     ASSERT_TRUE(DrivenClock::play(2 * kPoll, kPoll));
     ASSERT_TRUE(DrivenClock::wait_for_sleepers(1)) << "the poll at 10 s is done";
-    RunningProgram game(play, "Cyberpunk2077.exe");
+    RunningProgram game(play.sandbox, "running/Cyberpunk2077.exe");
     ASSERT_TRUE(DrivenClock::play(kPoll, kPoll));
     ASSERT_TRUE(TestSupport::Eventually([this] { return logged("game process seen after "); })) << log();
     EXPECT_TRUE(logged("game process seen after 15 s")) << log();
@@ -202,7 +202,7 @@ TEST_F(WatchTest, TheCheckWatchesARunningGameAndCleansAFolderLeftBehind) {
     EXPECT_TRUE(logged("cyber: game is not running and the mod is still in " + play.game_windows() + ", removing")) << log();
     EXPECT_FALSE(std::filesystem::exists(play.host("game/red4ext/plugins/VantorelMP")));
 
-    RunningProgram game(play, "Cyberpunk2077.exe");
+    RunningProgram game(play.sandbox, "running/Cyberpunk2077.exe");
     game::check_running_games(false);
     EXPECT_FALSE(game::watch_active()) << "the periodic check leaves a game without the mod to the start-up check";
     game::check_running_games(true);
@@ -215,7 +215,7 @@ TEST_F(WatchTest, AGameFoundRunningThatEndsBeforeTheFirstPollIsCleanedUpAtIt) {
     game::cancel_watch();
     ASSERT_TRUE(finish());
     {
-        RunningProgram game(play, "Cyberpunk2077.exe");
+        RunningProgram game(play.sandbox, "running/Cyberpunk2077.exe");
         game::check_running_games(true);
         ASSERT_TRUE(game::watch_active());
         game.end();

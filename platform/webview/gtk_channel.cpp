@@ -118,6 +118,11 @@ void GtkShell::receive(GtkWebWindow& window, JSCValue* message, WebKitScriptMess
         return;
     }
     std::string kind = text_property(message, "kind").value_or("");
+    if (kind == "painted") {
+        std::move(answer).resolve("null");
+        window.painted();
+        return;
+    }
     if (kind == "invoke") {
         Invocation invocation{window.label(), text_property(message, "cmd").value_or(""), {}, std::move(answer)};
         if (std::optional<std::string> bytes = text_property(message, "bytes")) {

@@ -52,6 +52,8 @@ public:
     GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
     // The page shown is one of the app's own.
     bool shows_app_page() const;
+    // The page has painted its first frame after a load.
+    void painted();
 
 private:
     static void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -62,6 +64,11 @@ private:
     static void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                               gpointer self);
+    // Maps the window where no screen shows it and out of the task bar, so that its page draws.
+    void cloak();
+    // Puts a cloaked window in its place (the middle of its screen when centred), listed again.
+    void uncloak();
+    void move_to_its_place();
 
     GtkShell& shell_;
     WindowSpec spec_;
@@ -71,6 +78,7 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     bool minimized_ = false;
     bool closing_ = false;
+    bool cloaked_ = false;
     // The last button press in the web view, for a move-drag that the page asks for afterwards.
     guint press_button_ = 0;
     gdouble press_x_ = 0;

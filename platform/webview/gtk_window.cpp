@@ -6,6 +6,8 @@ namespace WebView {
 namespace {
 
 constexpr const char* kChannelName = "vantorelShell";
+// Far beyond any screen's edge, so that a cloaked window shows on none.
+constexpr int kOutOfSight = -32000;
 
 bool is_app_address(const char* uri) {
     if (uri == nullptr) {
@@ -90,6 +92,8 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, const WindowSpec& spec, WebKitWebCon
     gtk_widget_realize(window_);
     if (spec_.visible) {
         gtk_widget_show(window_);
+    } else {
+        cloak();
     }
     std::string address = std::string(kAppOrigin) + "/" + spec_.page;
     webkit_web_view_load_uri(view_, address.c_str());
@@ -103,11 +107,72 @@ GtkWebWindow::~GtkWebWindow() {
     g_object_unref(content_);
 }
 
-void GtkWebWindow::show() { gtk_widget_show(window_); }
+void GtkWebWindow::show() {
+    uncloak();
+    gtk_widget_show(window_);
+}
 
-void GtkWebWindow::hide() { gtk_widget_hide(window_); }
+void GtkWebWindow::hide() {
+    gtk_widget_hide(window_);
+    uncloak();  // for the next show, in its place
+}
 
-bool GtkWebWindow::is_visible() const { return gtk_widget_get_visible(window_); }
+bool GtkWebWindow::is_visible() const { return !cloaked_ && gtk_widget_get_visible(window_); }
+
+void GtkWebWindow::painted() {
+    if (spec_.on_page_load) {
+        spec_.on_page_load(*this, PageLoad::Painted);
+    }
+    // Drawing out of sight was only for this first frame.
+    if (cloaked_) {
+        hide();
+    }
+}
+
+void GtkWebWindow::cloak() {
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_set_skip_taskbar_hint(window, TRUE);
+    gtk_window_set_skip_pager_hint(window, TRUE);
+    gtk_window_set_focus_on_map(window, FALSE);
+    gtk_window_move(window, kOutOfSight, kOutOfSight);
+    gtk_widget_show(window_);
+    cloaked_ = true;
+}
+
+void GtkWebWindow::uncloak() {
+    if (!cloaked_) {
+        return;
+    }
+    cloaked_ = false;
+    move_to_its_place();
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_set_skip_taskbar_hint(window, FALSE);
+    gtk_window_set_skip_pager_hint(window, FALSE);
+    gtk_window_set_focus_on_map(window, TRUE);
+}
+
+// Where the system would have put it at its first showing: the middle of the main screen's work
+// area when centred, else the area's corner.
+void GtkWebWindow::move_to_its_place() {
+    GtkWindow* window = GTK_WINDOW(window_);
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    GdkRectangle area{0, 0, 0, 0};
+    if (monitor != nullptr) {
+        gdk_monitor_get_workarea(monitor, &area);
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    if (spec_.centered) {
+        area.x += (area.width - width) / 2;
+        area.y += (area.height - height) / 2;
+    }
+    gtk_window_move(window, area.x, area.y);
+}
 
 void GtkWebWindow::focus() {
     gtk_window_present_with_time(GTK_WINDOW(window_), gtk_get_current_event_time());

@@ -67,6 +67,12 @@
         .then(() => undefined);
     },
   };
+  // The second frame after the load comes once the first is on the window: only then has the
+  // window more to show than an empty frame.
+  addEventListener('load', () => {
+    requestAnimationFrame(() => requestAnimationFrame(() => { post({ kind: 'painted' }).catch(() => {}); }));
+  });
+
   Object.defineProperty(shell, Symbol.for('vantorel.shell.deliver'), { value: deliver });
   Object.freeze(shell);
   Object.defineProperty(window, '__vantorelShell', { value: shell, enumerable: false });

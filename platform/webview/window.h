@@ -16,7 +16,9 @@ struct UserScript {
     bool top_frame_only = true;
 };
 
-enum class PageLoad { Started, Finished };
+// A page load starts and finishes; then the page has painted its first frame, and only from then
+// on does the window show more than an empty frame.
+enum class PageLoad { Started, Finished, Painted };
 
 struct WindowSpec {
     std::string label;
@@ -28,7 +30,9 @@ struct WindowSpec {
     int height = 600;
     int min_width = 0;
     int min_height = 0;
-    // Created realised but unmapped unless `visible`.
+    // Unless `visible`, the window is created out of sight: its page is drawn where no screen shows
+    // it and nothing lists it, so that the Painted stage comes for it too. When its handler does not
+    // show it then, the window is hidden as hide() hides it.
     bool visible = false;
     bool decorated = true;
     bool transparent = false;
@@ -37,7 +41,8 @@ struct WindowSpec {
     // The web view's data folder, a Windows path text.
     std::string data_folder;
     std::vector<UserScript> scripts;
-    // Called for every start and end of a page load in the window.
+    // Called for every start and end of a page load in the window, and for the first frame that
+    // the page paints after each finished load.
     std::function<void(Window&, PageLoad)> on_page_load;
 };
 

@@ -49,6 +49,7 @@ const SessionVariable kSessionVariables[] = {
     {"TEMP", true, [] { return Variable("LOCALAPPDATA") + "\\Temp"; }},
     {"TMP", true, [] { return Variable("LOCALAPPDATA") + "\\Temp"; }},
     {"SystemDrive", false, [] { return std::string("C:"); }},
+    {"ProgramData", true, [] { return std::string("C:\\ProgramData"); }},
     {"SystemRoot", true, [] { return std::string("C:\\windows"); }},
     {"windir", true, [] { return std::string("C:\\windows"); }},
 };

@@ -9,6 +9,7 @@
 //   LOCALAPPDATA  <USERPROFILE>\AppData\Local
 //   TEMP, TMP     <LOCALAPPDATA>\Temp
 //   SystemDrive   C:
+//   ProgramData   C:\ProgramData
 //   SystemRoot, windir   C:\windows
 // A host value of one of the folder variables counts only when it is a Windows path text (a
 // drive letter, a colon and a backslash); a host path such as TMP=/tmp is not one and is passed

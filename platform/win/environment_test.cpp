@@ -38,7 +38,7 @@ TEST_F(EnvironmentTest, NamesMatchWithoutRegardToCase) {
 }
 
 TEST_F(EnvironmentTest, TheMachineSuppliesTheSessionFolders) {
-    for (const char* name : {"USERNAME", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP"}) {
+    for (const char* name : {"USERNAME", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "ProgramData"}) {
         Keep(name);
         unsetenv(name);
     }
@@ -49,6 +49,7 @@ TEST_F(EnvironmentTest, TheMachineSuppliesTheSessionFolders) {
     EXPECT_EQ(Win::GetEnvironmentVariable("LOCALAPPDATA"), "C:\\users\\player\\AppData\\Local");
     EXPECT_EQ(Win::GetEnvironmentVariable("TEMP"), "C:\\users\\player\\AppData\\Local\\Temp");
     EXPECT_EQ(Win::GetEnvironmentVariable("SystemRoot"), "C:\\windows");
+    EXPECT_EQ(Win::GetEnvironmentVariable("ProgramData"), "C:\\ProgramData");
 }
 
 TEST_F(EnvironmentTest, ASessionVariableTheProcessRemovedStaysUnsetUntilSetAgain) {

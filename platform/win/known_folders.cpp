@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/win/ascii.h"
 #include "platform/win/environment.h"
 #include "platform/win/paths.h"
 
@@ -53,16 +54,33 @@ std::string ResolveUnderDrive(std::string_view drive, std::string_view rest) {
     return text;
 }
 
+// Windows makes the user's temporary folder with the profile, so programs take it as there; the
+// machine makes it on first use. A folder that TMP names elsewhere is left as it is, as Windows
+// leaves it.
+void MakeSessionTempFolder(std::string_view folder) {
+    std::optional<std::string> local = GetEnvironmentVariable("LOCALAPPDATA");
+    if (!local || !EqualIgnoringAsciiCase(folder, *local + "\\Temp\\")) {
+        return;
+    }
+    if (std::optional<std::filesystem::path> host = ToHostPath(folder)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(*host, ignored);
+    }
+}
+
 }  // namespace
 
 std::string GetTempPath() {
+    std::string folder = "C:\\windows\\";
     for (const char* name : {"TMP", "TEMP", "USERPROFILE", "SystemRoot"}) {
         std::optional<std::string> value = GetEnvironmentVariable(name);
         if (value && !value->empty()) {
-            return value->back() == '\\' ? *value : *value + "\\";
+            folder = value->back() == '\\' ? *value : *value + "\\";
+            break;
         }
     }
-    return "C:\\windows\\";
+    MakeSessionTempFolder(folder);
+    return folder;
 }
 
 std::string GetUserName() {

@@ -19,7 +19,8 @@ std::optional<std::string> SHGetKnownFolderPath(KnownFolder folder);
 std::string GetUserName();
 
 // GetTempPath: the first of TMP, TEMP, USERPROFILE and the Windows folder that is set
-// (environment.h), with a trailing backslash.
+// (environment.h), with a trailing backslash. The session's own temporary folder
+// (%LOCALAPPDATA%\Temp) exists, as on Windows.
 std::string GetTempPath();
 
 // The process's current folder.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/win/environment.h"
+#include "platform/win/scoped_host_variable.h"
 #include "platform/win/temporary_machine.h"
 
 namespace {
@@ -21,6 +22,23 @@ TEST(KnownFolders, TempPathEndsInOneBackslash) {
     setenv("TMP", "C:\\Temp", 1);
     EXPECT_EQ(Win::GetTempPath(), "C:\\Temp\\");
     old ? setenv("TMP", kept.c_str(), 1) : unsetenv("TMP");
+}
+
+// Windows always has the session's temporary folder; one that TMP names elsewhere is left as the
+// user left it, as on Windows.
+TEST(KnownFolders, TheSessionsTemporaryFolderIsThere) {
+    Win::TemporaryMachine machine;
+    Win::Testing::ScopedHostVariable tmp("TMP", std::nullopt);
+    Win::Testing::ScopedHostVariable temp("TEMP", std::nullopt);
+    Win::Testing::ScopedHostVariable local("LOCALAPPDATA", std::nullopt);
+    Win::Testing::ScopedHostVariable profile("USERPROFILE", std::nullopt);
+    const std::string folder = Win::GetTempPath();
+    EXPECT_EQ(folder, "C:\\users\\" + Win::GetUserName() + "\\AppData\\Local\\Temp\\");
+    EXPECT_TRUE(fs::is_directory(machine.Root() / "drive_c/users" / Win::GetUserName() / "AppData/Local/Temp"));
+
+    tmp.Set("C:\\Elsewhere");
+    EXPECT_EQ(Win::GetTempPath(), "C:\\Elsewhere\\");
+    EXPECT_FALSE(fs::exists(machine.Root() / "drive_c/Elsewhere"));
 }
 
 TEST(KnownFolders, DesktopLiesInTheProfile) {

@@ -13,12 +13,12 @@ import { fileURLToPath } from 'node:url';
 const repository = fileURLToPath(new URL('../..', import.meta.url));
 const tree = process.env.VANTOREL_BUILD_TREE || join(repository, 'build-asan');
 
-// Runs the road over `folder`; the watcher polls every 100 ms, as test mode allows.
+// Runs the road over `folder`, its watcher at the road's own 100 ms.
 function road(folder, environment = {}) {
   const ran = spawnSync('bash', [join(repository, 'scripts', 'road'), tree, folder], {
     encoding: 'utf8',
     timeout: 300000,
-    env: { ...process.env, VANTOREL_RUN_SECONDS: '5', VANTOREL_WATCH_MS: '100', ...environment },
+    env: { ...process.env, VANTOREL_RUN_SECONDS: '5', ...environment },
   });
   let output = (ran.stdout || '') + (ran.stderr || '');
   // The run's folder goes when the tests end: a failed road shows its logs' last lines.
@@ -169,20 +169,43 @@ test('the road from the setup wizard to the restored folder, and a second road t
   assert.doesNotMatch(read(folder, 'logs', 'web.log'), /GET \/cef-156\.zip/, 'the runtime is not downloaded again');
 });
 
-test('a login the server refuses ends with the version message and the folder restored', () => {
+// Places the bundle in the road's game folder as a launch does and ends, as a road that stopped
+// half-way leaves the folder.
+function leaveTheBundleInTheGameFolder(folder) {
+  const windows = (path) => 'Z:' + path.replaceAll('/', '\\');
+  const placed = spawnSync(join(tree, 'bin', 'launcher_play'), ['launch', 'cyber'], {
+    encoding: 'utf8',
+    env: {
+      ...process.env,
+      VANTOREL_MACHINE_ROOT: join(folder, 'machine'),
+      VANTOREL_TEST_ROOT: windows(join(folder, 'root')),
+      VANTOREL_MOD_DIR: windows(join(folder, 'root', 'localappdata', 'Programs', 'Vantorel Vovezazid ER', 'resources', 'mod')),
+      VANTOREL_NO_SPAWN: '1',
+    },
+  });
+  assert.match(placed.stdout, /"ok":true/, placed.stdout + placed.stderr);
+  const game = join(folder, 'root', 'lib', 'steamapps', 'common', 'Cyberpunk 2077');
+  assert.ok(existsSync(join(game, 'red4ext', 'plugins', 'VantorelMP')), 'the bundle is in the game folder');
+}
+
+test('over a folder left half-way, a login the server refuses ends with the version message and the folder restored', () => {
+  leaveTheBundleInTheGameFolder(folder);
   // The launcher's log goes on from the roads before: this road's lines follow theirs.
   const earlier = existsSync(join(folder, 'logs', 'launcher.log')) ? launcherLog(folder) : '';
   const launcherLinesBefore = earlier.split('\n').length - 1;
   const ran = road(folder, { ...NO_SHOTS, VANTOREL_RUN_SERVER: '--auth-result 1' });
   assert.equal(ran.code, 0, ran.output);
+  assert.match(ran.output, /^game folder as the launcher's start leaves it +\d+\.\d s +\(restored what an earlier road left\)/m);
+  assert.match(ran.output, /^ {2}message box: Vantorel RP: Версия игры устарела/m);
   // The game may end before the page's watch shows it running: the step takes Play ready again
   // then, and the launcher's log tells the session that ran.
   assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS_WITHOUT_SHOTS);
   assertFolderRestored(folder);
   const log = launcherLog(folder).split('\n').slice(launcherLinesBefore).join('\n');
-  for (const line of ['game started, pid ', 'game exited after ', 'game exit reason: @version',
-    'mod removed from the game folder: ok true']) {
+  for (const line of ['game started, pid ', 'game exited after ', 'game exit reason: @version']) {
     assert.ok(log.includes(line), `launcher log: ${line}\n${log}`);
   }
+  const session = log.slice(log.indexOf('game exited after '));
+  assert.ok(session.includes('mod removed from the game folder: ok true'), `the session's clean-up\n${log}`);
   assert.match(read(folder, 'logs', 'launcher-windows.log'), /\[message box\] Vantorel RP: Версия игры устарела/);
 });

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "launcher/app/processes.h"
 #include "launcher/app/settings.h"
 #include "launcher/testing/loopback_http.h"
 #include "launcher/testing/sandbox.h"
+#include "platform/win/known_folders.h"
+#include "platform/win/scoped_host_variable.h"
+#include "platform/win/temporary_machine.h"
 
 namespace {
 
@@ -57,6 +62,31 @@ TEST(LauncherSelftest, RunsEveryServiceInTestModeFromItsOwnFolder) {
               std::string::npos);
     EXPECT_NE(Sandbox::read(sandbox.at("registry.json")).find("Selftest"), std::string::npos);
     EXPECT_EQ(config::load_settings()["auth"]["token"], "secret");  // the login stays in the file
+}
+
+// Outside test mode the check's file goes to the temporary folder that Windows always has, and
+// the log's first line reaches the log there, also on a machine where nothing has run before.
+TEST(LauncherSelftest, OutsideTestModeTheMachinesTemporaryFolderIsThere) {
+    Win::TemporaryMachine machine;
+    std::vector<std::unique_ptr<Win::Testing::ScopedHostVariable>> unset;
+    for (const char* name : {"VANTOREL_TEST_ROOT", "TMP", "TEMP", "LOCALAPPDATA", "APPDATA", "USERPROFILE"}) {
+        unset.push_back(std::make_unique<Win::Testing::ScopedHostVariable>(name, std::nullopt));
+    }
+    fs::path install = machine.Scratch() / "Vantorel Vovezazid ER";
+    fs::create_directories(install);
+    fs::copy_file(fs::path(VANTOREL_BIN_DIR) / "launcher_selftest", install / "launcher_selftest");
+
+    auto run =
+        util::run_with_timeout(machine.Windows(install / "launcher_selftest"), {}, std::chrono::milliseconds(120000));
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(run->success) << run->output;
+    const std::string temp = "C:\\users\\" + Win::GetUserName() + "\\AppData\\Local\\Temp";
+    util::Json report = util::Json::parse(run->output);
+    EXPECT_EQ(report["testRoot"], nullptr);
+    EXPECT_EQ(report["file"], temp + "\\vantorel-selftest.txt");
+    fs::path temp_host = machine.Root() / "drive_c/users" / Win::GetUserName() / "AppData/Local/Temp";
+    EXPECT_EQ(Sandbox::read(temp_host / "vantorel-selftest.txt"), "selftest");
+    EXPECT_NE(Sandbox::read(temp_host / "vantorel-launcher.log").find("selftest, exe "), std::string::npos);
 }
 
 }  // namespace

@@ -178,13 +178,12 @@ TEST(LauncherSecondStart, ShowsTheRunningLauncherOrLaunchesThroughIt) {
     ChildResult autolaunch = TestSupport::RunProgram(kLauncher.string(), {"--app", "--autolaunch"}, environment);
     EXPECT_EQ(autolaunch.exitCode, 0) << autolaunch.output << story();
     EXPECT_TRUE(Eventually([&] { return log().find("autolaunch {") != std::string::npos; })) << log();
-    EXPECT_EQ(TestSupport::DescribeWindow(*window)->map_state, "IsUnMapped");
+    EXPECT_FALSE(TestSupport::OnScreen(*window));
     EXPECT_EQ(TestSupport::FindWindows("Vantorel Vovezazid ER").size(), 1u);
 
     ChildResult second = TestSupport::RunProgram(kLauncher.string(), {"--app"}, environment);
     EXPECT_EQ(second.exitCode, 0) << second.output << story();
-    EXPECT_TRUE(Eventually([&] { return TestSupport::DescribeWindow(*window)->map_state == "IsViewable"; }))
-        << story();
+    EXPECT_TRUE(Eventually([&] { return TestSupport::OnScreen(*window); })) << story();
     EXPECT_TRUE(Eventually([&] { return TestSupport::FocusedWindow() == *window; }));
     EXPECT_EQ(TestSupport::FindWindows("Vantorel Vovezazid ER").size(), 1u);
 

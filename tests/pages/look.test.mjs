@@ -52,6 +52,16 @@ for (const viewport of [{ width: 1280, height: 760 }, { width: 1100, height: 680
     assert.ok(Math.abs(cards[1].left - cards[0].right - 22) < 0.5 && Math.abs(cards[2].left - cards[1].right - 22) < 0.5, 'gaps of 22');
     assert.equal((await box(page, '#tOnline')).height, 96, 'tile');
     assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#tOnline .tile-num')).fontSize), '26px');
+    // The server's address line is whole inside its card, not cut at the card's bottom.
+    const address = await page.evaluate(() => {
+      const line = document.getElementById('tAddr');
+      const card = line.closest('.card');
+      const inner = card.getBoundingClientRect().bottom - parseFloat(getComputedStyle(card).paddingBottom);
+      return { text: line.textContent, height: line.clientHeight, needs: line.scrollHeight, below: line.getBoundingClientRect().bottom - inner };
+    });
+    assert.notEqual(address.text, '', 'the address is shown');
+    assert.ok(address.height >= address.needs, `address line of ${address.needs} px in a box of ${address.height} px`);
+    assert.ok(address.below <= 0.5, `address line ${address.below} px below the card's content`);
     const projects = await page.evaluate(() => Array.from(document.querySelectorAll('#projects .proj')).map((p) => p.getBoundingClientRect()));
     for (const project of projects) assert.deepEqual([Math.round(project.width), Math.round(project.height)], [50, 50]);
     assert.equal(Math.round(projects[1].top - projects[0].bottom), 10, 'project buttons 10 apart');

@@ -122,6 +122,25 @@ test('Browse starts at the current folder; a cancelled dialog changes nothing', 
   assert.equal(await textOf(page, '#free'), 'Свободно: 900 MB');
 });
 
+test('a long folder shows its end in the field, where the folder\'s name is', async () => {
+  const long = 'C:\\Users\\' + 'PlayerWithALongName'.repeat(4) + '\\AppData\\Local\\Programs\\Vantorel Vovezazid ER';
+  const picked = 'D:\\' + 'Games and more games\\'.repeat(5) + 'Vantorel Vovezazid ER';
+  const page = await wizard({
+    inst_info: { mode: 'install', lang: 'ru', version: '1.0.74', size: 300 * MB, defaultDir: long, shot: '' },
+    inst_normalize: { dir: long, valid: true, free: 50000 * MB },
+    inst_browse: { dir: picked, valid: true, free: 900 * MB },
+  });
+  const field = () => page.evaluate(() => {
+    const input = document.getElementById('dir');
+    return { value: input.value, cut: input.scrollWidth > input.clientWidth, end: input.scrollLeft + input.clientWidth >= input.scrollWidth - 1 };
+  });
+  await page.click('[data-go="path"]');
+  assert.deepEqual(await field(), { value: long, cut: true, end: true });
+  await page.click('#browse');
+  await settle(page);
+  assert.deepEqual(await field(), { value: picked, cut: true, end: true });
+});
+
 test('install: options from the cards and the page language, progress, then done with Launch', async () => {
   const page = await wizard({ inst_install: { hold: true } });
   await page.click('[data-go="path"]');

@@ -77,6 +77,12 @@ std::optional<XWindow> DescribeWindow(const std::string& id) {
     return XWindow{id, *x, *y, *width, *height, *state};
 }
 
+bool OnScreen(const std::string& id) {
+    std::optional<XWindow> window = DescribeWindow(id);
+    return window && window->map_state == "IsViewable" && window->x + window->width > 0 &&
+           window->y + window->height > 0;
+}
+
 std::optional<std::pair<int, int>> MinimumSize(const std::string& id) {
     std::string text = run("/usr/bin/xprop", {"-id", id, "WM_NORMAL_HINTS"});
     std::optional<int> width = number_after(text, "minimum size:");

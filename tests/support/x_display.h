@@ -31,6 +31,9 @@ std::optional<std::string> AwaitWindow(const std::string& title);
 
 std::optional<XWindow> DescribeWindow(const std::string& id);
 
+// Mapped and on the screen, not where a window waits out of sight for its page to paint.
+bool OnScreen(const std::string& id);
+
 // The minimum size the window asks the window manager for (its normal hints).
 std::optional<std::pair<int, int>> MinimumSize(const std::string& id);
 

@@ -179,6 +179,7 @@ window.L = {
     }
     next.classList.remove('leaving');
     next.classList.add('on');
+    if (name === 'path') showFolderEnd();
     var at = STEPS.indexOf(name);
     Array.prototype.forEach.call($('steps').children, function (bar, index) {
       bar.className = at < 0 ? '' : index < at ? 'done' : index === at ? 'on' : '';
@@ -196,11 +197,21 @@ window.L = {
     };
   }
 
+  // A long folder shows its end, where the folder's name is. A field on a page that is not shown
+  // has no width to scroll, so the page's coming does this again.
+  function showFolderEnd() {
+    var field = $('dir');
+    field.scrollLeft = field.scrollWidth;
+  }
+
   function renderDisk(keepTyped) {
     var disk = state.disk;
     var valid = Boolean(disk.valid);
     var low = lowSpace(disk.free, state.info.size);
-    if (!keepTyped) $('dir').value = text(disk.dir);
+    if (!keepTyped) {
+      $('dir').value = text(disk.dir);
+      showFolderEnd();
+    }
     $('field').classList.toggle('bad', !valid);
     $('need').innerHTML = esc(t('need')) + ': <b>' + esc(gb(state.info.size)) + '</b>';
     $('free').innerHTML = !valid ? '<span class="warn">' + esc(t('badPath')) + '</span>'
