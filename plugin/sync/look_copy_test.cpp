@@ -32,7 +32,7 @@ bool HookAttach(Loader::PluginHandle, void* target, void* detour, void** origina
 }
 bool HookDetach(Loader::PluginHandle, void* target) { return Engine::DetachDetour(target); }
 const Loader::Hooking kHooking{&HookAttach, &HookDetach};
-const Loader::Sdk kLoader{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, nullptr, &kHooking, nullptr};
+const Loader::Sdk kLoader{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, nullptr, &kHooking, nullptr, nullptr};
 
 // Another plug-in's detour on an engine function: it goes on into the original.
 Engine::SubmitAppearanceFn foreignOriginalSubmit = nullptr;
