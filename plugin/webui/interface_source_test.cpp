@@ -153,6 +153,15 @@ TEST_F(InterfaceSourceTest, TheActiveSourceFollowsTheWantedOneAtQuietMoments) {
     EXPECT_TRUE(source.ShouldSwitch(false, false, 103.7));
 }
 
+// However long the wanted source has waited, a focused page is not switched under the player.
+TEST_F(InterfaceSourceTest, AFocusedPageKeepsItsSourceUntilItLosesTheFocus) {
+    AddPackageFile("index.html", "i");
+    UiSourceSwitch source(UiSource::BuiltIn(BuiltInFolder()));
+    source.SetWanted(ServerSource(1), 10.0);
+    for (double now : {10.6, 13.0, 60.0}) EXPECT_FALSE(source.ShouldSwitch(true, true, now)) << now;
+    EXPECT_TRUE(source.ShouldSwitch(true, false, 60.0));
+}
+
 TEST_F(InterfaceSourceTest, AFailedVersionIsRefusedForGoodAndANewVersionIsTried) {
     AddPackageFile("index.html", "i");
     UiSource builtIn = UiSource::BuiltIn(BuiltInFolder());
