@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gpu/control.h"
@@ -11,12 +14,14 @@
 #include "platform/win/clock.h"
 #include "platform/win/command_line.h"
 #include "platform/win/temporary_machine.h"
+#include "platform/win/window.h"
 #include "plugin/webui/bridge.h"
 #include "plugin/webui/overlay.h"
 #include "plugin/webui/shared_frame.h"
 #include "plugin/webui/shots_files.h"
 #include "plugin/webui/shots_image.h"
 #include "tests/support/in_process_loader.h"
+#include "tools/gamehost/render_thread.h"
 
 #include <wsl/wrladapter.h>
 
@@ -175,6 +180,88 @@ void BM_PresentOneRowChanged(benchmark::State& state) {
     state.counters["present_us"] = present * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PresentOneRowChanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The stand-in game as it runs: its render thread clears and presents a 1280 × 720 frame for each
+// game frame at 60 per second and drops frames while the GPU lags behind, as a game does. For a few
+// seconds with the page hidden, then as long with it shown: a page half-transparent everywhere (the
+// most a page can cost to blend) with a band of it repainted every frame, as an animated page is.
+// "fps" is the presented frames per second with the page, "fps_hidden" without it, "ratio" the
+// first over the second (the target is at least 0.9).
+class StandInGame {
+public:
+    StandInGame() {
+        window_ = Win::CreateWindowExW(0, u"W2ViewportClass", u"Cyberpunk 2077", Win::WS_VISIBLE, nullptr);
+        std::string error;
+        started_ = render_.Start(window_, {}, error);
+        Gpu::SetPresentObserver([this](const Gpu::PresentedImage& image) {
+            if (image.width != kGameWidth) return;
+            ++presented_;
+            uint32_t middle = 0;
+            std::memcpy(&middle, &image.bytes[(size_t{kGameHeight / 2} * kGameWidth + kGameWidth / 2) * 4], 4);
+            middle_ = middle;
+        });
+    }
+    ~StandInGame() {
+        Gpu::SetPresentObserver(nullptr);
+        render_.Stop();
+        Win::DestroyWindow(window_);
+    }
+
+    bool Started() const { return started_; }
+    // Game frames at 60 per second for `seconds`, `eachFrame` before each; the frames presented.
+    uint64_t Play(double seconds, const std::function<void(int)>& eachFrame) {
+        uint64_t before = presented_.load();
+        auto next = Clock::now();
+        int frames = static_cast<int>(seconds * 60);
+        for (int frame = 0; frame < frames; ++frame) {
+            eachFrame(frame);
+            render_.Frame();
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+        return presented_.load() - before;
+    }
+    uint32_t Middle() const { return middle_.load(); }
+
+    static constexpr uint32_t kGameWidth = 1280, kGameHeight = 720;
+
+private:
+    Win::HWND window_ = nullptr;
+    GameHost::RenderThread render_;
+    bool started_ = false;
+    std::atomic<uint64_t> presented_{0};
+    std::atomic<uint32_t> middle_{0};
+};
+
+void BM_StandInGameFramesWithThePageShown(benchmark::State& state) {
+    Game();  // the overlay's detours are on, and it follows whichever swap chain presents
+    StandInGame game;
+    if (!game.Started()) return state.SkipWithError("the stand-in game's render thread did not start");
+    constexpr uint32_t kBand = 24;
+    auto shown = [](int frame) {
+        uint32_t top = static_cast<uint32_t>(frame) * kBand % (StandInGame::kGameHeight - kBand);
+        PresentingGame::Paint(static_cast<int32_t>(top), kBand, static_cast<uint8_t>(0x60 + frame % 32));
+    };
+    constexpr double kSeconds = 4;
+    for (auto _ : state) {
+        WebUI::SetVisible(false);
+        double fpsHidden = static_cast<double>(game.Play(kSeconds, [](int) {})) / kSeconds;
+        uint32_t clear = game.Middle();
+        WebUI::SetVisible(true);
+        // The overlay takes the game's swap chain once the other one has been quiet for 2 s, sets
+        // up at its size, and the page is laid out at it, half-transparent everywhere.
+        game.Play(3, [](int) {});
+        WebUI::ResizeFrame(WebUI::GetSharedFrame(), StandInGame::kGameWidth, StandInGame::kGameHeight);
+        PresentingGame::Paint(0, StandInGame::kGameHeight, 0x80);
+        game.Play(0.5, [](int) {});
+        if (game.Middle() == clear) return state.SkipWithError("the overlay drew nothing over the game");
+        double fps = static_cast<double>(game.Play(kSeconds, shown)) / kSeconds;
+        state.counters["fps_hidden"] = fpsHidden;
+        state.counters["fps"] = fps;
+        state.counters["ratio"] = fps / fpsHidden;
+    }
+}
+BENCHMARK(BM_StandInGameFramesWithThePageShown)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The screenshot writer's work on a 3840 × 2160 FP16 frame: the downscale to 1280 × 720 with
 // tone mapping, then the JPEG encode and write (the target is under 100 ms).

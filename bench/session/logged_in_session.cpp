@@ -13,9 +13,11 @@
 #include "platform/win/modules.h"
 #include "platform/win/paths.h"
 #include "plugin/core/base/game_thread.h"
+#include "plugin/core/base/loader_services.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/core/base/registrar.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/session/native_classes.h"
 #include "plugin/core/wire/byte_writer.h"
 
@@ -23,6 +25,12 @@ namespace Vantorel::Bench {
 namespace {
 
 uintptr_t ResolveAddress(uint32_t addressId) { return Engine::ResolveAddress(addressId); }
+
+// The benchmarks' game never reloads its scripts once they are installed: the plug-in may keep
+// its script methods, as it does in the game.
+bool AddReloadCallback(Loader::PluginHandle, void (*)()) { return true; }
+const Loader::Scripts kScripts{&AddReloadCallback};
+const Loader::Sdk kLoader{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, nullptr, nullptr, nullptr, &kScripts};
 
 std::vector<uint8_t> AcceptedLogin() {
     Wire::ByteWriter writer;
@@ -50,6 +58,8 @@ NetworkGameSystem& LoggedInSession(Net::MemorySockets& sockets, GameHost::GameSc
     Engine::CreateGameInstance();
     Engine::TypeSystem::Get().RunPostRegisterPass();
     scripts.Install();
+    KeepLoaderInterface(nullptr, &kLoader);
+    WatchScriptReloads();
     RecordGameThread();
     NetworkGameSystem& system = *GetNetworkGameSystemInstance();
     system.GameTick(0);

@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/webui/page_session.h"
 #include "plugin/packages/digest.h"
 #include "plugin/packages/manifest.h"
+#include "plugin/webui/bridge.h"
 #include "plugin/webui/interface_source.h"
 #include "plugin/webui/scheme.h"
 #include "plugin/webui/shared_frame.h"
@@ -132,6 +135,46 @@ void BM_SchemeAnswerAgainstReadAndHash(benchmark::State& state) {
     state.counters["ratio"] = answer / baseline;
 }
 BENCHMARK(BM_SchemeAnswerAgainstReadAndHash)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game thread's share of an emit (a server line for the page, a script's event): the page's
+// script built and handed to the browser, with the runtime stand-in's fake backend and with
+// Chromium behind it, whose pipe a flood fills ("us_per_emit", the median emit "median_us" and the
+// slowest, "max_us", which a busy machine's scheduling makes; the target is under 5 us with both).
+// 20,000 events in one burst, as 20,000 server lines bring them; the page counts them and says so
+// once the last has arrived, outside the measure.
+void BM_EmitBurst(benchmark::State& state) {
+    constexpr int kBurst = 20000;
+    const bool chromium = state.range(0) == 1;
+    if (chromium && !std::filesystem::exists("/usr/bin/chromium")) return state.SkipWithError("chromium is not installed");
+    WebUIBench::PageSession page(chromium ? "chromium" : "fake",
+                                 "let n = 0;\n"
+                                 "window.vantorel.on('bench:tick', () => { n++; });\n"
+                                 "window.vantorel.on('bench:done', () => window.vantorel.log('done ' + n));\n");
+    if (!page.Ready()) return state.SkipWithError("the first page did not load");
+    std::vector<double> took;
+    took.reserve(size_t{kBurst} * 3);
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBurst; ++i) {
+            std::string payload = "{\"n\":" + std::to_string(i) + "}";
+            Clock::time_point start = Clock::now();
+            WebUI::Emit("bench:tick", payload);
+            took.push_back(Seconds(Clock::now() - start));
+        }
+        WebUI::Emit("bench:done", "{}");
+        ++round;
+        if (chromium && !page.WaitForLog("[webui] js: done " + std::to_string(round * kBurst), std::chrono::seconds(120))) {
+            return state.SkipWithError("the page did not get every event");
+        }
+    }
+    double total = 0;
+    for (double seconds : took) total += seconds;
+    std::sort(took.begin(), took.end());
+    state.counters["us_per_emit"] = total * 1e6 / static_cast<double>(took.size());
+    state.counters["median_us"] = took[took.size() / 2] * 1e6;
+    state.counters["max_us"] = took.back() * 1e6;
+}
+BENCHMARK(BM_EmitBurst)->ArgName("chromium")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

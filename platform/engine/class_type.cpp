@@ -1,7 +1,6 @@
 #include "platform/engine/class_type.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/engine/struct_type.h"
 
@@ -10,13 +9,6 @@
 #include "platform/engine/type_system.h"
 
 namespace Engine {
-namespace {
-
-std::atomic<uint64_t> functionTableChanges{0};
-
-}  // namespace
-
-uint64_t FunctionTableChanges() { return functionTableChanges.load(std::memory_order_acquire); }
 
 Class::Class(std::string name, size_t size, size_t alignment)
     : IType(std::move(name)), size_(size), alignment_(alignment) {}
@@ -77,7 +69,6 @@ void Class::FunctionTable::Index() {
         byName.try_emplace(function->FullNameHash().hash, function);
         byName.try_emplace(function->ShortNameHash().hash, function);
     }
-    functionTableChanges.fetch_add(1, std::memory_order_release);
 }
 
 bool Class::AddProperty(std::string_view typeName, std::string name, uint32_t offset) {

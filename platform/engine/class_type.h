@@ -32,11 +32,6 @@ struct AddedField {
     const Class* owner;
 };
 
-// How many times any class's function table has changed in this process. Tables change only
-// while types are registered (and scripts load again); a caller that keeps a function it found
-// knows it still stands while this count stays the same.
-uint64_t FunctionTableChanges();
-
 class Class : public IType {
 public:
     Class(std::string name, size_t size, size_t alignment = alignof(std::max_align_t));

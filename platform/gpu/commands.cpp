@@ -8,6 +8,7 @@
 #include "platform/gpu/formats.h"
 #include "platform/gpu/rasterizer.h"
 #include "platform/gpu/resource.h"
+#include "platform/gpu/texel_box.h"
 
 namespace Gpu {
 namespace {
@@ -73,9 +74,11 @@ void RunUpload(const UploadCommand& c) {
     if (!InState(c.texture, D3D12_RESOURCE_STATE_COPY_DEST, "copy into") ||
         !InState(c.buffer, D3D12_RESOURCE_STATE_COPY_SOURCE, "copy from") || !CopyFits(c, true))
         return;
-    CopyRows(c.buffer->Bytes() + BufferOffset(c, c.box.left, c.box.top), c.footprint.Footprint.RowPitch,
-             c.texture->Bytes() + TextureOffset(c, c.x, c.y), c.texture->RowBytes(), c.box.bottom - c.box.top,
-             size_t{c.box.right - c.box.left} * c.texture->TexelSize());
+    uint32_t width = c.box.right - c.box.left, height = c.box.bottom - c.box.top;
+    uint8_t* landed = c.texture->Bytes() + TextureOffset(c, c.x, c.y);
+    CopyRows(c.buffer->Bytes() + BufferOffset(c, c.box.left, c.box.top), c.footprint.Footprint.RowPitch, landed,
+             c.texture->RowBytes(), height, size_t{width} * c.texture->TexelSize());
+    c.texture->content.Grow(NonZeroBox(landed, c.texture->RowBytes(), width, height, c.texture->TexelSize(), c.x, c.y));
 }
 
 void RunReadback(const ReadbackCommand& c) {
@@ -94,6 +97,7 @@ void RunClear(const ClearCommand& c) {
     StoreTexel(texel, c.view, color);
     // One texel, then the filled part copied onto the rest, doubling: a frame's clear is a few
     // dozen copies instead of one per texel.
+    c.target->ContentEverywhere();
     uint32_t size = c.target->TexelSize();
     size_t total = c.target->Size() / size * size;
     if (total == 0) return;
@@ -108,6 +112,7 @@ void RunDraw(const DrawCommand& c) {
     if (!InState(c.target, D3D12_RESOURCE_STATE_RENDER_TARGET, "draw into") ||
         !InState(c.texture, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, "sampling of"))
         return;
+    c.target->ContentEverywhere();
     DrawOverlayTriangle(c);
 }
 

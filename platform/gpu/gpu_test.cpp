@@ -14,6 +14,7 @@
 #include "platform/gpu/d3d12.h"
 #include "platform/gpu/formats.h"
 #include "platform/gpu/test_swap_chain.h"
+#include "platform/gpu/texel_box.h"
 #include "platform/win/clock.h"
 #include "platform/win/events.h"
 
@@ -186,6 +187,35 @@ struct StateCase {
     const char* fault;  // empty: no fault
     void (*record)(Rig&, ID3D12GraphicsCommandList*, ID3D12Resource* texture);
 };
+
+// Where a region's texels are not zero: a single byte anywhere in a texel counts, at either end of
+// a row or inside the eight-byte words the scan reads.
+TEST(GpuTexelBox, TheBoxHoldsEveryTexelWithAByteOtherThanZero) {
+    constexpr uint32_t kTexels = 10, kRows = 3, kTexelBytes = 4, kPitch = 48, kX = 7, kY = 2;
+    struct Case {
+        std::vector<std::pair<uint32_t, uint32_t>> bytes;  // row, byte in the row
+        Gpu::TexelBox box;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{0, 0}}, {kX, kY, kX + 1, kY + 1}},
+        {{{2, 39}}, {kX + 9, kY + 2, kX + 10, kY + 3}},
+        {{{1, 17}}, {kX + 4, kY + 1, kX + 5, kY + 2}},
+        {{{0, 5}, {2, 33}}, {kX + 1, kY, kX + 9, kY + 3}},
+        {{{1, 8}, {1, 31}}, {kX + 2, kY + 1, kX + 8, kY + 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> region(kPitch * kRows, 0);
+        for (uint32_t y = 0; y < kRows; ++y) std::fill_n(&region[y * kPitch + kTexels * kTexelBytes], 8, 0xFF);  // row gaps
+        for (const auto& [row, byte] : c.bytes) region[row * kPitch + byte] = 1;
+        Gpu::TexelBox box = Gpu::NonZeroBox(region.data(), kPitch, kTexels, kRows, kTexelBytes, kX, kY);
+        SCOPED_TRACE(c.bytes.size());
+        EXPECT_EQ(box.Empty(), c.box.Empty());
+        if (c.box.Empty()) continue;
+        EXPECT_EQ((std::array<uint32_t, 4>{box.left, box.top, box.right, box.bottom}),
+                  (std::array<uint32_t, 4>{c.box.left, c.box.top, c.box.right, c.box.bottom}));
+    }
+}
 
 TEST(GpuStates, WrongAndMissingBarriersAreReported) {
     const StateCase cases[] = {
@@ -487,6 +517,80 @@ double Channel(const uint8_t* texel, Layout layout, int k) {
     return 0;
 }
 
+// The page's texels (premultiplied BGRA, `pageWidth` wide) uploaded into a page texture in the
+// given boxes only, then drawn by the overlay's pipeline through `viewport` over a target of the
+// given size cleared to kClear: the target's bytes.
+std::vector<uint8_t> DrawPage(DXGI_FORMAT storage, DXGI_FORMAT view, uint32_t mode, UINT targetWidth,
+                              UINT targetHeight, const std::vector<uint8_t>& page, UINT pageWidth, UINT pageHeight,
+                              const std::vector<D3D12_BOX>& uploads, D3D12_VIEWPORT viewport) {
+    auto vs = Compile("webui", "vs", "vs_5_0", kShaderText);
+    auto ps = Compile("webui", "ps", "ps_5_0", kShaderText);
+    Rig rig;
+    auto signature = OverlayRootSignature(rig.device.Get());
+    auto d = OverlayPipelineDesc(signature.Get(), vs.Get(), ps.Get(), view);
+    ComPtr<ID3D12PipelineState> pipeline;
+    EXPECT_EQ(S_OK, rig.device->CreateGraphicsPipelineState(&d, IID_PPV_ARGS(&pipeline)));
+
+    auto target = rig.Texture(targetWidth, targetHeight, storage, D3D12_RESOURCE_STATE_RENDER_TARGET);
+    auto texture = rig.Texture(pageWidth, pageHeight, DXGI_FORMAT_B8G8R8A8_UNORM, D3D12_RESOURCE_STATE_COPY_DEST);
+    const UINT pitch = (pageWidth * 4 + 255) / 256 * 256;
+    auto upload = rig.Buffer(D3D12_HEAP_TYPE_UPLOAD, UINT64{pitch} * pageHeight);
+    for (UINT y = 0; y < pageHeight; ++y) {
+        std::memcpy(Rig::Mapped(upload.Get()) + size_t{y} * pitch, &page[size_t{y} * pageWidth * 4], pageWidth * 4);
+    }
+
+    ComPtr<ID3D12DescriptorHeap> rtvHeap, srvHeap;
+    D3D12_DESCRIPTOR_HEAP_DESC rtvDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 8, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    D3D12_DESCRIPTOR_HEAP_DESC srvDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1,
+                                          D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    EXPECT_EQ(S_OK, rig.device->CreateDescriptorHeap(&rtvDesc, IID_PPV_ARGS(&rtvHeap)));
+    EXPECT_EQ(S_OK, rig.device->CreateDescriptorHeap(&srvDesc, IID_PPV_ARGS(&srvHeap)));
+    D3D12_RENDER_TARGET_VIEW_DESC rtv = {};
+    rtv.Format = view;
+    rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
+    D3D12_CPU_DESCRIPTOR_HANDLE rtvHandle = rtvHeap->GetCPUDescriptorHandleForHeapStart();
+    rtvHandle.ptr += 3 * rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
+    rig.device->CreateRenderTargetView(target.Get(), &rtv, rtvHandle);
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv = {};
+    srv.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    srv.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
+    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    srv.Texture2D.MipLevels = 1;
+    rig.device->CreateShaderResourceView(texture.Get(), &srv, srvHeap->GetCPUDescriptorHandleForHeapStart());
+
+    auto* l = rig.Begin();
+    l->ClearRenderTargetView(rtvHandle, kClear, 0, nullptr);
+    for (const D3D12_BOX& box : uploads) rig.Upload(l, texture.Get(), upload.Get(), pitch, box, box.left, box.top);
+    auto toShader = Transition(texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    l->ResourceBarrier(1, &toShader);
+    l->SetPipelineState(pipeline.Get());
+    l->OMSetRenderTargets(1, &rtvHandle, FALSE, nullptr);
+    D3D12_RECT scissor = {0, 0, static_cast<LONG>(targetWidth), static_cast<LONG>(targetHeight)};
+    l->RSSetViewports(1, &viewport);
+    l->RSSetScissorRects(1, &scissor);
+    ID3D12DescriptorHeap* heaps[] = {srvHeap.Get()};
+    l->SetDescriptorHeaps(1, heaps);
+    l->SetGraphicsRootSignature(signature.Get());
+    l->SetGraphicsRootDescriptorTable(0, srvHeap->GetGPUDescriptorHandleForHeapStart());
+    l->SetGraphicsRoot32BitConstant(1, mode, 0);
+    l->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    l->DrawInstanced(3, 1, 0, 0);
+    rig.Submit();
+    rig.Finish();
+    auto faults = Gpu::TakeFaults();
+    EXPECT_TRUE(faults.empty()) << faults[0];
+    return Gpu::ReadResource(target.Get());
+}
+
+// A channel of the cleared target blended under a page texel (BGRA bytes, null for none), as the
+// formulas say, in the target's layout.
+double Expected(const uint8_t* bgra, uint32_t mode, Layout layout, int k) {
+    double dst = Quantise(kClear[k], layout);
+    if (!bgra) return dst;
+    std::array<double, 4> src = Shaded(bgra, mode);
+    return Quantise(src[k] + dst * (1.0 - src[3]), layout);
+}
+
 TEST(GpuDraw, ThePageBlendsOverEachTargetFormatAsTheFormulasSay) {
     struct Case {
         DXGI_FORMAT storage;
@@ -502,72 +606,85 @@ TEST(GpuDraw, ThePageBlendsOverEachTargetFormatAsTheFormulasSay) {
         {DXGI_FORMAT_R10G10B10A2_TYPELESS, DXGI_FORMAT_R10G10B10A2_UNORM, 0, Layout::Rgb10A2},
         {DXGI_FORMAT_R16G16B16A16_FLOAT, DXGI_FORMAT_R16G16B16A16_FLOAT, 1, Layout::Half},
     };
-    auto vs = Compile("webui", "vs", "vs_5_0", kShaderText);
-    auto ps = Compile("webui", "ps", "ps_5_0", kShaderText);
+    const std::vector<uint8_t> page(&kPage[0][0], &kPage[0][0] + sizeof kPage);
     for (const Case& c : cases) {
-        Rig rig;
-        auto signature = OverlayRootSignature(rig.device.Get());
-        auto d = OverlayPipelineDesc(signature.Get(), vs.Get(), ps.Get(), c.view);
-        ComPtr<ID3D12PipelineState> pipeline;
-        ASSERT_EQ(S_OK, rig.device->CreateGraphicsPipelineState(&d, IID_PPV_ARGS(&pipeline)));
-
-        auto target = rig.Texture(4, 1, c.storage, D3D12_RESOURCE_STATE_RENDER_TARGET);
-        auto page = rig.Texture(4, 1, DXGI_FORMAT_B8G8R8A8_UNORM, D3D12_RESOURCE_STATE_COPY_DEST);
-        auto upload = rig.Buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
-        std::memcpy(Rig::Mapped(upload.Get()), kPage, sizeof kPage);
-
-        ComPtr<ID3D12DescriptorHeap> rtvHeap, srvHeap;
-        D3D12_DESCRIPTOR_HEAP_DESC rtvDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 8, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
-        D3D12_DESCRIPTOR_HEAP_DESC srvDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1,
-                                              D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-        ASSERT_EQ(S_OK, rig.device->CreateDescriptorHeap(&rtvDesc, IID_PPV_ARGS(&rtvHeap)));
-        ASSERT_EQ(S_OK, rig.device->CreateDescriptorHeap(&srvDesc, IID_PPV_ARGS(&srvHeap)));
-        D3D12_RENDER_TARGET_VIEW_DESC rtv = {};
-        rtv.Format = c.view;
-        rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
-        D3D12_CPU_DESCRIPTOR_HANDLE rtvHandle = rtvHeap->GetCPUDescriptorHandleForHeapStart();
-        rtvHandle.ptr += 3 * rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
-        rig.device->CreateRenderTargetView(target.Get(), &rtv, rtvHandle);
-        D3D12_SHADER_RESOURCE_VIEW_DESC srv = {};
-        srv.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-        srv.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
-        srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
-        srv.Texture2D.MipLevels = 1;
-        rig.device->CreateShaderResourceView(page.Get(), &srv, srvHeap->GetCPUDescriptorHandleForHeapStart());
-
-        auto* l = rig.Begin();
-        l->ClearRenderTargetView(rtvHandle, kClear, 0, nullptr);
-        rig.Upload(l, page.Get(), upload.Get(), 256, {0, 0, 0, 4, 1, 1}, 0, 0);
-        auto toShader = Transition(page.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
-        l->ResourceBarrier(1, &toShader);
-        l->SetPipelineState(pipeline.Get());
-        l->OMSetRenderTargets(1, &rtvHandle, FALSE, nullptr);
-        D3D12_VIEWPORT viewport = {0, 0, 4, 1, 0, 1};
-        D3D12_RECT scissor = {0, 0, 4, 1};
-        l->RSSetViewports(1, &viewport);
-        l->RSSetScissorRects(1, &scissor);
-        ID3D12DescriptorHeap* heaps[] = {srvHeap.Get()};
-        l->SetDescriptorHeaps(1, heaps);
-        l->SetGraphicsRootSignature(signature.Get());
-        l->SetGraphicsRootDescriptorTable(0, srvHeap->GetGPUDescriptorHandleForHeapStart());
-        l->SetGraphicsRoot32BitConstant(1, c.mode, 0);
-        l->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        l->DrawInstanced(3, 1, 0, 0);
-        rig.Submit();
-        rig.Finish();
-        auto faults = Gpu::TakeFaults();
-        ASSERT_TRUE(faults.empty()) << faults[0];
-
-        auto bytes = Gpu::ReadResource(target.Get());
+        auto bytes = DrawPage(c.storage, c.view, c.mode, 4, 1, page, 4, 1, {{0, 0, 0, 4, 1, 1}}, {0, 0, 4, 1, 0, 1});
         size_t texel = bytes.size() / 4;
         for (int x = 0; x < 4; ++x) {
-            std::array<double, 4> src = Shaded(kPage[x], c.mode);
             for (int k = 0; k < 4; ++k) {
-                double dst = Quantise(kClear[k], c.layout);
-                double expected = Quantise(src[k] + dst * (1.0 - src[3]), c.layout);
+                double expected = Expected(kPage[x], c.mode, c.layout, k);
                 double tolerance = c.layout == Layout::Half ? std::fabs(expected) / 1024 : 1e-9;
                 EXPECT_NEAR(expected, Channel(&bytes[x * texel], c.layout, k), tolerance)
                     << "format " << c.storage << " pixel " << x << " channel " << k;
+            }
+        }
+    }
+}
+
+// Every premultiplied texel a page can hold, more or less: colours up to their alpha.
+std::vector<uint8_t> VariedPage(UINT width, UINT height) {
+    std::vector<uint8_t> page(size_t{width} * height * 4);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < page.size(); i += 4) {
+        seed = seed * 1103515245 + 12345;
+        uint8_t alpha = static_cast<uint8_t>(seed >> 24);
+        for (int k = 0; k < 3; ++k) page[i + k] = static_cast<uint8_t>(alpha ? (seed >> (8 * k)) % (alpha + 1u) : 0);
+        page[i + 3] = alpha;
+    }
+    return page;
+}
+
+bool Inside(const std::vector<D3D12_BOX>& boxes, UINT x, UINT y) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const D3D12_BOX& b) {
+        return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+    });
+}
+
+// A page wider than a few texels, of which only two boxes were ever uploaded, texel for pixel over
+// 8-bit targets of both byte orders: uploaded texels blend exactly as the formulas say (odd widths
+// leave texels past the last four), and the rest of the target stays as it was cleared.
+TEST(GpuDraw, OnlyTheUploadedPartsOfAPageAreBlendedAndExactly) {
+    constexpr UINT kWidth = 37, kHeight = 7;
+    const std::vector<uint8_t> page = VariedPage(kWidth, kHeight);
+    const std::vector<D3D12_BOX> uploads = {{3, 1, 0, 22, 3, 1}, {25, 4, 0, 34, 6, 1}};
+    const std::pair<DXGI_FORMAT, Layout> targets[] = {{DXGI_FORMAT_B8G8R8A8_UNORM, Layout::Bgra8},
+                                                       {DXGI_FORMAT_R8G8B8A8_UNORM, Layout::Rgba8}};
+    for (const auto& [format, layout] : targets) {
+        auto bytes = DrawPage(format, format, 0, kWidth, kHeight, page, kWidth, kHeight, uploads,
+                              {0, 0, kWidth, kHeight, 0, 1});
+        for (UINT y = 0; y < kHeight; ++y) {
+            for (UINT x = 0; x < kWidth; ++x) {
+                const uint8_t* texel = Inside(uploads, x, y) ? &page[(size_t{y} * kWidth + x) * 4] : nullptr;
+                for (int k = 0; k < 4; ++k) {
+                    ASSERT_NEAR(Expected(texel, 0, layout, k), Channel(&bytes[(size_t{y} * kWidth + x) * 4], layout, k), 1e-9)
+                        << "format " << format << " pixel " << x << "," << y << " channel " << k;
+                }
+            }
+        }
+    }
+}
+
+// A page stretched over part of a larger target samples its nearest texel at each pixel centre;
+// pixels outside the viewport, and those whose texel was never uploaded, keep the target's colour.
+TEST(GpuDraw, AStretchedPageSamplesItsNearestTexel) {
+    constexpr UINT kPageWidth = 5, kPageHeight = 3, kWidth = 23, kHeight = 11;
+    const D3D12_VIEWPORT viewport = {2, 1, 17, 8, 0, 1};
+    const std::vector<uint8_t> page = VariedPage(kPageWidth, kPageHeight);
+    const std::vector<D3D12_BOX> uploads = {{1, 0, 0, 4, 3, 1}};
+    auto bytes = DrawPage(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM, 0, kWidth, kHeight, page,
+                          kPageWidth, kPageHeight, uploads, viewport);
+    for (UINT y = 0; y < kHeight; ++y) {
+        for (UINT x = 0; x < kWidth; ++x) {
+            const double u = (x + 0.5 - viewport.TopLeftX) / viewport.Width;
+            const double v = (y + 0.5 - viewport.TopLeftY) / viewport.Height;
+            const uint8_t* texel = nullptr;
+            if (u >= 0 && u < 1 && v >= 0 && v < 1) {
+                auto tx = static_cast<UINT>(u * kPageWidth), ty = static_cast<UINT>(v * kPageHeight);
+                if (Inside(uploads, tx, ty)) texel = &page[(size_t{ty} * kPageWidth + tx) * 4];
+            }
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_NEAR(Expected(texel, 0, Layout::Rgba8, k), Channel(&bytes[(size_t{y} * kWidth + x) * 4], Layout::Rgba8, k), 1e-9)
+                    << "pixel " << x << "," << y << " channel " << k;
             }
         }
     }

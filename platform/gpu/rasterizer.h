@@ -10,6 +10,9 @@ namespace Gpu {
 // inside viewport and scissor samples the texture at its uv (point filter, clamped), turns the
 // sRGB-encoded page into scRGB light (paper white 2.5) when mode is 1, and is blended over the
 // target as premultiplied alpha: out = src + dst × (1 − src.a), for colour and alpha alike.
+// Only the pixels that sample the texture's content are worked on (elsewhere the blend leaves the
+// target as it is), and an 8-bit page drawn texel for pixel over an 8-bit target is blended in
+// vector integers with the same results.
 void DrawOverlayTriangle(const DrawCommand& draw);
 
 // The pixel shader alone, for one sampled texel.

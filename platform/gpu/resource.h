@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gpu/com_object.h"
+#include "platform/gpu/texel_box.h"
 
 namespace Gpu {
 
@@ -46,6 +47,11 @@ public:
 
     // The state on the GPU timeline; read and changed only by the queue that runs work on it.
     D3D12_RESOURCE_STATES gpuState;
+    // Of a texture, on the GPU timeline too: where its texels may be other than zero. A texture
+    // starts zero and changes only through the queue's copies, clears and draws, which grow it;
+    // outside it a draw that samples the texture leaves its target exactly as it was.
+    TexelBox content;
+    void ContentEverywhere() { content = {0, 0, Width(), Height()}; }
 
     void ReleasedWhilePinned();
 

@@ -87,13 +87,22 @@ struct Hooking {
     bool (*Detach)(PluginHandle handle, void* target);
 };
 
-// The loader interface record that `Main` receives; valid until the Unload call returns.
+// The game's scripts. When the game has reloaded its scripts while it runs (their classes and
+// functions replaced), the loader calls each callback added here, on the game's main thread,
+// before any script function runs again. False when the loader does not tell of reloads.
+struct Scripts {
+    bool (*AddReloadCallback)(PluginHandle handle, void (*onReloaded)());
+};
+
+// The loader interface record that `Main` receives; valid until the Unload call returns. A null
+// member is a service this loader does not offer.
 struct Sdk {
     SemVer loaderVersion;
     FileVer gameVersion;
     const Logger* logger;
     const Hooking* hooking;
     const GameStates* gameStates;
+    const Scripts* scripts;
 };
 
 // The plug-in's exports, found by these names.

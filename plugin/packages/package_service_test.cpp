@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -99,6 +100,42 @@ TEST_F(PackageServiceTest, FindsBuiltInContentUntilAServerPackageIsReadyAndAgain
   EXPECT_EQ(service_.Find("ui").source, PackageSource::BuiltIn);
   // The record handed out earlier stays whole.
   EXPECT_EQ(served.manifest->name, "ui");
+}
+
+// The table is rebuilt from what the client holds ready at every turn of the worker: a package the
+// server takes back, or whose new version the client refuses, is no longer found, and the built-in
+// content is found again.
+TEST_F(PackageServiceTest, AWithdrawnOrRefusedPackageIsNoLongerFound) {
+  PackageContent next = kUi;
+  next.version = 4;
+  ServedPackage lying = BuildPackage(next, TestKey());
+  lying.listing.totalSize = 999;  // the list lies, the signed manifest does not
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    PackageEventKind kind;
+  };
+  const Case cases[] = {
+      {"withdrawn", [this] { server_.Withdraw("ui"); }, PackageEventKind::NoLongerServed},
+      {"refused", [&] { server_.Serve(lying); }, PackageEventKind::Rejected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Serve(kUi);
+    events_.clear();
+    service_.Start("127.0.0.1:7777");
+    ExchangeUntilEvents(1);
+    ASSERT_EQ(service_.Find("ui").source, PackageSource::Server);
+    c.change();
+    service_.Receive(EncodeChanged());
+    ExchangeUntilEvents(2);
+    EXPECT_EQ(events_.back().kind, c.kind);
+    ExchangeUntil([&] { return service_.IsReady(); });
+    const PackageInfo found = service_.Find("ui");
+    EXPECT_EQ(found.source, PackageSource::BuiltIn);
+    EXPECT_EQ(found.folder, builtIn_.Path());
+    service_.Stop();
+  }
 }
 
 TEST_F(PackageServiceTest, KnowsNothingUnderAnUnregisteredOrInvalidName) {

@@ -95,5 +95,23 @@ TEST_F(RegistryEntitiesTest, TheLocalPlayerKeepsItsHandleUntilItRespawnsAndLoses
     entities_.Release();
 }
 
+// A player made again under the same entity id (a loaded save): the held handle expired with the
+// old object, and the next read holds the new one.
+TEST_F(RegistryEntitiesTest, AnExpiredPlayerHandleIsRenewedForTheSameEntity) {
+    ConnectAndLogIn();
+    Engine::SpawnLocalPlayer(Engine::EntityID{303}, {1, 2, 3, 1});
+    const uint64_t first = entities_.LocalEntity();
+    ASSERT_GE(first, Scripting::kFirstEntityHandle);
+    Engine::SpawnLocalPlayer(Engine::EntityID{303}, {4, 5, 6, 1});
+    ASSERT_FALSE(entities_.Exists(first)) << "the old object is gone";
+    const uint64_t renewed = entities_.LocalEntity();
+    EXPECT_NE(renewed, first);
+    EXPECT_TRUE(entities_.Exists(renewed));
+    double x = 0, y = 0, z = 0, yaw = 0;
+    ASSERT_TRUE(entities_.Position(renewed, x, y, z, yaw));
+    EXPECT_EQ(x, 4);
+    entities_.Release();
+}
+
 }  // namespace
 }  // namespace Vantorel::ScriptGame

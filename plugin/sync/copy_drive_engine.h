@@ -49,7 +49,8 @@ bool WriteCopyDrive(uint64_t netId, const CopyDriveState& state);
 // The clip's length in seconds for the copy's animation; 0 when unknown.
 float CopyClipLength(uint64_t netId, const char* clip);
 
-// Each attaches its detours once at load and says whether they are attached.
+// Each attaches its detours once at load and says whether they are attached. The diagnostic hooks
+// stand on the probe: without it they are not attached.
 bool AttachLocomotionProbeHook();
 bool AttachLocomotionDiagHooks();
 bool AttachCopyDriveAiHooks();

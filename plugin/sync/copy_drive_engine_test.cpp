@@ -131,7 +131,12 @@ TEST_F(CopyDriveEngineTest, EngagingAnswersWhyACopyCannotBeDriven) {
 
 // Controllers parked by earlier tests may wait on the reuse list too, so the tests hold many
 // copies at once to find a parked one again.
+// The reuse list is the process's: earlier tests leave controllers on it, parked at whatever time
+// their driven clocks stood. A day on, all of them are past their quarantine and come off the list
+// first, however many there are; the two parked here come after them and not before 5 s.
 TEST_F(CopyDriveEngineTest, AControllerTheEngineDidNotTakeIsParkedAndReusedAfterItsQuarantine) {
+    constexpr int64_t kDay = 86'400'000'000'000;
+    Win::AdvanceSteadyClock(kDay);
     Engine::Handle<Engine::Entity> copy = Copy(4, {0, 0, 0, 1});
     Engine::RefuseNextController();
     ASSERT_EQ(EngageCopyDrive(4, copy), kEngineKeptAnother);
@@ -141,26 +146,31 @@ TEST_F(CopyDriveEngineTest, AControllerTheEngineDidNotTakeIsParkedAndReusedAfter
     CopyController* released = &ControllerOf(*copy.Get());
     ReleaseCopyDrive(4);
 
-    auto engageMany = [this](uint64_t firstId) {
-        std::vector<void*> controllers;
-        for (uint64_t netId = firstId; netId < firstId + 64; ++netId) {
-            Engine::Handle<Engine::Entity> held = Copy(netId, {0, 0, 0, 1});
-            EXPECT_EQ(EngageCopyDrive(netId, held), kEngaged);
-            controllers.push_back(&ControllerOf(*held.Get()));
-        }
-        return controllers;
-    };
-    auto holds = [](const std::vector<void*>& controllers, void* wanted) {
-        return std::find(controllers.begin(), controllers.end(), wanted) != controllers.end();
+    uint64_t nextId = 1000;
+    auto engageNext = [&]() -> void* {
+        Engine::Handle<Engine::Entity> held = Copy(nextId, {0, 0, 0, 1});
+        EXPECT_EQ(EngageCopyDrive(nextId, held), kEngaged);
+        ++nextId;
+        return &ControllerOf(*held.Get());
     };
     Win::AdvanceSteadyClock(4'900'000'000);
-    std::vector<void*> early = engageMany(1000);
-    EXPECT_FALSE(holds(early, refused)) << "parked under 5 s ago";
-    EXPECT_FALSE(holds(early, released));
+    for (int i = 0; i < 64; ++i) {
+        void* controller = engageNext();
+        ASSERT_NE(controller, refused) << "parked under 5 s ago";
+        ASSERT_NE(controller, released);
+    }
     Win::AdvanceSteadyClock(200'000'000);
-    std::vector<void*> later = engageMany(2000);
-    EXPECT_TRUE(holds(later, refused)) << "parked although set controller answered true";
-    EXPECT_TRUE(holds(later, released));
+    bool refusedBack = false, releasedBack = false;
+    for (int i = 0; i < 4096 && !(refusedBack && releasedBack); ++i) {
+        void* controller = engageNext();
+        refusedBack = refusedBack || controller == refused;
+        releasedBack = releasedBack || controller == released;
+    }
+    EXPECT_TRUE(refusedBack) << "parked although set controller answered true";
+    EXPECT_TRUE(releasedBack);
+    // Parked at the day's end, the controllers would hold up the list for a day after the test.
+    Win::AdvanceSteadyClock(-kDay);
+    ReleaseAllCopyDrives();
 }
 
 TEST_F(CopyDriveEngineTest, AControllerTheEngineTookAwayIsEngagedAgain) {

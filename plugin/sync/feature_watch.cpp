@@ -158,7 +158,7 @@ bool ENGINE_CALL ApplyFeatureDetour(void* controller, uint64_t name, const void*
 bool AttachLocomotionDiagHooks() {
     FeatureHooks& hooks = Hooks();
     if (hooks.attached) return true;
-    AttachLocomotionProbeHook();
+    if (!AttachLocomotionProbeHook()) return false;
     uintptr_t apply = ResolveCopyDriveFunction("apply feature", kApplyFeatureId);
     if (!apply) return false;
     void* original = nullptr;
@@ -167,7 +167,7 @@ bool AttachLocomotionDiagHooks() {
     bool hooked = AttachDetour(reinterpret_cast<void*>(apply), reinterpret_cast<void*>(&ApplyFeatureDetour), &original);
     if (hooked && original) hooks.original = reinterpret_cast<ApplyFeatureFn>(original);
     hooks.attached = hooked && original;
-    Log::Info("[copydrive] feature diagnostic hook %s", hooks.attached ? "attached" : "FAILED");
+    Log::Info("[locomotion] diagnostic hooks %s", hooks.attached ? "attached" : "FAILED");
     return hooks.attached;
 }
 

@@ -32,7 +32,7 @@ bool HookAttach(Loader::PluginHandle, void* target, void* detour, void** origina
 }
 bool HookDetach(Loader::PluginHandle, void* target) { return Engine::DetachDetour(target); }
 const Loader::Hooking kHooking{&HookAttach, &HookDetach};
-const Loader::Sdk kLoader{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, nullptr, &kHooking, nullptr};
+const Loader::Sdk kLoader{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, nullptr, &kHooking, nullptr, nullptr};
 
 // Another plug-in's detour on an engine function: it goes on into the original.
 Engine::SubmitAppearanceFn foreignOriginalSubmit = nullptr;
@@ -242,7 +242,7 @@ TEST_F(LookCopyTest, ALaterTryThatMatchesSaysSo) {
     EXPECT_TRUE(Logged("[look] engine functions matched on try 2"));
 }
 
-TEST_F(LookCopyTest, AnotherPluginsJumpCountsOnlyBesideAnExactMatch) {
+TEST_F(LookCopyTest, AnotherPluginsJumpStandsInForTheBytesOfEitherFunction) {
     void* submit = Stub(Engine::kSubmitAppearanceAddressId);
     void* morph = Stub(Engine::kApplyMorphTargetAddressId);
     std::string submitBytes = HexBytes16(reinterpret_cast<uintptr_t>(submit));
@@ -251,20 +251,25 @@ TEST_F(LookCopyTest, AnotherPluginsJumpCountsOnlyBesideAnExactMatch) {
     EXPECT_NE(HexBytes16(reinterpret_cast<uintptr_t>(submit)), submitBytes);
     EXPECT_EQ(HexBytes16(0), "unreadable");
 
-    // Both hooked: neither matched its bytes.
-    ASSERT_TRUE(Engine::AttachDetour(morph, reinterpret_cast<void*>(&ForeignMorph), reinterpret_cast<void**>(&foreignOriginalMorph)));
-    EXPECT_FALSE(ResolveLookFunctions());
-    // The morph function's bytes of another build beside a hooked submit.
-    Engine::DetachDetour(morph);
+    // The morph function's bytes of another build, without a jump, beside a hooked submit.
     Engine::SetExpectedBuildBytes({{Engine::kApplyMorphTargetAddressId, std::vector<uint8_t>(16, 0x90)}});
     EXPECT_FALSE(ResolveLookFunctions());
     Engine::RestoreExpectedBuildBytes();
 
+    // Both hooked: each jump stands in for its function's bytes.
+    ASSERT_TRUE(Engine::AttachDetour(morph, reinterpret_cast<void*>(&ForeignMorph), reinterpret_cast<void**>(&foreignOriginalMorph)));
     EXPECT_TRUE(EnsureLookFunctions());
-    EXPECT_EQ(Count("[look] engine functions carry another plugin's hook, used through it: submit [ff 25 "), 1u);
+    std::vector<std::string> lines = LogLines();
+    auto carried = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("[look] engine functions carry another plugin's hook, used through it: submit [ff 25 ");
+    });
+    ASSERT_NE(carried, lines.end());
+    EXPECT_NE(carried->find("], morph [ff 25 "), std::string::npos) << *carried;
     auto puppet = Puppet(907);
-    EXPECT_EQ(ApplyLook(Handle(puppet), "L:1:m,k:0:hairs:12:a"), 1);
+    EXPECT_EQ(ApplyLook(Handle(puppet), "L:1:m,k:0:hairs:12:a,f:jaw:face"), 1);
     EXPECT_EQ(Engine::LookOf(puppet->entityId).addedKeys, (std::vector<uint64_t>{12})) << "through the other hook";
+    ASSERT_NE(MorphManager(puppet), nullptr);
+    EXPECT_EQ(MorphManager(puppet)->Applied(), (std::vector<std::pair<CName, CName>>{{CName("face"), CName("jaw")}}));
 }
 
 TEST_F(LookCopyTest, TheProbeLogsSixtyCallsAndPassesEveryOneOn) {

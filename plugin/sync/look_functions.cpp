@@ -92,9 +92,8 @@ bool ResolveLookFunctions() {
     bool morphExact = Exact(Engine::kApplyMorphTargetAddressId, morph);
     bool submitJump = !submitExact && HasForeignJump(submit);
     bool morphJump = !morphExact && HasForeignJump(morph);
-    // Another plug-in's jump stands in for the bytes only beside a function that matched them.
-    bool pass = (submitExact && (morphExact || morphJump)) || (submitJump && morphExact);
-    if (!pass) {
+    // Another plug-in's jump stands in for a function's bytes: the call goes on through its hook.
+    if (!(submitExact || submitJump) || !(morphExact || morphJump)) {
         Log::Warning("[look] engine functions do not match (try %d): submit %p %s [%s], morph %p %s [%s]", resolution.tries,
                      reinterpret_cast<void*>(submit), submitExact ? "ok" : "MISMATCH", HexBytes16(submit).c_str(),
                      reinterpret_cast<void*>(morph), morphExact ? "ok" : "MISMATCH", HexBytes16(morph).c_str());

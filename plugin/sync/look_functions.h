@@ -1,8 +1,8 @@
 #pragma once
 // The two engine functions of the look copy: the appearance changer's submit and the morph
 // target apply, found by address id and checked before use. A function passes when its first 16
-// bytes are those of the supported build, or when it begins with another plug-in's jump and the
-// other function of the pair matched exactly. Failed checks are tried again at most 20 times, at
+// bytes are those of the supported build, or when it begins with another plug-in's jump; both must
+// pass. Failed checks are tried again at most 20 times, at
 // least 3001 ms of the steady tick count apart; a success is kept. Game thread.
 #include <cstdint>
 #include <string>

@@ -63,6 +63,23 @@ TEST_F(CopyTickTest, TheRenderDelayFollowsTheHistoryAndSlewsToANewTarget) {
     }
 }
 
+// Until its history holds three snapshots a copy's delay is not settled: it takes each new target
+// at once; from the third on it slews toward it.
+TEST_F(CopyTickTest, TheRenderDelaySettlesOnceThreeSnapshotsHaveCome) {
+    Announce(22, 5, 5);
+    Place(22, {5, 5, 0, 1});
+    for (uint32_t ms : {500u, 550u, 600u}) {
+        Push(22, ms, 5, 5);
+        SetArrival(22, 0.03, 0.01);
+        Tick();
+        const bool third = ms == 600;
+        EXPECT_EQ(Record(22).delayReady, third) << Record(22).history.snapshots.size() << " snapshots";
+        SetArrival(22, 0.33, 0.01);  // a target 0.3 s later
+        Tick();
+        EXPECT_NEAR(Record(22).delay, third ? 0.15 + 0.15 * kFrame : 0.45, 1e-6) << ms;
+    }
+}
+
 TEST_F(CopyTickTest, AFarMovedPlayerMakesCopiesSettle) {
     player_->SetWorldPosition({100, 0, 0, 1});
     Tick();

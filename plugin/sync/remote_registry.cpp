@@ -144,7 +144,9 @@ void RemoveRemoteEntity(NetworkGameSystem& system, uint64_t netId) {
     RemoteEntityRegistry& registry = system.registry;
     auto found = registry.byNetId.find(netId);
     if (found != registry.byNetId.end()) {
+        // The car leaves the vehicle map here, so the frame's walk over it never drops its records.
         SyncOf(system).vehicles.erase(found->second);
+        ForgetCarFollowing(system, found->second);
         registry.byNetId.erase(found);
     }
     std::unique_lock lock(registry.srwLock);

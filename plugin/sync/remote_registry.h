@@ -21,7 +21,7 @@ void TeleportRemotePuppet(NetworkGameSystem& system, Engine::IScriptable* entity
 // copy must be spawned again to move.
 bool ForgetRemoteCopy(NetworkGameSystem& system, uint64_t netId);
 // Takes the remote out of byNetId and, under the exclusive lock, out of entityByNetId; what the
-// remote's game entity had as a car goes with it.
+// remote's game entity had as a car (its history, follower and smoothing records) goes with it.
 void RemoveRemoteEntity(NetworkGameSystem& system, uint64_t netId);
 // One entry of a transform batch into its player's history or its car's state. Entries of ids
 // the server has not announced are dropped.

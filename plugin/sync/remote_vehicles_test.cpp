@@ -95,6 +95,26 @@ TEST_F(RemoteVehicleTest, TheDrivenAndTheLeasedCarAreHandedBackAndGoneCarsDroppe
     EXPECT_FALSE(Sync().vehicles.contains(kCarEntity)) << "its entity is gone";
 }
 
+TEST_F(RemoteVehicleTest, ACarTheServerDestroysTakesItsRecordsWithItInTheSameFrame) {
+    for (const char* options : {"", "vehicles=v2\n"}) {
+        SCOPED_TRACE(options);
+        UseOptions(options);
+        PlaceCar(2000, {0, 0, 0, 1});
+        for (int frame = 0; frame < 3; ++frame) {
+            Drive(0, 10, Now());
+            Update();
+        }
+        ASSERT_TRUE(Sync().remoteCars.smoothing.contains(kCarEntity));
+        ASSERT_EQ(Sync().followers.contains(kCarEntity), !std::string(options).empty()) << "the second scheme's follower";
+
+        Deliver(Testing::Message(Wire::ClientBoundKind::DestroyEntity, std::vector<uint8_t>{0xD0, 0x07, 0, 0, 0, 0, 0, 0}));
+        Frame(1.0f / 60);
+        EXPECT_FALSE(Sync().vehicles.contains(kCarEntity));
+        EXPECT_FALSE(Sync().remoteCars.smoothing.contains(kCarEntity));
+        EXPECT_FALSE(Sync().followers.contains(kCarEntity));
+    }
+}
+
 TEST_F(RemoteVehicleTest, AFollowedCarIsSteeredUntilItIsDrivenHere) {
     UseOptions("vehicles=v2\n");
     auto car = PlaceCar(2000, {0, 0, 0, 1});

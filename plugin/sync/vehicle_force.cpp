@@ -85,6 +85,19 @@ void LogProbe(const char* name, uintptr_t address) {
               bytes.c_str());
 }
 
+// The system's interface table, or null when the system cannot be read.
+void** InterfaceTable(Engine::IGameSystem* system) {
+    if (!system || !IsReadableMemory(system, sizeof(void*))) return nullptr;
+    return *reinterpret_cast<void***>(system);
+}
+
+// The address in slot 62 of the table, or 0 when the slot cannot be read.
+uintptr_t SimpleMovementSlot(void** table) {
+    void** slot = table ? table + Engine::kSimpleMovementSlot : nullptr;
+    if (!slot || !IsReadableMemory(slot, sizeof(void*))) return 0;
+    return reinterpret_cast<uintptr_t>(*slot);
+}
+
 void LogMoveSystemClasses() {
     for (const char* name : {"vehicleIMoveSystem", "vehicleMoveSystem", "gameIVehicleMoveSystem"}) {
         std::atomic<Engine::Class*> cache{nullptr};
@@ -96,6 +109,10 @@ void LogMoveSystemClasses() {
         }
         Engine::Handle<Engine::IGameSystem> system = instance->GetSystem(type);
         Log::Info("[vehicleforce] probe: class %s, system %p", name, static_cast<void*>(system.Get()));
+        if (!system) continue;
+        void** table = InterfaceTable(system.Get());
+        LogProbe("move system table", reinterpret_cast<uintptr_t>(table));
+        LogProbe("move system slot 62", SimpleMovementSlot(table));
     }
 }
 
@@ -162,14 +179,12 @@ Engine::SimpleMovementFn MoveSystemSlot(Engine::IGameSystem*& system) {
     if (!type || !instance) return nullptr;
     Engine::Handle<Engine::IGameSystem> found = instance->GetSystem(type);
     system = found.Get();
-    if (!system || !IsReadableMemory(system, sizeof(void*))) return nullptr;
-    void** table = *reinterpret_cast<void***>(system);
-    void** slot = table + Engine::kSimpleMovementSlot;
-    if (!IsReadableMemory(slot, sizeof(void*)) || !IsReadableMemory(*slot, Engine::kSimpleMovementBytes)) return nullptr;
+    auto* function = reinterpret_cast<const void*>(SimpleMovementSlot(InterfaceTable(system)));
+    if (!function || !IsReadableMemory(function, Engine::kSimpleMovementBytes)) return nullptr;
     std::optional<std::vector<uint8_t>> expected = Engine::ExpectedBuildBytes(Engine::kSimpleMovementBytesId);
     if (!expected || expected->size() < Engine::kSimpleMovementBytes) return nullptr;
-    if (std::memcmp(*slot, expected->data(), Engine::kSimpleMovementBytes) != 0) return nullptr;
-    return reinterpret_cast<Engine::SimpleMovementFn>(*slot);
+    if (std::memcmp(function, expected->data(), Engine::kSimpleMovementBytes) != 0) return nullptr;
+    return reinterpret_cast<Engine::SimpleMovementFn>(const_cast<void*>(function));
 }
 
 void SimpleMovement(Engine::IScriptable* car, bool on) {

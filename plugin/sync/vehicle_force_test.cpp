@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <optional>
 
 #include "platform/engine/code_stub.h"
 #include "plugin/sync/vehicle_test_fixture.h"
@@ -140,6 +144,37 @@ TEST_F(VehicleForceTest, ABuildMismatchLeavesTheModuleOffWithOneWarning) {
     EXPECT_FALSE(VehicleForce::ProbeOnce());
     EXPECT_EQ(Count("[vehicleforce] engine functions do not match this game build, cars keep the teleport path"), 1);
     EXPECT_TRUE(EngineCalls().placements.empty());
+}
+
+// The probe shows what a port to another game build needs: the first bytes of the traffic release
+// and, of each move system found, its interface table and the simple movement in slot 62.
+TEST_F(VehicleForceTest, TheProbeDumpsTheMoveSystemsTableAndItsSlot62) {
+    ASSERT_TRUE(VehicleForce::ProbeOnce());
+    std::vector<std::string> lines = LogLines();
+    auto starting = [&](const std::string& prefix) {
+        std::vector<std::string> found;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                     [&](const std::string& line) { return line.starts_with(prefix); });
+        return found;
+    };
+    EXPECT_EQ(starting("[vehicleforce] probe traffic release: rva 0x").size(), 1u);
+    size_t systems = starting("[vehicleforce] probe: class vehicleIMoveSystem, system 0x").size() +
+                     starting("[vehicleforce] probe: class vehicleMoveSystem, system 0x").size();
+    ASSERT_GE(systems, 1u);
+    EXPECT_EQ(starting("[vehicleforce] probe: class gameIVehicleMoveSystem unknown").size(), 1u);
+    std::vector<std::string> tables = starting("[vehicleforce] probe move system table: rva 0x");
+    std::vector<std::string> slots = starting("[vehicleforce] probe move system slot 62: rva 0x");
+    EXPECT_EQ(tables.size(), systems);
+    ASSERT_EQ(slots.size(), systems);
+    std::optional<std::vector<uint8_t>> expected = Engine::ExpectedBuildBytes(Engine::kSimpleMovementBytesId);
+    ASSERT_TRUE(expected);
+    std::string leading;
+    for (size_t i = 0; i < Engine::kSimpleMovementBytes; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x ", (*expected)[i]);
+        leading += hex;
+    }
+    for (const std::string& slot : slots) EXPECT_NE(slot.find(": " + leading), std::string::npos) << slot;
 }
 
 TEST_F(VehicleForceTest, ATrafficReleaseOfAnotherBuildIsLeftOutWithItsWarning) {

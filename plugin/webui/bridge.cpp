@@ -24,6 +24,9 @@ struct BridgeState {
     std::atomic<bool> visible{false};
     std::atomic<bool> focused{false};
     std::atomic<bool> reloadPending{false};
+    // The pending load is the browser's first page, which has no watchdog: a browser that starts
+    // slowly still loads it, and until then there is no document to run the held events in.
+    std::atomic<bool> firstLoad{false};
     std::atomic<double> reloadStart{0};
     std::mutex queueMutex;
     std::deque<std::string> commands;
@@ -117,21 +120,31 @@ void FlushPendingEmits() {
     {
         std::lock_guard lock(bridge.pendingMutex);
         if (!bridge.reloadPending.exchange(false)) return;
+        bridge.firstLoad = false;
         scripts.swap(bridge.pendingEmits);
     }
     for (const std::string& script : scripts) Cef::RunScript(script);
+}
+
+void MarkFirstLoadPending() {
+    BridgeState& bridge = Bridge();
+    std::lock_guard lock(bridge.pendingMutex);
+    bridge.firstLoad = true;
+    bridge.reloadPending.store(true);
 }
 
 void MarkReloadPending(double now) {
     BridgeState& bridge = Bridge();
     std::lock_guard lock(bridge.pendingMutex);
     bridge.reloadStart.store(now);
+    bridge.firstLoad = false;
     bridge.reloadPending.store(true);
 }
 
 bool ReloadOverdue(double now) {
     BridgeState& bridge = Bridge();
-    return bridge.reloadPending.load() && now - bridge.reloadStart.load() > kReloadWatchdogSeconds;
+    return bridge.reloadPending.load() && !bridge.firstLoad.load() &&
+           now - bridge.reloadStart.load() > kReloadWatchdogSeconds;
 }
 
 void SetFocus(bool focus) {
@@ -160,6 +173,7 @@ void ResetBridgeForTesting() {
     {
         std::lock_guard lock(bridge.pendingMutex);
         bridge.reloadPending = false;
+        bridge.firstLoad = false;
         bridge.pendingEmits.clear();
     }
     std::lock_guard lock(bridge.queueMutex);

@@ -29,9 +29,11 @@ void OnPageMessage(const std::string& name, const std::string& payload);
 // Runs the events held back while a reload was pending, oldest first; nothing when none is.
 void FlushPendingEmits();
 
+// The browser's first page is requested: from here events wait for its load end, however long.
+void MarkFirstLoadPending();
 // A new page was requested at `now`: from here events wait for its load end.
 void MarkReloadPending(double now);
-// A reload is pending and was requested more than 5 s before `now`.
+// A reload (not the first load) is pending and was requested more than 5 s before `now`.
 bool ReloadOverdue(double now);
 
 // Tests: every flag clear and both queues empty.

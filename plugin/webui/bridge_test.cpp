@@ -116,6 +116,24 @@ TEST_F(BridgeTest, EmitsBeforeTheFirstLoadWaitForIt) {
               (Lines{EmitScript("hud:toast", "1"), EmitScript("hud:toast", "2"), EmitScript("hud:toast", "3")}));
 }
 
+// A browser that takes long over its first page: the reload watchdog leaves it alone, so that the
+// held events reach the page once it is there instead of an empty document before.
+TEST_F(BridgeTest, ASlowFirstLoadKeepsItsEventsWithoutTheWatchdog) {
+    ASSERT_NO_FATAL_FAILURE(StartBrowser(false));
+    Win::DriveSteadyClock();
+    WebUI::Emit("hud:toast", "early");
+    for (int second = 0; second < 30; ++second) {
+        Win::AdvanceSteadyClock(1'000'000'000);
+        WebUI::PackageTick();
+    }
+    EXPECT_FALSE(WebUI::ReloadOverdue(WebUI::SteadySeconds()));
+    Win::ReleaseSteadyClock();
+    EXPECT_TRUE(Control().HostCalls().empty());
+    Control().LoadEnd(FakeFrame{}, 200);
+    EXPECT_EQ(Control().HostCalls(), Lines{EmitScript("hud:toast", "early")});
+    EXPECT_EQ(CountLog("[webui] the interface did not report a finished reload in time"), 0);
+}
+
 TEST_F(BridgeTest, DuringAReloadTheFirst512EmitsRunInOrderAfterTheLoad) {
     ASSERT_NO_FATAL_FAILURE(StartBrowser(false));
     Control().LoadEnd(FakeFrame{}, 200);

@@ -100,8 +100,9 @@ void Client::OnBeforeClose(CefRefPtr<CefBrowser>) {
 
 void Client::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int httpStatusCode) {
     if (!frame || !frame->IsMain()) return;
-    Log("page loaded, status " + std::to_string(httpStatusCode));
+    // The held events first: whoever reads the line finds the load's work done.
     FlushPendingEmits();
+    Log("page loaded, status " + std::to_string(httpStatusCode));
 }
 
 void Client::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, cef_errorcode_t errorCode,

@@ -35,10 +35,6 @@ protected:
         WebUI::Start();
         // A browser's start and first page take seconds on a busy machine.
         ASSERT_TRUE(WaitForLog("[webui] page loaded, status 200", std::chrono::seconds(60))) << Joined();
-        // The load's line comes just before it ends the first page's reload; a test that drives the
-        // clock past the reload watchdog before that end would find the first page overdue.
-        ASSERT_TRUE(YieldUntil([] { return !WebUI::ReloadOverdue(std::numeric_limits<double>::infinity()); }))
-            << Joined();
     }
 
     std::string Joined() {

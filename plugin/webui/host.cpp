@@ -115,8 +115,8 @@ void RunBrowser(Win::HWND window) {
     HostState& host = Host();
     WaitForStop(true);
     if (host.stop.load()) return;
-    // The first page counts as a reload, so that events sent before it has loaded wait for it.
-    MarkReloadPending(SteadySeconds());
+    // Events sent before the first page has loaded wait for it.
+    MarkFirstLoadPending();
     if (!Cef::CreateBrowser(window)) {
         Log("the browser could not be created, WebUI disabled");
         FlushPendingEmits();

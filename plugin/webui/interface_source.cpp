@@ -26,13 +26,19 @@ constexpr double kCommitSpacingSeconds = 3.0;
 
 bool IsServer(const UiSource& source) { return source.kind == PackageSource::Server; }
 
+// A link anywhere below the source's folder could lead a read out of it: for a server package the
+// file is then not on disk as verified, and the built-in folder has no such file.
+bool ReadBelow(const UiSource& source, const std::filesystem::path& file, Packages::Bytes& bytes) {
+    return !Packages::HasLinkBelow(source.folder, file) && Packages::ReadFileLimited(file, kMaxUiFileBytes, bytes);
+}
+
 UiSourceResult ReadServerFile(const UiSource& source, const std::filesystem::path& file, std::string_view path,
                               Packages::Bytes& bytes) {
     if (!source.manifest) return kUiMismatch;
     const Packages::ManifestFile* line = source.manifest->FindFile(path);
     if (!line) return kUiNotFound;
     std::optional<Packages::Sha256Digest> digest;
-    if (Packages::ReadFileLimited(file, kMaxUiFileBytes, bytes) && bytes.size() == line->size) {
+    if (ReadBelow(source, file, bytes) && bytes.size() == line->size) {
         digest = Packages::Sha256(bytes);
     }
     if (digest && *digest == line->sha256) return kUiFound;
@@ -40,12 +46,9 @@ UiSourceResult ReadServerFile(const UiSource& source, const std::filesystem::pat
     return kUiMismatch;
 }
 
-// The built-in folder has no manifest: its regular files are served as they are. A link is not
-// one (the cache's reader never follows a link), so a link in the folder is "not found".
-UiSourceResult ReadBuiltInFile(const std::filesystem::path& file, Packages::Bytes& bytes) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return kUiNotFound;
-    if (Packages::ReadFileLimited(file, kMaxUiFileBytes, bytes)) return kUiFound;
+// The built-in folder has no manifest: its regular files are served as they are.
+UiSourceResult ReadBuiltInFile(const UiSource& source, const std::filesystem::path& file, Packages::Bytes& bytes) {
+    if (ReadBelow(source, file, bytes)) return kUiFound;
     bytes.clear();
     return kUiNotFound;
 }
@@ -122,7 +125,7 @@ UiSourceResult UiSource::ReadFile(const UiSource& source, std::string_view path,
     if (Packages::CheckFilePath(path, Packages::PackageType::Ui)) return kUiNotFound;
     std::filesystem::path file = Packages::JoinPath(source.folder, path);
     if (IsServer(source)) return ReadServerFile(source, file, path, bytes);
-    return ReadBuiltInFile(file, bytes);
+    return ReadBuiltInFile(source, file, bytes);
 }
 
 bool UiSource::Equals(const UiSource& a, const UiSource& b) {

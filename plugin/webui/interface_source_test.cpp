@@ -61,7 +61,11 @@ TEST_F(InterfaceSourceTest, ReadsFilesOfBothSourcesWithTheirChecks) {
     AddPackageFile("app.js", "let a = 1;");
     AddPackageFile("gone.css", "body{}");
     AddPackageFile("changed.css", "body{}");
+    AddPackageFile("linked/same.js", "same");
     UiSource server = ServerSource(2);
+    // The listed bytes, but through a folder link: not the package's file as it was verified.
+    std::filesystem::rename(PackageFolder() / "linked", PackageFolder().parent_path() / "elsewhere");
+    std::filesystem::create_directory_symlink(PackageFolder().parent_path() / "elsewhere", PackageFolder() / "linked");
     std::filesystem::remove(PackageFolder() / "gone.css");
     Write(PackageFolder() / "changed.css", "body{color:red}");
     Write(PackageFolder() / "unlisted.css", "x");
@@ -88,6 +92,7 @@ TEST_F(InterfaceSourceTest, ReadsFilesOfBothSourcesWithTheirChecks) {
         {server, "unlisted.css", WebUI::kUiNotFound, ""},
         {server, "gone.css", WebUI::kUiMismatch, ""},
         {server, "changed.css", WebUI::kUiMismatch, ""},
+        {server, "linked/same.js", WebUI::kUiMismatch, ""},
         {UiSource{}, "index.html", WebUI::kUiNotFound, ""},
     };
     for (const Case& c : cases) {
@@ -146,6 +151,15 @@ TEST_F(InterfaceSourceTest, TheActiveSourceFollowsTheWantedOneAtQuietMoments) {
     source.Commit(103.6);
     source.SetWanted(v1, 103.7);
     EXPECT_TRUE(source.ShouldSwitch(false, false, 103.7));
+}
+
+// However long the wanted source has waited, a focused page is not switched under the player.
+TEST_F(InterfaceSourceTest, AFocusedPageKeepsItsSourceUntilItLosesTheFocus) {
+    AddPackageFile("index.html", "i");
+    UiSourceSwitch source(UiSource::BuiltIn(BuiltInFolder()));
+    source.SetWanted(ServerSource(1), 10.0);
+    for (double now : {10.6, 13.0, 60.0}) EXPECT_FALSE(source.ShouldSwitch(true, true, now)) << now;
+    EXPECT_TRUE(source.ShouldSwitch(true, false, 60.0));
 }
 
 TEST_F(InterfaceSourceTest, AFailedVersionIsRefusedForGoodAndANewVersionIsTried) {

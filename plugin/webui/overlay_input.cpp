@@ -3,6 +3,7 @@
 // so that a focus change never leaves one of them believing a key is still down.
 #include "plugin/webui/overlay_input.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -167,9 +168,15 @@ Win::LRESULT OnFocusMessage(Win::HWND window, Win::WPARAM wParam) {
     return 0;
 }
 
+bool GameHolds(Win::WPARAM code) {
+    const std::set<Press>& held = State().heldByGame;
+    return std::any_of(held.begin(), held.end(), [code](const Press& p) { return IsKeyDown(p.message) && p.code == code; });
+}
+
 // F11, F7 and F12 while the browser is ready; true when the message is eaten. F7 (and F12 in
-// developer mode) is the interface's key: its repeats and its release are eaten too, so that
-// neither the game nor the page sees a key that went down elsewhere.
+// developer mode) is the interface's key: its repeats and its release go where its press went,
+// so that neither the game nor the page sees a key that went down elsewhere, and a press the
+// game got before the browser was ready is let go in the game too.
 bool OnGlobalKey(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) {
     if (message != Win::WM_KEYDOWN && message != Win::WM_KEYUP) return false;
     bool firstPress = message == Win::WM_KEYDOWN && (lParam & kRepeatBit) == 0;
@@ -178,15 +185,15 @@ bool OnGlobalKey(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) {
         if (firstPress) page.RequestShot("f11");
         return false;
     }
+    bool interfaceKey = wParam == kF7 || (wParam == kF12 && page.IsDevMode());
+    if (!interfaceKey) return false;
+    if (!firstPress) return !GameHolds(wParam);
     if (wParam == kF7) {
-        if (firstPress) page.Emit("demo:toggle", "{}");
-        return true;
+        page.Emit("demo:toggle", "{}");
+    } else {
+        page.ShowDevTools();
     }
-    if (wParam == kF12 && page.IsDevMode()) {
-        if (firstPress) page.ShowDevTools();
-        return true;
-    }
-    return false;
+    return true;
 }
 
 Win::LRESULT OnFocusedMessage(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) {

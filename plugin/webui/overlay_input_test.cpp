@@ -203,6 +203,33 @@ TEST_F(OverlayInputTest, MessagesGoToTheGameOrThePageByFocusReadinessAndDevelope
     }
 }
 
+// An interface key pressed just before the browser was ready went to the game: its repeats and its
+// release follow it there, so that the game does not keep the key held; the next press is the
+// interface's again.
+TEST_F(OverlayInputTest, AnInterfaceKeyTheGameGotBeforeTheBrowserWasReadyIsLetGoInTheGame) {
+    const std::pair<WPARAM, std::string> keys[] = {{kF7, "emit demo:toggle {}"}, {kF12, "devtools"}};
+    page.devMode = true;
+    for (const auto& [key, action] : keys) {
+        SCOPED_TRACE(key);
+        const std::string code = std::to_string(key);
+        page.ready = false;
+        TakeCalls();
+        Send(Win::WM_KEYDOWN, key, 1);
+        page.ready = true;
+        Send(Win::WM_KEYDOWN, key, kRepeat | 1);
+        Send(Win::WM_KEYUP, key, 0xC0000001);
+        EXPECT_TRUE(page.calls.empty());
+        EXPECT_EQ(gameSaw, (std::vector<std::string>{"WM_KEYDOWN " + code, "WM_KEYDOWN " + code,
+                                                     "WM_KEYUP " + code + " l" + std::to_string(0xC0000001)}));
+        TakeCalls();
+        Send(Win::WM_KEYDOWN, key, 1);
+        Send(Win::WM_KEYDOWN, key, kRepeat | 1);
+        Send(Win::WM_KEYUP, key, 0xC0000001);
+        EXPECT_EQ(page.calls, std::vector<std::string>{action});
+        EXPECT_TRUE(gameSaw.empty());
+    }
+}
+
 TEST_F(OverlayInputTest, TheClientAreaCursorIsTheArrowWhileFocused) {
     page.focused = true;
     EXPECT_EQ(Send(Win::WM_SETCURSOR, 0, Win::HTCLIENT), 1);

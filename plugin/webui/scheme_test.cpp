@@ -168,6 +168,33 @@ TEST_F(SchemeFactoryTest, RefusesOtherMethodsAndPathsWithoutTouchingTheDisk) {
                       }));
 }
 
+// A link leads nowhere, wherever it stands on the path and wherever it points: even one that stays
+// inside the folder is refused, as the folder's own files are reached without one.
+TEST_F(SchemeFactoryTest, NoLinkOnThePathLeadsOutOfTheFolder) {
+    const std::filesystem::path outside = BuiltInFolder().parent_path() / "outside";
+    Write(outside / "passwords.txt", "secret");
+    Write(outside / "deeper" / "passwords.txt", "secret");
+    Write(BuiltInFolder() / "sub" / "own.txt", "own");
+    const std::filesystem::path ui = BuiltInFolder();
+    const std::pair<std::filesystem::path, std::filesystem::path> links[] = {
+        {ui / "passwords.txt", outside / "passwords.txt"},       // last name, absolute target
+        {ui / "relative.txt", "../outside/passwords.txt"},       // last name, relative target
+        {ui / "dirlink", outside},                               // middle folder, absolute target
+        {ui / "reldir", "../outside"},                           // middle folder, relative target
+        {ui / "sub" / "deep", outside / "deeper"},                // a middle folder further down
+        {ui / "inside", "sub"},                                  // a folder link that stays inside
+    };
+    for (const auto& [link, target] : links) std::filesystem::create_symlink(target, link);
+    UiSourceSwitch source(UiSource::BuiltIn(BuiltInFolder()));
+    for (const char* path : {"passwords.txt", "relative.txt", "dirlink/passwords.txt", "reldir/passwords.txt",
+                             "dirlink/deeper/passwords.txt", "sub/deep/passwords.txt", "inside/own.txt"}) {
+        Reply reply = Get(source, std::string("vantorel://ui/") + path);
+        EXPECT_EQ(reply.status, 404) << path;
+        EXPECT_EQ(reply.body, "") << path;
+    }
+    EXPECT_EQ(Get(source, "vantorel://ui/sub/own.txt").body, "own");
+}
+
 TEST_F(SchemeFactoryTest, AMismatchMarksThePackageFailedAndIsLoggedOnce) {
     AddPackageFile("index.html", "server");
     AddPackageFile("a.css", "a");

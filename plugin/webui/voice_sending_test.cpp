@@ -94,6 +94,27 @@ TEST_F(VoiceSendingTest, AStalledGameEncodesHalfToOneSecondOfBacklog) {
     EXPECT_LE(backlog, 51u);
 }
 
+// Of what the microphone heard while the game stalled, the newest half second is kept: a stall
+// that began loud and went quiet sends nothing, because its quiet end is what voice activity hears.
+TEST_F(VoiceSendingTest, AStalledGameKeepsTheNewestHalfSecondOfTheMicrophone) {
+    Start("mode=vad\nvadthreshold=0.05\n");
+    Silence();
+    EXPECT_EQ(TickFor(0.2), 0u);
+    auto sine = std::make_shared<VoiceTesting::Sine>(300, 0.3f);
+    auto heard = std::make_shared<uint64_t>(0);
+    Audio::Fake::SetCaptureSource("Microphone", [sine, heard](float* samples, uint32_t frames, uint32_t) {
+        sine->Fill(samples, frames);
+        for (uint32_t i = 0; i < frames; ++i, ++*heard) {
+            if (*heard >= 48000) samples[i] = 0;  // loud for the first second, then quiet
+        }
+    });
+    Advance(3);  // the game thread stalls; the microphone goes on
+    Tick(0.25f);
+    EXPECT_EQ(sent_.size(), 0u) << "the stall's quiet end, not its loud start";
+    Speak(300, 0.3f);
+    EXPECT_GE(TickFor(0.2), 9u) << "what is loud now is sent";
+}
+
 TEST_F(VoiceSendingTest, ATestToneOf45SecondsPlays30AndANegativeOneNothing) {
     Start();
     Voice::TestTone(-2);

@@ -3,7 +3,7 @@
 // with a look body, and one of them climbs; the stand-in game with the plug-in drives their copies
 // under the plug-in's own move controller with the animation layer, and plays the local player's
 // double beside the walking player. A game build whose "send block" differs by one byte keeps the
-// copy drive off, and the copies walk by the AI mover instead.
+// copy drive and its diagnostic hooks off, and the copies walk by the AI mover instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +65,8 @@ protected:
 
     // The remotes' profiles at once and a climb of one remote after 5 s; the player stands 1 s,
     // walks 4 m along +x at 1.5 m/s, then stands.
-    Played Play(const std::string& name, int frames, std::vector<std::string> hostOptions) {
+    Played Play(const std::string& name, int frames, std::vector<std::string> hostOptions,
+                const std::string& moreOptions = "") {
         std::string script;
         for (int i = 0; i < kRemotes; ++i) {
             std::string profile = "PROFILE|" + std::to_string(kFirstRemote + i) + "|m|x|W0|L:1:m";
@@ -79,7 +80,7 @@ protected:
         EXPECT_TRUE(server.started());
         GameFolder game;
         fs::create_directories(game.PluginFolder());
-        std::ofstream(game.PluginFolder() / "vantorel.ini") << ShippedOptions();
+        std::ofstream(game.PluginFolder() / "vantorel.ini") << ShippedOptions() << moreOptions;
         fs::path events = game.Path() / "player-events.jsonl";
         std::ofstream(events) << "{\"at\": 0, \"moveFlags\": 0}\n"
                                  "{\"at\": 60, \"walk\": {\"to\": [4, -8, 0], \"speed\": 1.5}}\n";
@@ -240,12 +241,14 @@ TEST_F(CopyDriveProcessTest, CopiesRunUnderTheCopyDriveWithTheLayerAndTheDoubleF
 }
 
 TEST_F(CopyDriveProcessTest, AGameBuildWithAnotherByteKeepsTheCopyDriveOffAndCopiesWalkByTheirAi) {
-    Played run = Play("changed-byte", 300, {"--changed-build-byte", std::to_string(Engine::kSendBlockId)});
+    Played run = Play("changed-byte", 300, {"--changed-build-byte", std::to_string(Engine::kSendBlockId)},
+                      "locomotion_diag=1\n");
     const std::string& out = run.output;
     EXPECT_TRUE(Has(out, "[copydrive] send block: hash " + std::to_string(Engine::kSendBlockId) +
                              " does not match this game build, the direct scheme stays off"))
         << out;
     EXPECT_TRUE(Has(out, "[copydrive] engine functions NOT available"));
+    EXPECT_FALSE(Has(out, "[locomotion] diagnostic hooks")) << "the diagnostics stand on the probe";
     EXPECT_FALSE(Has(out, ": engaged, entity "));
     std::map<std::string, json> copies = LastCopies(run);
     ASSERT_EQ(copies.size(), static_cast<size_t>(kRemotes));

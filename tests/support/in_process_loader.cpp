@@ -36,7 +36,7 @@ bool Detach(Loader::PluginHandle, void* target) { return Engine::DetachDetour(ta
 const Loader::Logger logger{&PrintF, &Print, &PrintF, &Print, &PrintF, &Print, &PrintF};
 const Loader::GameStates gameStates{&AddState};
 const Loader::Hooking hooking{&Attach, &Detach};
-const Loader::Sdk sdk{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, &logger, &hooking, &gameStates};
+const Loader::Sdk sdk{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, &logger, &hooking, &gameStates, nullptr};
 
 }  // namespace
 

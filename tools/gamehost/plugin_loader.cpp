@@ -92,10 +92,15 @@ bool Detach(Loader::PluginHandle handle, void* target) {
     return true;
 }
 
+// The stand-in game loads its scripts once, before the plug-ins' second registration pass, and
+// never reloads them while it runs: no reload callback ever becomes due.
+bool AddReloadCallback(Loader::PluginHandle, void (*)()) { return true; }
+
 const Loader::Logger logger{&TraceF, &Info, &InfoF, &Warn, &WarnF, &Error, &ErrorF};
 const Loader::GameStates gameStates{&AddState};
 const Loader::Hooking hooking{&Attach, &Detach};
-const Loader::Sdk sdk{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, &logger, &hooking, &gameStates};
+const Loader::Scripts scripts{&AddReloadCallback};
+const Loader::Sdk sdk{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, &logger, &hooking, &gameStates, &scripts};
 
 bool IsPluginFile(const std::filesystem::directory_entry& entry) {
     std::string extension = entry.path().extension().string();

@@ -3,7 +3,10 @@
 // maps both ways: the plug-in only ever sees vantorel://ui/ addresses. Every request is paused
 // and answered through the plug-in's request guard and scheme factory; navigations and popups
 // meet the plug-in's vetoes; the page-side bridge script is injected into every document and
-// sends through a Runtime binding that carries its frame; paints come from the screencast.
+// sends through a Runtime binding that carries its frame; paints come from the screencast. As the
+// runtime does, the calls of any thread (script runs, input, navigation) only queue their commands:
+// the backend's writer thread writes them into the pipe in order, so that a page that reads slowly
+// never holds up the game.
 #include <png.h>
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include "platform/browser/runtime/devtools_pipe.h"
 #include "platform/browser/runtime/resource_load.h"
 #include "platform/browser/runtime/runtime.h"
+#include "platform/browser/runtime/task_thread.h"
 #include "platform/win/paths.h"
 #include "platform/win/text.h"
 
@@ -165,7 +169,8 @@ struct FrameRecord {
 
 class ChromiumBrowser : public CefBrowser, public CefBrowserHost {
 public:
-    ChromiumBrowser(DevToolsPipe& pipe, CefRefPtr<CefClient> client) : pipe_(pipe), client_(client) {}
+    ChromiumBrowser(DevToolsPipe& pipe, TaskThread& writer, CefRefPtr<CefClient> client)
+        : pipe_(pipe), writer_(writer), client_(client) {}
 
     // The DevTools session of the page; empty until attached.
     void Attach(std::string targetId, std::string sessionId) {
@@ -181,23 +186,41 @@ public:
         std::lock_guard lock(mutex_);
         return targetId_;
     }
-    void Command(const std::string& method, json params) { pipe_.Send(method, std::move(params), Session()); }
+    // Queued for the writer: the caller never waits for the pipe.
+    void Command(const char* method, json params) {
+        CefRefPtr<ChromiumBrowser> self(this);
+        writer_.Post([self, method, params = std::move(params)]() mutable {
+            self->pipe_.Send(method, std::move(params), self->Session());
+        });
+    }
+    // A script for the page, as a command: the writer builds it, off the caller's thread.
+    void Evaluate(std::string expression) {
+        CefRefPtr<ChromiumBrowser> self(this);
+        writer_.Post([self, expression = std::move(expression)] {
+            self->pipe_.Send("Runtime.evaluate", {{"expression", expression}}, self->Session());
+        });
+    }
 
     void OnEvent(const std::string& method, const json& params);
     // The answer comes once the document was answered, which this backend's threads do: it is
     // taken by the pipe's reader, never waited for.
     void Navigate(const std::string& url) {
         CefRefPtr<ChromiumBrowser> self(this);
-        pipe_.Request("Page.navigate", {{"url", ToPage(url)}}, Session(), [self, url](const json& answer) {
-            const json result = answer.value("result", json::object());
-            if (!result.contains("errorText")) return;
-            std::string error = result["errorText"].get<std::string>();
-            if (error == "net::ERR_ABORTED") return;
-            State().ui.Post([self, error, url] {
-                if (CefRefPtr<CefLoadHandler> loads = self->client_->GetLoadHandler()) {
-                    loads->OnLoadError(self, self->MainFrame(), ERR_FAILED, error, url);
-                }
-            });
+        writer_.Post([self, url] {
+            self->pipe_.Request("Page.navigate", {{"url", ToPage(url)}}, self->Session(),
+                                [self, url](const json& answer) { self->OnNavigateAnswer(url, answer); });
+        });
+    }
+    void OnNavigateAnswer(const std::string& url, const json& answer) {
+        const json result = answer.value("result", json::object());
+        if (!result.contains("errorText")) return;
+        std::string error = result["errorText"].get<std::string>();
+        if (error == "net::ERR_ABORTED") return;
+        CefRefPtr<ChromiumBrowser> self(this);
+        State().ui.Post([self, error, url] {
+            if (CefRefPtr<CefLoadHandler> loads = self->client_->GetLoadHandler()) {
+                loads->OnLoadError(self, self->MainFrame(), ERR_FAILED, error, url);
+            }
         });
     }
     CefRefPtr<CefFrame> MainFrame() {
@@ -210,7 +233,10 @@ public:
     CefRefPtr<CefFrame> GetMainFrame() override { return MainFrame(); }
     int GetIdentifier() override { return 1; }
     CefRefPtr<CefBrowser> GetBrowser() override { return this; }
-    void CloseBrowser(bool) override { pipe_.Send("Target.closeTarget", {{"targetId", Target()}}); }
+    void CloseBrowser(bool) override {
+        CefRefPtr<ChromiumBrowser> self(this);
+        writer_.Post([self] { self->pipe_.Send("Target.closeTarget", {{"targetId", self->Target()}}); });
+    }
     void SetFocus(bool focus) override { Command("Emulation.setFocusEmulationEnabled", {{"enabled", focus}}); }
     void WasHidden(bool hidden) override {
         if (hidden) {
@@ -236,7 +262,7 @@ public:
         } else {
             params["key"] = KeyName(event.windows_key_code);
         }
-        Command("Input.dispatchKeyEvent", params);
+        Command("Input.dispatchKeyEvent", std::move(params));
     }
     void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t button, bool up, int count) override {
         static const char* kButtons[] = {"left", "middle", "right"};
@@ -286,6 +312,7 @@ private:
     CefRefPtr<CefFrame> FrameOf(const std::string& frameId);
 
     DevToolsPipe& pipe_;
+    TaskThread& writer_;
     CefRefPtr<CefClient> client_;
     std::mutex mutex_;
     std::string targetId_;
@@ -299,7 +326,7 @@ private:
 };
 
 void ChromiumFrame::ExecuteJavaScript(const CefString& code, const CefString&, int) {
-    browser_->Command("Runtime.evaluate", {{"expression", code.ToString()}});
+    browser_->Evaluate(code.ToString());
 }
 
 void ChromiumFrame::LoadURL(const CefString& url) {
@@ -505,8 +532,9 @@ public:
                 pipe_.reset();
                 return false;
             }
+            writer_.Start();
         }
-        CefRefPtr<ChromiumBrowser> browser = new ChromiumBrowser(*pipe_, client);
+        CefRefPtr<ChromiumBrowser> browser = new ChromiumBrowser(*pipe_, writer_, client);
         {
             std::lock_guard lock(mutex_);
             browser_ = browser;
@@ -517,6 +545,7 @@ public:
 
     void Shutdown() override {
         if (!pipe_) return;
+        writer_.Stop();  // writes what was queued, the close of the page among it
         pipe_->Call("Browser.close", json::object());
         pipe_->Stop();
         {
@@ -613,10 +642,13 @@ private:
     void OnTargetCreated(CefRefPtr<ChromiumBrowser> browser, const json& params) {
         const json& info = params["targetInfo"];
         if (info.value("openerId", "") != browser->Target() || info.value("type", "") != "page") return;
-        pipe_->Send("Target.closeTarget", {{"targetId", info.value("targetId", "")}});
+        std::string popup = info.value("targetId", "");
+        writer_.Post([this, popup] { pipe_->Send("Target.closeTarget", {{"targetId", popup}}); });
     }
 
     std::unique_ptr<DevToolsPipe> pipe_;
+    // Writes every command that is not waited for, in the order the callers queued them.
+    TaskThread writer_;
     std::mutex mutex_;
     CefRefPtr<ChromiumBrowser> browser_;
     std::filesystem::path profile_;

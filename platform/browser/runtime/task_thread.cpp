@@ -26,13 +26,16 @@ void TaskThread::Stop() {
     id_ = {};
 }
 
+// The thread waits only for an empty queue: a task added to others finds it awake.
 bool TaskThread::Post(std::function<void()> task) {
+    bool wasEmpty;
     {
         std::lock_guard lock(mutex_);
         if (!running_ || stopping_) return false;
+        wasEmpty = tasks_.empty();
         tasks_.push_back(std::move(task));
     }
-    wake_.notify_one();
+    if (wasEmpty) wake_.notify_one();
     return true;
 }
 
@@ -51,17 +54,18 @@ void TaskThread::RunAndWait(const std::function<void()>& task) {
     finished.wait();
 }
 
+// Takes every waiting task at once: a thread that posts many tasks meets the lock seldom.
 void TaskThread::Loop() {
+    std::deque<std::function<void()>> batch;
     for (;;) {
-        std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty()) return;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
+            batch.swap(tasks_);
         }
-        task();
+        for (std::function<void()>& task : batch) task();
+        batch.clear();
     }
 }
 

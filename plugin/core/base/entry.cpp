@@ -9,6 +9,7 @@
 #include "plugin/core/session/ref_check.h"
 #include "plugin/core/base/registrar.h"
 #include "plugin/core/base/running_state.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/session/connection.h"
 #include "plugin/core/features/window_branding.h"
 #include "plugin/sync/copy_drive_engine.h"
@@ -40,6 +41,9 @@ void SetUpMultiplayer() {
 
 bool Load(Loader::PluginHandle handle, const Loader::Sdk* sdk) {
     KeepLoaderInterface(handle, sdk);
+    if (!WatchScriptReloads()) {
+        Log::Info("The loader does not tell of script reloads: script methods are looked up at every call");
+    }
     if (!InitNetworking()) return false;
     RecordLoaderThread();
     HandRunnersToTypeSystem();

@@ -31,7 +31,7 @@ bool RecordDetach(Loader::PluginHandle, void*) {
 const Loader::Logger logger{&RecordF, &RecordText, &RecordF, &RecordText, &RecordF, &RecordText, &RecordF};
 const Loader::GameStates gameStates{&RecordAdd};
 const Loader::Hooking hooking{&RecordAttach, &RecordDetach};
-const Loader::Sdk sdk{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, &logger, &hooking, &gameStates};
+const Loader::Sdk sdk{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, &logger, &hooking, &gameStates, nullptr};
 
 TEST(EntryTest, ReasonsOtherThanLoadAndUnloadDoNothing) {
     for (uint32_t reason : {2u, 3u, 7u, 0xFFFFFFFFu}) {

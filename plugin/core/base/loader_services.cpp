@@ -44,4 +44,9 @@ bool DetachDetour(void* target) {
     return loader->hooking->Detach(pluginHandle, target);
 }
 
+bool AddScriptReloadCallback(void (*onReloaded)()) {
+    if (!loader || !loader->scripts) return false;
+    return loader->scripts->AddReloadCallback(pluginHandle, onReloaded);
+}
+
 }  // namespace Vantorel

@@ -1,7 +1,7 @@
 #pragma once
 // The loader's services as the plug-in uses them: its logger (every line of the plug-in), the
-// game-state registry and the detour service. The loader interface and the plug-in's handle are
-// kept at load before anything else and never change afterwards.
+// game-state registry, the detour service and the script reload notice. The loader interface and
+// the plug-in's handle are kept at load before anything else and never change afterwards.
 #include "platform/loader/loader.h"
 
 namespace Vantorel {
@@ -15,5 +15,9 @@ bool AddGameStateCallbacks(Loader::GameStateType state, const Loader::GameState&
 // Attaches a detour; *original then calls the displaced code. False when refused.
 bool AttachDetour(void* target, void* detour, void** original);
 bool DetachDetour(void* target);
+
+// The loader calls `onReloaded` after each reload of the game's scripts; false when it cannot
+// tell of reloads or is not there.
+bool AddScriptReloadCallback(void (*onReloaded)());
 
 }  // namespace Vantorel

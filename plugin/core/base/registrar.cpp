@@ -8,6 +8,7 @@
 
 #include "platform/engine/type_system.h"
 #include "platform/win/threads.h"
+#include "plugin/core/base/script_method.h"
 
 namespace Vantorel {
 namespace {
@@ -44,14 +45,17 @@ std::atomic<uint32_t> loaderThread{0};
 
 void RunPostRegisterSteps();
 
+// A pass is where the game's functions change: the kept script methods are forgotten after it.
 void RunRegisterSteps() {
     for (RegistrarStep step : RegisterSteps().TakeAll()) step();
     if (!RegisterSteps().Empty()) Engine::TypeSystem::Get().AddRegisterCallback(&RunRegisterSteps);
+    ForgetScriptMethods();
 }
 
 void RunPostRegisterSteps() {
     for (RegistrarStep step : PostRegisterSteps().TakeAll()) step();
     if (!PostRegisterSteps().Empty()) Engine::TypeSystem::Get().AddPostRegisterCallback(&RunPostRegisterSteps);
+    ForgetScriptMethods();
 }
 
 }  // namespace

@@ -2,11 +2,28 @@
 
 #include "platform/engine/script_call.h"
 #include "plugin/core/base/game_runtime.h"
+#include "plugin/core/base/loader_services.h"
 
 namespace Vantorel {
+namespace {
+
+std::atomic<bool> reloadsWatched{false};
+std::atomic<uint64_t> forgets{0};
+
+}  // namespace
+
+bool WatchScriptReloads() {
+    bool watched = AddScriptReloadCallback(&ForgetScriptMethods);
+    ForgetScriptMethods();
+    reloadsWatched.store(watched, std::memory_order_release);
+    return watched;
+}
+
+void ForgetScriptMethods() { forgets.fetch_add(1, std::memory_order_release); }
 
 Engine::Function* ScriptMethod::FunctionFor(const Engine::Class* type) {
-    uint64_t changes = Engine::FunctionTableChanges();
+    if (!reloadsWatched.load(std::memory_order_acquire)) return Engine::FindMethod(type, name_);
+    uint64_t changes = forgets.load(std::memory_order_acquire);
     uint32_t before = sequence_.load(std::memory_order_acquire);
     if (before % 2 == 0) {
         const Engine::Class* keptType = type_.load(std::memory_order_relaxed);
@@ -15,8 +32,8 @@ Engine::Function* ScriptMethod::FunctionFor(const Engine::Class* type) {
         std::atomic_thread_fence(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) == before && keptType == type && keptAt == changes) return kept;
     }
-    // The count was read before the lookup: a table that changes meanwhile leaves the kept
-    // function stale by its count, never current.
+    // The count was read before the lookup: a forget meanwhile leaves the kept function stale by
+    // its count, never current.
     Engine::Function* function = Engine::FindMethod(type, name_);
     if (before % 2 == 0 && sequence_.compare_exchange_strong(before, before + 1, std::memory_order_acquire)) {
         type_.store(type, std::memory_order_relaxed);

@@ -1,8 +1,10 @@
 #pragma once
 // A script method that the plug-in calls every frame: its name hashed once, and the function
-// found for the class of the last receiver kept until any function table of the type system
-// changes, instead of a lookup by name at every call. A call fails as a call by name does (no
-// such function, other arguments, a receiver of another class): nothing runs, the result is
+// found for the class of the last receiver kept instead of a lookup by name at every call. The game
+// changes its script functions only in the type system's registration passes and when it reloads
+// its scripts; the plug-in sees both (its own passes, the loader's reload notice) and forgets every
+// kept function at each. Without the notice nothing is kept. A call fails as a call by name does
+// (no such function, other arguments, a receiver of another class): nothing runs, the result is
 // left alone and the answer is false. Any thread.
 #include <atomic>
 #include <cstdint>
@@ -14,6 +16,12 @@
 #include "plugin/core/base/game_runtime.h"
 
 namespace Vantorel {
+
+// Asks the loader to tell of script reloads; from then on script methods keep their functions.
+// False (and nothing is kept) when the loader cannot tell. At load.
+bool WatchScriptReloads();
+// The script functions may have changed: every kept function is looked up again at its next call.
+void ForgetScriptMethods();
 
 class ScriptMethod {
 public:
@@ -34,8 +42,8 @@ private:
     Engine::Function* FunctionFor(const Engine::Class* type);
 
     const Engine::CName name_;
-    // The kept function, its class and the table change count it was found at. A writer makes
-    // the sequence odd while it writes; a reader that sees it odd or changed looks up instead.
+    // The kept function, its class and the count of forgets it was found at. A writer makes the
+    // sequence odd while it writes; a reader that sees it odd or changed looks up instead.
     std::atomic<uint32_t> sequence_{0};
     std::atomic<const Engine::Class*> type_{nullptr};
     std::atomic<Engine::Function*> function_{nullptr};

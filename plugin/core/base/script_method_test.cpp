@@ -7,9 +7,12 @@
 #include "platform/engine/address_table.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/script_functions.h"
+#include "platform/engine/type_system.h"
 #include "platform/loader/loader.h"
 #include "platform/win/modules.h"
 #include "plugin/core/base/game_runtime.h"
+#include "plugin/core/base/loader_services.h"
+#include "plugin/core/base/registrar.h"
 
 namespace Vantorel {
 namespace {
@@ -26,9 +29,33 @@ Engine::Function* DefineAnswer(Class* owner, const char* name, int32_t answer) {
                                       });
 }
 
+// The loader's script reload notice, as a loader that tells of reloads and one that cannot.
+void (*reloadCallback)() = nullptr;
+bool AddReloadCallback(Loader::PluginHandle, void (*onReloaded)()) {
+    reloadCallback = onReloaded;
+    return true;
+}
+const Loader::Scripts kScripts{&AddReloadCallback};
+const Loader::Sdk kTellingLoader{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, nullptr, nullptr, nullptr, &kScripts};
+const Loader::Sdk kSilentLoader{{1, 0, 0, 0, 0}, {3, 0, 88, 46235}, nullptr, nullptr, nullptr, nullptr};
+
+// The game's scripts were reloaded: the loader calls what the plug-in added.
+void ReloadScripts() {
+    ASSERT_NE(reloadCallback, nullptr);
+    reloadCallback();
+}
+
+Class* changing = nullptr;
+
 class ScriptMethodTest : public testing::Test {
 protected:
     static uintptr_t ResolveAddress(uint32_t addressId) { return Engine::ResolveAddress(addressId); }
+
+    void SetUp() override {
+        KeepLoaderInterface(nullptr, &kTellingLoader);
+        ASSERT_TRUE(WatchScriptReloads());
+    }
+    void TearDown() override { KeepLoaderInterface(nullptr, nullptr); }
 
     static void SetUpTestSuite() {
         // The loader's library, through which the plug-in reaches the engine's executor.
@@ -90,26 +117,49 @@ TEST_F(ScriptMethodTest, FailsAsACallByNameDoes) {
     EXPECT_EQ(answerOut, -1);
 }
 
-TEST_F(ScriptMethodTest, AKeptFunctionGoesWhenItsClassesFunctionsChange) {
-    Class* changing = Engine::DefineScriptClass("ScriptMethodTestChanging");
+TEST_F(ScriptMethodTest, AKeptFunctionGoesAtEachScriptReloadAndRegistrationPass) {
+    changing = Engine::DefineScriptClass("ScriptMethodTestChanging");
     DefineAnswer(changing, "Answer", 300);
     Handle<IScriptable> object = Make(changing);
     ScriptMethod answer("Answer");
     EXPECT_EQ(Ask(answer, object), 301);
 
-    ASSERT_TRUE(changing->RemoveFunction(Engine::CName("Answer")));
-    EXPECT_EQ(Ask(answer, object), -1) << "the function was taken away";
-
     DefineAnswer(changing, "Answer", 400);
-    EXPECT_EQ(Ask(answer, object), 401) << "a new function of the name";
-    DefineAnswer(changing, "Answer", 500);
-    EXPECT_EQ(Ask(answer, object), 501) << "replaced by name";
+    ReloadScripts();
+    EXPECT_EQ(Ask(answer, object), 401) << "the reloaded scripts' body";
 
+    AppendRegisterStep([] { DefineAnswer(changing, "Answer", 500); });
+    HandRunnersToTypeSystem();
+    ASSERT_EQ(Engine::TypeSystem::Get().RunRegisterPass(), 1u);
+    EXPECT_EQ(Ask(answer, object), 501) << "the registration pass's body";
+
+    ASSERT_TRUE(changing->RemoveFunction(Engine::CName("Answer")));
+    ReloadScripts();
+    EXPECT_EQ(Ask(answer, object), -1) << "the reloaded scripts lack it";
+
+    DefineAnswer(changing, "Answer", 600);
+    ReloadScripts();
     Class* child = Engine::DefineScriptClass("ScriptMethodTestChangingChild", changing);
     Handle<IScriptable> childObject = Make(child);
-    EXPECT_EQ(Ask(answer, childObject), 501) << "inherited";
-    DefineAnswer(child, "Answer", 600);
-    EXPECT_EQ(Ask(answer, childObject), 601) << "its own, once it has one";
+    EXPECT_EQ(Ask(answer, childObject), 601) << "inherited";
+    DefineAnswer(child, "Answer", 700);
+    ReloadScripts();
+    EXPECT_EQ(Ask(answer, childObject), 701) << "its own, once it has one";
+}
+
+// A loader that cannot tell of reloads: nothing is kept, so every change is seen at the next call.
+TEST_F(ScriptMethodTest, WithoutTheReloadNoticeEveryCallFindsTheCurrentFunction) {
+    KeepLoaderInterface(nullptr, &kSilentLoader);
+    EXPECT_FALSE(WatchScriptReloads());
+    Class* type = Engine::DefineScriptClass("ScriptMethodTestUntold");
+    DefineAnswer(type, "Answer", 300);
+    Handle<IScriptable> object = Make(type);
+    ScriptMethod answer("Answer");
+    EXPECT_EQ(Ask(answer, object), 301);
+    DefineAnswer(type, "Answer", 400);
+    EXPECT_EQ(Ask(answer, object), 401);
+    ASSERT_TRUE(type->RemoveFunction(Engine::CName("Answer")));
+    EXPECT_EQ(Ask(answer, object), -1);
 }
 
 }  // namespace

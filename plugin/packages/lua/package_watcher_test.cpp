@@ -225,6 +225,22 @@ TEST_F(PackageWatcherTest, TriesAFailedVersionAgainOnceThePreviousOneIsGone) {
     EXPECT_EQ(Lines().back(), "demo: two");
 }
 
+// A failed start after the running version was stopped forgets that version: announced again, it
+// starts, instead of counting as already running.
+TEST_F(PackageWatcherTest, AFailedStartForgetsAVersionThatNoLongerRuns) {
+    MakeReady("demo", 1, "print('one')");
+    const PackageInfo first = packages_["demo"];
+    scripts_.Unload("demo");
+    packages_["demo"] = stored_.Store("demo", 2, "print('two')");
+    PackageTesting::WriteText(packages_["demo"].folder / "main.lua", "print('evil')");
+    Announce("demo");
+    ASSERT_FALSE(scripts_.IsLoaded("demo"));
+    packages_["demo"] = first;
+    Announce("demo");
+    EXPECT_TRUE(scripts_.IsLoaded("demo"));
+    EXPECT_EQ(Lines().back(), "demo: one");
+}
+
 TEST_F(PackageWatcherTest, AStoppedVersionIsNotStartedAgainUntilANewOneArrives) {
     MakeReady("demo", 1, "print('one')");
     scripts_.Unload("demo");
