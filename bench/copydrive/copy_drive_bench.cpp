@@ -2,7 +2,8 @@
 // 1. the animation layer's feed for one copy and one frame (5 us a copy): a copy that walks,
 //    turns, stops and jumps in a loop, so that every machine of the feed runs;
 // 2. the controller's move step and animation step as an engine worker calls them for a copy
-//    walking after its target (1 us a call each).
+//    walking after its target (1 us a call each), checked on the whole call; beside the move step,
+//    what of it was this machine's memory queries and the bodies of game functions it called.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -93,16 +94,10 @@ void BM_CopyControllerMoveStep(benchmark::State& state) {
         Vantorel::CopyControllerMoveStep(c.controller, translation, rotation);
         benchmark::DoNotOptimize(translation);
     }
-    Vantorel::Bench::MachineCalls after;
+    Vantorel::Bench::MachineShare share;
+    share.Add(before, Vantorel::Bench::MachineCalls());
+    share.Count(state);
     if (!(translation[1] > 0)) state.SkipWithError("the copy did not step toward its target");
-    state.counters["machine_calls"] = benchmark::Counter(
-        static_cast<double>(after.queries - before.queries), benchmark::Counter::kAvgIterations);
-    state.counters["machine_ns"] = benchmark::Counter(
-        static_cast<double>(after.systemNanoseconds - before.systemNanoseconds), benchmark::Counter::kAvgIterations);
-    state.counters["game_bodies"] = benchmark::Counter(static_cast<double>(after.scriptBodies - before.scriptBodies),
-                                                       benchmark::Counter::kAvgIterations);
-    state.counters["game_ns"] = benchmark::Counter(
-        static_cast<double>(after.scriptNanoseconds - before.scriptNanoseconds), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CopyControllerMoveStep)->Unit(benchmark::kNanosecond);
 
@@ -122,15 +117,13 @@ public:
             if (name.starts_with("BM_ComputeLayerFeed")) feedNs = run.GetAdjustedRealTime();
             if (name.starts_with("BM_CopyControllerMoveStep")) {
                 moveNs = run.GetAdjustedRealTime();
-                moveCalls = run.counters.at("machine_calls");
-                moveMachineNs = run.counters.at("machine_ns");
-                moveBodies = run.counters.at("game_bodies");
-                moveGameNs = run.counters.at("game_ns");
+                moveShare = Vantorel::Bench::MachineShare::Of(run);
             }
             if (name.starts_with("BM_CopyControllerAnimStep")) animNs = run.GetAdjustedRealTime();
         }
     }
-    double feedNs = 0, moveNs = 0, animNs = 0, moveCalls = 0, moveMachineNs = 0, moveBodies = 0, moveGameNs = 0;
+    double feedNs = 0, moveNs = 0, animNs = 0;
+    Vantorel::Bench::MachineShare moveShare;
 };
 
 void PrintAgainstBudget(const char* what, double ns, double budgetNs) {
@@ -148,14 +141,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     PrintAgainstBudget("layer feed of one copy", reporter.feedNs, kBudgetNs);
     PrintAgainstBudget("controller move step", reporter.moveNs, kStepBudgetNs);
-    if (reporter.moveNs > 0) {
-        std::printf("  of it %.1f memory queries of the stand-in, timed in them, %.0f ns\n",
-                    reporter.moveCalls, reporter.moveMachineNs);
-        std::printf("  and %.1f bodies of game functions it called, timed in them, %.0f ns\n", reporter.moveBodies,
-                    reporter.moveGameNs);
-        PrintAgainstBudget("controller move step, its own work",
-                           reporter.moveNs - reporter.moveMachineNs - reporter.moveGameNs, kStepBudgetNs);
-    }
+    if (reporter.moveNs > 0) reporter.moveShare.Print(1, "ns");
     PrintAgainstBudget("controller animation step", reporter.animNs, kStepBudgetNs);
     benchmark::Shutdown();
     return 0;

@@ -4,10 +4,12 @@
 // server clock, local state, interpolation, copy tick, vehicles, render set, equipment); the
 // engine's own step, which steps the copies' controllers here as its workers do in the game, is
 // outside it (the controller's steps are measured per call in copydrive_bench).
-// Budget: 350 microseconds a frame (5 % of a 144 fps frame), printed with the layer's share (the
-// same frame with anim_layer=0), the copy drive's cost over the AI mover (copydrive=0), and the
-// ratio of the whole frame to the AI mover's frame of the same run. Each scheme settles before it
-// is measured, and is checked: every copy engaged (with the layer on), or none.
+// Budget: 350 microseconds a frame (5 % of a 144 fps frame), checked on the whole frame and printed
+// with what of it was this machine's memory queries and the bodies of game functions the sync
+// called, the layer's share (the same frame with anim_layer=0), the copy drive's cost over the AI
+// mover (copydrive=0), and the ratio of the whole frame to the AI mover's frame of the same run.
+// Each scheme settles before it is measured, and is checked: every copy engaged (with the layer
+// on), or none.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "bench/session/logged_in_session.h"
+#include "bench/session/machine_calls.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/world.h"
@@ -172,15 +175,19 @@ void MeasureFrames(benchmark::State& state, Scheme scheme) {
                                     std::to_string(layered) + ": not the scheme's")
                                        .c_str());
     }
+    Bench::MachineShare share;
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
+        Bench::MachineCalls before;
         auto start = std::chrono::steady_clock::now();
         SyncSteps(s);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        share.Add(before, Bench::MachineCalls());
         Engine::StepWorld(kFrame);  // the engine's frame and the controllers' steps, outside the budget
     }
     state.counters["copies"] = static_cast<double>(s.system->registry.byNetId.size());
     state.counters["engaged"] = engaged;
+    share.Count(state);
 }
 
 void BM_FrameShipped(benchmark::State& state) { MeasureFrames(state, Scheme::Shipped); }
@@ -199,12 +206,16 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             std::string name = run.run_name.str();
-            if (name.starts_with("BM_FrameShipped")) shippedUs = run.GetAdjustedRealTime();
+            if (name.starts_with("BM_FrameShipped")) {
+                shippedUs = run.GetAdjustedRealTime();
+                shippedShare = Bench::MachineShare::Of(run);
+            }
             if (name.starts_with("BM_FrameWithoutLayer")) withoutLayerUs = run.GetAdjustedRealTime();
             if (name.starts_with("BM_FrameAIMover")) aiMoverUs = run.GetAdjustedRealTime();
         }
     }
     double shippedUs = 0, withoutLayerUs = 0, aiMoverUs = 0;
+    Bench::MachineShare shippedShare;
 };
 
 }  // namespace
@@ -216,6 +227,7 @@ int main(int argc, char** argv) {
     if (r.shippedUs > 0) {
         std::printf("\nframe of %d copies under the copy drive with the layer: %.1f us, %.2f of the %.0f us budget (%s)\n",
                     kCopies, r.shippedUs, r.shippedUs / kBudgetUs, kBudgetUs, r.shippedUs <= kBudgetUs ? "within" : "OVER");
+        r.shippedShare.Print(1000, "us");
     }
     if (r.shippedUs > 0 && r.withoutLayerUs > 0) {
         double layerUs = r.shippedUs - r.withoutLayerUs;

@@ -4,15 +4,13 @@
 //    render set, pending equipment, and the transform entries that arrive) with 64 remote players
 //    walking and 20 remote cars driving round the local player, the 50 nearest spawned (the cars
 //    among them), the stand-in game's scripts installed. Budget: 70 microseconds a frame on one
-//    core (1 % of a 144 fps frame), checked on the frame without this machine's system calls
-//    behind the readability checks (memory queries: cheap calls on the game's platform, system
-//    calls here, timed in them); printed with the whole frame, the calls' share and the stand-in
-//    scripts' share.
+//    core (1 % of a 144 fps frame), checked on the whole frame; beside it, what of it was this
+//    machine's memory queries (the readability checks) and the bodies of the game's functions the
+//    sync called, each timed in them.
 //    The same frame with the cars followed by the second scheme (vehicles=v2), and for both
-//    schemes the cars' own work (their entries and the remote vehicles' step) per followed car.
-//    Budget: 2 microseconds a car (40 for the 20). The cars' memory queries are this machine's
-//    system calls: the stand-in times each one, and the cars' own work is their time without those
-//    calls and the game's function bodies; the median over the frames is the figure checked.
+//    schemes the cars' work (their entries and the remote vehicles' step) per followed car.
+//    Budget: 2 microseconds a car (40 for the 20), checked on the whole of the cars' work, the
+//    median over the frames; beside it, its memory queries and game function bodies with their time.
 // 2. Interpolation of a 20 Hz feed with 5 % loss and 0 to 40 ms jitter, at 60 and 144 fps, in both
 //    profiles: the render delay, the error against the true path, and the largest step between
 //    frames against the true path's largest step (target ratio at most 1.5). The wished delay
@@ -92,10 +90,10 @@ struct Street {
     NetworkGameSystem* system = nullptr;
     uint32_t serverMs = 1000;
     int64_t frame = 0;
-    // The cars' own work since the counters were last cleared: its time, the memory queries of
+    // The cars' work since the counters were last cleared: its time, the memory queries of
     // this machine inside it with their time, and the game's function bodies it called with theirs.
-    double carSeconds = 0, machineSeconds = 0, scriptSeconds = 0;
-    uint64_t carQueries = 0, carScriptBodies = 0;
+    double carSeconds = 0;
+    Bench::MachineShare carShare;
 };
 
 Street& TheStreet() {
@@ -138,18 +136,15 @@ double Median(std::vector<double> values) {
 }
 
 using Bench::MachineCalls;
+using Bench::MachineShare;
 
-// A stretch of the cars' own work, counted into the street's totals when it ends.
+// A stretch of the cars' work, counted into the street's totals when it ends.
 class CarWork {
 public:
     explicit CarWork(Street& s) : s_(s), start_(Clock::now()) {}
     ~CarWork() {
         s_.carSeconds += std::chrono::duration<double>(Clock::now() - start_).count();
-        MachineCalls now;
-        s_.carQueries += now.queries - calls_.queries;
-        s_.machineSeconds += static_cast<double>(now.systemNanoseconds - calls_.systemNanoseconds) * 1e-9;
-        s_.carScriptBodies += now.scriptBodies - calls_.scriptBodies;
-        s_.scriptSeconds += static_cast<double>(now.scriptNanoseconds - calls_.scriptNanoseconds) * 1e-9;
+        s_.carShare.Add(calls_, MachineCalls());
     }
 
 private:
@@ -158,7 +153,7 @@ private:
     Clock::time_point start_;
 };
 
-// The sync's steps of one frame, with the batch that arrives every third frame; the cars' own
+// The sync's steps of one frame, with the batch that arrives every third frame; the cars'
 // work (their entries, the remote vehicles' step) is also counted apart.
 void SyncSteps(Street& s) {
     NetworkGameSystem& system = *s.system;
@@ -190,7 +185,7 @@ void SettleFrames(Street& s, int frames) {
     }
 }
 
-// The frame under one car scheme, with the cars' own work per followed car.
+// The frame under one car scheme, with the cars' work per followed car.
 void MeasureFrames(benchmark::State& state, const char* options) {
     Street& s = TheStreet();
     Bench::UseOptions(options);
@@ -202,22 +197,19 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     if (followed != static_cast<size_t>(kCars)) state.SkipWithError("not every car is followed");
     uint64_t callsBefore = 0;
     for (const auto& [method, count] : s.scripts.CallCounts()) callsBefore += count;
-    uint64_t machineCalls = 0, machineNanoseconds = 0;
-    s.carSeconds = s.machineSeconds = s.scriptSeconds = 0;
-    s.carQueries = s.carScriptBodies = 0;
-    std::vector<double> ownPerCar;
+    MachineShare share;
+    s.carSeconds = 0;
+    s.carShare = {};
+    std::vector<double> perCar;
     for (auto _ : state) {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrame * 1e9));
-        double ownBefore = s.carSeconds - s.machineSeconds - s.scriptSeconds;
+        double carBefore = s.carSeconds;
         MachineCalls before;
         auto start = Clock::now();
         SyncSteps(s);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        MachineCalls after;
-        machineCalls += after.queries - before.queries;
-        machineNanoseconds += after.systemNanoseconds - before.systemNanoseconds;
-        double own = s.carSeconds - s.machineSeconds - s.scriptSeconds - ownBefore;
-        ownPerCar.push_back(own * 1e6 / static_cast<double>(followed));
+        share.Add(before, MachineCalls());
+        perCar.push_back((s.carSeconds - carBefore) * 1e6 / static_cast<double>(followed));
         Engine::StepWorld(kFrame);  // the engine's own frame, outside the budget
     }
     double frames = static_cast<double>(state.iterations());
@@ -225,16 +217,15 @@ void MeasureFrames(benchmark::State& state, const char* options) {
     for (const auto& [method, count] : s.scripts.CallCounts()) callsAfter += count;
     state.counters["script_calls"] = static_cast<double>(callsAfter - callsBefore) / frames;
     state.counters["copies"] = static_cast<double>(s.system->registry.byNetId.size());
-    state.counters["machine_calls"] = static_cast<double>(machineCalls) / frames;
-    state.counters["machine_us"] = static_cast<double>(machineNanoseconds) / 1000 / frames;
+    share.Count(state);
     state.counters["cars"] = static_cast<double>(followed);
     double carFrames = frames * static_cast<double>(followed);
     state.counters["us_per_car"] = s.carSeconds * 1e6 / carFrames;
-    state.counters["queries_per_car"] = static_cast<double>(s.carQueries) / carFrames;
-    state.counters["machine_us_per_car"] = s.machineSeconds * 1e6 / carFrames;
-    state.counters["game_bodies_per_car"] = static_cast<double>(s.carScriptBodies) / carFrames;
-    state.counters["game_us_per_car"] = s.scriptSeconds * 1e6 / carFrames;
-    state.counters["own_us_per_car"] = Median(std::move(ownPerCar));
+    state.counters["queries_per_car"] = s.carShare.queries / carFrames;
+    state.counters["machine_us_per_car"] = s.carShare.queryNs / 1000 / carFrames;
+    state.counters["game_bodies_per_car"] = s.carShare.bodies / carFrames;
+    state.counters["game_us_per_car"] = s.carShare.bodyNs / 1000 / carFrames;
+    state.counters["median_us_per_car"] = Median(std::move(perCar));
 }
 
 void BM_SyncStepsOfAFrame(benchmark::State& state) { MeasureFrames(state, ""); }
@@ -243,7 +234,7 @@ BENCHMARK(BM_SyncStepsOfAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)-
 void BM_SyncStepsOfAFrameCarsV2(benchmark::State& state) { MeasureFrames(state, "vehicles=v2\n"); }
 BENCHMARK(BM_SyncStepsOfAFrameCarsV2)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 
-// One script call of the stand-in as the copy tick makes it, for the share of the budget.
+// One script call of the stand-in as the copy tick makes it.
 void BM_OneStandInScriptCall(benchmark::State& state) {
     Street& s = TheStreet();
     Engine::Handle<Engine::IScriptable> copy = Engine::FindWorldEntity(s.system->registry.byNetId.begin()->second);
@@ -404,28 +395,24 @@ public:
                 scheme.machineUs = run.counters.at("machine_us_per_car");
                 scheme.gameBodies = run.counters.at("game_bodies_per_car");
                 scheme.gameUs = run.counters.at("game_us_per_car");
-                scheme.ownUs = run.counters.at("own_us_per_car");
+                scheme.medianUs = run.counters.at("median_us_per_car");
             }
             if (name == "BM_SyncStepsOfAFrame" || name.starts_with("BM_SyncStepsOfAFrame/")) {
                 frameUs = run.GetAdjustedRealTime();
-                auto found = run.counters.find("script_calls");
-                if (found != run.counters.end()) calls = found->second;
-                machineCalls = run.counters.at("machine_calls");
-                machineUs = run.counters.at("machine_us");
+                frameShare = MachineShare::Of(run);
             }
-            if (run.run_name.str().starts_with("BM_OneStandInScriptCall")) callNs = run.GetAdjustedRealTime();
         }
     }
     struct Scheme {
-        double frameUs = 0, carUs = 0, carQueries = 0, machineUs = 0, gameBodies = 0, gameUs = 0, ownUs = 0;
+        double frameUs = 0, carUs = 0, carQueries = 0, machineUs = 0, gameBodies = 0, gameUs = 0, medianUs = 0;
     };
-    double frameUs = 0, calls = 0, callNs = 0, machineCalls = 0, machineUs = 0;
+    double frameUs = 0;
+    MachineShare frameShare;
     Scheme older, v2;
 };
 
-// Per followed car: the cars' work, the part of it that is this machine's system calls (memory
-// queries, which cost next to nothing on the game's platform), the part that is the bodies of the
-// game's functions the cars call (the game's work there), and the rest.
+// Per followed car: the cars' whole work, checked, and beside it what of it was this machine's
+// system calls (memory queries) and the bodies of the game's functions the cars called.
 void PrintCars(const BudgetReporter& r) {
     std::printf("\nthe %d cars followed, with the %d players (the remote-world frame above is the older scheme's)\n",
                 kCars, kPlayers);
@@ -433,12 +420,12 @@ void PrintCars(const BudgetReporter& r) {
                                                                              {"vehicles=v2", &r.v2}};
     for (const auto& [name, scheme] : schemes) {
         if (scheme->frameUs <= 0) continue;
-        std::printf("  %-13s whole frame %.1f us; a car %.2f us (%.1f us for the %d), of it %.1f memory queries, "
-                    "timed in them, %.2f us, and %.1f game function bodies, timed in them, %.2f us; its own work "
-                    "%.2f us a car, median of the frames (%s the %.0f us budget)\n",
-                    name, scheme->frameUs, scheme->carUs, scheme->carUs * kCars, kCars, scheme->carQueries,
-                    scheme->machineUs, scheme->gameBodies, scheme->gameUs, scheme->ownUs,
-                    scheme->ownUs <= kCarBudgetUs ? "within" : "OVER", kCarBudgetUs);
+        std::printf("  %-13s whole frame %.1f us; a car %.2f us, median of the frames (%s the %.0f us budget), "
+                    "%.2f us on average (%.1f us for the %d); of it %.1f memory queries, timed in them, %.2f us, "
+                    "and %.1f game function bodies, timed in them, %.2f us\n",
+                    name, scheme->frameUs, scheme->medianUs, scheme->medianUs <= kCarBudgetUs ? "within" : "OVER",
+                    kCarBudgetUs, scheme->carUs, scheme->carUs * kCars, kCars, scheme->carQueries, scheme->machineUs,
+                    scheme->gameBodies, scheme->gameUs);
     }
 }
 
@@ -449,18 +436,10 @@ int main(int argc, char** argv) {
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.frameUs > 0) {
-        double scriptsUs = reporter.calls * reporter.callNs / 1000;
-        // The budget is checked without this machine's system calls: on the game's platform each is
-        // one cheap call, here a system call of a paravirtualised guest. All else counts.
-        double checkedUs = reporter.frameUs - reporter.machineUs;
-        std::printf("\nsync steps of a frame: %.1f us\n"
-                    "  %.0f memory queries of this machine a frame, timed in them: %.1f us (%.0f %%)\n"
-                    "  checked figure (the frame without them): %.1f us, %.2f of the %.0f us budget (%s)\n"
-                    "  of it %.0f stand-in script calls a frame: about %.1f us (%.0f %%)\n",
-                    reporter.frameUs, reporter.machineCalls, reporter.machineUs,
-                    100 * reporter.machineUs / reporter.frameUs, checkedUs,
-                    checkedUs / kBudgetUs, kBudgetUs, checkedUs <= kBudgetUs ? "within" : "OVER", reporter.calls,
-                    scriptsUs, 100 * scriptsUs / reporter.frameUs);
+        double frameUs = reporter.frameUs;
+        std::printf("\nsync steps of a frame: %.1f us, %.2f of the %.0f us budget (%s)\n", frameUs,
+                    frameUs / kBudgetUs, kBudgetUs, frameUs <= kBudgetUs ? "within" : "OVER");
+        reporter.frameShare.Print(1000, "us");
     }
     PrintCars(reporter);
     PrintInterpolation();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <utility>
 
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
@@ -208,8 +209,7 @@ Handle<Entity> FindWorldEntity(EntityID id) {
 }
 
 void ClearWorldEntities() {
-    std::map<uint64_t, Handle<Entity>> leaving;
-    leaving.swap(Entities());
+    std::map<uint64_t, Handle<Entity>> leaving = std::exchange(Entities(), {});
     for (const auto& [id, entity] : leaving) Detach(*entity.Get());
 }
 

@@ -68,6 +68,26 @@ void FollowEntity(CopyController& c, CopyDriveState& s, uint32_t n, float step) 
     c.havePrevious = true;
 }
 
+// Step 7: the place of the entity that owns the move component. An object met before under the
+// same owner naming is not asked about again; one not met before is.
+bool ReadOwnerPlace(CopyController& c, EntityPlace& q) {
+    ReadableOwner& known = c.readable;
+    uint32_t naming = c.ownerNamings.load(std::memory_order_relaxed);
+    if (known.naming != naming) known = {.naming = naming};
+    const void* component = c.owner;
+    if (!component || (component != known.component && !IsEngineObject(component, kMoveComponentSize))) return false;
+    known.component = component;
+    const void* entity = FieldAt<const void*>(component, kMoveComponentOwner);
+    if (!entity || (entity != known.entity && !IsEngineObject(entity, kEntityAttachState + 1))) return false;
+    known.entity = entity;
+    const void* transform = FieldAt<const void*>(entity, kEntityTransform);
+    if (FieldAt<uint8_t>(entity, kEntityAttachState) != kAttached || !transform) return false;
+    if (transform != known.transform && !IsReadableMemory(transform, kTransformRead)) return false;
+    known.transform = transform;
+    q = PlaceOfTransform(transform);
+    return true;
+}
+
 bool Finite(const float* v, int count) {
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(v[i])) return false;
@@ -308,10 +328,8 @@ void ENGINE_CALL CopyControllerMoveStep(CopyController* c, float* translation, f
     float dt = EngineStep(*c);
     const float writtenX = s.targetX, writtenY = s.targetY;  // before the followed entity moves it
     FollowEntity(*c, s, n, dt);
-    const void* component = c->owner;
-    if (!IsEngineObject(component, kMoveComponentSize)) return;
     EntityPlace q{};
-    if (!ReadEntityPlace(FieldAt<const void*>(component, kMoveComponentOwner), q)) return;
+    if (!ReadOwnerPlace(*c, q)) return;
     float move[3];
     float turn = 0;
     if (!ComputeMove(*c, s, q, dt, move, turn)) return;
@@ -349,6 +367,7 @@ uint64_t* ENGINE_CALL CopyControllerName(CopyController*, uint64_t* name) {
 }
 
 bool ENGINE_CALL CopyControllerOwnerChanged(CopyController* c, void*, const void* entityHandle) {
+    c->ownerNamings.fetch_add(1, std::memory_order_relaxed);
     uint64_t id = 0;
     if (IsReadableMemory(entityHandle, sizeof(void*))) {
         const void* entity = FieldAt<const void*>(entityHandle, 0);

@@ -3,8 +3,8 @@
 // controller base (operation table "VantorelCopyDrive"), the embedded animation driver, and the
 // copy's drive state that the game thread writes and the engine's steps read. The operations run
 // on whatever engine thread steps the component: they allocate nothing, take no mutex, check every
-// engine object before reading it, and hold a spin lock only to copy the state or around one
-// engine call. Values that other threads read while a step writes them are relaxed atomics.
+// engine object before they first read it, and hold a spin lock only to copy the state or around
+// one engine call. Values that other threads read while a step writes them are relaxed atomics.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +130,15 @@ struct PushMemory {
     float rowEx = 0, rowEy = 0, rowTx = 0, rowTy = 0, rowPhase = 0;
 };
 
+// The engine objects of its own that the move step found readable: its move component, the
+// component's entity and the entity's transform, with the owner naming it found them under.
+struct ReadableOwner {
+    const void* component = nullptr;
+    const void* entity = nullptr;
+    const void* transform = nullptr;
+    uint32_t naming = 0;
+};
+
 struct alignas(16) CopyController {
     // --- the engine's controller base, in the build's layout ---
     const void* const* table = nullptr;  // +0x00
@@ -151,6 +160,12 @@ struct alignas(16) CopyController {
     // Follow memory of the move step.
     float previousFollowX = 0, previousFollowY = 0, previousStep = 0;
     bool havePrevious = false;
+
+    // Readability is asked of each object once per owner the engine names (engagement included):
+    // the engine holds that entity by a strong handle while it steps it, and each question is a
+    // kernel call. The engine's owner-changed operation counts the namings.
+    ReadableOwner readable;  // move steps only
+    std::atomic<uint32_t> ownerNamings{0};
 
     std::atomic<uint32_t> stepsSinceWrite{0};
     std::atomic<float> engineStep{1.0f / 60};

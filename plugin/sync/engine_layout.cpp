@@ -75,18 +75,23 @@ bool IsAttachedWithTransform(const void* entity) {
 }
 
 bool ReadEntityPlace(const void* entity, EntityPlace& place) {
-    constexpr uint64_t kTransformRead = 256;
-    constexpr float kPi = 3.14159265358979f;
     if (!IsAttachedWithTransform(entity)) return false;
     const void* transform = FieldAt<const void*>(entity, Layout::kEntityTransform);
-    if (!IsReadableMemory(transform, kTransformRead)) return false;
+    if (!IsReadableMemory(transform, Layout::kTransformRead)) return false;
+    place = PlaceOfTransform(transform);
+    return true;
+}
+
+EntityPlace PlaceOfTransform(const void* transform) {
+    constexpr float kPi = 3.14159265358979f;
     float q[4];
     for (uint64_t i = 0; i < 4; ++i) q[i] = LoadFieldAt<float>(transform, Layout::kTransformOrientation + i * sizeof(float));
+    EntityPlace place;
     place.x = Metres(LoadFieldAt<int32_t>(transform, Layout::kTransformPosition));
     place.y = Metres(LoadFieldAt<int32_t>(transform, Layout::kTransformPosition + 4));
     place.z = Metres(LoadFieldAt<int32_t>(transform, Layout::kTransformPosition + 8));
     place.yaw = std::atan2(-2 * (q[0] * q[1] - q[2] * q[3]), 1 - 2 * (q[0] * q[0] + q[2] * q[2])) * 180 / kPi;
-    return true;
+    return place;
 }
 
 namespace {

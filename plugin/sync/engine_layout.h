@@ -40,6 +40,7 @@ inline constexpr uint64_t kEntityId = 0x48;
 inline constexpr uint64_t kEntityTransform = 0xB0;
 inline constexpr uint64_t kTransformPosition = 0xE0;  // three whole numbers of 2^-17 m
 inline constexpr uint64_t kTransformOrientation = 0xF0;  // quaternion x, y, z, w
+inline constexpr uint64_t kTransformRead = 256;  // what a read of the place checks of a transform
 inline constexpr uint64_t kEntityAttachState = 0x156;
 inline constexpr uint8_t kAttached = 4;
 inline constexpr uint64_t kMoveComponentSize = 704;
@@ -59,6 +60,8 @@ struct EntityPlace {
     float yaw = 0;
 };
 bool ReadEntityPlace(const void* entity, EntityPlace& place);
+// The same place read from a transform already found readable for kTransformRead bytes.
+EntityPlace PlaceOfTransform(const void* transform);
 
 // An entity's attachment state and its transform component, taken in one guarded read of the
 // fields from the one to the other. False when the read faults. Any thread.

@@ -4,21 +4,59 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace GameHost {
 
 const char* const kUsage =
-    "usage: gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]\n"
-    "                [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]\n"
-    "                [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]\n"
-    "                [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]\n"
-    "                [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]\n"
-    "                [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]\n"
-    "                [--dump-on-signal FILE] [--window-log FILE]\n"
-    "                [--double] [-- GAME ARGUMENTS...]\n";
+    "usage: gamehost --game-dir DIR [OPTION...] [-- GAME ARGUMENTS...]\n"
+    "The stand-in game process with its plug-in loader: lays out what DIR lacks, starts itself as\n"
+    "DIR's game program, loads the plug-ins under red4ext/plugins, runs the registration passes, the\n"
+    "game states and the Running state's frames. Started as the game program inside a game folder,\n"
+    "it may go without --game-dir and takes unknown arguments as the game's.\n"
+    "  --game-dir DIR             the game folder\n"
+    "  --frames N                 run N frames (default: until SIGINT or SIGTERM)\n"
+    "  --fps N                    frames a second in real time (default 60; 0: as fast as they come)\n"
+    "  --dt SECONDS               drive the clock the plug-ins read by SECONDS a frame\n"
+    "  --dump-types FILE          write the type table after registration as JSON\n"
+    "  --refuse-game-states       the loader refuses the plug-ins' game-state callbacks\n"
+    "  --no-scripts               run without the game's scripts: every call by name fails\n"
+    "  --fatal-screen open|never  whether the scripts' disconnect screen opens (default open)\n"
+    "  --quit-after SECONDS       press the open disconnect screen's button SECONDS (real) after\n"
+    "                             it opened\n"
+    "  --player-events FILE       play the local player's actions from FILE (player_events.h)\n"
+    "  --player-at X,Y,Z          where the local player enters the world\n"
+    "  --dump-world FILE          write every entity after every frame, one JSON line a frame\n"
+    "  --audio-in FILE            feed the microphone from raw 32-bit float mono at 48 kHz\n"
+    "  --audio-out FILE           keep what the speakers play as raw 32-bit float stereo\n"
+    "  --audio fake|sdl           fake devices on the game's clock (default) or SDL2's devices\n"
+    "  --engine-calls FILE        keep each native call the scripts make as a JSON line\n"
+    "  --browser chromium|fake    lay out the browser runtime stand-in with that backend\n"
+    "  --customization FILE       the local player's character customization\n"
+    "  --size WxH                 the swap chain and the window's client area (default 1280x720)\n"
+    "  --backbuffer-format N      the DXGI format: 9, 10, 23, 24, 27, 28, 87 (default) or 90\n"
+    "  --clear-color R,G,B        each frame's background, each 0 to 1 (default 0.1,0.2,0.3)\n"
+    "  --dump-frame N FILE        write the picture presented in frame N (from 1) as binary PPM\n"
+    "  --dump-on-signal FILE      after each SIGUSR1 write the next picture presented to FILE\n"
+    "  --window-log FILE          write each message the game window receives as a JSON line\n"
+    "  --double                   play the third-person camera with a local double of the player\n"
+    "  --changed-build-byte ID    the function at address id ID begins with another byte\n"
+    "  --help                     print this and exit\n";
 
 namespace {
+
+constexpr std::string_view kOptionNames[] = {
+    "--game-dir", "--frames", "--fps", "--dt", "--dump-types", "--refuse-game-states", "--no-scripts",
+    "--fatal-screen", "--quit-after", "--player-events", "--player-at", "--dump-world", "--audio-in",
+    "--audio-out", "--audio", "--engine-calls", "--browser", "--customization", "--size",
+    "--backbuffer-format", "--clear-color", "--dump-frame", "--dump-on-signal", "--window-log",
+    "--double", "--changed-build-byte", "--help",
+};
+
+bool IsOption(std::string_view argument) {
+    return std::find(std::begin(kOptionNames), std::end(kOptionNames), argument) != std::end(kOptionNames);
+}
 
 std::optional<uint64_t> ParseCount(const std::string& text) {
     uint64_t value = 0;
@@ -80,6 +118,8 @@ std::string FormatNumber(double value) {
 
 }  // namespace
 
+std::span<const std::string_view> HostOptionNames() { return kOptionNames; }
+
 ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool asGameProgram) {
     HostOptions options;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -89,6 +129,12 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
                                          arguments.end());
             break;
         }
+        if (!IsOption(argument)) {
+            if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
+            options.gameArguments.push_back(argument);
+            continue;
+        }
+        if (argument == "--help") return {HostOptions{.help = true}, {}};
         if (argument == "--refuse-game-states") {
             options.refuseGameStates = true;
             continue;
@@ -97,30 +143,16 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.scripts = false;
             continue;
         }
+        if (argument == "--double") {
+            options.localDouble = true;
+            continue;
+        }
         if (argument == "--dump-frame") {
             if (i + 2 >= arguments.size()) return {std::nullopt, "--dump-frame needs a frame and a file"};
             std::optional<uint64_t> frame = ParseCount(arguments[++i]);
             if (!frame || *frame == 0) return {std::nullopt, "--dump-frame needs a frame from 1, not " + arguments[i]};
             options.dumpFrame = *frame;
             options.dumpFrameFile = arguments[++i];
-            continue;
-        }
-        if (argument == "--double") {
-            options.localDouble = true;
-            continue;
-        }
-        bool takesValue = argument == "--game-dir" || argument == "--frames" || argument == "--fps" ||
-                          argument == "--dt" || argument == "--dump-types" || argument == "--fatal-screen" ||
-                          argument == "--quit-after" || argument == "--player-events" || argument == "--audio-in" ||
-                          argument == "--audio-out" || argument == "--audio" || argument == "--engine-calls" ||
-                          argument == "--player-at" || argument == "--dump-world" || argument == "--browser" ||
-                          argument == "--customization" || argument == "--size" ||
-                          argument == "--backbuffer-format" || argument == "--clear-color" ||
-                          argument == "--changed-build-byte" || argument == "--window-log" ||
-                          argument == "--dump-on-signal";
-        if (!takesValue) {
-            if (!asGameProgram) return {std::nullopt, "unknown argument " + argument};
-            options.gameArguments.push_back(argument);
             continue;
         }
         if (i + 1 >= arguments.size()) return {std::nullopt, argument + " needs a value"};

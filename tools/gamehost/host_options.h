@@ -7,7 +7,8 @@
 //            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
 //            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]
 //            [--dump-on-signal FILE] [--double] [--changed-build-byte ID] [--window-log FILE]
-//            [-- GAME ARGUMENTS...]
+//            [--help] [-- GAME ARGUMENTS...]
+// --help asks for the usage (kUsage) and nothing else.
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
 // --engine-calls keeps every native call the scripts make as JSON lines; --fatal-screen says
@@ -40,12 +41,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GameHost {
 
 struct HostOptions {
+    bool help = false;  // the other fields are left unread
     std::optional<std::filesystem::path> gameDir;
     std::optional<uint64_t> frames;  // none: until SIGINT or SIGTERM
     double fps = 60;                 // 0: frames as fast as they come
@@ -88,6 +92,10 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
 // Puts the options back into arguments (for starting the game program from the game folder).
 std::vector<std::string> HostArguments(const HostOptions& options);
 
+// Every option the parser takes, each named in the usage.
+std::span<const std::string_view> HostOptionNames();
+
+// The usage: every option with what it does.
 extern const char* const kUsage;
 
 }  // namespace GameHost

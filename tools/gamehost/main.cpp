@@ -371,6 +371,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gamehost: %s\n%s", parsed.error.c_str(), GameHost::kUsage);
         return 2;
     }
+    if (parsed.options->help) {
+        std::fputs(GameHost::kUsage, stdout);
+        return 0;
+    }
     GameHost::HostOptions options = *parsed.options;
     fs::path gameDir = options.gameDir ? fs::absolute(*options.gameDir).lexically_normal() : *ownGameDir;
     options.gameDir = gameDir;

@@ -20,8 +20,12 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<GameServer::Settings> settings = GameServer::ParseSettings(argc, argv, error);
     if (!settings) {
-        std::fprintf(stderr, "gameserver: %s\n", error.c_str());
+        std::fprintf(stderr, "gameserver: %s\n%s", error.c_str(), GameServer::kUsage);
         return 2;
+    }
+    if (settings->help) {
+        std::fputs(GameServer::kUsage, stdout);
+        return 0;
     }
     std::vector<GameServer::ScriptItem> script;
     if (!settings->scriptPath.empty()) {

@@ -1,12 +1,49 @@
 #include "tools/gameserver/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace GameServer {
+
+const char* const kUsage =
+    "usage: gameserver --port P [OPTION...]\n"
+    "The game server for tests and the local session, on loopback over the plug-in's transport.\n"
+    "SIGTERM or SIGINT ends it; SIGHUP reads the package folder again.\n"
+    "  --port P                the port on 127.0.0.1; 0 takes a free one (printed either way)\n"
+    "  --auth-result N         the login's answer: 0 accepted (default), 1 version, 2 validation,\n"
+    "                          3 full (0 to 255)\n"
+    "  --server-version V      the server version the login's answer carries (default 9)\n"
+    "  --silent                never answer the login; keep the connection up\n"
+    "  --kick TEXT             after the login's answer send the line KICK|TEXT and close\n"
+    "  --close-after SECONDS   close each connection SECONDS after its login\n"
+    "  --freeze-after SECONDS  stop servicing every connection SECONDS after a login\n"
+    "  --remotes N             play N remote players walking circles (at most 1000)\n"
+    "  --remote-cars M         drive M remote cars round their courses (at most 100)\n"
+    "  --remote-loss PERCENT   lose that share of the remotes' batches (0 to 100)\n"
+    "  --remote-jitter MS      delay each remotes' batch by 0 to MS milliseconds (at most 10000)\n"
+    "  --seed N                seed the loss and the jitter (default 20240613)\n"
+    "  --script FILE           send client-bound messages at set times after the login (JSON lines)\n"
+    "  --log FILE              keep every record received and sent, decoded, with the wall time\n"
+    "  --packages DIR          serve every package folder in DIR to logged-in clients\n"
+    "  --voice-relay           pass voice between logged-in clients (ids 2000 + n)\n"
+    "  --peer-at X,Y,Z         where each voice peer is announced to the others\n"
+    "                          (default 110,200,10)\n"
+    "  --help                  print this and exit\n";
+
 namespace {
+
+constexpr std::string_view kOptionNames[] = {
+    "--port", "--auth-result", "--server-version", "--silent", "--kick", "--close-after",
+    "--freeze-after", "--remotes", "--remote-cars", "--remote-loss", "--remote-jitter", "--seed",
+    "--script", "--log", "--packages", "--voice-relay", "--peer-at", "--help",
+};
+
+bool IsOption(std::string_view option) {
+    return std::find(std::begin(kOptionNames), std::end(kOptionNames), option) != std::end(kOptionNames);
+}
 
 template <typename T>
 bool ParseWhole(std::string_view text, T& value, T limit) {
@@ -47,11 +84,18 @@ bool ParsePlace(std::string_view text, std::array<float, 3>& place) {
 
 }  // namespace
 
+std::span<const std::string_view> SettingsOptionNames() { return kOptionNames; }
+
 std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::string& error) {
     Settings settings;
     bool portGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
+        if (!IsOption(option)) {
+            error = "unknown option " + std::string(option);
+            return std::nullopt;
+        }
+        if (option == "--help") return Settings{.help = true};
         if (option == "--silent") {
             settings.silent = true;
             continue;
@@ -97,9 +141,6 @@ std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::st
             ok = ParseWhole<uint32_t>(value, settings.remoteJitterMs, 10000);
         } else if (option == "--seed") {
             ok = ParseWhole<uint64_t>(value, settings.seed, UINT64_MAX);
-        } else {
-            error = "unknown option " + std::string(option);
-            return std::nullopt;
         }
         if (!ok) {
             error = "bad value for " + std::string(option) + ": " + std::string(value);
