@@ -26,6 +26,7 @@
 #include "plugin/webui/interface_source.h"
 #include "plugin/webui/overlay_calls.h"
 #include "plugin/webui/shared_frame.h"
+#include "plugin/webui/shots_capture.h"
 
 namespace WebUI {
 namespace {
@@ -206,6 +207,8 @@ void Stop() {
     // in the plug-in's code once it is unloaded.
     OverlayHooks().DetachInput();
     OverlayHooks().RemoveHooks();
+    // The hooks are off, so no frame hands the screenshot writer a new shot.
+    Shots::StopWriter();
 }
 
 void Log(const std::string& text) { Vantorel::Log::Info("[webui] %s", text.c_str()); }

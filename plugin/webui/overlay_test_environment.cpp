@@ -8,6 +8,7 @@
 #include "platform/win/command_line.h"
 #include "platform/win/temporary_machine.h"
 #include "plugin/core/base/options.h"
+#include "plugin/webui/shots_capture.h"
 #include "tests/support/in_process_loader.h"
 
 namespace OverlayTesting {
@@ -26,6 +27,7 @@ public:
         std::filesystem::create_directories(DriveC() / "plugin");
     }
     void TearDown() override {
+        Shots::StopWriter();  // it writes into the machine
         Win::ReleaseSteadyClock();
         delete machine;
     }

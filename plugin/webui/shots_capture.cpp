@@ -40,11 +40,12 @@ struct Capturer {
     Win::HANDLE event = nullptr;
     ID3D12Resource* readback = nullptr;
     UINT64 readbackSize = 0;
-    bool writerStarted = false;
+    std::thread writer;
 
     std::mutex writerMutex;
     std::condition_variable shotReady;
     bool ready = false;
+    bool stopping = false;
     PendingShot pending;
 };
 
@@ -122,7 +123,8 @@ void WriterThread() {
         PendingShot shot;
         {
             std::unique_lock lock(c.writerMutex);
-            c.shotReady.wait(lock, [&] { return c.ready; });
+            c.shotReady.wait(lock, [&] { return c.ready || c.stopping; });
+            if (!c.ready) return;  // stopping, and the shot in hand is written
             shot = c.pending;
             c.ready = false;
         }
@@ -143,7 +145,7 @@ void WriterThread() {
 
 // The capture objects for this device. Shots from another device (a new swap chain after a
 // device change) get objects of their own instead of turning screenshots off.
-bool StartWriter(Capturer& c, ID3D12Device* device) {
+bool MakeObjectsFor(Capturer& c, ID3D12Device* device) {
     if (c.device == device)
         return true;
     ReleaseDeviceObjects(c);
@@ -153,12 +155,15 @@ bool StartWriter(Capturer& c, ID3D12Device* device) {
     }
     if (!c.event)
         c.event = Win::CreateEventW(nullptr, false, false, nullptr);
-    if (!c.event)
+    return c.event != nullptr;
+}
+
+// The writer runs from the first capture until the plug-in stops it.
+bool StartWriter(Capturer& c, ID3D12Device* device) {
+    if (!MakeObjectsFor(c, device))
         return false;
-    if (!c.writerStarted) {
-        std::thread(WriterThread).detach();
-        c.writerStarted = true;
-    }
+    if (!c.writer.joinable())
+        c.writer = std::thread(WriterThread);
     return true;
 }
 
@@ -245,6 +250,18 @@ void Capture(ID3D12Device* device, ID3D12CommandQueue* queue, ID3D12Resource* ba
 bool LeavesOverlayOut() {
     static const bool leavesOut = WebUI::CommandLineValue("--vantorel-shot-overlay=") == "0";
     return leavesOut;
+}
+
+void StopWriter() {
+    Capturer& c = Current();
+    {
+        std::lock_guard lock(c.writerMutex);
+        c.stopping = true;
+        c.shotReady.notify_all();
+    }
+    if (c.writer.joinable()) c.writer.join();
+    std::lock_guard lock(c.writerMutex);
+    c.stopping = false;
 }
 
 }  // namespace Shots

@@ -18,4 +18,8 @@ void Capture(ID3D12Device* device, ID3D12CommandQueue* queue, ID3D12Resource* ba
 // "--vantorel-shot-overlay=0": shots are taken before the overlay draws (the page left out).
 bool LeavesOverlayOut();
 
+// At unload, once no frame draws: the writer writes the shot it was handed and ends, so that no
+// thread runs the plug-in's code after it is gone. A later capture starts it again.
+void StopWriter();
+
 }  // namespace Shots

@@ -330,6 +330,23 @@ protected:
     std::vector<std::string> log_;
 };
 
+// At unload the writer ends with the shot it was handed written, and a later capture (a plug-in
+// loaded again) starts it anew.
+TEST_F(ShotsCapture, StoppingTheWriterWritesTheShotInHandAndACaptureStartsItAgain) {
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    auto buffer = BackBuffer(64, 36, DXGI_FORMAT_B8G8R8A8_UNORM, grey);
+    Shots::Request("before");
+    Shots::Capture(device_.Get(), queue_.Get(), buffer.Get(), &RecordingExecute);
+    Shots::StopWriter();
+    ASSERT_EQ(1u, Submitted());
+    EXPECT_EQ(1u, Written()) << "written before the stop returned";
+    Win::AdvanceSteadyClock(600'000'000);
+    Shots::Request("after");
+    Frame(buffer.Get(), 100);
+    EXPECT_EQ(2u, Submitted());
+    EXPECT_EQ(2u, Written());
+}
+
 TEST_F(ShotsCapture, SeventeenRequestsGiveSixteenFilesHalfASecondApartInOrder) {
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
     auto buffer = BackBuffer(64, 36, DXGI_FORMAT_B8G8R8A8_UNORM, grey);
