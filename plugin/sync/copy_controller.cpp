@@ -81,7 +81,8 @@ bool ReadOwnerPlace(CopyController& c, EntityPlace& q) {
     if (!entity || (entity != known.entity && !IsEngineObject(entity, kEntityAttachState + 1))) return false;
     known.entity = entity;
     const void* transform = FieldAt<const void*>(entity, kEntityTransform);
-    if (FieldAt<uint8_t>(entity, kEntityAttachState) != kAttached || !transform) return false;
+    // The engine changes the state on its thread while its workers step here.
+    if (LoadFieldAt<uint8_t>(entity, kEntityAttachState) != kAttached || !transform) return false;
     if (transform != known.transform && !IsReadableMemory(transform, kTransformRead)) return false;
     known.transform = transform;
     q = PlaceOfTransform(transform);
