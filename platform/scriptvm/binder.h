@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/scriptvm/program.h"
-#include "tools/reds/syntax/index.h"
+#include "platform/scriptsyntax/index.h"
 
 namespace ScriptVM {
 

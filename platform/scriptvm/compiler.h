@@ -9,7 +9,7 @@
 
 #include "platform/scriptvm/program.h"
 #include "platform/scriptvm/runtime.h"
-#include "tools/reds/syntax/index.h"
+#include "platform/scriptsyntax/index.h"
 
 namespace ScriptVM {
 

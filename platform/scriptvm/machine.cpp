@@ -10,8 +10,8 @@
 #include "platform/engine/memory.h"
 #include "platform/scriptvm/binder.h"
 #include "platform/scriptvm/value_json.h"
-#include "tools/reds/syntax/index.h"
-#include "tools/reds/syntax/parser.h"
+#include "platform/scriptsyntax/index.h"
+#include "platform/scriptsyntax/parser.h"
 
 namespace ScriptVM {
 namespace {

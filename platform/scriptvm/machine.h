@@ -31,7 +31,7 @@
 #include "platform/scriptvm/program.h"
 #include "platform/scriptvm/recording.h"
 #include "platform/scriptvm/runtime.h"
-#include "tools/reds/syntax/ast.h"
+#include "platform/scriptsyntax/ast.h"
 
 namespace ScriptVM {
 

@@ -13,7 +13,7 @@
 #include "platform/engine/class_type.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/function.h"
-#include "tools/reds/syntax/ast.h"
+#include "platform/scriptsyntax/ast.h"
 
 namespace ScriptVM {
 

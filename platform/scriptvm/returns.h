@@ -6,7 +6,7 @@
 // loop completes; a switch completes without a `default`, through a `break` of its own, or when
 // its last clause's body (where every case falls through to) completes. A function with a
 // result whose body can complete normally is a load error.
-#include "tools/reds/syntax/ast.h"
+#include "platform/scriptsyntax/ast.h"
 
 namespace ScriptVM {
 

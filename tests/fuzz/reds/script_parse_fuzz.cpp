@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tools/reds/syntax/index.h"
-#include "tools/reds/syntax/parser.h"
+#include "platform/scriptsyntax/index.h"
+#include "platform/scriptsyntax/parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "platform/engine/script_api/script_api.h"
-#include "tools/reds/syntax/parser.h"
+#include "platform/scriptsyntax/parser.h"
 
 namespace Reds {
 namespace {

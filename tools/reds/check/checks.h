@@ -18,8 +18,8 @@
 
 #include "tools/reds/check/contract.h"
 #include "tools/reds/check/type_table.h"
-#include "tools/reds/syntax/diagnostic.h"
-#include "tools/reds/syntax/index.h"
+#include "platform/scriptsyntax/diagnostic.h"
+#include "platform/scriptsyntax/index.h"
 
 namespace Reds {
 

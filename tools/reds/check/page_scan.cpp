@@ -1,6 +1,6 @@
 #include "tools/reds/check/page_scan.h"
 
-#include "tools/reds/syntax/utf8.h"
+#include "platform/scriptsyntax/utf8.h"
 
 namespace Reds {
 namespace {

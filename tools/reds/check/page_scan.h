@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/reds/syntax/diagnostic.h"
+#include "platform/scriptsyntax/diagnostic.h"
 
 namespace Reds {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/reds/check/type_table.h"
-#include "tools/reds/syntax/ast.h"
+#include "platform/scriptsyntax/ast.h"
 
 namespace Reds {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/cname.h"
-#include "tools/reds/syntax/index.h"
+#include "platform/scriptsyntax/index.h"
 
 namespace Reds {
 namespace {

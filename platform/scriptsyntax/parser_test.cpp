@@ -1,4 +1,4 @@
-#include "tools/reds/syntax/parser.h"
+#include "platform/scriptsyntax/parser.h"
 
 #include <gtest/gtest.h>
 

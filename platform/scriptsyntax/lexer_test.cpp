@@ -1,4 +1,4 @@
-#include "tools/reds/syntax/lexer.h"
+#include "platform/scriptsyntax/lexer.h"
 
 #include <gtest/gtest.h>
 

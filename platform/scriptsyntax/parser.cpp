@@ -1,9 +1,9 @@
 // The parser's entry, its token helpers and the declarations.
-#include "tools/reds/syntax/parser.h"
+#include "platform/scriptsyntax/parser.h"
 
-#include "tools/reds/syntax/lexer.h"
-#include "tools/reds/syntax/parser_state.h"
-#include "tools/reds/syntax/utf8.h"
+#include "platform/scriptsyntax/lexer.h"
+#include "platform/scriptsyntax/parser_state.h"
+#include "platform/scriptsyntax/utf8.h"
 
 namespace Reds {
 namespace Detail {

@@ -1,5 +1,5 @@
 // Statements and blocks.
-#include "tools/reds/syntax/parser_state.h"
+#include "platform/scriptsyntax/parser_state.h"
 
 namespace Reds::Detail {
 namespace {

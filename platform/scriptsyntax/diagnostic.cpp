@@ -1,4 +1,4 @@
-#include "tools/reds/syntax/diagnostic.h"
+#include "platform/scriptsyntax/diagnostic.h"
 
 namespace Reds {
 

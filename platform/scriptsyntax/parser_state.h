@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/reds/syntax/ast.h"
-#include "tools/reds/syntax/token.h"
+#include "platform/scriptsyntax/ast.h"
+#include "platform/scriptsyntax/token.h"
 
 namespace Reds::Detail {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/reds/syntax/ast.h"
-#include "tools/reds/syntax/diagnostic.h"
+#include "platform/scriptsyntax/ast.h"
+#include "platform/scriptsyntax/diagnostic.h"
 
 namespace Reds {
 

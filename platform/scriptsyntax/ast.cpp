@@ -1,4 +1,4 @@
-#include "tools/reds/syntax/ast.h"
+#include "platform/scriptsyntax/ast.h"
 
 namespace Reds {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/reds/syntax/diagnostic.h"
+#include "platform/scriptsyntax/diagnostic.h"
 
 namespace Reds {
 

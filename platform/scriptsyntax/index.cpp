@@ -1,4 +1,4 @@
-#include "tools/reds/syntax/index.h"
+#include "platform/scriptsyntax/index.h"
 
 #include <array>
 #include <set>

@@ -1,10 +1,10 @@
-#include "tools/reds/syntax/lexer.h"
+#include "platform/scriptsyntax/lexer.h"
 
 #include <array>
 #include <cstdio>
 #include <unordered_set>
 
-#include "tools/reds/syntax/utf8.h"
+#include "platform/scriptsyntax/utf8.h"
 
 namespace Reds {
 namespace {

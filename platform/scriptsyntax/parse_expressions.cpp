@@ -1,8 +1,8 @@
 // Expressions, by precedence from the conditional down to the primaries.
 #include <array>
 
-#include "tools/reds/syntax/lexer.h"
-#include "tools/reds/syntax/parser_state.h"
+#include "platform/scriptsyntax/lexer.h"
+#include "platform/scriptsyntax/parser_state.h"
 
 namespace Reds::Detail {
 namespace {

@@ -1,9 +1,9 @@
-#include "tools/reds/syntax/index.h"
+#include "platform/scriptsyntax/index.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "tools/reds/syntax/parser.h"
+#include "platform/scriptsyntax/parser.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/reds/syntax/diagnostic.h"
-#include "tools/reds/syntax/token.h"
+#include "platform/scriptsyntax/diagnostic.h"
+#include "platform/scriptsyntax/token.h"
 
 namespace Reds {
 

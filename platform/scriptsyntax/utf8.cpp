@@ -1,4 +1,4 @@
-#include "tools/reds/syntax/utf8.h"
+#include "platform/scriptsyntax/utf8.h"
 
 namespace Reds {
 
