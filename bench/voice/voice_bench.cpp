@@ -14,8 +14,8 @@
 #include "platform/win/clock.h"
 #include "platform/win/paths.h"
 #include "plugin/core/base/log.h"
-#include "plugin/webui/voice.h"
-#include "plugin/webui/voice_state.h"
+#include "plugin/voice/state.h"
+#include "plugin/voice/voice.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "platform/win/command_line.h"
 #include "platform/win/environment.h"
 #include "plugin/core/base/log.h"
-#include "plugin/webui/boot_log.h"
-#include "plugin/webui/bridge.h"
-#include "plugin/webui/host.h"
-#include "plugin/webui/host_state.h"
-#include "plugin/webui/host_thread_state.h"
-#include "plugin/webui/interface_source.h"
-#include "plugin/webui/overlay_calls.h"
+#include "plugin/webui/browser/bridge.h"
+#include "plugin/webui/browser/host.h"
+#include "plugin/webui/browser/host_state.h"
+#include "plugin/webui/browser/host_thread_state.h"
+#include "plugin/webui/browser/interface_source.h"
+#include "plugin/webui/browser/overlay_calls.h"
+#include "plugin/webui/shared/boot_log.h"
 
 namespace WebUIBench {
 

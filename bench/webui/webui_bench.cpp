@@ -14,10 +14,10 @@
 #include "bench/webui/page_session.h"
 #include "plugin/packages/digest.h"
 #include "plugin/packages/manifest.h"
-#include "plugin/webui/bridge.h"
-#include "plugin/webui/interface_source.h"
-#include "plugin/webui/scheme.h"
-#include "plugin/webui/shared_frame.h"
+#include "plugin/webui/browser/bridge.h"
+#include "plugin/webui/browser/interface_source.h"
+#include "plugin/webui/browser/scheme.h"
+#include "plugin/webui/browser/shared_frame.h"
 
 namespace {
 

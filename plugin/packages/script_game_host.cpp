@@ -9,7 +9,7 @@
 #include "plugin/packages/lua/json.h"
 #include "plugin/sync/entity_transform.h"
 #include "plugin/sync/local_state.h"
-#include "plugin/webui/bridge.h"
+#include "plugin/webui/browser/bridge.h"
 
 namespace Vantorel::ScriptGame {
 

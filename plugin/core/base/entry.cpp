@@ -14,7 +14,7 @@
 #include "plugin/core/features/window_branding.h"
 #include "plugin/sync/copy_drive_engine.h"
 #include "plugin/sync/look_copy.h"
-#include "plugin/webui/host.h"
+#include "plugin/webui/browser/host.h"
 
 namespace Vantorel {
 namespace {

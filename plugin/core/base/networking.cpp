@@ -3,7 +3,7 @@
 #include "platform/net/networking_sockets.h"
 #include "plugin/core/base/command_line.h"
 #include "plugin/core/base/log.h"
-#include "plugin/webui/voice.h"
+#include "plugin/voice/voice.h"
 
 namespace Vantorel {
 namespace {

@@ -5,9 +5,9 @@
 #include "plugin/sync/remote_registry.h"
 #include "plugin/sync/server_clock.h"
 #include "plugin/sync/traversal.h"
-#include "plugin/webui/bridge.h"
-#include "plugin/webui/shots.h"
-#include "plugin/webui/voice.h"
+#include "plugin/webui/browser/bridge.h"
+#include "plugin/webui/shots/shots.h"
+#include "plugin/voice/voice.h"
 
 namespace Vantorel {
 namespace {

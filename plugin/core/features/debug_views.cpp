@@ -8,7 +8,7 @@
 #include "plugin/core/base/log.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/sync/entity_transform.h"
-#include "plugin/webui/shots.h"
+#include "plugin/webui/shots/shots.h"
 
 namespace Vantorel {
 namespace {

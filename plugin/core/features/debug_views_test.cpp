@@ -7,7 +7,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/world.h"
 #include "plugin/core/session/session_test_fixture.h"
-#include "plugin/webui/shots.h"
+#include "plugin/webui/shots/shots.h"
 
 namespace Vantorel {
 namespace {

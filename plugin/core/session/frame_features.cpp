@@ -12,7 +12,7 @@
 #include "plugin/sync/server_clock.h"
 #include "plugin/sync/vehicle_effects.h"
 #include "plugin/sync/vehicle_force.h"
-#include "plugin/webui/interface_source.h"
+#include "plugin/webui/browser/interface_source.h"
 
 namespace Vantorel {
 namespace {

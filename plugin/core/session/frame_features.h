@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "plugin/webui/voice.h"
+#include "plugin/voice/voice.h"
 
 namespace Vantorel {
 

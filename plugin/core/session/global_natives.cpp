@@ -6,9 +6,9 @@
 #include "platform/engine/value_types.h"
 #include "plugin/core/base/command_line.h"
 #include "plugin/packages/script_game.h"
-#include "plugin/webui/bridge.h"
-#include "plugin/webui/shots.h"
-#include "plugin/webui/voice.h"
+#include "plugin/webui/browser/bridge.h"
+#include "plugin/webui/shots/shots.h"
+#include "plugin/voice/voice.h"
 
 namespace Vantorel {
 namespace {

@@ -35,7 +35,7 @@
 #include "plugin/core/dispatch/sync_text.h"
 #include "plugin/core/wire/client_bound.h"
 #include "plugin/core/wire/server_bound.h"
-#include "plugin/webui/voice.h"
+#include "plugin/voice/voice.h"
 
 namespace Vantorel {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "plugin/packages/lua/clean_utf8.h"
-#include "plugin/webui/page_messages.h"
+#include "plugin/webui/browser/page_messages.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "plugin/webui/page_messages.h"
+#include "plugin/webui/browser/page_messages.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "tests/fuzz/support/well_formed_utf8.h"
 

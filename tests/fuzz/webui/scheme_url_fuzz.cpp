@@ -5,7 +5,7 @@
 #include <string>
 
 #include "plugin/packages/package_path.h"
-#include "plugin/webui/scheme.h"
+#include "plugin/webui/browser/scheme.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
 namespace {

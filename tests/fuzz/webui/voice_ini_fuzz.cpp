@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "plugin/webui/voice.h"
-#include "plugin/webui/voice_settings.h"
-#include "plugin/webui/voice_state.h"
+#include "plugin/voice/settings.h"
+#include "plugin/voice/state.h"
+#include "plugin/voice/voice.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "tests/fuzz/support/input_file.h"
 #include "tests/fuzz/support/well_formed_utf8.h"

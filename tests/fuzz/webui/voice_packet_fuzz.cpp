@@ -9,9 +9,9 @@
 #include "platform/audio/audio_control.h"
 #include "platform/win/clock.h"
 #include "plugin/core/base/log.h"
-#include "plugin/webui/voice.h"
-#include "plugin/webui/voice_settings.h"
-#include "plugin/webui/voice_state.h"
+#include "plugin/voice/settings.h"
+#include "plugin/voice/state.h"
+#include "plugin/voice/voice.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {
