@@ -9,6 +9,7 @@
 #include "platform/engine/entity_events.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_methods.h"
+#include "platform/engine/ink_animations.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/struct_statics.h"
@@ -198,6 +199,7 @@ void BeginFrame(double seconds) {
     AdvanceEngineTime(seconds);
     RunDueCallbacks();
     RaiseQueuedEvents();
+    AdvanceInkAnimations();
 }
 
 }  // namespace Engine

@@ -11,7 +11,8 @@ class GameInstance;
 class TypeSystem;
 
 // Host side: a frame starts `seconds` after the last one: the clock moves, due callbacks run,
-// then the events queued on entities are raised (entity_events.h).
+// the events queued on entities are raised (entity_events.h), then the ink animations move
+// (ink_animations.h).
 void BeginFrame(double seconds);
 
 // Engine side.

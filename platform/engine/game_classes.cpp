@@ -20,6 +20,7 @@
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/ink_animations.h"
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/math_functions.h"
 #include "platform/engine/memory.h"
@@ -76,6 +77,7 @@ void Register() {
     RegisterGodModeTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
+    RegisterInkAnimationTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterAnimationControllerFunctions(types);

@@ -14,6 +14,7 @@
 #include "platform/engine/game_classes.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/ink_animations.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/vehicle_move_system.h"
 
@@ -77,6 +78,7 @@ void DestroyGameInstance() {
     ClearAICommands();  // the puppets' AI belongs to the game that ends
     DropPendingFeatures();
     DropQueuedEvents();
+    DropInkAnimations();
 }
 
 void StopEngine() {

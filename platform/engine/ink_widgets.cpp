@@ -162,8 +162,13 @@ void RegisterWidgetFunctions(Class* widget, Class* compound) {
     AddField<InkWidget, HDRColor, &InkWidget::tint>(widget, "GetTintColor", "SetTintColor", "HDRColor");
     AddField<InkWidget, float, &InkWidget::opacity>(widget, "GetOpacity", "SetOpacity", "Float");
     AddField<InkWidget, int32_t, &InkWidget::anchor>(widget, "GetAnchor", "SetAnchor", "inkEAnchor");
+    AddField<InkWidget, Vector2, &InkWidget::anchorPoint>(widget, "GetAnchorPoint", "SetAnchorPoint", "Vector2");
     AddField<InkWidget, InkMargin, &InkWidget::margin>(widget, "GetMargin", "SetMargin", "inkMargin");
     AddField<InkWidget, Vector2, &InkWidget::size>(widget, "GetSize", "SetSize", "Vector2");
+    AddField<InkWidget, Vector2, &InkWidget::translation>(widget, "GetTranslation", "SetTranslation", "Vector2");
+    AddField<InkWidget, Vector2, &InkWidget::scale>(widget, "GetScale", "SetScale", "Vector2");
+    AddField<InkWidget, bool, &InkWidget::visible>(widget, "IsVisible", "SetVisible", "Bool");
+    AddField<InkWidget, bool, &InkWidget::interactive>(widget, "IsInteractive", "SetInteractive", "Bool");
     AddNativeFunction(FunctionKind::Member, widget, "Reparent", &Reparent, {"handle:inkCompoundWidget"}, "");
     AddNativeFunction(FunctionKind::Member, widget, "GetParentWidget", &GetParentWidget, {}, "handle:inkCompoundWidget");
     AddNativeFunction(FunctionKind::Member, compound, "GetNumChildren", &GetNumChildren, {}, "Int32");
@@ -179,6 +184,7 @@ void RegisterTextAndImageFunctions(Class* text, Class* image) {
                                                              "textHorizontalAlignment");
     AddField<InkText, int32_t, &InkText::verticalAlignment>(text, "GetVerticalAlignment", "SetVerticalAlignment",
                                                            "textVerticalAlignment");
+    AddField<InkText, int32_t, &InkText::letterCase>(text, "GetLetterCase", "SetLetterCase", "textLetterCase");
     AddField<InkImage, ResRef, &InkImage::atlas>(image, "GetAtlasResource", "SetAtlasResource", "ResRef");
     AddField<InkImage, CName, &InkImage::texturePart>(image, "GetTexturePart", "SetTexturePart", "CName");
     AddField<InkImage, bool, &InkImage::nineSliceScale>(image, "GetNineSliceScale", "SetNineSliceScale", "Bool");
@@ -226,7 +232,7 @@ void RegisterInkTypes(TypeSystem& types) {
     RegisterStruct(types, "inkMargin", sizeof(InkMargin), alignof(InkMargin), {"left", "top", "right", "bottom"});
     RegisterStruct(types, "Vector2", sizeof(Vector2), alignof(Vector2), {"X", "Y"});
     // Enumerations of 32-bit values; the scripts' declarations give the names.
-    for (const char* name : {"inkEAnchor", "textHorizontalAlignment", "textVerticalAlignment"}) {
+    for (const char* name : {"inkEAnchor", "textHorizontalAlignment", "textVerticalAlignment", "textLetterCase"}) {
         types.RegisterType(NewTypeObject<EnumType>(name, uint8_t{4}), types.NextAsyncTypeId());
     }
     RegisterKind(kWidget, RegisterNativeClass<InkWidget>(types, "inkWidget", types.GetClass("IScriptable")));

@@ -1,8 +1,9 @@
 #pragma once
 // The game's ink interface as the scripts build it: a tree of widgets ("inkWidget"; compound
 // ones, "inkCanvas", "inkVerticalPanel" and "inkHorizontalPanel", hold children in order;
-// "inkText", "inkRectangle" and "inkImage" with its atlas part and nine-slice grid), each with
-// its name, tint, opacity, anchor, margin and size, read back by the getters. "Reparent" moves a
+// "inkText" with its letter case, "inkRectangle" and "inkImage" with its atlas part and
+// nine-slice grid), each with its name, tint, opacity, anchor, anchor point, margin, size,
+// translation, scale, visibility and interactive flag, read back by the getters. "Reparent" moves a
 // widget to the end of a new parent's children. Codeware's "SimpleButton" and "HubTextInput"
 // ("inkCustomController", made by their static "Create") are a canvas of their own with a text
 // label: the button's label is its text, the input's its default text; the width is the
@@ -44,8 +45,13 @@ public:
     HDRColor tint;
     float opacity = 1;
     int32_t anchor = 0;  // "inkEAnchor": 0 top left ... 15 fill
+    Vector2 anchorPoint;
     InkMargin margin;
     Vector2 size;
+    Vector2 translation;
+    Vector2 scale{1, 1};
+    bool visible = true;
+    bool interactive = false;
     WeakHandle<InkWidget> parent;
 };
 
@@ -64,6 +70,7 @@ public:
     int32_t fontSize = 0;
     int32_t horizontalAlignment = 0;
     int32_t verticalAlignment = 0;
+    int32_t letterCase = 0;  // "textLetterCase": 0 as written, 1 upper, 2 lower; the text keeps its case
 };
 
 class InkImage final : public InkWidget {

@@ -52,20 +52,11 @@ protected:
     // Calls a method of the network game system by name, as the plug-in does.
     template <class Result, class... Values>
     Result CallNet(const std::string& method, Values... values) {
-        Result result{};
-        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
-        Engine::ScriptArgument out = Engine::Arg(result);
-        EXPECT_TRUE(Engine::CallMethod(&Engine::ExecuteFunction, network_.Get(), Engine::CName(method), &out,
-                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
-            << method;
-        return result;
+        return CallMethod<Result>(network_, method, values...);
     }
     template <class... Values>
     void CallNetVoid(const std::string& method, Values... values) {
-        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
-        EXPECT_TRUE(Engine::CallMethod(&Engine::ExecuteFunction, network_.Get(), Engine::CName(method), nullptr,
-                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
-            << method;
+        CallMethodVoid(network_, method, values...);
     }
     // A global script function of the test scripts, by its full name.
     template <class Result, class... Values>
@@ -84,6 +75,42 @@ protected:
         EXPECT_TRUE(Engine::CallGlobal(&Engine::ExecuteFunction, Engine::CName(name), nullptr,
                                        std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
             << name;
+    }
+    // A static function of a script class, by the class's full name.
+    template <class Result, class... Values>
+    Result CallStatic(const std::string& className, const std::string& name, Values... values) {
+        Result result{};
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        Engine::ScriptArgument out = Engine::Arg(result);
+        EXPECT_TRUE(Engine::CallStatic(&Engine::ExecuteFunction, Engine::CName(className), Engine::CName(name), &out,
+                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
+            << className << "." << name;
+        return result;
+    }
+    template <class... Values>
+    void CallStaticVoid(const std::string& className, const std::string& name, Values... values) {
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        EXPECT_TRUE(Engine::CallStatic(&Engine::ExecuteFunction, Engine::CName(className), Engine::CName(name), nullptr,
+                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
+            << className << "." << name;
+    }
+    // A method of a script object, by name.
+    template <class Result, class... Values>
+    Result CallMethod(const Engine::Handle<Engine::IScriptable>& object, const std::string& method, Values... values) {
+        Result result{};
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        Engine::ScriptArgument out = Engine::Arg(result);
+        EXPECT_TRUE(Engine::CallMethod(&Engine::ExecuteFunction, object.Get(), Engine::CName(method), &out,
+                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
+            << method;
+        return result;
+    }
+    template <class... Values>
+    void CallMethodVoid(const Engine::Handle<Engine::IScriptable>& object, const std::string& method, Values... values) {
+        Engine::ScriptArgument arguments[] = {Engine::Arg(values)..., {}};
+        EXPECT_TRUE(Engine::CallMethod(&Engine::ExecuteFunction, object.Get(), Engine::CName(method), nullptr,
+                                       std::span<const Engine::ScriptArgument>(arguments, sizeof...(Values))))
+            << method;
     }
 
     // Frames of the engine's clock.

@@ -191,7 +191,9 @@ TEST_F(PlantedMistakesTest, FilesLeftOutForAMissingNameGetANoteNamingIt) {
     std::string expectedNote = "left out: needs VantorelIdSet, defined in left-out " + shared.string();
     EXPECT_NE(check.output.find("r6/scripts/VantorelMP/Network/Copies.reds:46:6: note: [load] " + expectedNote), std::string::npos)
         << check.output;
-    EXPECT_NE(check.output.find("reds-check: 40 files, "), std::string::npos) << check.output;
+    auto isScript = [](const fs::directory_entry& entry) { return entry.path().extension() == ".reds"; };
+    auto files = std::count_if(fs::recursive_directory_iterator(scripts), fs::recursive_directory_iterator(), isScript);
+    EXPECT_NE(check.output.find("reds-check: " + std::to_string(files) + " files, "), std::string::npos) << check.output;
     EXPECT_EQ(check.exitCode, 1);
 }
 

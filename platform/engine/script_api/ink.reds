@@ -1,5 +1,6 @@
 // The game's ink interface as far as the scripts build it: widgets in a tree, with colours,
-// fonts, anchors, margins and sizes; and the Codeware UI library's button and text input.
+// fonts, anchors, margins, sizes and transforms, animated on the engine's clock; and the Codeware
+// UI library's button and text input.
 
 public native struct HDRColor {
   native let Red: Float;
@@ -51,6 +52,12 @@ enum textVerticalAlignment {
   Bottom = 2,
 }
 
+enum textLetterCase {
+  OriginalCase = 0,
+  UpperCase = 1,
+  LowerCase = 2,
+}
+
 enum inkBrushMirrorType {
   NoMirror = 0,
 }
@@ -64,10 +71,22 @@ public native class inkWidget extends IScriptable {
   public final native func GetOpacity() -> Float;
   public final native func SetAnchor(anchor: inkEAnchor);
   public final native func GetAnchor() -> inkEAnchor;
+  public final native func SetAnchorPoint(anchorPoint: Vector2);
+  public final native func GetAnchorPoint() -> Vector2;
   public final native func SetMargin(margin: inkMargin);
   public final native func GetMargin() -> inkMargin;
   public final native func SetSize(size: Vector2);
   public final native func GetSize() -> Vector2;
+  public final native func SetTranslation(translationVector: Vector2);
+  public final native func GetTranslation() -> Vector2;
+  public final native func SetScale(scale: Vector2);
+  public final native func GetScale() -> Vector2;
+  public final native func SetVisible(visible: Bool);
+  public final native func IsVisible() -> Bool;
+  public final native func SetInteractive(value: Bool);
+  public final native func IsInteractive() -> Bool;
+  public final native func PlayAnimation(animationDefinition: ref<inkAnimDef>) -> ref<inkAnimProxy>;
+  public final native func PlayAnimationWithOptions(animationDefinition: ref<inkAnimDef>, playbackOptions: inkAnimOptions) -> ref<inkAnimProxy>;
   public final native func Reparent(parent: ref<inkCompoundWidget>);
   public final native func GetParentWidget() -> ref<inkCompoundWidget>;
 }
@@ -96,6 +115,8 @@ public native class inkText extends inkWidget {
   public final native func GetHorizontalAlignment() -> textHorizontalAlignment;
   public final native func SetVerticalAlignment(alignment: textVerticalAlignment);
   public final native func GetVerticalAlignment() -> textVerticalAlignment;
+  public final native func SetLetterCase(letterCase: textLetterCase);
+  public final native func GetLetterCase() -> textLetterCase;
 }
 
 public native class inkRectangle extends inkWidget {}
@@ -109,6 +130,74 @@ public native class inkImage extends inkWidget {
   public final native func GetNineSliceScale() -> Bool;
   public final native func SetNineSliceGrid(grid: inkMargin);
   public final native func GetNineSliceGrid() -> inkMargin;
+}
+
+// Animations: a definition of interpolators, each from a start to an end value over its
+// duration after its delay, eased; a widget plays one and answers its proxy.
+enum inkanimInterpolationType {
+  Linear = 0,
+  Quadratic = 1,
+  Qubic = 2,
+  Quartic = 3,
+  Quintic = 4,
+  Sinusoidal = 5,
+  Exponential = 6,
+  Elastic = 7,
+  Circular = 8,
+  Back = 9,
+}
+
+enum inkanimInterpolationMode {
+  EasyIn = 0,
+  EasyOut = 1,
+  EasyInOut = 2,
+}
+
+enum inkanimLoopType {
+  None = 0,
+  Cycle = 1,
+  PingPong = 2,
+}
+
+public native struct inkAnimOptions {
+  native let loopType: inkanimLoopType;
+  native let loopInfinite: Bool;
+}
+
+public native class inkAnimInterpolator extends IScriptable {
+  public final native func SetDuration(duration: Float);
+  public final native func SetStartDelay(delay: Float);
+  public final native func SetType(type: inkanimInterpolationType);
+  public final native func SetMode(mode: inkanimInterpolationMode);
+}
+
+public native class inkAnimTransparency extends inkAnimInterpolator {
+  public final native func SetStartTransparency(startTransparency: Float);
+  public final native func SetEndTransparency(endTransparency: Float);
+}
+
+public native class inkAnimTranslation extends inkAnimInterpolator {
+  public final native func SetStartTranslation(startTranslation: Vector2);
+  public final native func SetEndTranslation(endTranslation: Vector2);
+}
+
+public native class inkAnimScale extends inkAnimInterpolator {
+  public final native func SetStartScale(startScale: Vector2);
+  public final native func SetEndScale(endScale: Vector2);
+}
+
+public native class inkAnimColor extends inkAnimInterpolator {
+  public final native func SetStartColor(startColor: HDRColor);
+  public final native func SetEndColor(endColor: HDRColor);
+}
+
+public native class inkAnimDef extends IScriptable {
+  public final native func AddInterpolator(interpolator: ref<inkAnimInterpolator>);
+}
+
+public native class inkAnimProxy extends IScriptable {
+  public final native func IsPlaying() -> Bool;
+  public final native func Stop();
 }
 
 // Codeware's UI library: a simple button and a text input, each a widget tree of its own.

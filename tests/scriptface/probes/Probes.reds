@@ -204,3 +204,8 @@ public func TestSeatText() -> String {
   }
   return "seated";
 }
+
+// The machine's next random draw, as the scripts draw one.
+public func TestRandRange(low: Int32, high: Int32) -> Int32 {
+  return RandRange(low, high);
+}
