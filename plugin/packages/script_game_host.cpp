@@ -7,8 +7,8 @@
 #include "plugin/core/session/entity_refs.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/packages/lua/json.h"
-#include "plugin/sync/entity_transform.h"
-#include "plugin/sync/local_state.h"
+#include "plugin/sync/common/entity_transform.h"
+#include "plugin/sync/remoteworld/local_state.h"
 #include "plugin/webui/bridge.h"
 
 namespace Vantorel::ScriptGame {

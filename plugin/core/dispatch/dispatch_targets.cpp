@@ -2,9 +2,10 @@
 
 #include "plugin/packages/package_service.h"
 #include "plugin/packages/script_game.h"
-#include "plugin/sync/remote_registry.h"
-#include "plugin/sync/server_clock.h"
-#include "plugin/sync/traversal.h"
+#include "plugin/sync/common/server_clock.h"
+#include "plugin/sync/copydrive/ai_command.h"
+#include "plugin/sync/copydrive/traversal.h"
+#include "plugin/sync/remoteworld/registry.h"
 #include "plugin/webui/bridge.h"
 #include "plugin/webui/shots.h"
 #include "plugin/webui/voice.h"

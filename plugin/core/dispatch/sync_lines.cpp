@@ -2,12 +2,12 @@
 // scripts receive it unless native code consumed it.
 #include <variant>
 
-#include "plugin/core/dispatch/dispatch_targets.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
-#include "plugin/core/session/network_game_system.h"
+#include "plugin/core/dispatch/dispatch_targets.h"
 #include "plugin/core/dispatch/sync_text.h"
-#include "plugin/sync/avatar_mode.h"
+#include "plugin/core/session/network_game_system.h"
+#include "plugin/sync/avatars/mode.h"
 
 namespace Vantorel {
 namespace {

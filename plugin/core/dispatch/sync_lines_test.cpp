@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/core/dispatch/dispatch_test_fixture.h"
-#include "plugin/sync/avatar_mode.h"
+#include "plugin/sync/avatars/mode.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "platform/engine/memory.h"
 #include "platform/engine/type_system.h"
 #include "plugin/core/base/class_lookup.h"
+#include "plugin/core/base/registrar.h"
+#include "plugin/core/features/player_action_tracker.h"
 #include "plugin/core/session/global_natives.h"
 #include "plugin/core/session/network_game_system_natives.h"
-#include "plugin/core/features/player_action_tracker.h"
-#include "plugin/core/base/registrar.h"
-#include "plugin/sync/avatar_assembler.h"
+#include "plugin/sync/avatars/assembler.h"
 
 namespace Vantorel {
 namespace {

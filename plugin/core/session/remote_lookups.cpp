@@ -4,13 +4,13 @@
 
 #include "plugin/core/base/class_lookup.h"
 #include "plugin/core/base/game_runtime.h"
-#include "plugin/core/base/script_method.h"
 #include "plugin/core/base/game_thread.h"
-#include "plugin/core/session/network_game_system.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/dispatch/server_text.h"
-#include "plugin/sync/vehicle_effects.h"
-#include "plugin/sync/vehicle_force.h"
-#include "plugin/sync/world_vehicles.h"
+#include "plugin/core/session/network_game_system.h"
+#include "plugin/sync/vehicles/effects.h"
+#include "plugin/sync/vehicles/force.h"
+#include "plugin/sync/vehicles/world_vehicles.h"
 
 namespace Vantorel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "plugin/core/session/frame_features.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/entity_transform.h"
+#include "plugin/sync/common/entity_transform.h"
 
 namespace Vantorel {
 
