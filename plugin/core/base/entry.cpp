@@ -11,9 +11,8 @@
 #include "plugin/core/features/mod_report_schedule.h"
 #include "plugin/core/features/window_branding.h"
 #include "plugin/core/session/connection.h"
+#include "plugin/core/session/frame_features.h"
 #include "plugin/core/session/ref_check.h"
-#include "plugin/sync/avatars/look_copy.h"
-#include "plugin/sync/copydrive/engine.h"
 #include "plugin/webui/host.h"
 
 namespace Vantorel {
@@ -22,12 +21,8 @@ namespace {
 // The optional engine detours that the options select; each reports in its own feature and stays
 // off when it cannot attach.
 void AttachSelectedEngineDetours() {
-    const OptionsRecord& options = Options();
-    if (options.refcheck) InstallRefCheck();
-    if (options.look_test) AttachLookProbeHook();
-    if (options.copydrive_probe) AttachLocomotionProbeHook();
-    if (options.locomotion_diag || GetOption("trv_diag", 0) > 0.5) AttachLocomotionDiagHooks();
-    if (options.copydrive && !options.copydrive_ai) AttachCopyDriveAiHooks();
+    if (Options().refcheck) InstallRefCheck();
+    PluginFrameFeatures().AttachSelectedDetours();
 }
 
 void SetUpMultiplayer() {

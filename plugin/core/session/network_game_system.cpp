@@ -3,6 +3,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/threads.h"
 #include "plugin/core/base/class_lookup.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/options.h"
@@ -11,14 +12,6 @@
 #include "plugin/core/session/entity_refs.h"
 #include "plugin/core/session/frame_features.h"
 #include "plugin/packages/script_game.h"
-#include "plugin/sync/avatars/assembler.h"
-#include "plugin/sync/avatars/look_copy.h"
-#include "plugin/sync/common/entity_transform.h"
-#include "plugin/sync/copydrive/engine.h"
-#include "plugin/sync/copydrive/local_double.h"
-#include "plugin/sync/vehicles/doors.h"
-#include "plugin/sync/vehicles/effects.h"
-#include "plugin/sync/vehicles/force.h"
 
 namespace Vantorel {
 namespace {
@@ -55,11 +48,7 @@ void NetworkGameSystem::OnWorldAttached() {}
 void NetworkGameSystem::OnBeforeWorldDetach() {
     if (IsMultiplayerEnabled()) {
         CheckGameThread("OnBeforeWorldDetach");  // reports only; the release must happen either way
-        ReleaseAllCopyDrives();
-        ForgetDoubleEntity(*this);
-        ForgetLooks();
-        VehicleForce::WorldChanged();
-        VehicleFx::WorldChanged();
+        features_->DetachWorld(*this);
     }
     IGameSystem::OnBeforeWorldDetach();
 }
@@ -143,9 +132,7 @@ void NetworkGameSystem::GameStop() {
     ScriptGame::Reset();
     CloseGameThreadQueue();
     runLater.Clear();
-    ReleaseAllCopyDrives();
-    SweepCopyControllers();
-    ClearAgentTable();
+    features_->StopCopyDrives();
     aiCommands.clear();
     features_->ClearLostEntities(*this);
     ownerEpochs.clear();
@@ -154,8 +141,7 @@ void NetworkGameSystem::GameStop() {
     drivenWorldCar = Engine::EntityID{0};
     ridingRemoteCar = Engine::EntityID{0};
     loadHandler.Reset();
-    ReleaseAvatarAssembler();
-    Doors::Clear();
+    features_->ReleaseEngineObjects();
     EntityRefs::Clear();
     Log::Info("[thread] game stop on thread %lu: engine references released",
               static_cast<unsigned long>(Win::GetCurrentThreadId()));

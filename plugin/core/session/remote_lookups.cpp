@@ -7,10 +7,8 @@
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/script_method.h"
 #include "plugin/core/dispatch/server_text.h"
+#include "plugin/core/session/frame_features.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/vehicles/effects.h"
-#include "plugin/sync/vehicles/force.h"
-#include "plugin/sync/vehicles/world_vehicles.h"
 
 namespace Vantorel {
 namespace {
@@ -56,13 +54,11 @@ void NetworkGameSystem::ForgetRemoteEntity(Engine::EntityID entity) {
         std::unique_lock lock(registry.srwLock);
         registry.remoteEntities.erase(entity);
     }
-    ForgetLeasedCar(*this, entity);
+    features_->ForgetRemoteCar(*this, entity);
     if (drivenWorldCar == entity) {
         mountedVehicle.Reset();
         drivenWorldCar = Engine::EntityID{0};
     }
-    VehicleForce::Forget(entity);
-    VehicleFx::Forget(entity);
     timedMoves.erase(entity);
     vehicleMoves.erase(entity);
     pendingEquipment.erase(entity);

@@ -1,9 +1,9 @@
 #include "plugin/sync/copydrive/ai_command.h"
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/common/entity_transform.h"
 
 namespace Vantorel {
 namespace {

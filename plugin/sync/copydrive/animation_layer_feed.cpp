@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "plugin/core/base/angle.h"
-#include "plugin/sync/common/entity_transform.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/sync/common/exploration_feature.h"
 
 namespace Vantorel {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "plugin/core/base/angle.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
-#include "plugin/sync/common/entity_transform.h"
 
 namespace Vantorel {
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/modules.h"
 #include "plugin/core/base/class_lookup.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/loader_services.h"
@@ -27,7 +28,6 @@
 #include "plugin/core/base/readable_memory.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/sync/common/car_reads.h"
-#include "plugin/sync/common/entity_transform.h"
 #include "plugin/sync/common/raw_memory.h"
 
 namespace Vantorel {

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "plugin/core/base/angle.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/common/entity_transform.h"
 #include "plugin/sync/common/sync_state.h"
 #include "plugin/sync/copydrive/ai_command.h"
 #include "plugin/sync/copydrive/diagnostics.h"

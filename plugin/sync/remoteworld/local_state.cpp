@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/options.h"
 #include "plugin/core/features/player_action_tracker.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/common/entity_transform.h"
 #include "plugin/sync/common/rotation.h"
 #include "plugin/sync/common/sync_state.h"
 #include "plugin/sync/vehicles/world_vehicles.h"

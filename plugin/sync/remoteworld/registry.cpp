@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/core/dispatch/server_text.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/common/entity_transform.h"
 #include "plugin/sync/common/posted_call.h"
 #include "plugin/sync/common/sync_state.h"
 #include "plugin/sync/copydrive/ai_command.h"

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/sync/avatars/mode.h"
 #include "plugin/sync/avatars/records.h"
-#include "plugin/sync/common/entity_transform.h"
 #include "plugin/sync/common/sync_state.h"
 #include "plugin/sync/copydrive/animation_layer.h"
 #include "plugin/sync/copydrive/push.h"

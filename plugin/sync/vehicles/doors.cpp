@@ -10,11 +10,11 @@
 #include <unordered_map>
 
 #include "platform/win/clock.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/core/session/entity_refs.h"
-#include "plugin/sync/common/entity_transform.h"
 
 namespace Doors {
 namespace {

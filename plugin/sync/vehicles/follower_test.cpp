@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/sync/common/engine_layout.h"
-#include "plugin/sync/common/entity_transform.h"
 #include "plugin/sync/common/sync_state.h"
 #include "plugin/sync/vehicles/test_fixture.h"
 

@@ -16,13 +16,13 @@
 #include "platform/engine/vehicle_functions.h"
 #include "platform/win/modules.h"
 #include "plugin/core/base/class_lookup.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/readable_memory.h"
 #include "plugin/core/base/script_method.h"
 #include "plugin/sync/common/car_reads.h"
-#include "plugin/sync/common/entity_transform.h"
 
 namespace VehicleForce {
 namespace {

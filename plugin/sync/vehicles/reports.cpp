@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/sync/common/car_reads.h"
-#include "plugin/sync/common/entity_transform.h"
 #include "plugin/sync/common/sync_state.h"
 
 namespace Vantorel {

@@ -15,13 +15,13 @@
 #include "platform/loader/address_resolver.h"
 #include "platform/win/modules.h"
 #include "plugin/core/base/class_lookup.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/core/base/readable_memory.h"
 #include "plugin/sync/common/car_reads.h"
-#include "plugin/sync/common/entity_transform.h"
 
 namespace Vantorel {
 namespace {

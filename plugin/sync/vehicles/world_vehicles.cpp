@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/base/options.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/sync/common/car_reads.h"
-#include "plugin/sync/common/entity_transform.h"
 #include "plugin/sync/common/posted_call.h"
 #include "plugin/sync/common/server_clock.h"
 #include "plugin/sync/common/sync_state.h"

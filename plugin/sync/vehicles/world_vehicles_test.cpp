@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/sync/common/entity_transform.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/sync/common/sync_state.h"
 #include "plugin/sync/vehicles/remote_vehicles.h"
 #include "plugin/sync/vehicles/test_fixture.h"

@@ -1,4 +1,4 @@
-#include "plugin/sync/common/entity_transform.h"
+#include "plugin/core/base/entity_transform.h"
 
 #include <gtest/gtest.h>
 
