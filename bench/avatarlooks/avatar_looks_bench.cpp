@@ -12,7 +12,7 @@
 #include "platform/engine/appearance.h"
 #include "platform/engine/name_pool.h"
 #include "platform/net/memory_sockets.h"
-#include "plugin/sync/avatar_assembler.h"
+#include "plugin/sync/avatars/assembler.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/engine/world.h"
 #include "platform/net/memory_sockets.h"
 #include "platform/win/clock.h"
-#include "plugin/sync/animation_layer_feed.h"
-#include "plugin/sync/copy_drive_engine.h"
+#include "plugin/sync/copydrive/animation_layer_feed.h"
+#include "plugin/sync/copydrive/engine.h"
 #include "tools/gamehost/game_scripts.h"
 
 namespace {

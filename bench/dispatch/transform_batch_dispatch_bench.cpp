@@ -22,6 +22,7 @@ public:
     void UpdateBatchTimeBase(NetworkGameSystem&, uint32_t serverTime) override { stamps.push_back(serverTime); }
     void ApplyTransformEntry(NetworkGameSystem&, const Wire::TransformEntry& entry) override { entries.push_back(entry); }
     void HandleTraversalLine(NetworkGameSystem&, std::string_view) override {}
+    bool VPuppetsEnabled() override { return true; }
     void ReceiveVoice(uint64_t, uint8_t, uint8_t, std::span<const uint8_t>) override {}
     void ReceivePackageData(std::span<const uint8_t>) override {}
     void ReceiveScriptEvent(std::span<const uint8_t>) override {}

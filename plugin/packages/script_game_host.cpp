@@ -2,13 +2,13 @@
 
 #include <charconv>
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/session/entity_refs.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/packages/lua/json.h"
-#include "plugin/sync/entity_transform.h"
-#include "plugin/sync/local_state.h"
+#include "plugin/sync/remoteworld/local_state.h"
 #include "plugin/webui/browser/bridge.h"
 
 namespace Vantorel::ScriptGame {

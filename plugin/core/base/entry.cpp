@@ -3,17 +3,16 @@
 #include "plugin/core/base/command_line.h"
 #include "plugin/core/base/loader_services.h"
 #include "plugin/core/base/log.h"
-#include "plugin/core/features/mod_report_schedule.h"
 #include "plugin/core/base/networking.h"
 #include "plugin/core/base/options.h"
-#include "plugin/core/session/ref_check.h"
 #include "plugin/core/base/registrar.h"
 #include "plugin/core/base/running_state.h"
 #include "plugin/core/base/script_method.h"
-#include "plugin/core/session/connection.h"
+#include "plugin/core/features/mod_report_schedule.h"
 #include "plugin/core/features/window_branding.h"
-#include "plugin/sync/copy_drive_engine.h"
-#include "plugin/sync/look_copy.h"
+#include "plugin/core/session/connection.h"
+#include "plugin/core/session/frame_features.h"
+#include "plugin/core/session/ref_check.h"
 #include "plugin/webui/browser/host.h"
 
 namespace Vantorel {
@@ -22,12 +21,8 @@ namespace {
 // The optional engine detours that the options select; each reports in its own feature and stays
 // off when it cannot attach.
 void AttachSelectedEngineDetours() {
-    const OptionsRecord& options = Options();
-    if (options.refcheck) InstallRefCheck();
-    if (options.look_test) AttachLookProbeHook();
-    if (options.copydrive_probe) AttachLocomotionProbeHook();
-    if (options.locomotion_diag || GetOption("trv_diag", 0) > 0.5) AttachLocomotionDiagHooks();
-    if (options.copydrive && !options.copydrive_ai) AttachCopyDriveAiHooks();
+    if (Options().refcheck) InstallRefCheck();
+    PluginFrameFeatures().AttachSelectedDetours();
 }
 
 void SetUpMultiplayer() {

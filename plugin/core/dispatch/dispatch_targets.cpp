@@ -2,9 +2,11 @@
 
 #include "plugin/packages/package_service.h"
 #include "plugin/packages/script_game.h"
-#include "plugin/sync/remote_registry.h"
-#include "plugin/sync/server_clock.h"
-#include "plugin/sync/traversal.h"
+#include "plugin/sync/avatars/mode.h"
+#include "plugin/sync/common/server_clock.h"
+#include "plugin/sync/copydrive/ai_command.h"
+#include "plugin/sync/copydrive/traversal.h"
+#include "plugin/sync/remoteworld/registry.h"
 #include "plugin/webui/browser/bridge.h"
 #include "plugin/webui/shots/shots.h"
 #include "plugin/voice/voice.h"
@@ -31,6 +33,7 @@ public:
     void HandleTraversalLine(NetworkGameSystem& system, std::string_view line) override {
         Vantorel::HandleTraversalLine(system, line);
     }
+    bool VPuppetsEnabled() override { return Vantorel::VPuppetsEnabled(); }
     void ReceiveVoice(uint64_t speaker, uint8_t flags, uint8_t sequence, std::span<const uint8_t> opus) override {
         Voice::Receive(speaker, flags, sequence, opus.data(), opus.size());
     }

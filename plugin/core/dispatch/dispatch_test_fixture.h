@@ -29,6 +29,7 @@ public:
         Add("ApplyTransformEntry", std::to_string(e.netId) + "|" + Numbers({e.x, e.y, e.z}));
     }
     void HandleTraversalLine(NetworkGameSystem&, std::string_view line) override { Add("HandleTraversalLine", std::string(line)); }
+    bool VPuppetsEnabled() override { return vpuppets; }
     void ReceiveVoice(uint64_t speaker, uint8_t flags, uint8_t sequence, std::span<const uint8_t> opus) override {
         Add("ReceiveVoice", std::to_string(speaker) + "|" + std::to_string(flags) + "|" + std::to_string(sequence) + "|" +
                                 std::to_string(opus.size()));
@@ -40,6 +41,8 @@ public:
     void StartScreenshotSeries(float interval, const std::string& tag) override {
         Add("StartScreenshotSeries", Numbers({interval}) + "|" + tag);
     }
+
+    bool vpuppets = true;  // as the default avatar mode, which builds player bodies
 
     static std::string Numbers(std::initializer_list<float> values) {
         std::string text;

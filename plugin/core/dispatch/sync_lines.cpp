@@ -2,12 +2,11 @@
 // scripts receive it unless native code consumed it.
 #include <variant>
 
-#include "plugin/core/dispatch/dispatch_targets.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
-#include "plugin/core/session/network_game_system.h"
+#include "plugin/core/dispatch/dispatch_targets.h"
 #include "plugin/core/dispatch/sync_text.h"
-#include "plugin/sync/avatar_mode.h"
+#include "plugin/core/session/network_game_system.h"
 
 namespace Vantorel {
 namespace {
@@ -62,7 +61,7 @@ void NetworkGameSystem::RecordProfile(const SyncText::Profile& profile) {
     bool changed = known == remoteProfiles.end() || known->second != profile.sex;
     remoteProfiles[profile.player] = profile.sex;
     profileW0[profile.player] = profile.w0;
-    if (!changed || !VPuppetsEnabled()) return;
+    if (!changed || !Targets().VPuppetsEnabled()) return;
     auto found = registry.byNetId.find(profile.player);
     if (found == registry.byNetId.end()) return;
     // The copy must be rebuilt with the other body: take it down; the render set spawns it again.

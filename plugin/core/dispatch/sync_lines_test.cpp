@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "plugin/core/dispatch/dispatch_test_fixture.h"
-#include "plugin/sync/avatar_mode.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ TEST_F(SyncLinesTest, TraversalLinesGoToTheTraversalWorkOnly) {
 }
 
 TEST_F(SyncLinesTest, AProfileWithTheOtherBodyRebuildsASpawnedCopy) {
-    ASSERT_TRUE(Vantorel::VPuppetsEnabled());  // the default avatar mode builds player bodies
     auto& s = System();
     PlaceRemote(17, 1700, {1, 1, 1, 1});
     s.remoteProfiles[17] = 'm';  // the body the copy was spawned with
@@ -76,6 +74,19 @@ TEST_F(SyncLinesTest, AProfileWithTheOtherBodyRebuildsASpawnedCopy) {
                                                 "OnSyncPacket PROFILE|17|f|y|W0"}));
     EXPECT_FALSE(s.IsRemoteEntity({1700}));
     EXPECT_EQ(s.renderSetTimer, 0.5f);
+}
+
+TEST_F(SyncLinesTest, WithoutPlayerBodiesAProfileWithTheOtherBodyKeepsTheCopy) {
+    targets_.vpuppets = false;
+    auto& s = System();
+    PlaceRemote(17, 1700, {1, 1, 1, 1});
+    s.remoteProfiles[17] = 'm';
+    s.renderSetTimer = 3;
+    Receive({Sync("PROFILE|17|f|y|W0")});
+    EXPECT_EQ(s.remoteProfiles.at(17), 'f');
+    EXPECT_EQ(trace_, std::vector<std::string>{"OnSyncPacket PROFILE|17|f|y|W0"});
+    EXPECT_TRUE(s.IsRemoteEntity({1700}));
+    EXPECT_EQ(s.renderSetTimer, 3);
 }
 
 TEST_F(SyncLinesTest, AProfileOfAPlayerWithoutACopyOnlyRecordsTheBody) {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/engine/script_arguments.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/entity_transform.h"
 #include "plugin/webui/shots/shots.h"
 
 namespace Vantorel {

@@ -10,11 +10,11 @@
 #include "platform/win/clock.h"
 #include "plugin/core/base/class_lookup.h"
 #include "plugin/core/base/command_line.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
+#include "plugin/core/session/frame_features.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/entity_transform.h"
-#include "plugin/sync/remote_registry.h"
 
 namespace Vantorel {
 namespace {
@@ -148,13 +148,13 @@ void PlayerActionTracker::OnMounting(const Handle<IScriptable>& event) {
     if (!system || !vehicle) return;
     Engine::EntityID id = EntityIdOf(vehicle.Get());
     if (system->IsRemoteEntity(id)) {
-        SetRidingRemote(*system, id, true);
+        system->Features().SetRidingRemote(*system, id, true);
         return;
     }
     uint64_t record = RecordIdOf(vehicle.Get());
     Engine::Vector4 position = GetEntityWorldPosition(vehicle.Get());
     float yaw = CallToEulerAngles(GetEntityWorldOrientation(vehicle.Get())).Yaw;
-    SetMountedVehicle(*system, vehicle);
+    system->Features().SetMountedVehicle(*system, vehicle);
     Send(*system, ServerBound::MountVehicle{.position = ToVec3(position), .yaw = yaw, .vehicleRecord = record});
 }
 
@@ -166,12 +166,12 @@ void PlayerActionTracker::OnUnmounting(const Handle<IScriptable>& event) {
         "Cannot Process PlayerActionTracker::OnUnmounting as the vehicle's weak ref has expried");
     if (!system || !vehicle) return;
     Engine::EntityID id = EntityIdOf(vehicle.Get());
-    SetRidingRemote(*system, id, false);
+    system->Features().SetRidingRemote(*system, id, false);
     if (system->IsRemoteEntity(id)) {
-        ReleaseRemoteVehicle(*system, id);
+        system->Features().ReleaseRemoteVehicle(*system, id);
         return;
     }
-    SetMountedVehicle(*system, {});
+    system->Features().SetMountedVehicle(*system, {});
     Send(*system, ServerBound::UnmountVehicle{});
 }
 

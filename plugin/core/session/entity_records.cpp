@@ -3,12 +3,12 @@
 // kinds whose bytes belong to other owners (voice, packages, script events).
 #include <variant>
 
-#include "plugin/core/dispatch/dispatch_targets.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/log.h"
+#include "plugin/core/dispatch/dispatch_targets.h"
 #include "plugin/core/session/network_game_system.h"
 #include "plugin/core/wire/transform_batch.h"
-#include "plugin/sync/entity_transform.h"
 
 namespace Vantorel {
 namespace {

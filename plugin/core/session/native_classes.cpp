@@ -6,11 +6,11 @@
 #include "platform/engine/memory.h"
 #include "platform/engine/type_system.h"
 #include "plugin/core/base/class_lookup.h"
+#include "plugin/core/base/registrar.h"
+#include "plugin/core/features/player_action_tracker.h"
+#include "plugin/core/session/frame_features.h"
 #include "plugin/core/session/global_natives.h"
 #include "plugin/core/session/network_game_system_natives.h"
-#include "plugin/core/features/player_action_tracker.h"
-#include "plugin/core/base/registrar.h"
-#include "plugin/sync/avatar_assembler.h"
 
 namespace Vantorel {
 namespace {
@@ -18,7 +18,6 @@ namespace {
 using Engine::FunctionKind;
 using Natives::Describe;
 using Natives::Member;
-using Natives::Native;
 
 constexpr const char* kScriptModule = "Vantorel.Network.Managers.";
 
@@ -45,7 +44,7 @@ const ClassContract kTracker{PlayerActionTracker::kNativeName, "PlayerActionTrac
                              &PlayerActionTrackerMethods};
 const ClassContract kSystem{NetworkGameSystem::kNativeName, "NetworkGameSystem", &GameSystemClass,
                             &NetworkGameSystemMethods};
-const ClassContract kAssembler{AvatarAssembler::kNativeName, "VantorelAvatarAssembler", &ScriptableClass,
+const ClassContract kAssembler{kAvatarAssemblerNativeName, "VantorelAvatarAssembler", &ScriptableClass,
                                &AvatarAssemblerMethods};
 
 // The script properties live at fixed places in the system, which the scripts read directly.
@@ -55,13 +54,6 @@ constexpr uint32_t kFullyConnectedOffset = offsetof(NetworkGameSystem, FullyConn
 constexpr uint32_t kTrackerOffset = offsetof(NetworkGameSystem, playerActionTracker);
 #pragma GCC diagnostic pop
 static_assert(sizeof(std::atomic<bool>) == sizeof(bool) && std::atomic<bool>::is_always_lock_free);
-
-template <class T>
-void RegisterClass() {
-    Engine::TypeSystem& types = Engine::TypeSystem::Get();
-    auto* type = Engine::NewTypeObject<Engine::NativeClass<T>>(std::string(T::kNativeName));
-    types.RegisterType(type, types.NextAsyncTypeId());
-}
 
 void AddMethod(Engine::Class* type, const Natives::NativeMethod& method) {
     bool isStatic = method.kind == FunctionKind::Static;
@@ -123,6 +115,8 @@ void PostRegisterClass() {
     PostRegister(Contract);
 }
 
+void RegisterAvatarAssemblerClass() { PluginFrameFeatures().RegisterAvatarAssemblerClass(); }
+
 }  // namespace
 
 std::vector<Natives::NativeMethod> PlayerActionTrackerMethods() {
@@ -144,24 +138,14 @@ std::vector<Natives::NativeMethod> PlayerActionTrackerMethods() {
     };
 }
 
-std::vector<Natives::NativeMethod> AvatarAssemblerMethods() {
-    constexpr FunctionKind kStatic = FunctionKind::Static;
-    return {
-        Describe<Native<&AvatarAssembler::Instance>>("Instance", kStatic, {}, "handle:AvatarAssembler"),
-        Describe<Native<&AvatarAssembler::SetPlan>>("SetPlan", kStatic, {"CName", "String"}, ""),
-        Describe<Native<&AvatarAssembler::ClearPlan>>("ClearPlan", kStatic, {"CName"}, ""),
-        Describe<Native<&AvatarAssembler::SetMorphMode>>("SetMorphMode", kStatic, {"Int32"}, ""),
-        Describe<Native<&AvatarAssembler::Assembled>>("Assembled", kStatic, {"CName"}, "Int32"),
-        Describe<Member<&AvatarAssembler::OnAssemble>>("OnAssemble", FunctionKind::Member, {"handle:IScriptable"}, ""),
-    };
-}
+std::vector<Natives::NativeMethod> AvatarAssemblerMethods() { return PluginFrameFeatures().AvatarAssemblerMethods(); }
 
 void AppendNativeRegistrars() {
-    AppendRegisterStep(&RegisterClass<PlayerActionTracker>);
+    AppendRegisterStep(&RegisterNativeClass<PlayerActionTracker>);
     AppendPostRegisterStep(&PostRegisterClass<kTracker>);
-    AppendRegisterStep(&RegisterClass<NetworkGameSystem>);
+    AppendRegisterStep(&RegisterNativeClass<NetworkGameSystem>);
     AppendPostRegisterStep(&PostRegisterClass<kSystem>);
-    AppendRegisterStep(&RegisterClass<AvatarAssembler>);
+    AppendRegisterStep(&RegisterAvatarAssemblerClass);
     AppendPostRegisterStep(&PostRegisterClass<kAssembler>);
     AppendRegisterStep(&NoOp);
     AppendPostRegisterStep(&RegisterGlobalNatives);

@@ -3,22 +3,15 @@
 #include "platform/win/clock.h"
 #include "platform/win/threads.h"
 #include "plugin/core/base/class_lookup.h"
-#include "plugin/core/session/entity_refs.h"
-#include "plugin/core/dispatch/dispatch_targets.h"
-#include "plugin/core/session/frame_features.h"
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/options.h"
+#include "plugin/core/dispatch/dispatch_targets.h"
 #include "plugin/core/features/player_action_tracker.h"
+#include "plugin/core/session/entity_refs.h"
+#include "plugin/core/session/frame_features.h"
 #include "plugin/packages/script_game.h"
-#include "plugin/sync/avatar_assembler.h"
-#include "plugin/sync/copy_drive_engine.h"
-#include "plugin/sync/doors.h"
-#include "plugin/sync/entity_transform.h"
-#include "plugin/sync/local_double.h"
-#include "plugin/sync/look_copy.h"
-#include "plugin/sync/vehicle_effects.h"
-#include "plugin/sync/vehicle_force.h"
 
 namespace Vantorel {
 namespace {
@@ -55,11 +48,7 @@ void NetworkGameSystem::OnWorldAttached() {}
 void NetworkGameSystem::OnBeforeWorldDetach() {
     if (IsMultiplayerEnabled()) {
         CheckGameThread("OnBeforeWorldDetach");  // reports only; the release must happen either way
-        ReleaseAllCopyDrives();
-        ForgetDoubleEntity(*this);
-        ForgetLooks();
-        VehicleForce::WorldChanged();
-        VehicleFx::WorldChanged();
+        features_->DetachWorld(*this);
     }
     IGameSystem::OnBeforeWorldDetach();
 }
@@ -143,9 +132,7 @@ void NetworkGameSystem::GameStop() {
     ScriptGame::Reset();
     CloseGameThreadQueue();
     runLater.Clear();
-    ReleaseAllCopyDrives();
-    SweepCopyControllers();
-    ClearAgentTable();
+    features_->StopCopyDrives();
     aiCommands.clear();
     features_->ClearLostEntities(*this);
     ownerEpochs.clear();
@@ -154,8 +141,7 @@ void NetworkGameSystem::GameStop() {
     drivenWorldCar = Engine::EntityID{0};
     ridingRemoteCar = Engine::EntityID{0};
     loadHandler.Reset();
-    ReleaseAvatarAssembler();
-    Doors::Clear();
+    features_->ReleaseEngineObjects();
     EntityRefs::Clear();
     Log::Info("[thread] game stop on thread %lu: engine references released",
               static_cast<unsigned long>(Win::GetCurrentThreadId()));

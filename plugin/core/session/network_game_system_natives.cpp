@@ -1,7 +1,9 @@
-// The network game system's natives: the script-facing table of its 48 methods, and the bodies
+// The network game system's natives: the script-facing table of its 48 methods in their order
+// (the rows whose bodies are the sync features' come from the frame features), and the bodies
 // that belong to the session itself (save loads, delayed script calls) or only forward.
 #include "plugin/core/session/network_game_system_natives.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -10,21 +12,12 @@
 #include "plugin/core/base/game_runtime.h"
 #include "plugin/core/base/game_thread.h"
 #include "plugin/core/base/options.h"
-#include "plugin/sync/animation_layer.h"
-#include "plugin/sync/avatar_mode.h"
-#include "plugin/sync/doors.h"
-#include "plugin/sync/local_double.h"
-#include "plugin/sync/look_copy.h"
-#include "plugin/sync/remote_registry.h"
-#include "plugin/sync/render_set.h"
-#include "plugin/sync/vehicle_effects.h"
-#include "plugin/sync/world_vehicles.h"
+#include "plugin/core/session/frame_features.h"
 
 namespace Vantorel {
 namespace {
 
 using Engine::FunctionKind;
-using Natives::Bound;
 using Natives::Describe;
 using Natives::Member;
 using Natives::Native;
@@ -37,14 +30,6 @@ void CallLater(const Handle& callback) {
     CallScriptMethodWith(callback.Get(), "Call", nullptr);
 }
 
-bool LookBuilt(const Handle& entity) {
-    if (!entity) return false;
-    Engine::EntityID id{0};
-    Engine::ScriptArgument result = Engine::Arg(id);
-    CallScriptMethodWith(entity.Get(), "GetEntityID", &result);
-    return IsLookBuilt(id);
-}
-
 bool LookTest() { return Options().look_test; }
 bool LookRestore() { return Options().look_restore; }
 bool LookCrowd() { return Options().look_crowd; }
@@ -53,17 +38,12 @@ float ConfigNumber(const Engine::String& key, float fallback) {
     return static_cast<float>(GetOption(key, fallback));
 }
 
-Engine::String VehicleGridHex(const Handle& entity) { return ReadVehicleDentGrid(entity); }
-
-Engine::String WorldDestructionPoll(NetworkGameSystem& system) {
-    SetWorldDestructionGame(&system);
-    return PollWorldDestruction();
-}
-
-int32_t WorldDestructionApply(NetworkGameSystem& system, const Engine::String& id, const Engine::String& comp,
-                              float velocity, float x, float y, float z) {
-    SetWorldDestructionGame(&system);
-    return ApplyWorldDestruction(id, comp, velocity, x, y, z);
+// The row of the features' native `name`; an empty one, left out of the table, when they lack it.
+Natives::NativeMethod FeatureMethod(const std::vector<Natives::NativeMethod>& features, std::string_view name) {
+    auto found = std::find_if(features.begin(), features.end(),
+                              [name](const Natives::NativeMethod& method) { return name == method.name; });
+    if (found == features.end()) return {};
+    return *found;
 }
 
 }  // namespace
@@ -120,7 +100,9 @@ void NetworkGameSystem::RunLaterQueue(float dt) {
 std::vector<Natives::NativeMethod> NetworkGameSystemMethods() {
     constexpr FunctionKind kMember = FunctionKind::Member;
     using System = NetworkGameSystem;
-    return {
+    std::vector<Natives::NativeMethod> features = PluginFrameFeatures().SystemMethods();
+    auto feature = [&features](std::string_view name) { return FeatureMethod(features, name); };
+    std::vector<Natives::NativeMethod> methods = {
         Describe<Member<&System::EnqueueLoadLastCheckpoint>>("EnqueueLoadLastCheckpoint", kMember,
                                                               {"handle:inkISystemRequestsHandler"}, ""),
         Describe<Member<&System::EnqueueLoadSave>>("EnqueueLoadSave", kMember,
@@ -129,51 +111,51 @@ std::vector<Natives::NativeMethod> NetworkGameSystemMethods() {
         Describe<Native<&LogFromScript>>("Log", kMember, {"String"}, ""),
         Describe<Member<&System::QuitGame>>("QuitGame", kMember, {}, ""),
         Describe<Member<&System::ResolveRemoteEntity>>("ResolveRemoteEntity", kMember, {"String"}, "entEntityID"),
-        Describe<Bound<&IsRemoteKnown>>("IsRemoteKnown", kMember, {"String"}, "Bool"),
-        Describe<Bound<&SetPuppetMounted>>("SetPuppetMounted", kMember, {"String", "Bool"}, ""),
+        feature("IsRemoteKnown"),
+        feature("SetPuppetMounted"),
         Describe<Member<&System::SetSlowWalk>>("SetSlowWalk", kMember, {"Bool"}, ""),
         Describe<Member<&System::SlowWalk>>("SlowWalk", kMember, {}, "Bool"),
-        Describe<Bound<&SetPuppetDown>>("SetPuppetDown", kMember, {"String", "Bool"}, ""),
+        feature("SetPuppetDown"),
         Describe<Native<&ParseHexTweakDBID>>("ParseHexTweakDBID", kMember, {"String"}, "TweakDBID"),
-        Describe<Native<&VPuppetsEnabled>>("VPuppetsEnabled", kMember, {}, "Bool"),
-        Describe<Native<&AvatarMode>>("AvatarMode", kMember, {}, "String"),
-        Describe<Native<&AvatarBench>>("AvatarBench", kMember, {}, "Bool"),
+        feature("VPuppetsEnabled"),
+        feature("AvatarMode"),
+        feature("AvatarBench"),
         Describe<Member<&System::IsRemoteEntity>>("IsRemoteEntity", kMember, {"entEntityID"}, "Bool"),
-        Describe<Native<&CaptureLook>>("CaptureLook", kMember, {"handle:IScriptable", "Bool"}, "String"),
-        Describe<Native<&ApplyLook>>("ApplyLook", kMember, {"handle:entEntity", "String"}, "Int32"),
-        Describe<Native<&LookBuilt>>("LookBuilt", kMember, {"handle:entEntity"}, "Bool"),
-        Describe<Bound<&DriveDouble>>("DriveDouble", kMember,
-                                      {"handle:entEntity", "Vector4", "Float", "Float", "Int32", "Int32"}, "Bool"),
-        Describe<Bound<&ReleaseDouble>>("ReleaseDouble", kMember, {}, ""),
+        feature("CaptureLook"),
+        feature("ApplyLook"),
+        feature("LookBuilt"),
+        feature("DriveDouble"),
+        feature("ReleaseDouble"),
         Describe<Native<&LookTest>>("LookTest", kMember, {}, "Bool"),
         Describe<Native<&LookRestore>>("LookRestore", kMember, {}, "Bool"),
         Describe<Native<&LookCrowd>>("LookCrowd", kMember, {}, "Bool"),
-        Describe<Bound<&RespawnRemote>>("RespawnRemote", kMember, {"String"}, ""),
-        Describe<Bound<&DriveRemote>>("DriveRemote", kMember, {"entEntityID", "Bool"}, ""),
-        Describe<Bound<&HoldCopyAction>>("HoldCopyAction", kMember, {"entEntityID", "Float"}, ""),
-        Describe<Bound<&LayerPause>>("LayerPause", kMember, {"entEntityID", "Float"}, ""),
-        Describe<Bound<&OwnTraversal>>("OwnTraversal", kMember, {"String"}, ""),
-        Describe<Native<&AnimLayerOn>>("AnimLayerOn", kMember, {}, "Bool"),
-        Describe<Native<&AnimLayerItp>>("AnimLayerItp", kMember, {}, "Bool"),
-        Describe<Bound<&LayerStrike>>("LayerStrike", kMember, {"entEntityID", "Int32", "Int32"}, "Bool"),
-        Describe<Native<&Doors::Enabled>>("DoorsSync", kMember, {}, "Bool"),
-        Describe<Native<&Doors::Attach>>("DoorAttach", kMember, {"handle:entEntity"}, "String"),
-        Describe<Native<&Doors::Key>>("DoorKey", kMember, {"entEntityID"}, "String"),
-        Describe<Native<&Doors::Detach>>("DoorDetach", kMember, {"String"}, ""),
-        Describe<Native<&Doors::Local>>("DoorLocal", kMember, {"String", "Bool", "Bool"}, "Int32"),
-        Describe<Native<&Doors::Take>>("DoorTake", kMember, {}, "String"),
-        Describe<Native<&Doors::Desired>>("DoorDesired", kMember, {"String"}, "Int32"),
-        Describe<Native<&Doors::Backlog>>("DoorBacklog", kMember, {}, "Bool"),
-        Describe<Native<&Doors::Remote>>("DoorRemote", kMember, {"String", "Int32", "Bool"}, "Int32"),
+        feature("RespawnRemote"),
+        feature("DriveRemote"),
+        feature("HoldCopyAction"),
+        feature("LayerPause"),
+        feature("OwnTraversal"),
+        feature("AnimLayerOn"),
+        feature("AnimLayerItp"),
+        feature("LayerStrike"),
+        feature("DoorsSync"),
+        feature("DoorAttach"),
+        feature("DoorKey"),
+        feature("DoorDetach"),
+        feature("DoorLocal"),
+        feature("DoorTake"),
+        feature("DoorDesired"),
+        feature("DoorBacklog"),
+        feature("DoorRemote"),
         Describe<Member<&System::RunLater>>("RunLater", kMember, {"handle:IScriptable", "Float"}, ""),
         Describe<Native<&IsGameThread>>("OnGameThread", kMember, {}, "Bool"),
         Describe<Native<&ConfigNumber>>("ConfigNumber", kMember, {"String", "Float"}, "Float"),
-        Describe<Native<&VehicleGridHex>>("VehicleGridHex", kMember, {"handle:entEntity"}, "String"),
-        Describe<Native<&SetPassengerCameraSeated>>("PassengerCameraSeat", kMember, {"Bool"}, ""),
-        Describe<Bound<&WorldDestructionPoll>>("WorldDestructionPoll", kMember, {}, "String"),
-        Describe<Bound<&WorldDestructionApply>>("WorldDestructionApply", kMember,
-                                                {"String", "String", "Float", "Float", "Float", "Float"}, "Int32"),
+        feature("VehicleGridHex"),
+        feature("PassengerCameraSeat"),
+        feature("WorldDestructionPoll"),
+        feature("WorldDestructionApply"),
     };
+    std::erase_if(methods, [](const Natives::NativeMethod& method) { return !method.handler; });
+    return methods;
 }
 
 }  // namespace Vantorel

@@ -60,6 +60,19 @@ public:
     void UpdatePassengerCamera() override { trace_.push_back("UpdatePassengerCamera"); }
     void ProbeVehicleForce() override { trace_.push_back("ProbeVehicleForce"); }
     void ClearLostEntities(NetworkGameSystem&) override { trace_.push_back("ClearLostEntities"); }
+    void StopCopyDrives() override { trace_.push_back("StopCopyDrives"); }
+    void ReleaseEngineObjects() override { trace_.push_back("ReleaseEngineObjects"); }
+    void DetachWorld(NetworkGameSystem&) override { trace_.push_back("DetachWorld"); }
+    void ForgetRemoteCar(NetworkGameSystem&, Engine::EntityID) override { trace_.push_back("ForgetRemoteCar"); }
+    void SetMountedVehicle(NetworkGameSystem&, const Engine::Handle<Engine::IScriptable>&) override {
+        trace_.push_back("SetMountedVehicle");
+    }
+    void ReleaseRemoteVehicle(NetworkGameSystem&, Engine::EntityID) override { trace_.push_back("ReleaseRemoteVehicle"); }
+    void SetRidingRemote(NetworkGameSystem&, Engine::EntityID, bool) override { trace_.push_back("SetRidingRemote"); }
+    void AttachSelectedDetours() override { trace_.push_back("AttachSelectedDetours"); }
+    std::vector<Vantorel::Natives::NativeMethod> SystemMethods() override { return {}; }
+    void RegisterAvatarAssemblerClass() override { trace_.push_back("RegisterAvatarAssemblerClass"); }
+    std::vector<Vantorel::Natives::NativeMethod> AvatarAssemblerMethods() override { return {}; }
 
     std::function<void(std::vector<uint8_t>)> packageSender;
     Voice::FrameSender voiceSender;
@@ -266,7 +279,7 @@ TEST_F(TickTest, GameStopReleasesAndClosesWithoutCallingWhatWaits) {
 
     trace_.clear();
     System().GameStop();
-    EXPECT_EQ(trace_, std::vector<std::string>{"ClearLostEntities"});
+    EXPECT_EQ(trace_, (std::vector<std::string>{"StopCopyDrives", "ClearLostEntities", "ReleaseEngineObjects"}));
     EXPECT_EQ(System().runLater.Size(), 0u);
     EXPECT_FALSE(System().loadHandler);
     EXPECT_TRUE(System().aiCommands.empty());

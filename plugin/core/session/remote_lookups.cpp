@@ -4,13 +4,11 @@
 
 #include "plugin/core/base/class_lookup.h"
 #include "plugin/core/base/game_runtime.h"
-#include "plugin/core/base/script_method.h"
 #include "plugin/core/base/game_thread.h"
-#include "plugin/core/session/network_game_system.h"
+#include "plugin/core/base/script_method.h"
 #include "plugin/core/dispatch/server_text.h"
-#include "plugin/sync/vehicle_effects.h"
-#include "plugin/sync/vehicle_force.h"
-#include "plugin/sync/world_vehicles.h"
+#include "plugin/core/session/frame_features.h"
+#include "plugin/core/session/network_game_system.h"
 
 namespace Vantorel {
 namespace {
@@ -56,13 +54,11 @@ void NetworkGameSystem::ForgetRemoteEntity(Engine::EntityID entity) {
         std::unique_lock lock(registry.srwLock);
         registry.remoteEntities.erase(entity);
     }
-    ForgetLeasedCar(*this, entity);
+    features_->ForgetRemoteCar(*this, entity);
     if (drivenWorldCar == entity) {
         mountedVehicle.Reset();
         drivenWorldCar = Engine::EntityID{0};
     }
-    VehicleForce::Forget(entity);
-    VehicleFx::Forget(entity);
     timedMoves.erase(entity);
     vehicleMoves.erase(entity);
     pendingEquipment.erase(entity);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "plugin/core/base/entity_transform.h"
 #include "plugin/core/session/frame_features.h"
 #include "plugin/core/session/network_game_system.h"
-#include "plugin/sync/entity_transform.h"
 
 namespace Vantorel {
 

@@ -7,7 +7,7 @@
 
 #include "platform/win/command_line.h"
 #include "plugin/core/base/options.h"
-#include "plugin/sync/avatar_mode.h"
+#include "plugin/sync/avatars/mode.h"
 #include "plugin/webui/shared/boot_log.h"
 #include "plugin/webui/shared/host_switches.h"
 #include "tests/fuzz/support/fuzz_input.h"

@@ -6,7 +6,7 @@
 
 #include "platform/win/command_line.h"
 #include "plugin/core/base/command_line.h"
-#include "plugin/sync/avatar_mode.h"
+#include "plugin/sync/avatars/mode.h"
 #include "plugin/webui/shared/host_switches.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
