@@ -215,12 +215,12 @@ Handle<InkAnimProxy> PlayInkAnimation(InkWidget& widget, Handle<InkAnimDef> defi
 }
 
 void AdvanceInkAnimations() {
-    // A copy: nothing that runs here starts an animation, but the list must not move under us.
-    std::vector<Handle<InkAnimProxy>> playing = Playing();
-    for (const Handle<InkAnimProxy>& proxy : playing) {
-        if (!Advance(*proxy.Get())) proxy->Stop();
-    }
-    std::erase_if(Playing(), [](const Handle<InkAnimProxy>& proxy) { return !proxy->IsPlaying(); });
+    // Advancing runs no script, so nothing starts an animation while the list is walked.
+    std::erase_if(Playing(), [](const Handle<InkAnimProxy>& proxy) {
+        if (Advance(*proxy.Get())) return false;
+        proxy->Stop();
+        return true;
+    });
 }
 
 void DropInkAnimations() {
