@@ -8,6 +8,7 @@
 #include "launcher/app/launcher_state.h"
 #include "launcher/app/open_address.h"
 #include "launcher/app/services.h"
+#include "launcher/app/shell.h"
 #include "launcher/app/window_control.h"
 #include "platform/win/clock.h"
 #include "platform/win/environment.h"
@@ -24,10 +25,11 @@ WebView::Window* calling_window(const CommandCall& call) {
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Ends the application a moment after the installed launcher was started, so that the page still
-// gets its answer.
-void exit_soon_thread(WebView::Application* shell) {
+// gets its answer. The application may have ended by then, so the exit goes through the
+// installed shell, which is none once it has.
+void exit_soon_thread() {
     Win::Sleep(kExitSoonDelayMs);
-    shell->exit(0);
+    exit_application(0);
 }
 
 }  // namespace
@@ -90,11 +92,11 @@ util::Json uitest_report_body(const CommandCall& call) {
     return nullptr;
 }
 
-util::Json inst_launch_body(const CommandCall& call) {
+util::Json inst_launch_body(const CommandCall&) {
     if (std::optional<InstalledLauncher> installed = LastInstall::instance().get()) {
         services().start_app(installed->exe, installed->dir);
     }
-    std::thread(exit_soon_thread, call.shell).detach();
+    std::thread(exit_soon_thread).detach();
     return nullptr;
 }
 

@@ -101,7 +101,8 @@ TEST_F(InlineCommands, TheUiTestReportIsWrittenInTestModeOnly) {
 }
 
 // The installed launcher starts, then the wizard ends 300 ms later on the launcher's clock, so
-// that its page still gets the answer.
+// that its page still gets the answer; the end goes through the installed shell, which is none
+// once the application is gone.
 TEST_F(InlineCommands, LaunchStartsTheInstalledProgramThenEnds) {
     app::LastInstall::instance().store({"C:\\P\\V\\V.exe", "C:\\P\\V"});
     Win::DriveSteadyClock();
@@ -111,14 +112,21 @@ TEST_F(InlineCommands, LaunchStartsTheInstalledProgramThenEnds) {
         std::this_thread::yield();
     }
     ASSERT_EQ(Win::ClockSleeperCount(), 1u);
+    auto exits = [&] {
+        std::vector<int> codes;
+        for (const app::ShellCall& made : recording.calls()) {
+            if (made.kind == app::ShellCall::Kind::Exit) codes.push_back(made.code);
+        }
+        return codes;
+    };
     Win::AdvanceSteadyClock(299'000'000);
     app.settle();
-    EXPECT_FALSE(app.exit_code());
+    EXPECT_TRUE(exits().empty());
     Win::AdvanceSteadyClock(1'000'000);
-    for (int spin = 0; !app.exit_code() && spin < 1000000; ++spin) {
+    for (int spin = 0; exits().empty() && spin < 1000000; ++spin) {
         std::this_thread::yield();
     }
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(exits(), std::vector<int>{0});
     Win::ReleaseSteadyClock();
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "launcher/app/blocking_pool.h"
 #include "launcher/app/run.h"
 #include "launcher/app/shell.h"
 #include "launcher/testing/fake_services.h"
@@ -375,6 +376,24 @@ TEST_F(RealWindows, ClosingTheLastWindowEndsTheLauncher) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(services.calls_of("keep_main_window_on_close").size(), 1u);
     EXPECT_NE(log().find("launcher quitting"), std::string::npos);
+}
+
+// A pool command still at work when the launcher ends answers after the shell is gone: the
+// answer is dropped on the way, never delivered through the freed shell.
+TEST_F(RealWindows, AnAnswerAfterTheEndReachesNoFreedShell) {
+    pages["/renderer/index.html"] =
+        "<!doctype html><html><body><script>addEventListener('load', () => "
+        "window.__vantorelShell.invoke('game_detect', {id: 'late'}));</script></body></html>";
+    auto held = std::make_shared<Gate>();
+    services.act("game_detect", [held] { held->wait(); });
+    int code = run("app", false, [&](RecordingTrayShell& shell) {
+        EXPECT_TRUE(Eventually([&] { return !services.calls_of("game_detect").empty(); }, kWebViewStartLimit));
+        shell.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    held->open();
+    app::BlockingPool& pool = app::blocking_pool();
+    EXPECT_TRUE(Eventually([&] { return pool.idle() == pool.threads(); }));
 }
 
 }  // namespace

@@ -109,9 +109,11 @@ GtkShell::~GtkShell() {
     g_main_loop_unref(loop_);
 }
 
-void GtkShell::post(std::function<void()> task) {
+void PostToMainLoop(std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)), delete_task);
 }
+
+void GtkShell::post(std::function<void()> task) { PostToMainLoop(std::move(task)); }
 
 bool GtkShell::on_main_thread() const { return std::this_thread::get_id() == main_thread_id(); }
 

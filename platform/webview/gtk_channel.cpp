@@ -31,15 +31,15 @@ void keep_script_context(JSCContext* context) {
 // this sink delivers exactly once, also when it is dropped unanswered.
 class PageReply final : public ReplySink {
 public:
-    PageReply(GtkShell& shell, WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply)
-        : shell_(shell), context_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
+    PageReply(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply)
+        : context_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
           reply_(webkit_script_message_reply_ref(reply)), view_(new GWeakRef) {
         g_weak_ref_init(view_, view);
         keep_script_context(context_);
     }
 
     void deliver(bool resolved, std::string text) override {
-        shell_.post([context = context_, reply = reply_, view = view_, answer = answer_text(resolved, text)] {
+        PostToMainLoop([context = context_, reply = reply_, view = view_, answer = answer_text(resolved, text)] {
             if (GObject* alive = G_OBJECT(g_weak_ref_get(view))) {
                 JSCValue* value = jsc_value_new_string(context, answer.c_str());
                 webkit_script_message_reply_return_value(reply, value);
@@ -54,7 +54,6 @@ public:
     }
 
 private:
-    GtkShell& shell_;
     JSCContext* context_;
     WebKitScriptMessageReply* reply_;
     GWeakRef* view_;
@@ -110,7 +109,7 @@ std::string DeliveryScript(std::string_view event, std::string_view payload_json
 }
 
 void GtkShell::receive(GtkWebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
-    Reply answer(std::make_unique<PageReply>(*this, window.view(), message, reply));
+    Reply answer(std::make_unique<PageReply>(window.view(), message, reply));
     // Only the app's own documents reach the program; the navigation policy keeps others out,
     // and this keeps a page that got in anyway from sending commands.
     if (!window.shows_app_page()) {

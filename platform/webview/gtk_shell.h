@@ -86,6 +86,10 @@ private:
     guint32 press_time_ = 0;
 };
 
+// Any thread. Queues `task` for the main loop. It needs no shell, so that work finishing after
+// the shell is gone (a page's answer from a pool thread at exit) cannot reach a freed one.
+void PostToMainLoop(std::function<void()> task);
+
 class GtkShell final : public Application {
 public:
     explicit GtkShell(AppContext context);
