@@ -114,6 +114,13 @@ void Blackboard::SetFloat(CName name, float value) {
     floats_[name.hash] = value;
 }
 
+Variant Blackboard::GetVariant(CName name) const {
+    auto found = variants_.find(name.hash);
+    return found == variants_.end() ? Variant() : found->second;
+}
+
+void Blackboard::SetVariant(CName name, const Variant& value) { variants_[name.hash] = value; }
+
 Handle<Blackboard> LocalBlackboard(EntityID entity, CName definition) {
     auto* system = CurrentSystem<BlackboardSystem>();
     return system ? FindOrMake(*system, entity, definition) : Handle<Blackboard>();

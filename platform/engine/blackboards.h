@@ -1,6 +1,6 @@
 #pragma once
-// Blackboards as the scripts read and write them ("IBlackboard"): whole and decimal numbers by
-// name, 0 for a name never set. The blackboard system ("BlackboardSystem", from
+// Blackboards as the scripts read and write them ("IBlackboard"): whole and decimal numbers and
+// variants by name, 0 (the empty variant) for a name never set. The blackboard system ("BlackboardSystem", from
 // "GameInstance.GetBlackboardSystem") answers "GetLocalInstanced" with the blackboard of an
 // entity and a definition that exists (the local player's "PlayerStateMachine" values: the host
 // makes it and sets what the player does), else null. A vehicle's "GetBlackboard" gives its own,
@@ -15,6 +15,7 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
+#include "platform/engine/variant.h"
 
 namespace Engine {
 
@@ -30,12 +31,16 @@ public:
     float GetFloat(CName name) const;
     void SetInt(CName name, int32_t value);
     void SetFloat(CName name, float value);
+    // The empty variant for a name never set.
+    Variant GetVariant(CName name) const;
+    void SetVariant(CName name, const Variant& value);
 
     WeakHandle<Entity> vehicle;  // a vehicle's own blackboard: the vehicle
 
 private:
     std::map<uint64_t, int32_t> ints_;
     std::map<uint64_t, float> floats_;
+    std::map<uint64_t, Variant> variants_;
 };
 
 // Host side: the entity's blackboard of the definition, made now when it has none; empty

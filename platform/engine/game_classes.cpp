@@ -19,6 +19,7 @@
 #include "platform/engine/entity_events.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/notifications.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/ink_widgets.h"
@@ -72,6 +73,7 @@ void Register() {
     RegisterAIAgentTypes(types);
     RegisterAIControllerTypes(types);
     RegisterBlackboardTypes(types);
+    RegisterNotificationTypes(types);
     RegisterCameraSystemTypes(types);
     RegisterVehicleMoveSystemTypes(types);
     RegisterGodModeTypes(types);

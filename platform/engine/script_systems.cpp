@@ -99,9 +99,7 @@ void LogChannel(IScriptable*, StackFrame* frame, void*, IType*) {
     frame->ReadArgument(&channel);
     frame->ReadArgument(&text);
     frame->SkipEndOfArguments();
-    LogListener& listener = Listener();
-    std::lock_guard lock(listener.mutex);
-    if (listener.listener) listener.listener(channel, text);
+    WriteScriptLog(channel, text);
 }
 
 template <class T>
@@ -146,6 +144,12 @@ Handle<IScriptable> FindScriptableSystem(CName fullName) {
         if (CName(name) == fullName) return system;
     }
     return {};
+}
+
+void WriteScriptLog(CName channel, const std::string& text) {
+    LogListener& listener = Listener();
+    std::lock_guard lock(listener.mutex);
+    if (listener.listener) listener.listener(channel, text);
 }
 
 void SetScriptLogListener(ScriptLogListener listener) {

@@ -33,6 +33,8 @@ Handle<IScriptable> FindScriptableSystem(CName fullName);
 
 using ScriptLogListener = std::function<void(CName channel, const std::string& text)>;
 void SetScriptLogListener(ScriptLogListener listener);
+// A line of the channel, as the scripts' "LogChannel" writes it; engine stand-ins log through it.
+void WriteScriptLog(CName channel, const std::string& text);
 
 // Engine side.
 void RegisterScriptSystemTypes(TypeSystem& types);

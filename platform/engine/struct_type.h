@@ -28,6 +28,8 @@ public:
     void Assign(void* target, const void* source) const override;
 
     const std::vector<Property>& Fields() const { return fields_; }
+    // Whether every field is a number, so that a value is plain bytes.
+    bool NumbersOnly() const { return numbersOnly_; }
     // Null when the struct has no field of that name.
     const Property* FindField(std::string_view name) const;
 

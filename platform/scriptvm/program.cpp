@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/engine/struct_type.h"
 #include "platform/engine/type_system.h"
 #include "platform/scriptvm/runtime.h"
 
@@ -59,6 +60,9 @@ size_t EnumBytes(const EnumInfo& en) {
 bool Ty::IsPlain() const {
     if (IsPrimitive() || kind == TyKind::Void || kind == TyKind::Null) return true;
     if (kind != TyKind::Struct || !st) return false;
+    // An engine struct may hold fields the declaration leaves out (a Variant's value).
+    const auto* engine = dynamic_cast<const Engine::StructType*>(st->engine);
+    if (engine && !engine->NumbersOnly()) return false;
     for (const auto& field : st->fields) {
         if (!field->type->IsPlain()) return false;
     }

@@ -13,7 +13,8 @@ namespace {
 
 // Seams that are no class methods (so no wrapper reaches them): the probes take their place.
 // tests/scriptface/CMakeLists.txt (reds_check_probes) leaves the same files out.
-const std::vector<std::string> kReplacedByProbes = {"World/Teleport.reds", "World/QuietSweep.reds"};
+const std::vector<std::string> kReplacedByProbes = {"World/Teleport.reds", "World/QuietSweep.reds", "World/Interiors.reds",
+                                                     "Phone/Phone.reds"};
 
 }  // namespace
 

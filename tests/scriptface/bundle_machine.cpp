@@ -93,7 +93,9 @@ ScriptVM::MachineOptions BundleMachineOptions() {
 }
 
 std::vector<ScriptVM::SourceFile> BundleScriptFiles(const std::vector<std::string>& without) {
-    return ScriptsUnder(kSource / "bundle/cyber/r6/scripts/VantorelMP", kSource / "bundle/cyber", without);
+    std::vector<std::string> skipped;
+    for (const std::string& file : without) skipped.push_back("VantorelMP/" + file);
+    return ScriptsUnder(kSource / "bundle/cyber/r6/scripts", kSource / "bundle/cyber", skipped);
 }
 
 std::vector<ScriptVM::SourceFile> ScriptFilesIn(const std::string& folder) {

@@ -1,5 +1,6 @@
 #include "tools/reds/check/contract.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -22,6 +23,10 @@ bool Contract::IsLineKind(std::string_view kind, std::string_view direction) con
         if (line.kind == kind && line.direction == direction) return true;
     }
     return false;
+}
+
+bool Contract::IsCommandHead(std::string_view head) const {
+    return std::find(commandHeads.begin(), commandHeads.end(), head) != commandHeads.end();
 }
 
 Contract LoadContract() {
@@ -55,6 +60,7 @@ Contract LoadContract() {
                       entry.at("minFields"), entry.value("events", std::vector<std::string>{})};
         contract.lines.push_back(std::move(kind));
     }
+    contract.commandHeads = ReadFile("commands.json").at("heads").get<std::vector<std::string>>();
     return contract;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The hand-written contract files under tools/reds/contract/, embedded at build time: the
 // script methods the plug-in calls by name, the animation feature's fields, the names the
-// page bridge lets through and the catalogue of server text kinds.
+// page bridge lets through, the catalogue of server text kinds and the slash commands the scripts
+// send.
 #include <optional>
 #include <span>
 #include <string>
@@ -49,8 +50,10 @@ struct Contract {
     std::vector<std::string> pluginEmits;
 
     std::vector<LineKind> lines;
+    std::vector<std::string> commandHeads;  // "/say"
 
     bool IsLineKind(std::string_view kind, std::string_view direction) const;
+    bool IsCommandHead(std::string_view head) const;
 };
 
 // Reads the embedded files; they are part of the build, so a malformed one throws.

@@ -1,6 +1,7 @@
 // [line]: a server text kind that a script tests a received line against (StrBeginsWith, or
 // equality with the first field) or starts a sent line with (SendCharacterPacket) is a kind
-// of that direction in the catalogue.
+// of that direction in the catalogue, and a slash command that a script sends (through
+// SendCommand, or after "CMD|") has a head of the command list.
 #include "tools/reds/check/checks.h"
 #include "tools/reds/check/script_scan.h"
 
@@ -8,6 +9,7 @@ namespace Reds {
 namespace {
 
 constexpr const char* kTag = "line";
+constexpr std::string_view kCommandKind = "CMD|";
 
 bool IsKindChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
@@ -25,6 +27,15 @@ bool IsBareKind(std::string_view literal) {
         if (!IsKindChar(c)) return false;
     }
     return true;
+}
+
+// The head of a slash command at the start of the argument: "/sethouse 5" -> "/sethouse". None
+// when the argument does not start with one, or when its literal ends before the head does.
+std::optional<std::string> LeadingCommandHead(const Expr& argument, std::string_view literal) {
+    if (!literal.starts_with('/')) return std::nullopt;
+    size_t blank = literal.find(' ');
+    if (blank == std::string_view::npos && !StringLiteral(argument)) return std::nullopt;
+    return std::string(literal.substr(0, blank));
 }
 
 bool IsFirstField(const Expr& expr) {
@@ -53,6 +64,12 @@ private:
             if (auto kind = literal ? LeadingKind(*literal) : std::nullopt; kind && !c_.contract.IsLineKind(*kind, "sent")) {
                 c_.findings.Error(file, line.position, kTag, "a sent line starts with \"" + *kind + "\", which is no sent kind of the catalogue");
             }
+            if (literal && literal->starts_with(kCommandKind)) Command(file, line, literal->substr(kCommandKind.size()));
+            return;
+        }
+        if (IsCallOf(expr, "SendCommand") && CallArguments(expr).size() == 1) {
+            const Expr& line = *CallArguments(expr)[0];
+            if (auto literal = LeadingLiteral(line)) Command(file, line, *literal);
             return;
         }
         const Expr* left = nullptr;
@@ -71,6 +88,12 @@ private:
         if (c_.contract.IsLineKind(*literal + "|", "received") || c_.contract.IsLineKind(*literal + "~", "received")) return;
         c_.findings.Error(file, right->position, kTag,
                           "a received line's first field is compared with \"" + *literal + "\", which is no received kind of the catalogue");
+    }
+
+    void Command(const SourceModule& file, const Expr& line, std::string_view literal) {
+        auto head = LeadingCommandHead(line, literal);
+        if (!head || c_.contract.IsCommandHead(*head)) return;
+        c_.findings.Error(file, line.position, kTag, "a command is sent with the head \"" + *head + "\", which is not in the command list");
     }
 
     void Received(const SourceModule& file, Position at, const std::string& kind) {

@@ -21,11 +21,15 @@ public class VantorelInventorySystem extends ScriptableSystem {
 
   public func OnWeb(event: String, payload: String) {
     if event == "inv:move" {
-      GameInstance.GetNetworkGameSystem().SendCharacterPacket("CMD|/inv_move " + payload);
+      this.SendCommand("/stash_put " + payload);
       return;
     }
     if event == "inv:close" {
-      GameInstance.GetNetworkGameSystem().SendCharacterPacket("CMD|/inv_close");
+      GameInstance.GetNetworkGameSystem().SendCharacterPacket("CMD|/stash");
     }
+  }
+
+  private func SendCommand(line: String) {
+    GameInstance.GetNetworkGameSystem().SendCharacterPacket("CMD|" + line);
   }
 }

@@ -10,6 +10,11 @@ public class VantorelCharacterSystem extends ScriptableSystem {
 
   public func OnPacket(line: String) {}
 
+  // A character is being played (not the selection or the creation screens).
+  public func IsPlaying() -> Bool {
+    return false;
+  }
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }

@@ -6,6 +6,10 @@ public class VantorelEmoteSystem extends ScriptableSystem {
   public static func Get(game: GameInstance) -> ref<VantorelEmoteSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Social.VantorelEmoteSystem") as VantorelEmoteSystem;
   }
+  // True when the server text was the emote system's.
+  public func OnPacket(text: String) -> Bool {
+    return false;
+  }
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }

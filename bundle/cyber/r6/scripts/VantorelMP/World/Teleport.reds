@@ -5,4 +5,6 @@ module Vantorel.World
 public abstract class VantorelTeleport {
   // Takes the local player out of the vehicle it sits in.
   public static func Unmount(game: GameInstance) {}
+  // Moves the local player there, facing that way.
+  public static func Go(game: GameInstance, position: Vector4, angles: EulerAngles) {}
 }
