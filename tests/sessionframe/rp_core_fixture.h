@@ -14,7 +14,7 @@ namespace SessionFrame {
 
 class RpCore : public ScriptFace::BundleScripts {
 protected:
-    static constexpr float kPlayerYaw = 35.0f;
+    static constexpr float kPlayerYaw = 123.46f;
 
     // A player facing kPlayerYaw and a server that takes every line.
     void LoadRp(bool active = true) {

@@ -74,9 +74,9 @@ TEST_F(RpMessages, TheNextMessageWithinTheEchoTimeIsAlsoANotification) {
     Message("Готово");
     EXPECT_EQ(Take(), (Lines{"toast 6.0 Готово", "chat line server Готово"}));
     EXPECT_EQ(OnScreen(), "shown 6.0 Готово");
-    RunFrames(20, 0.1);
+    RunFrames(5, 0.1);
     Message("Ещё");
-    EXPECT_EQ(Take(), Lines{"chat line server Ещё"});
+    EXPECT_EQ(Take(), Lines{"chat line server Ещё"}) << "still within the time, but no longer the next message";
 
     CallMethodVoid(rp_, "EchoNextMessage", 5.0f);
     RunFrames(60, 0.1);

@@ -56,7 +56,7 @@ TEST_F(RpTexts, EachKindReachesItsReceiverInTheTablesOrder) {
         {"HOUSEIN|1", false, true, {"housing HOUSEIN|1"}},
         {"DIM|3", false, true, {"housing DIM|3", "chat bubbles cleared"}},
         {"SCANFLOORS|1|3|4|1", false, true, {"floor scan 1|3|4|1"}},
-        {"TP|1|2|3", false, true, {"teleport 1.00 2.00 3.00 yaw 35.0"}},
+        {"TP|1|2|3", false, true, {"teleport 1.00 2.00 3.00 yaw 123.46"}},
         {"JOBS|1", false, false, {}},
         {"MONEYS|1|2", false, false, {}},
         {"rpmsg|lower case", false, false, {}},
@@ -112,9 +112,9 @@ TEST_F(RpTexts, TheAdminTeleportKeepsThePlayersFacingAndLogsTheTarget) {
         const char* text;
         Lines reached;
     } cases[] = {
-        {"TP|12.5|-40|7", {"teleport 12.50 -40.00 7.00 yaw 35.0"}},
-        {"TP|abc|2|3", {"teleport 0.00 2.00 3.00 yaw 35.0"}},
-        {"TP|nan|inf|-inf", {"teleport 0.00 0.00 0.00 yaw 35.0"}},
+        {"TP|12.5|-40|7", {"teleport 12.50 -40.00 7.00 yaw 123.46"}},
+        {"TP|abc|2|3", {"teleport 0.00 2.00 3.00 yaw 123.46"}},
+        {"TP|nan|inf|-inf", {"teleport 0.00 0.00 0.00 yaw 123.46"}},
         {"TP|1", {}},
     };
     for (const auto& c : cases) {
@@ -142,8 +142,8 @@ TEST_F(RpTexts, MalformedTextsChangeNothingBeyondTheirRules) {
         {"MONEY|abc|def", {"hud money 0 0", "phone balance 0 0"}},
         {"MONEY|" + longDigits + "|1", {"hud money 9223372036854775807 1", "phone balance 9223372036854775807 1"}},
         {"TP|", {}},
-        {"TP||", {"teleport 0.00 0.00 0.00 yaw 35.0"}},
-        {"TP|" + longDigits + "|2|3", {"teleport 0.00 2.00 3.00 yaw 35.0"}},
+        {"TP||", {"teleport 0.00 0.00 0.00 yaw 123.46"}},
+        {"TP|" + longDigits + "|2|3", {"teleport 0.00 2.00 3.00 yaw 123.46"}},
         {"RPMSG|", {"chat line server "}},
         {"RPMSG|" + longText, {"chat line server " + longText}},
         {"CHAT|", {"chat CHAT|"}},

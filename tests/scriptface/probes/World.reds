@@ -7,7 +7,7 @@ public abstract class VantorelTeleport {
   }
 
   public static func Go(game: GameInstance, position: Vector4, angles: EulerAngles) {
-    Note("teleport " + FloatToStringPrec(position.X, 2) + " " + FloatToStringPrec(position.Y, 2) + " " + FloatToStringPrec(position.Z, 2) + " yaw " + FloatToStringPrec(angles.Yaw, 1));
+    Note("teleport " + FloatToStringPrec(position.X, 2) + " " + FloatToStringPrec(position.Y, 2) + " " + FloatToStringPrec(position.Z, 2) + " yaw " + FloatToStringPrec(angles.Yaw, 2));
   }
 }
 
