@@ -93,7 +93,11 @@ ScriptVM::MachineOptions BundleMachineOptions() {
 }
 
 std::vector<ScriptVM::SourceFile> BundleScriptFiles(const std::vector<std::string>& without) {
-    return ScriptsUnder(kSource / "bundle/cyber/r6/scripts/VantorelMP", kSource / "bundle/cyber", without);
+    std::vector<ScriptVM::SourceFile> files = ScriptsUnder(kSource / "bundle/cyber/r6/scripts/VantorelHUD", kSource / "bundle/cyber", {});
+    for (ScriptVM::SourceFile& file : ScriptsUnder(kSource / "bundle/cyber/r6/scripts/VantorelMP", kSource / "bundle/cyber", without)) {
+        files.push_back(std::move(file));
+    }
+    return files;
 }
 
 std::vector<ScriptVM::SourceFile> ScriptFilesIn(const std::string& folder) {
