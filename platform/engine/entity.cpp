@@ -71,6 +71,7 @@ void IsAttached(IScriptable* context, StackFrame* frame, void* result, IType*) {
 
 bool IsDefined(EntityID id) { return id.hash != 0; }
 uint64_t GetHash(EntityID id) { return id.hash; }
+String ToDebugString(EntityID id) { return std::to_string(id.hash); }
 
 void AddGetter(TypeSystem& types, Class* owner, const char* name, NativeHandler handler, const char* resultType) {
     Function* function = types.CreateFunction(FunctionKind::Member, owner, name, name, handler, kFunctionNative);
@@ -187,6 +188,7 @@ void RegisterEntityIdFunctions() {
     Class* idStatics = StructStatics(CName("entEntityID"));
     AddNativeFunction(FunctionKind::Static, idStatics, "IsDefined", &ValueHandler<&IsDefined>, {"entEntityID"}, "Bool");
     AddNativeFunction(FunctionKind::Static, idStatics, "GetHash", &ValueHandler<&GetHash>, {"entEntityID"}, "Uint64");
+    AddNativeFunction(FunctionKind::Static, idStatics, "ToDebugString", &ValueHandler<&ToDebugString>, {"entEntityID"}, "String");
 }
 
 }  // namespace Engine

@@ -22,6 +22,7 @@ enum FunctionFlags : uint32_t {
     kFunctionNative = 1,
     kFunctionStatic = 2,
     kFunctionEvent = 4,  // a callback ("cb func") that the engine may raise events on
+    kFunctionWrapper = 8,  // a script's wrapper of a method (@wrapMethod), around the method it wraps
 };
 
 enum class FunctionKind { Global, Member, Static };

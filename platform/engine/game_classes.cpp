@@ -21,13 +21,18 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/notifications.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/ink_widget_looks.h"
 #include "platform/engine/ink_widgets.h"
+#include "platform/engine/input_actions.h"
 #include "platform/engine/math_functions.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/physical_destruction.h"
 #include "platform/engine/player_events.h"
+#include "platform/engine/player_hud.h"
+#include "platform/engine/player_items.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/script_world_api.h"
 #include "platform/engine/slot_component.h"
@@ -56,9 +61,11 @@ void Register() {
     AddAbstractClass("entEntity", "IScriptable");
     AddAbstractClass("gameObject", "entEntity");
     RegisterPlayerEvents(types);
+    RegisterHitAttackTypes(types);
     // An enumeration of 32-bit values; the scripts' declaration of it gives the names.
     auto* actionType = NewTypeObject<EnumType>("gameinputActionType", uint8_t{4});
     types.RegisterType(actionType, types.NextAsyncTypeId());
+    RegisterInputActionTypes(types);
     RegisterSystemRequestsHandler();
     RegisterWorldFunctions();
     RegisterWorldTypes(types);
@@ -79,12 +86,15 @@ void Register() {
     RegisterGodModeTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
+    RegisterInkWidgetLooks(types);
     RegisterInkAnimationTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterAnimationControllerFunctions(types);
     RegisterSlotTypes(types);
     RegisterRecordTypes(types);
+    RegisterPlayerItemTypes(types);
+    RegisterPlayerHudTypes(types);
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);
     RegisterCustomizationTypes(types);

@@ -15,6 +15,8 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/player_hud.h"
+#include "platform/engine/player_items.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/vehicle_move_system.h"
 
@@ -64,6 +66,8 @@ void CreateGameInstance() {
     CreateVehicleMoveSystem(*current->framework->gameInstance);
     CreateGodModeSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
+    CreateTransactionSystem(*current->framework->gameInstance);
+    CreatePlayerHud(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/native_function.h"
+#include "platform/engine/player_hud.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/slot_component.h"
 #include "platform/engine/stack_frame.h"
@@ -128,6 +129,7 @@ Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDe
     AddBodySlots(*players->player.Get());
     AddWorldEntity(players->player);
     NotifyPlayerAttached(players->player);
+    ShowPlayerHud();
     return players->player;
 }
 

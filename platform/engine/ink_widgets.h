@@ -53,6 +53,12 @@ public:
     bool visible = true;
     bool interactive = false;
     WeakHandle<InkWidget> parent;
+    // The looks of ink_widget_looks.h.
+    float sizeCoefficient = 1;
+    bool fitToContent = false;
+    int32_t horizontalAlign = 0;  // "inkEHorizontalAlign": 0 fill, 1 left, 2 centre, 3 right
+    CName state;
+    std::vector<CName> enabledEffects;
 };
 
 class InkCompoundWidget : public InkWidget {

@@ -58,6 +58,9 @@ class HitEvent final : public IScriptable {
 public:
     Class* GetNativeType() override;
     AttackRecord* attack = nullptr;  // not owned
+    // What the scripts read of the hit (hit_attacks.h).
+    Handle<IScriptable> attackData;
+    Vector4 hitPosition{0, 0, 0, 1};
 };
 
 // Registers the event classes under their engine names; the engine's start calls it once.

@@ -223,6 +223,7 @@ void CommitFunctions(Program& program, const CommitContext& context) {
         if (hook->annotation != Reds::AnnotationKind::WrapMethod) continue;
         Engine::Function* inherited = Inherited(*hook);
         installer.Install(*hook, hook->cls->engine);
+        if (Engine::Function* wrapper = hook->cls->engine->FindFunction(Engine::CName(hook->name))) wrapper->flags |= Engine::kFunctionWrapper;
         hook->previous = inherited;
         KeepCallback(*hook, inherited);
     }

@@ -19,9 +19,8 @@ void RegisterNetworkStandIn();
 // The machine's options: the engine's declarations, the plug-in's natives recording.
 ScriptVM::MachineOptions BundleMachineOptions();
 
-// The bundle's script files of every module (VantorelMP and VantorelHUD), named below bundle/cyber,
-// without those named in `without`
-// (relative to the VantorelMP folder), in path order.
+// The bundle's script files (both script folders), named below bundle/cyber, without those named
+// in `without` (relative to the VantorelMP folder), in path order.
 std::vector<ScriptVM::SourceFile> BundleScriptFiles(const std::vector<std::string>& without = {});
 // The .reds files of `folder` (relative to the source tree), named below its parent.
 std::vector<ScriptVM::SourceFile> ScriptFilesIn(const std::string& folder);

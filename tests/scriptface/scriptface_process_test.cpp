@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/eventually.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
 
@@ -114,6 +115,29 @@ TEST(BundleScriptsInASession, ThePlayersStatesAndAimReachTheServer) {
         EXPECT_NEAR(f["aimPitch"].get<double>(), after ? -10 : 0, 1e-3) << k;
         EXPECT_NEAR(f["aimYaw"].get<double>(), after ? 45 : 0, 1e-3) << k;
     }
+}
+
+// The stand-in game raises the player's input and equipment as the game's events, and the
+// bundle's hooks hand them to the tracker.
+TEST(BundleScriptsInASession, AJumpAndAnEquipReachTheServerThroughTheBundlesHooks) {
+    GameServerProcess server({});
+    ASSERT_TRUE(server.started());
+    std::string address = server.Address();
+    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
+                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
+                                            "--vantorel-token=tok-scriptface"},
+                                           "{\"at\": 5, \"input\": {\"name\": \"Jump\", \"type\": 1}}\n"
+                                           "{\"at\": 6, \"equip\": {\"slot\": 12, \"item\": 555, \"weapon\": true}}\n");
+    ExpectCleanRun(session);
+    std::vector<json> actions = session.CallsOf("RecordPlayerAction");
+    ASSERT_EQ(actions.size(), 1u) << session.result.output;
+    EXPECT_EQ(actions[0]["args"][0], "Jump");
+    std::vector<json> equips = session.CallsOf("OnItemEquipped");
+    ASSERT_EQ(equips.size(), 1u) << session.result.output;
+    EXPECT_EQ(equips[0]["args"][2], true) << "a weapon";
+    ASSERT_TRUE(TestSupport::Eventually([&] { return server.Received(7).size() == 1; })) << session.result.output;
+    EXPECT_EQ(server.Received(7)[0]["fields"], (json{{"slot", 12}, {"item", 555}, {"isWeapon", 1}, {"unequip", 0}}));
+    EXPECT_EQ(server.Received(2).size(), 1u) << "the jump";
 }
 
 TEST(BundleScriptsInASession, WithoutASessionThePumpNeverPolls) {

@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <span>
 
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/hit_attacks.h"
+#include "platform/engine/input_actions.h"
+#include "platform/engine/name_pool.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/script_call.h"
+#include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
 #include "tools/gamehost/game_scripts.h"
@@ -118,6 +123,63 @@ void CallTracker(IScriptable* tracker, const char* native, Values&... values) {
     }
 }
 
+// The game raises its own method on the object where a loaded script wraps it, so that the
+// bundle's hooks report the action; false (the caller reports directly) where none does.
+bool RaiseWrapped(IScriptable* object, const char* method, std::span<const Engine::ScriptArgument> arguments) {
+    if (!object) return false;
+    Engine::CName name(method);
+    for (const Engine::Class* type = object->GetType(); type; type = type->parent) {
+        const Engine::Function* function = type->FindFunction(name);
+        if (!function) continue;
+        if (!(function->flags & Engine::kFunctionWrapper)) return false;
+        return Engine::CallMethod(&Engine::ExecuteFunction, object, name, nullptr, arguments);
+    }
+    return false;
+}
+
+template <class... Values>
+bool RaiseWrappedOn(IScriptable* object, const char* method, Values&... values) {
+    Engine::ScriptArgument arguments[] = {Engine::Arg(values)...};
+    return RaiseWrapped(object, method, arguments);
+}
+
+void PlayInput(IScriptable* tracker, const Input& input) {
+    Engine::CName name = Engine::NamePool::Add(input.name);
+    Handle<IScriptable> action = Engine::NewInputAction(name, input.type, input.value);
+    Handle<IScriptable> consumer = Engine::NewActionConsumer();
+    if (RaiseWrappedOn(Engine::LocalPlayer().Get(), "OnAction", action, consumer)) return;
+    int32_t type = input.type;
+    float value = input.value;
+    Engine::ScriptArgument arguments[] = {
+        Engine::Arg(name), {Engine::TypeSystem::Get().GetType("gameinputActionType"), &type}, Engine::Arg(value)};
+    Engine::CallMethod(&Engine::ExecuteFunction, tracker, "RecordPlayerAction", nullptr, arguments);
+}
+
+// The game knows a weapon by its record, so a weapon of the file gets a weapon's record.
+void PlayEquip(IScriptable* tracker, const Equip& equip) {
+    Engine::TweakDBID slot{equip.slot};
+    Engine::ItemID item{Engine::TweakDBID{equip.item}, 0, 0, 0, 0};
+    bool weapon = equip.weapon;
+    if (weapon) Engine::TweakDB::Get().CreateRecord(item.tdbid, Engine::TypeSystem::Get().GetClass("gamedataWeaponItem_Record"));
+    const char* method = equip.unequip ? "OnItemUnequipped" : "OnItemEquipped";
+    if (RaiseWrappedOn(Engine::LocalPlayer().Get(), method, slot, item)) return;
+    CallTracker(tracker, method, slot, item, weapon);
+}
+
+// A hit of the player's on the entity, melee or a shot.
+void PlayHit(IScriptable* tracker, const Hit& hit) {
+    Engine::EntityID entity{hit.entity};
+    Handle<IScriptable> target = Engine::FindWorldEntity(entity);
+    Engine::AttackType type = hit.melee ? Engine::AttackType::Melee : Engine::AttackType::Ranged;
+    Handle<IScriptable> event = Engine::NewHitEvent({Handle<IScriptable>(Engine::LocalPlayer()), type, hit.position, false});
+    if (RaiseWrappedOn(target.Get(), "OnHit", event)) return;
+    float damage = hit.damage;
+    Engine::Vector4 position = hit.position;
+    int32_t bodyPart = hit.bodyPart;
+    bool melee = hit.melee;
+    CallTracker(tracker, "OnRemotePuppetDamaged", entity, damage, position, bodyPart, melee);
+}
+
 Handle<IScriptable> MountingEventFor(Engine::EntityID carId, bool unmount) {
     Handle<IScriptable> car = Engine::FindWorldEntity(carId);
     auto fill = [&car](Engine::MountingRelationship& relationship) {
@@ -179,17 +241,9 @@ void DriveRemote(Engine::EntityID car, bool on) {
 
 void PlayTracked(IScriptable* tracker, const PlayerEvent& event) {
     if (const auto* input = std::get_if<Input>(&event.action)) {
-        Engine::CName name(input->name);
-        int32_t type = input->type;
-        float value = input->value;
-        Engine::ScriptArgument arguments[] = {
-            Engine::Arg(name), {Engine::TypeSystem::Get().GetType("gameinputActionType"), &type}, Engine::Arg(value)};
-        Engine::CallMethod(&Engine::ExecuteFunction, tracker, "RecordPlayerAction", nullptr, arguments);
+        PlayInput(tracker, *input);
     } else if (const auto* equip = std::get_if<Equip>(&event.action)) {
-        Engine::TweakDBID slot{equip->slot};
-        Engine::ItemID item{Engine::TweakDBID{equip->item}, 0, 0, 0, 0};
-        bool weapon = equip->weapon;
-        CallTracker(tracker, equip->unequip ? "OnItemUnequipped" : "OnItemEquipped", slot, item, weapon);
+        PlayEquip(tracker, *equip);
     } else if (const auto* shoot = std::get_if<Shoot>(&event.action)) {
         Engine::TweakDBID item{shoot->item};
         Engine::Vector4 start = shoot->start, direction = shoot->direction;
@@ -202,12 +256,7 @@ void PlayTracked(IScriptable* tracker, const PlayerEvent& event) {
         vehicle->SetWorldOrientation(Engine::ToQuaternion({0, 0, car->yaw}));
         Engine::AddWorldEntity(vehicle);
     } else if (const auto* hit = std::get_if<Hit>(&event.action)) {
-        Engine::EntityID entity{hit->entity};
-        float damage = hit->damage;
-        Engine::Vector4 position = hit->position;
-        int32_t bodyPart = hit->bodyPart;
-        bool melee = hit->melee;
-        CallTracker(tracker, "OnRemotePuppetDamaged", entity, damage, position, bodyPart, melee);
+        PlayHit(tracker, *hit);
     } else if (const auto* move = std::get_if<MovePlayer>(&event.action)) {
         if (Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer()) player->SetWorldPosition(move->position);
     } else if (const auto* chat = std::get_if<Chat>(&event.action)) {
@@ -244,6 +293,7 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
         SetLocalPlayerSeat(seat);
         SetDriven(car, !mount->unmount);
         Handle<IScriptable> mountingEvent = MountingEventFor(car, mount->unmount);
+        if (RaiseWrappedOn(Engine::LocalPlayer().Get(), mount->unmount ? "OnUnmountingEvent" : "OnMountingEvent", mountingEvent)) return;
         CallTracker(tracker, mount->unmount ? "OnUnmounting" : "OnMounting", mountingEvent);
         return;
     }

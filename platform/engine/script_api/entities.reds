@@ -5,6 +5,8 @@ public native struct EntityID {
   native let hash: Uint64;
   public static native func IsDefined(id: EntityID) -> Bool;
   public static native func GetHash(id: EntityID) -> Uint64;
+  // The id as a log line shows it: the hash in decimal.
+  public static native func ToDebugString(id: EntityID) -> String;
 }
 
 public native struct ItemID {}
@@ -45,6 +47,14 @@ public native class ScriptedPuppet extends gamePuppet {
   // The item the puppet holds in its right hand; null for empty hands.
   public final native func GetActiveWeapon() -> ref<WeaponObject>;
   public final native func EnableCollision(on: Bool);
+  // After the game applied the damage to the health pool (here the stand-in applies it).
+  protected cb func OnDamageReceived(evt: ref<gameDamageReceivedEvent>) -> Bool {
+    let pools = GameInstance.GetStatPoolsSystem(GetGameInstance());
+    let id = ToStatsObjectID(this.GetEntityID());
+    let health = pools.GetStatPoolValue(id, gamedataStatPoolType.Health, true);
+    pools.RequestSettingStatPoolValue(id, gamedataStatPoolType.Health, MaxF(0.0, health - evt.totalDamageReceived), null, true);
+    return true;
+  }
 }
 
 public importonly native class PlayerPuppet extends ScriptedPuppet {
@@ -57,10 +67,25 @@ public importonly native class PlayerPuppet extends ScriptedPuppet {
   protected cb func OnHit(evt: ref<gameHitEvent>) -> Bool {
     return true;
   }
+  // The player's input, getting into and out of vehicles, and items put on and taken off.
+  protected cb func OnAction(action: ref<ListenerAction>, consumer: ref<ListenerActionConsumer>) -> Bool {
+    return false;
+  }
+  protected cb func OnMountingEvent(evt: ref<MountingEvent>) -> Bool {
+    return true;
+  }
+  protected cb func OnUnmountingEvent(evt: ref<UnmountingEvent>) -> Bool {
+    return true;
+  }
+  protected func OnItemEquipped(slot: TweakDBID, item: ItemID) {}
+  protected func OnItemUnequipped(slot: TweakDBID, item: ItemID) {}
 }
 
 public native class NPCPuppet extends ScriptedPuppet {
   public final native func SetStance(stance: gamedataNPCStanceState);
+  protected cb func OnHit(evt: ref<gameHitEvent>) -> Bool {
+    return true;
+  }
 }
 
 public native class ItemObject extends GameObject {}

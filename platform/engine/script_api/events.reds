@@ -2,7 +2,54 @@
 
 public native class Event extends IScriptable {}
 
-public native class gameHitEvent extends Event {}
+// A hit on a game object: its attack and where it struck, in world space.
+public native class gameHitEvent extends Event {
+  native let attackData: ref<AttackData>;
+  native let hitPosition: Vector4;
+}
+
+enum gamedataAttackType {
+  ChargedWhipAttack = 0,
+  Direct = 1,
+  Effect = 2,
+  Explosion = 3,
+  GuardBreak = 4,
+  Hack = 5,
+  Melee = 6,
+  PressureWave = 7,
+  QuickMelee = 8,
+  Ranged = 9,
+  Reflect = 10,
+  StrongMelee = 11,
+  Thrown = 12,
+  WhipAttack = 13,
+}
+
+enum hitFlag {
+  None = 0,
+  VehicleDamage = 1,
+}
+
+public native class AttackData extends IScriptable {
+  // The attacker; null for none.
+  public final native func GetInstigator() -> ref<GameObject>;
+  public final native func GetAttackType() -> gamedataAttackType;
+  public final native func HasFlag(flag: hitFlag) -> Bool;
+}
+
+// The damage a hit did, after the game applied it to the health pool.
+public native class gameDamageReceivedEvent extends Event {
+  native let totalDamageReceived: Float;
+}
+
+// An input action as the player's OnAction receives it.
+public native class ListenerAction extends IScriptable {
+  public final native func GetName() -> CName;
+  public final native func GetType() -> gameinputActionType;
+  public final native func GetValue() -> Float;
+}
+
+public native class ListenerActionConsumer extends IScriptable {}
 
 public native class MountingEvent extends Event {}
 

@@ -58,6 +58,20 @@ enum textLetterCase {
   LowerCase = 2,
 }
 
+enum inkEHorizontalAlign {
+  Fill = 0,
+  Left = 1,
+  Center = 2,
+  Right = 3,
+}
+
+enum inkEffectType {
+  ScanlineWipe = 0,
+  LinearWipe = 1,
+  RadialWipe = 2,
+  Glitch = 3,
+}
+
 enum inkBrushMirrorType {
   NoMirror = 0,
 }
@@ -89,6 +103,21 @@ public native class inkWidget extends IScriptable {
   public final native func PlayAnimationWithOptions(animationDefinition: ref<inkAnimDef>, playbackOptions: inkAnimOptions) -> ref<inkAnimProxy>;
   public final native func Reparent(parent: ref<inkCompoundWidget>);
   public final native func GetParentWidget() -> ref<inkCompoundWidget>;
+  // The widget's share of its panel's room; 1 until set.
+  public final native func SetSizeCoefficient(value: Float);
+  public final native func GetSizeCoefficient() -> Float;
+  // Whether the widget takes the size of its content.
+  public final native func SetFitToContent(value: Bool);
+  public final native func GetFitToContent() -> Bool;
+  // The alignment across a panel; Fill until set.
+  public final native func SetHAlign(align: inkEHorizontalAlign);
+  public final native func GetHAlign() -> inkEHorizontalAlign;
+  // The style state, such as n"Default".
+  public final native func SetState(state: CName);
+  public final native func GetState() -> CName;
+  // A named effect of the widget, off until switched on.
+  public final native func SetEffectEnabled(effectType: inkEffectType, effectName: CName, enabled: Bool);
+  public final native func GetEffectEnabled(effectType: inkEffectType, effectName: CName) -> Bool;
 }
 
 public native class inkCompoundWidget extends inkWidget {

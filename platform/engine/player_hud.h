@@ -1,0 +1,32 @@
+#pragma once
+// The player's HUD as far as the scripts reach it. Widget controllers ("inkGameController")
+// answer their root widget ("GetRootWidget", "GetRootCompoundWidget"). When the local player
+// spawns, the HUD comes up with the game's health bar: its controller
+// ("healthbarWidgetGameController", a class of the game's scripts) is made over an empty root
+// canvas and its "OnInitialize" is raised by name, so that the scripts' wrappers run; a later
+// spawn brings a new one, and the HUD goes with the game instance. Without the game's scripts
+// there is no health bar. Game thread.
+#include "platform/engine/handle.h"
+#include "platform/engine/ink_widgets.h"
+#include "platform/engine/scriptable.h"
+
+namespace Engine {
+
+class GameInstance;
+class TypeSystem;
+
+class InkGameController : public IScriptable {
+public:
+    Class* GetNativeType() override;
+    Handle<InkCompoundWidget> root;
+};
+
+// Host side: the health bar of the current game instance; empty before the player spawned.
+Handle<IScriptable> PlayerHealthBar();
+
+// Engine side: the HUD comes up for the player that just spawned.
+void ShowPlayerHud();
+void RegisterPlayerHudTypes(TypeSystem& types);
+void CreatePlayerHud(GameInstance& instance);
+
+}  // namespace Engine

@@ -1,0 +1,15 @@
+// Items as the scripts ask about them: how many an object carries, the game's money item, and
+// whether an item is a weapon.
+
+public native class TransactionSystem extends IGameSystem {
+  public final native func GetItemQuantity(obj: ref<GameObject>, itemID: ItemID) -> Int32;
+}
+
+public native class MarketSystem extends IScriptable {
+  // The game's money item ("Items.money").
+  public static native func Money() -> ItemID;
+}
+
+public native class RPGManager extends IScriptable {
+  public static native func IsItemWeapon(itemID: ItemID) -> Bool;
+}
