@@ -20,8 +20,11 @@
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/game_menus.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/ink_controllers.h"
 #include "platform/engine/ink_widgets.h"
+#include "platform/engine/item_drops.h"
 #include "platform/engine/math_functions.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
@@ -29,6 +32,7 @@
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/script_world_api.h"
+#include "platform/engine/session_state.h"
 #include "platform/engine/slot_component.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
@@ -78,6 +82,10 @@ void Register() {
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
     RegisterInkAnimationTypes(types);
+    RegisterInkControllerTypes(types);
+    RegisterGameMenuTypes(types);
+    RegisterSessionStateTypes(types);
+    RegisterItemDropTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterAnimationControllerFunctions(types);

@@ -8,6 +8,7 @@
 #include "platform/engine/memory.h"
 #include "platform/engine/native_function.h"
 #include "platform/engine/script_systems.h"
+#include "platform/engine/session_state.h"
 #include "platform/engine/slot_component.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
@@ -128,6 +129,7 @@ Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDe
     AddBodySlots(*players->player.Get());
     AddWorldEntity(players->player);
     NotifyPlayerAttached(players->player);
+    ShowPlayerAfterSpawn(players->player.Get());
     return players->player;
 }
 

@@ -38,6 +38,21 @@ public native class GameObject extends Entity {
 public native class gamePuppet extends GameObject {}
 
 public native class ScriptedPuppet extends gamePuppet {
+  // A dead character is looted like a container, highlighted and outlined as loot.
+  public func IsContainer() -> Bool {
+    return this.IsDead();
+  }
+  public func GetDefaultHighlight() -> ref<FocusForcedHighlightData> {
+    if !this.IsDead() {
+      return null;
+    }
+    let highlight = new FocusForcedHighlightData();
+    highlight.outlineType = EFocusOutlineType.ITEM;
+    return highlight;
+  }
+  public func GetCurrentOutline() -> EFocusOutlineType {
+    return this.IsDead() ? EFocusOutlineType.ITEM : EFocusOutlineType.INVALID;
+  }
   public final native func IsDead() -> Bool;
   public final native func GetAIControllerComponent() -> ref<AIHumanComponent>;
   public final native func GetPuppetStateBlackboard() -> ref<IBlackboard>;
@@ -48,6 +63,10 @@ public native class ScriptedPuppet extends gamePuppet {
 }
 
 public importonly native class PlayerPuppet extends ScriptedPuppet {
+  // Raised by the engine once the spawned player is shown.
+  protected cb func OnMakePlayerVisibleAfterSpawn(evt: ref<EndGracePeriodAfterSpawn>) -> Bool {
+    return true;
+  }
   protected cb func OnGameAttached() -> Bool {
     return super.OnGameAttached();
   }
