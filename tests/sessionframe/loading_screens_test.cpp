@@ -11,7 +11,7 @@
 #include "platform/engine/loading_screens.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/session_state.h"
-#include "tests/scriptface/bundle_fixture.h"
+#include "tests/sessionframe/session_fixture.h"
 #include "tests/sessionframe/ink_lines.h"
 
 namespace SessionFrame {
@@ -19,7 +19,6 @@ namespace {
 
 using Engine::InkCompoundWidget;
 using Engine::InkWidget;
-using ScriptVM::Answer;
 
 std::string NameOf(const InkWidget& widget) { return Engine::NamePool::Text(widget.name); }
 
@@ -48,21 +47,8 @@ InkCompoundWidget* Child(const InkCompoundWidget& parent, const char* name) {
     return nullptr;
 }
 
-class LoadingScreens : public ScriptFace::BundleScripts {
+class LoadingScreens : public SessionScripts {
 protected:
-    void SetUp() override {
-        BundleScripts::SetUp();
-        Load();
-    }
-
-    void SetActive(bool active) { Program("VantorelMP_IsActive", Answer::Value(active)); }
-
-    std::vector<std::string> Logs() {
-        std::vector<std::string> lines;
-        for (const auto& call : CallsOf("NetworkGameSystem.Log")) lines.push_back(call.arguments[0].get<std::string>());
-        return lines;
-    }
-
     // One frame that ends `seconds` after `start`.
     static void FrameAt(double start, double seconds) {
         Engine::BeginFrame(start + seconds - Engine::CurrentEngineTime().Seconds());

@@ -10,32 +10,13 @@
 #include "platform/engine/name_pool.h"
 #include "platform/engine/session_state.h"
 #include "platform/engine/type_system.h"
-#include "tests/scriptface/bundle_fixture.h"
+#include "tests/sessionframe/session_fixture.h"
 
 namespace SessionFrame {
 namespace {
 
-using Object = Engine::Handle<Engine::IScriptable>;
-using ScriptVM::Answer;
 
-class StoryHooks : public ScriptFace::BundleScripts {
-protected:
-    void SetUp() override {
-        BundleScripts::SetUp();
-        Load();
-        Engine::ClearGameNotices();
-    }
-
-    void SetActive(bool active) { Program("VantorelMP_IsActive", Answer::Value(active)); }
-
-    static Object Controller(const char* className) {
-        return Engine::MakeInkController(className, Engine::MakeHandle<Engine::InkCompoundWidget>());
-    }
-
-    static Object Make(const char* className) {
-        return Object(Engine::TypeSystem::Get().GetClass(className)->CreateInstance());
-    }
-};
+class StoryHooks : public SessionScripts {};
 
 TEST_F(StoryHooks, QuickSaveLoadAndThePauseMenuAreTheGamesOwnOnlyWhileInactive) {
     const std::string gamesMenu = "pause menu: Resume, Save Game, Load Game, Settings, Exit to Main Menu, Close Game";
