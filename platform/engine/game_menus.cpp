@@ -7,6 +7,7 @@
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
+#include "platform/engine/script_call.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/value_types.h"
 
@@ -101,7 +102,29 @@ void GetLocalizedText(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<String*>(result) = found == kLabels.end() ? key : found->second;
 }
 
+struct KeyBinding {
+    int32_t virtualKey;
+    const char* controller;
+    const char* method;
+};
+
+constexpr KeyBinding kKeyBindings[] = {
+    {0x74, "gameuiInGameMenuGameController", "HandleQuickSave"},
+    {0x78, "gameuiInGameMenuGameController", "DelayedHandleQuickLoad"},
+    {0x1B, "PauseMenuGameController", "PopulateMenuItemList"},
+};
+
 }  // namespace
+
+bool PressGameKey(int32_t virtualKey) {
+    for (const KeyBinding& binding : kKeyBindings) {
+        if (binding.virtualKey != virtualKey) continue;
+        Handle<IScriptable> controller = MakeInkController(binding.controller, MakeHandle<InkCompoundWidget>());
+        if (controller) CallMethod(&ExecuteFunction, controller.Get(), CName(binding.method), nullptr, {});
+        return true;
+    }
+    return false;
+}
 
 void SetGameNoticeListener(GameNoticeListener listener) {
     Notices& notices = TheNotices();

@@ -8,6 +8,7 @@
 // has no saves and draws no menu: each of these becomes a notice ("quick save", "quick load", "menu " and the action,
 // "pause menu: " and the labels joined by ", ") recorded and handed to the host's listener.
 // Game thread.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ void SetGameNoticeListener(GameNoticeListener listener);
 // Every notice so far, oldest first; cleared by ClearGameNotices.
 std::vector<std::string> GameNotices();
 void ClearGameNotices();
+
+// The game's bindings of a key press (a Windows virtual key) that reached the game: F5 the in-game
+// menu's quick save, F9 its quick load, Escape the pause menu's list, each raised by name on a
+// controller made for it; false for a key the game does not bind here. Game thread.
+bool PressGameKey(int32_t virtualKey);
 
 void RegisterGameMenuTypes(TypeSystem& types);
 

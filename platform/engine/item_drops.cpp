@@ -15,6 +15,7 @@ namespace {
 enum HolderKind { kDrop, kContainer, kHolderKinds };
 Class* holderClasses[kHolderKinds] = {};
 Class* itemDataClass = nullptr;
+Class* itemObjectClass = nullptr;
 
 class LootHolder : public GameObject {
 public:
@@ -32,6 +33,13 @@ class ItemData final : public IScriptable {
 public:
     Class* GetNativeType() override { return itemDataClass; }
     LootItem item;
+};
+
+// An item lying in the world; one that a drop holds is connected with it.
+class ItemObject final : public GameObject {
+public:
+    Class* GetNativeType() override { return itemObjectClass; }
+    WeakHandle<Entity> drop;
 };
 
 class TransactionSystem final : public IGameSystem {
@@ -66,6 +74,11 @@ Handle<Entity> Spawn(EntityID id, Vector4 position, const std::vector<LootItem>&
 void IsQuest(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     if (result) *static_cast<bool*>(result) = static_cast<LootHolder*>(context)->quest;
+}
+
+void GetConnectedItemDrop(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(static_cast<ItemObject*>(context)->drop.Lock());
 }
 
 void GetID(IScriptable* context, StackFrame* frame, void* result, IType*) {
@@ -149,6 +162,16 @@ Handle<Entity> SpawnLootContainer(EntityID id, Vector4 position, const std::vect
     return Spawn<Holder<kContainer>>(id, position, items, quest);
 }
 
+Handle<Entity> SpawnItemObject(EntityID id, Vector4 position, const Handle<Entity>& drop) {
+    Handle<ItemObject> item = MakeHandle<ItemObject>();
+    item->entityId = id;
+    item->SetWorldPosition(position);
+    if (AsHolder(drop.Get())) item->drop = drop;
+    Handle<Entity> placed(item);
+    AddWorldEntity(placed);
+    return placed;
+}
+
 void AddLootItem(const Handle<Entity>& holder, const LootItem& item) {
     LootHolder* target = AsHolder(holder.Get());
     Class* eventClass = TypeSystem::Get().GetClass("InventoryChangedEvent");
@@ -170,6 +193,8 @@ void RegisterItemDropTypes(TypeSystem& types) {
     holderClasses[kDrop] = RegisterNativeClass<Holder<kDrop>>(types, "gameItemDropObject", gameObject);
     holderClasses[kContainer] = RegisterNativeClass<Holder<kContainer>>(types, "gameLootContainerBase", gameObject);
     for (Class* owner : holderClasses) AddHolderFunctions(owner);
+    itemObjectClass = RegisterNativeClass<ItemObject>(types, "ItemObject", gameObject);
+    AddNativeFunction(FunctionKind::Member, itemObjectClass, "GetConnectedItemDrop", &GetConnectedItemDrop, {}, "handle:gameItemDropObject");
     itemDataClass = RegisterNativeClass<ItemData>(types, "gameItemData", types.GetClass("IScriptable"));
     AddNativeFunction(FunctionKind::Member, itemDataClass, "GetID", &GetID, {}, "gameItemID");
     AddNativeFunction(FunctionKind::Member, itemDataClass, "GetQuantity", &GetQuantity, {}, "Int32");

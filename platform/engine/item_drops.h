@@ -4,7 +4,8 @@
 // transaction system that lists and removes them ("TransactionSystem" from
 // "GameInstance.GetTransactionSystem": "GetItemList" (object, out items) and "RemoveItem"
 // (object, item, amount)). An item ("gameItemData") has its id, quantity and tags ("HasTag").
-// A drop that its last item leaves is despawned, as after looting. Spawning a drop raises its
+// An item lying in the world ("ItemObject") may be connected with the drop that holds it
+// ("GetConnectedItemDrop"). A drop that its last item leaves is despawned, as after looting. Spawning a drop raises its
 // "OnItemEntitySpawned" (its entity id), adding an item to one its "OnInventoryChangedEvent";
 // both by name, so that the scripts' wrappers run. Game thread.
 #include <string>
@@ -28,6 +29,8 @@ struct LootItem {
 // A drop or a container, placed in the world; `quest` marks a quest object.
 Handle<Entity> SpawnItemDrop(EntityID id, Vector4 position, const std::vector<LootItem>& items, bool quest = false);
 Handle<Entity> SpawnLootContainer(EntityID id, Vector4 position, const std::vector<LootItem>& items, bool quest = false);
+// An item in the world, connected with the drop (none for an item on its own).
+Handle<Entity> SpawnItemObject(EntityID id, Vector4 position, const Handle<Entity>& drop);
 void AddLootItem(const Handle<Entity>& holder, const LootItem& item);
 // The items a drop or container holds now (none for anything else).
 std::vector<LootItem> LootItems(const Handle<Entity>& holder);

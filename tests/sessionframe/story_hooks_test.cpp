@@ -45,6 +45,28 @@ TEST_F(StoryHooks, QuickSaveLoadAndThePauseMenuAreTheGamesOwnOnlyWhileInactive) 
     EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(StoryHooks, TheGamesKeysReachQuickSaveQuickLoadAndThePauseMenu) {
+    const struct {
+        int32_t key;
+        bool active;
+        bool bound;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {0x74, false, true, {"quick save"}},
+        {0x74, true, true, {}},
+        {0x78, false, true, {"quick load"}},
+        {0x1B, true, true, {"pause menu: Resume, Settings, Отключиться от сервера, Close Game"}},
+        {0x41, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SetActive(c.active);
+        Engine::ClearGameNotices();
+        EXPECT_EQ(Engine::PressGameKey(c.key), c.bound) << c.key;
+        EXPECT_EQ(Engine::GameNotices(), c.notices) << c.key << (c.active ? " active" : " inactive");
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(StoryHooks, TheSpawnedPlayerLocksSavingOnlyInASession) {
     for (bool active : {false, true}) {
         SetActive(active);

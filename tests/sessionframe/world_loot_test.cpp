@@ -118,6 +118,32 @@ TEST_F(WorldLoot, DropsAndContainersShowNoLootInASessionUnlessTheyBelongToAQuest
     EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(WorldLoot, AnItemOfACutDropIsCutWithIt) {
+    const struct {
+        const char* what;
+        bool questDrop;
+        bool active;
+        const char* looks;
+    } cases[] = {
+        {"item of a drop", false, true, "no role, no container, no highlight, no outline, not lit"},
+        {"item of a quest drop", true, true, "loot, container, highlight, outline, lit"},
+        {"item of a drop, inactive", false, false, "loot, container, highlight, outline, lit"},
+    };
+    for (const auto& c : cases) {
+        SetActive(c.active);
+        Engine::Handle<Engine::Entity> drop = Engine::SpawnItemDrop({++lastId_}, {0, 0, 0, 1}, {kWeapon}, c.questDrop);
+        Object item(Engine::SpawnItemObject({++lastId_}, {0, 0, 0, 1}, drop).Get());
+        CallMethodVoid(item, "ToggleLootHighlight", true);
+        std::string looks = CallMethod<GameplayRole>(item, "DeterminGameplayRole").value == kRoleLoot ? "loot" : "no role";
+        looks += CallMethod<bool>(item, "IsContainer") ? ", container" : ", no container";
+        looks += CallMethod<Object>(item, "GetDefaultHighlight") ? ", highlight" : ", no highlight";
+        looks += CallMethod<OutlineType>(item, "GetCurrentOutline").value == kItem ? ", outline" : ", no outline";
+        looks += CallMethod<bool>(item, "IsLootHighlighted") ? ", lit" : ", not lit";
+        EXPECT_EQ(looks, c.looks) << c.what;
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(WorldLoot, ADeadWorldNpcIsNoContainerInASessionWhileACopyStaysTheGames) {
     const struct {
         const char* what;

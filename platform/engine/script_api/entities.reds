@@ -82,7 +82,32 @@ public native class NPCPuppet extends ScriptedPuppet {
   public final native func SetStance(stance: gamedataNPCStanceState);
 }
 
-public native class ItemObject extends GameObject {}
+public native class ItemObject extends GameObject {
+  private let lootHighlighted: Bool;
+  // The drop that holds the item; null for an item on its own.
+  public final native func GetConnectedItemDrop() -> ref<gameItemDropObject>;
+  // An item of a drop is looted as its drop is.
+  public func DeterminGameplayRole() -> EGameplayRole {
+    return IsDefined(this.GetConnectedItemDrop()) ? EGameplayRole.Loot : EGameplayRole.None;
+  }
+  public func IsContainer() -> Bool {
+    return IsDefined(this.GetConnectedItemDrop());
+  }
+  public func GetDefaultHighlight() -> ref<FocusForcedHighlightData> {
+    let highlight = new FocusForcedHighlightData();
+    highlight.outlineType = EFocusOutlineType.ITEM;
+    return highlight;
+  }
+  public func GetCurrentOutline() -> EFocusOutlineType {
+    return EFocusOutlineType.ITEM;
+  }
+  public func ToggleLootHighlight(enable: Bool) {
+    this.lootHighlighted = enable;
+  }
+  public func IsLootHighlighted() -> Bool {
+    return this.lootHighlighted;
+  }
+}
 
 public native class WeaponObject extends ItemObject {
   // The weapon's own AI shot from a start point in a direction.

@@ -131,3 +131,34 @@ public func GetDefaultHighlight() -> ref<FocusForcedHighlightData> {
 public func GetCurrentOutline() -> EFocusOutlineType {
   return VantorelCutsDeadNpc(this) ? EFocusOutlineType.INVALID : wrappedMethod();
 }
+
+// An item of a drop the rules cut is cut with it.
+public func VantorelCutsDropItem(item: ref<ItemObject>) -> Bool {
+  let drop = item.GetConnectedItemDrop();
+  return IsDefined(drop) && VantorelCutsDrop(drop);
+}
+
+@wrapMethod(ItemObject)
+public func DeterminGameplayRole() -> EGameplayRole {
+  return VantorelCutsDropItem(this) ? EGameplayRole.None : wrappedMethod();
+}
+
+@wrapMethod(ItemObject)
+public func IsContainer() -> Bool {
+  return VantorelCutsDropItem(this) ? false : wrappedMethod();
+}
+
+@wrapMethod(ItemObject)
+public func GetDefaultHighlight() -> ref<FocusForcedHighlightData> {
+  return VantorelCutsDropItem(this) ? null : wrappedMethod();
+}
+
+@wrapMethod(ItemObject)
+public func GetCurrentOutline() -> EFocusOutlineType {
+  return VantorelCutsDropItem(this) ? EFocusOutlineType.INVALID : wrappedMethod();
+}
+
+@wrapMethod(ItemObject)
+public func ToggleLootHighlight(enable: Bool) {
+  wrappedMethod(VantorelCutsDropItem(this) ? false : enable);
+}
