@@ -44,6 +44,9 @@ public abstract class VantorelBrand {
   // Everything under the widget's topmost parent: videos stopped and hidden, the game's
   // loading parts, credits and glow hidden.
   public static func MuteLayer(widget: ref<inkWidget>) {
+    if !IsDefined(widget) {
+      return;
+    }
     let top = VantorelBrand.Topmost(widget);
     VantorelBrand.MuteVideos(top);
     VantorelBrand.HideScenery(top);

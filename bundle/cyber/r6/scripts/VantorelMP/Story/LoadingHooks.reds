@@ -11,6 +11,9 @@ private let vantorelBrand: wref<inkCanvas>;
 @addMethod(ILoadingLogicController)
 public func VantorelApplyLoadingScreen() {
   let root = this.GetRootCompoundWidget();
+  if !IsDefined(root) {
+    return;
+  }
   VantorelBrand.MuteLayer(root);
   if IsDefined(this.vantorelBrand) {
     return;
@@ -72,10 +75,10 @@ public func SetLoadProgress(progress: Float) {
 protected cb func OnInitialize() -> Bool {
   let result = wrappedMethod();
   VantorelBrand.Log("engagement screen");
-  if !VantorelMP_IsActive() {
+  let root = this.GetRootCompoundWidget();
+  if !VantorelMP_IsActive() || !IsDefined(root) {
     return result;
   }
-  let root = this.GetRootCompoundWidget();
   VantorelBrand.MuteVideos(root);
   VantorelBrand.Build(root, "Подключение к серверу…");
   let prompt = VantorelKeyPrompt(root);
