@@ -21,11 +21,14 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/notifications.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/game_menus.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/ink_controllers.h"
 #include "platform/engine/ink_widget_looks.h"
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/input_actions.h"
+#include "platform/engine/item_drops.h"
 #include "platform/engine/math_functions.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
@@ -35,6 +38,7 @@
 #include "platform/engine/player_items.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/script_world_api.h"
+#include "platform/engine/session_state.h"
 #include "platform/engine/slot_component.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
@@ -88,12 +92,16 @@ void Register() {
     RegisterInkTypes(types);
     RegisterInkWidgetLooks(types);
     RegisterInkAnimationTypes(types);
+    RegisterInkControllerTypes(types);
+    RegisterGameMenuTypes(types);
+    RegisterSessionStateTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterAnimationControllerFunctions(types);
     RegisterSlotTypes(types);
     RegisterRecordTypes(types);
     RegisterPlayerItemTypes(types);
+    RegisterItemDropTypes(types);
     RegisterPlayerHudTypes(types);
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);

@@ -8,6 +8,8 @@
 #include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/delay_system.h"
+#include "platform/engine/item_drops.h"
+#include "platform/engine/session_state.h"
 #include "platform/engine/stat_pools.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/entity_events.h"
@@ -66,6 +68,7 @@ void CreateGameInstance() {
     CreateVehicleMoveSystem(*current->framework->gameInstance);
     CreateGodModeSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
+    CreateSessionStateSystems(*current->framework->gameInstance);
     CreateTransactionSystem(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);

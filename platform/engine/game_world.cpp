@@ -9,6 +9,7 @@
 #include "platform/engine/native_function.h"
 #include "platform/engine/player_hud.h"
 #include "platform/engine/script_systems.h"
+#include "platform/engine/session_state.h"
 #include "platform/engine/slot_component.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
@@ -130,6 +131,7 @@ Handle<PlayerPuppet> SpawnLocalPlayer(EntityID id, Vector4 position, float yawDe
     AddWorldEntity(players->player);
     NotifyPlayerAttached(players->player);
     ShowPlayerHud();
+    ShowPlayerAfterSpawn(players->player.Get());
     return players->player;
 }
 

@@ -28,6 +28,7 @@
 #include "platform/engine/build_bytes.h"
 #include "platform/engine/camera_thread.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/game_menus.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/physics_thread.h"
@@ -48,6 +49,7 @@
 #include "tools/gamehost/frame_loop.h"
 #include "tools/gamehost/game_audio.h"
 #include "tools/gamehost/game_folder.h"
+#include "tools/gamehost/game_keys.h"
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
@@ -228,6 +230,7 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     std::function<void()> afterFrame = AfterEachFrame(scripts, scriptHost, player, dump, *physics, *camera);
     uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&player] { player.BeforeUpdate(); },
                                          [&] {
+                                             for (int32_t key : TakeKeyPresses()) Engine::PressGameKey(key);
                                              if (options.localDouble) doubleCamera.AfterFrame();
                                              afterFrame();
                                              render.Frame();
@@ -291,6 +294,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
 
     Engine::StartEngine();
     Engine::SetSaveLoadListener(&ReportSaveLoad);
+    Engine::SetGameNoticeListener([](const std::string& notice) { Report("game", "%s", notice.c_str()); });
     WindowThread windowThread;
     if (std::string error; !windowThread.Start(options.width, options.height, options.windowLog, error)) {
         std::fprintf(stderr, "gamehost: %s\n", error.c_str());

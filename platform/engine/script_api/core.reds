@@ -21,13 +21,17 @@ public native struct GameInstance {
   public static native func GetDynamicEntitySystem(self: GameInstance) -> ref<DynamicEntitySystem>;
   public static native func FindEntityByID(self: GameInstance, entityId: EntityID) -> ref<Entity>;
   public static native func GetStatPoolsSystem(self: GameInstance) -> ref<StatPoolsSystem>;
+  public static native func GetAudioSystem(self: GameInstance) -> ref<AudioSystem>;
+  public static native func GetSettingsSystem(self: GameInstance) -> ref<UserSettings>;
+  public static native func GetSaveLockSystem(self: GameInstance) -> ref<SaveLockSystem>;
+  public static native func GetJournalManager(self: GameInstance) -> ref<JournalManager>;
+  public static native func GetTransactionSystem(self: GameInstance) -> ref<TransactionSystem>;
   public static native func GetGodModeSystem(self: GameInstance) -> ref<GodModeSystem>;
   public static native func GetTeleportationFacility(self: GameInstance) -> ref<TeleportationFacility>;
   public static native func GetSpatialQueriesSystem(self: GameInstance) -> ref<SpatialQueriesSystem>;
   public static native func GetBlackboardSystem(self: GameInstance) -> ref<BlackboardSystem>;
   public static native func GetCameraSystem(self: GameInstance) -> ref<CameraSystem>;
   public static native func GetGameEffectSystem(self: GameInstance) -> ref<EffectSystem>;
-  public static native func GetTransactionSystem(self: GameInstance) -> ref<TransactionSystem>;
 }
 
 // The engine's clock: simulation time since the game instance began.

@@ -40,6 +40,21 @@ public native class GameObject extends Entity {
 public native class gamePuppet extends GameObject {}
 
 public native class ScriptedPuppet extends gamePuppet {
+  // A dead character is looted like a container, highlighted and outlined as loot.
+  public func IsContainer() -> Bool {
+    return this.IsDead();
+  }
+  public func GetDefaultHighlight() -> ref<FocusForcedHighlightData> {
+    if !this.IsDead() {
+      return null;
+    }
+    let highlight = new FocusForcedHighlightData();
+    highlight.outlineType = EFocusOutlineType.ITEM;
+    return highlight;
+  }
+  public func GetCurrentOutline() -> EFocusOutlineType {
+    return this.IsDead() ? EFocusOutlineType.ITEM : EFocusOutlineType.INVALID;
+  }
   public final native func IsDead() -> Bool;
   public final native func GetAIControllerComponent() -> ref<AIHumanComponent>;
   public final native func GetPuppetStateBlackboard() -> ref<IBlackboard>;
@@ -58,6 +73,10 @@ public native class ScriptedPuppet extends gamePuppet {
 }
 
 public importonly native class PlayerPuppet extends ScriptedPuppet {
+  // Raised by the engine once the spawned player is shown.
+  protected cb func OnMakePlayerVisibleAfterSpawn(evt: ref<EndGracePeriodAfterSpawn>) -> Bool {
+    return true;
+  }
   protected cb func OnGameAttached() -> Bool {
     return super.OnGameAttached();
   }
@@ -88,7 +107,32 @@ public native class NPCPuppet extends ScriptedPuppet {
   }
 }
 
-public native class ItemObject extends GameObject {}
+public native class ItemObject extends GameObject {
+  private let lootHighlighted: Bool;
+  // The drop that holds the item; null for an item on its own.
+  public final native func GetConnectedItemDrop() -> ref<gameItemDropObject>;
+  // An item of a drop is looted as its drop is.
+  public func DeterminGameplayRole() -> EGameplayRole {
+    return IsDefined(this.GetConnectedItemDrop()) ? EGameplayRole.Loot : EGameplayRole.None;
+  }
+  public func IsContainer() -> Bool {
+    return IsDefined(this.GetConnectedItemDrop());
+  }
+  public func GetDefaultHighlight() -> ref<FocusForcedHighlightData> {
+    let highlight = new FocusForcedHighlightData();
+    highlight.outlineType = EFocusOutlineType.ITEM;
+    return highlight;
+  }
+  public func GetCurrentOutline() -> EFocusOutlineType {
+    return EFocusOutlineType.ITEM;
+  }
+  public func ToggleLootHighlight(enable: Bool) {
+    this.lootHighlighted = enable;
+  }
+  public func IsLootHighlighted() -> Bool {
+    return this.lootHighlighted;
+  }
+}
 
 public native class WeaponObject extends ItemObject {
   // The weapon's own AI shot from a start point in a direction.

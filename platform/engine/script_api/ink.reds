@@ -123,6 +123,8 @@ public native class inkWidget extends IScriptable {
 public native class inkCompoundWidget extends inkWidget {
   public final native func GetNumChildren() -> Int32;
   public final native func GetWidgetByIndex(index: Int32) -> ref<inkWidget>;
+  // Moves a child to the index in the drawing order (0 is drawn first).
+  public final native func ReorderChild(widget: ref<inkWidget>, index: Int32);
 }
 
 public native class inkCanvas extends inkCompoundWidget {}

@@ -1,8 +1,11 @@
-// Items as the scripts ask about them: how many an object carries, the game's money item, and
-// whether an item is a weapon.
+// Items as the scripts ask about them: how many an object carries, what it holds and taking it
+// away, the game's money item, and whether an item is a weapon.
 
 public native class TransactionSystem extends IGameSystem {
   public final native func GetItemQuantity(obj: ref<GameObject>, itemID: ItemID) -> Int32;
+  // False for an object that holds no items.
+  public final native func GetItemList(obj: ref<GameObject>, out items: array<ref<gameItemData>>) -> Bool;
+  public final native func RemoveItem(obj: ref<GameObject>, itemID: ItemID, amount: Int32) -> Bool;
 }
 
 public native class MarketSystem extends IScriptable {

@@ -1,0 +1,160 @@
+#include "platform/engine/game_menus.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/engine/ink_controllers.h"
+#include "platform/engine/name_pool.h"
+#include "platform/engine/native_class.h"
+#include "platform/engine/native_function.h"
+#include "platform/engine/script_call.h"
+#include "platform/engine/stack_frame.h"
+#include "platform/engine/value_types.h"
+
+namespace Engine {
+namespace {
+
+Class* inGameMenuClass = nullptr;
+Class* menuListClass = nullptr;
+
+class InGameMenuController final : public InkScreenController {
+public:
+    Class* GetNativeType() override { return inGameMenuClass; }
+};
+
+class MenuListController final : public InkScreenController {
+public:
+    Class* GetNativeType() override { return menuListClass; }
+    std::vector<std::string> labels;
+};
+
+struct Notices {
+    std::mutex mutex;
+    std::vector<std::string> recorded;
+    GameNoticeListener listener;
+};
+
+Notices& TheNotices() {
+    static Notices notices;
+    return notices;
+}
+
+void Notice(const std::string& text) {
+    GameNoticeListener listener;
+    {
+        Notices& notices = TheNotices();
+        std::lock_guard lock(notices.mutex);
+        notices.recorded.push_back(text);
+        listener = notices.listener;
+    }
+    if (listener) listener(text);
+}
+
+template <const char* text>
+void NoticeOnly(IScriptable*, StackFrame* frame, void*, IType*) {
+    frame->SkipEndOfArguments();
+    Notice(text);
+}
+
+constexpr char kQuickSave[] = "quick save";
+constexpr char kQuickLoad[] = "quick load";
+
+void OpenShortcutMenu(IScriptable*, StackFrame* frame, void*, IType*) {
+    CName action;
+    frame->ReadArgument(&action);
+    frame->SkipEndOfArguments();
+    Notice("menu " + NamePool::Text(action));
+}
+
+void AddMenuItem(IScriptable* context, StackFrame* frame, void*, IType*) {
+    String label;
+    CName spawnEvent;
+    frame->ReadArgument(&label);
+    frame->ReadArgument(&spawnEvent);
+    frame->SkipEndOfArguments();
+    static_cast<MenuListController*>(context)->labels.push_back(label);
+}
+
+void ClearMenuItems(IScriptable* context, StackFrame* frame, void*, IType*) {
+    frame->SkipEndOfArguments();
+    static_cast<MenuListController*>(context)->labels.clear();
+}
+
+void RefreshMenuItems(IScriptable* context, StackFrame* frame, void*, IType*) {
+    frame->SkipEndOfArguments();
+    std::string shown;
+    for (const std::string& label : static_cast<MenuListController*>(context)->labels) shown += (shown.empty() ? "" : ", ") + label;
+    Notice("pause menu: " + shown);
+}
+
+// The game's English labels of the menus the scripts name.
+const std::map<std::string, std::string> kLabels = {
+    {"UI-Labels-Resume", "Resume"},           {"UI-Labels-Settings", "Settings"},
+    {"UI-Labels-CloseGame", "Close Game"},    {"UI-Labels-Save", "Save Game"},
+    {"UI-Labels-Load", "Load Game"},          {"UI-Labels-ExitToMenu", "Exit to Main Menu"},
+};
+
+void GetLocalizedText(IScriptable*, StackFrame* frame, void* result, IType*) {
+    String key;
+    frame->ReadArgument(&key);
+    frame->SkipEndOfArguments();
+    auto found = kLabels.find(key);
+    if (result) *static_cast<String*>(result) = found == kLabels.end() ? key : found->second;
+}
+
+struct KeyBinding {
+    int32_t virtualKey;
+    const char* controller;
+    const char* method;
+};
+
+constexpr KeyBinding kKeyBindings[] = {
+    {0x74, "gameuiInGameMenuGameController", "HandleQuickSave"},
+    {0x78, "gameuiInGameMenuGameController", "DelayedHandleQuickLoad"},
+    {0x1B, "PauseMenuGameController", "PopulateMenuItemList"},
+};
+
+}  // namespace
+
+bool PressGameKey(int32_t virtualKey) {
+    for (const KeyBinding& binding : kKeyBindings) {
+        if (binding.virtualKey != virtualKey) continue;
+        Handle<IScriptable> controller = MakeInkController(binding.controller, MakeHandle<InkCompoundWidget>());
+        if (controller) CallMethod(&ExecuteFunction, controller.Get(), CName(binding.method), nullptr, {});
+        return true;
+    }
+    return false;
+}
+
+void SetGameNoticeListener(GameNoticeListener listener) {
+    Notices& notices = TheNotices();
+    std::lock_guard lock(notices.mutex);
+    notices.listener = std::move(listener);
+}
+
+std::vector<std::string> GameNotices() {
+    Notices& notices = TheNotices();
+    std::lock_guard lock(notices.mutex);
+    return notices.recorded;
+}
+
+void ClearGameNotices() {
+    Notices& notices = TheNotices();
+    std::lock_guard lock(notices.mutex);
+    notices.recorded.clear();
+}
+
+void RegisterGameMenuTypes(TypeSystem& types) {
+    Class* gameController = types.GetClass("inkGameController");
+    inGameMenuClass = RegisterNativeClass<InGameMenuController>(types, "gameuiInGameMenuGameController", gameController);
+    AddNativeFunction(FunctionKind::Member, inGameMenuClass, "HandleQuickSave", &NoticeOnly<kQuickSave>, {}, "");
+    AddNativeFunction(FunctionKind::Member, inGameMenuClass, "DelayedHandleQuickLoad", &NoticeOnly<kQuickLoad>, {}, "");
+    AddNativeFunction(FunctionKind::Member, inGameMenuClass, "OpenShortcutMenu", &OpenShortcutMenu, {"CName"}, "");
+    menuListClass = RegisterNativeClass<MenuListController>(types, "gameuiMenuItemListGameController", gameController);
+    AddNativeFunction(FunctionKind::Member, menuListClass, "AddMenuItem", &AddMenuItem, {"String", "CName"}, "");
+    AddNativeFunction(FunctionKind::Member, menuListClass, "ClearMenuItems", &ClearMenuItems, {}, "");
+    AddNativeFunction(FunctionKind::Member, menuListClass, "RefreshMenuItems", &RefreshMenuItems, {}, "");
+    types.RegisterFunction(AddNativeFunction(FunctionKind::Global, nullptr, "GetLocalizedText", &GetLocalizedText, {"String"}, "String"));
+}
+
+}  // namespace Engine

@@ -1,0 +1,232 @@
+// The game's single-player layer that a server session cuts: the hub menu and its shortcuts,
+// the HUD's notices and tutorials, quickhacks, experience, perks, crafting, stashes and arcade
+// machines. Each method here is the game's, raised by the game by name.
+
+enum HubMenuItems {
+  None = 0,
+  Inventory = 1,
+  Map = 2,
+  Journal = 3,
+  Character = 4,
+  Crafting = 5,
+  Stats = 6,
+  Cyberware = 7,
+  Codex = 8,
+  Shards = 9,
+  Tarot = 10,
+  Phone = 11,
+  Backpack = 12,
+  Gallery = 13,
+}
+
+// Builds the hub menu's list, item by item.
+public native class MenuDataBuilder extends IScriptable {
+  private let menus: array<CName>;
+  public func Add(identifier: HubMenuItems, fullscreenName: CName, labelKey: CName) -> ref<MenuDataBuilder> {
+    ArrayPush(this.menus, fullscreenName);
+    return this;
+  }
+  // The screens the list offers, in order.
+  public func GetMenus() -> array<CName> {
+    return this.menus;
+  }
+}
+
+// The hub menu: the screen it shows.
+public native class MenuScenario_HubMenu extends IScriptable {
+  private let current: CName;
+  protected cb func OnOpenMenu(menuName: CName) -> Bool {
+    this.current = menuName;
+    return true;
+  }
+  public func GetCurrentMenu() -> CName {
+    return this.current;
+  }
+}
+
+// The HUD's parts that show the game's progression, notices and hints.
+public native class netChargesWidgetGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class NetRunnerChargesGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class QuestListGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class QuestUpdateGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class ScannerHintInkGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class LevelUpGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class CharacterLevelUpGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class NewCodexEntryGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class ShardNotificationController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+public native class TutorialMainController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+// The quickhack wheel: it opens on a started quickhack and uploads the chosen one.
+public native class QuickhacksListGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+  protected cb func OnQuickhackStarted(started: Bool) -> Bool {
+    return true;
+  }
+  private func ApplyQuickHack() -> Bool {
+    return true;
+  }
+}
+
+// A tutorial popup pauses the game and holds the input until it is closed.
+public native class TutorialPopupGameController extends inkGameController {
+  private let open: Bool;
+  protected cb func OnInitialize() -> Bool {
+    this.open = true;
+    return true;
+  }
+  protected func CloseTutorial() {
+    this.open = false;
+  }
+  public func IsTutorialOpen() -> Bool {
+    return this.open;
+  }
+}
+
+public native class ItemsNotificationQueue extends inkGameController {
+  protected cb func OnPlayerAttach(playerPuppet: ref<GameObject>) -> Bool {
+    return true;
+  }
+}
+
+public native class ProgressionWidgetGameController extends inkGameController {
+  protected cb func OnPlayerAttach(playerPuppet: ref<GameObject>) -> Bool {
+    return true;
+  }
+}
+
+public native class LevelUpNotificationQueue extends inkGameController {
+  protected cb func OnPlayerAttach(playerPuppet: ref<GameObject>) -> Bool {
+    return true;
+  }
+}
+
+enum gamedataProficiencyType {
+  Level = 0,
+  StreetCred = 1,
+  Assault = 2,
+}
+
+// The player's experience and perks.
+public native class PlayerDevelopmentData extends IScriptable {
+  private let experience: Int32;
+  private let perks: Int32;
+  public func AddExperience(amount: Int32, type: gamedataProficiencyType, isDebug: Bool) {
+    this.experience += amount;
+  }
+  public func QueueCombatExperience(amount: Int32, type: gamedataProficiencyType) {
+    this.experience += amount;
+  }
+  public func BuyNewPerk(perk: CName, forced: Bool) -> Bool {
+    this.perks += 1;
+    return true;
+  }
+  public func GetExperience() -> Int32 {
+    return this.experience;
+  }
+  public func GetPerkCount() -> Int32 {
+    return this.perks;
+  }
+}
+
+public native class CraftItemRequest extends IScriptable {}
+
+public native class UpgradeItemRequest extends IScriptable {}
+
+public native class CraftingSystem extends ScriptableSystem {
+  private let done: Int32;
+  private func OnCraftItemRequest(request: ref<CraftItemRequest>) {
+    this.done += 1;
+  }
+  private func OnUpgradeItemRequest(request: ref<UpgradeItemRequest>) {
+    this.done += 1;
+  }
+  // Crafts and upgrades carried out.
+  public func GetDoneRequests() -> Int32 {
+    return this.done;
+  }
+}
+
+// Devices' persistent states: whether the device offers the player its interactions.
+public native class ScriptableDeviceComponentPS extends IScriptable {
+  public func GetActions() -> Bool {
+    return true;
+  }
+}
+
+public native class StashControllerPS extends ScriptableDeviceComponentPS {
+  public func GetActions() -> Bool {
+    return true;
+  }
+}
+
+public native class DropPointControllerPS extends ScriptableDeviceComponentPS {
+  public func GetActions() -> Bool {
+    return true;
+  }
+}
+
+public native class ArcadeMachineControllerPS extends ScriptableDeviceComponentPS {
+  public func GetActions() -> Bool {
+    return true;
+  }
+}
+
+public native class OpenStash extends Event {}
+
+// The player's stash: the event opens its inventory.
+public native class Stash extends IScriptable {
+  protected cb func OnOpenStash(evt: ref<OpenStash>) -> Bool {
+    return true;
+  }
+}

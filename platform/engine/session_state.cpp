@@ -1,0 +1,167 @@
+#include "platform/engine/session_state.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "platform/engine/game_system_kit.h"
+#include "platform/engine/name_pool.h"
+#include "platform/engine/script_call.h"
+
+namespace Engine {
+namespace {
+
+constexpr int32_t kVolumeDefault = 100;
+
+class AudioSystem final : public IGameSystem {
+public:
+    Class* GetNativeType() override { return SystemClass<AudioSystem>(); }
+    std::vector<std::string> played;
+};
+
+class UserSettings final : public IGameSystem {
+public:
+    Class* GetNativeType() override { return SystemClass<UserSettings>(); }
+    int32_t masterVolume = kVolumeDefault;
+};
+
+class SaveLockSystem final : public IGameSystem {
+public:
+    Class* GetNativeType() override { return SystemClass<SaveLockSystem>(); }
+    std::vector<std::string> locks;
+};
+
+class JournalManager final : public IGameSystem {
+public:
+    Class* GetNativeType() override { return SystemClass<JournalManager>(); }
+    Handle<IScriptable> tracked;
+};
+
+Class* configVarClass = nullptr;
+
+// The one variable the settings hold here, read and written through the current settings.
+class ConfigVarInt final : public IScriptable {
+public:
+    Class* GetNativeType() override { return configVarClass; }
+};
+
+std::string NameText(CName name) { return NamePool::Text(name); }
+
+void Play(IScriptable* context, StackFrame* frame, void*, IType*) {
+    CName event;
+    frame->ReadArgument(&event);
+    frame->SkipEndOfArguments();
+    static_cast<AudioSystem*>(context)->played.push_back(NameText(event));
+}
+
+void GetVar(IScriptable*, StackFrame* frame, void* result, IType*) {
+    CName group;
+    CName name;
+    frame->ReadArgument(&group);
+    frame->ReadArgument(&name);
+    frame->SkipEndOfArguments();
+    bool known = NameText(group) == "/audio/volume" && NameText(name) == "MasterVolume";
+    if (result && known) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(MakeHandle<ConfigVarInt>());
+}
+
+void GetValue(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<int32_t*>(result) = MasterVolume();
+}
+
+void GetDefaultValue(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<int32_t*>(result) = kVolumeDefault;
+}
+
+void SetValue(IScriptable*, StackFrame* frame, void*, IType*) {
+    int32_t value = 0;
+    frame->ReadArgument(&value);
+    frame->SkipEndOfArguments();
+    SetMasterVolume(value);
+}
+
+void AddSaveLock(IScriptable* context, StackFrame* frame, void*, IType*) {
+    CName name;
+    frame->ReadArgument(&name);
+    frame->SkipEndOfArguments();
+    auto& locks = static_cast<SaveLockSystem*>(context)->locks;
+    std::string text = NameText(name);
+    if (std::find(locks.begin(), locks.end(), text) == locks.end()) locks.push_back(text);
+}
+
+void GetTrackedEntry(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Handle<IScriptable>*>(result) = static_cast<JournalManager*>(context)->tracked;
+}
+
+void TrackEntry(IScriptable* context, StackFrame* frame, void*, IType*) {
+    Handle<IScriptable> entry;
+    frame->ReadArgument(&entry);
+    frame->SkipEndOfArguments();
+    static_cast<JournalManager*>(context)->tracked = entry;
+}
+
+void UntrackEntry(IScriptable* context, StackFrame* frame, void*, IType*) {
+    frame->SkipEndOfArguments();
+    static_cast<JournalManager*>(context)->tracked = {};
+}
+
+}  // namespace
+
+std::vector<std::string> PlayedSoundEvents() {
+    AudioSystem* system = CurrentSystem<AudioSystem>();
+    return system ? system->played : std::vector<std::string>{};
+}
+
+int32_t MasterVolume() {
+    UserSettings* settings = CurrentSystem<UserSettings>();
+    return settings ? settings->masterVolume : kVolumeDefault;
+}
+
+void SetMasterVolume(int32_t volume) {
+    if (UserSettings* settings = CurrentSystem<UserSettings>()) settings->masterVolume = std::clamp(volume, 0, 100);
+}
+
+std::vector<std::string> SaveLocks() {
+    SaveLockSystem* system = CurrentSystem<SaveLockSystem>();
+    return system ? system->locks : std::vector<std::string>{};
+}
+
+void ShowPlayerAfterSpawn(IScriptable* player) {
+    Class* event = TypeSystem::Get().GetClass("EndGracePeriodAfterSpawn");
+    if (!player || !event) return;
+    Handle<IScriptable> given(event->CreateInstance());
+    ScriptArgument argument{TypeSystem::Get().ResolveTypeName("handle:EndGracePeriodAfterSpawn"), &given};
+    CallMethod(&ExecuteFunction, player, CName("OnMakePlayerVisibleAfterSpawn"), nullptr, {&argument, 1});
+}
+
+void RegisterSessionStateTypes(TypeSystem& types) {
+    Class* audio = RegisterGameSystem<AudioSystem>(types, "gameAudioSystem", "AudioSystem", "GetAudioSystem", "handle:gameAudioSystem");
+    AddNativeFunction(FunctionKind::Member, audio, "Play", &Play, {"CName"}, "");
+    Class* settings = RegisterGameSystem<UserSettings>(types, "UserSettings", "UserSettings", "GetSettingsSystem", "handle:UserSettings");
+    configVarClass = RegisterNativeClass<ConfigVarInt>(types, "ConfigVarInt", types.GetClass("IScriptable"));
+    AddNativeFunction(FunctionKind::Member, settings, "GetVar", &GetVar, {"CName", "CName"}, "handle:ConfigVarInt");
+    AddNativeFunction(FunctionKind::Member, configVarClass, "GetValue", &GetValue, {}, "Int32");
+    AddNativeFunction(FunctionKind::Member, configVarClass, "SetValue", &SetValue, {"Int32"}, "");
+    AddNativeFunction(FunctionKind::Member, configVarClass, "GetDefaultValue", &GetDefaultValue, {}, "Int32");
+    Class* locks = RegisterGameSystem<SaveLockSystem>(types, "gameSaveLockSystem", "SaveLockSystem", "GetSaveLockSystem",
+                                                      "handle:gameSaveLockSystem");
+    AddNativeFunction(FunctionKind::Member, locks, "AddSaveLock", &AddSaveLock, {"CName"}, "");
+    // The entries are the scripts' classes over this.
+    types.RegisterType(NewTypeObject<AbstractClass>("JournalEntry", types.GetClass("IScriptable")), types.NextAsyncTypeId());
+    Class* journal = RegisterGameSystem<JournalManager>(types, "gameJournalManager", "JournalManager", "GetJournalManager",
+                                                        "handle:gameJournalManager");
+    AddNativeFunction(FunctionKind::Member, journal, "GetTrackedEntry", &GetTrackedEntry, {}, "handle:JournalEntry");
+    AddNativeFunction(FunctionKind::Member, journal, "TrackEntry", &TrackEntry, {"handle:JournalEntry"}, "");
+    AddNativeFunction(FunctionKind::Member, journal, "UntrackEntry", &UntrackEntry, {}, "");
+}
+
+void CreateSessionStateSystems(GameInstance& instance) {
+    AddGameSystem<AudioSystem>(instance);
+    AddGameSystem<UserSettings>(instance);
+    AddGameSystem<SaveLockSystem>(instance);
+    AddGameSystem<JournalManager>(instance);
+}
+
+}  // namespace Engine

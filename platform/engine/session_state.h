@@ -1,0 +1,34 @@
+#pragma once
+// What the game keeps for a session that the scripts change, each a game system of the game
+// instance: the sound events played ("AudioSystem.Play", from "GameInstance.GetAudioSystem"),
+// the player's settings ("UserSettings.GetVar" of a group and a name, from
+// "GameInstance.GetSettingsSystem"; here only the integer "MasterVolume" in "/audio/volume",
+// 0 to 100, default 100, answered as a "ConfigVarInt" with "GetValue", "SetValue" and
+// "GetDefaultValue"; an unknown variable answers null) and the save locks
+// ("SaveLockSystem.AddSaveLock" by name, from "GameInstance.GetSaveLockSystem"; the game saves
+// only while none is held), and the journal's tracked entry ("JournalManager", from
+// "GameInstance.GetJournalManager"; "TrackEntry", "UntrackEntry", "GetTrackedEntry"). Nothing sounds and nothing is saved here. Game thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class GameInstance;
+class IScriptable;
+class TypeSystem;
+
+// Raises the player's "OnMakePlayerVisibleAfterSpawn" (at the spawn, once the player is shown);
+// nothing while no script declares its event.
+void ShowPlayerAfterSpawn(IScriptable* player);
+
+// Host side, for the current game instance (nothing without one).
+std::vector<std::string> PlayedSoundEvents();
+int32_t MasterVolume();
+void SetMasterVolume(int32_t volume);
+std::vector<std::string> SaveLocks();
+
+void RegisterSessionStateTypes(TypeSystem& types);
+void CreateSessionStateSystems(GameInstance& instance);
+
+}  // namespace Engine
