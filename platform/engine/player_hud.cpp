@@ -1,12 +1,11 @@
 #include "platform/engine/player_hud.h"
 
 #include "platform/engine/game_system_kit.h"
+#include "platform/engine/ink_controllers.h"
 #include "platform/engine/script_call.h"
 
 namespace Engine {
 namespace {
-
-Class* controllerClass = nullptr;
 
 // The HUD of a game instance; no script reaches it.
 class PlayerHud final : public IGameSystem {
@@ -15,24 +14,13 @@ public:
     Handle<IScriptable> healthBar;
 };
 
-void GetRootWidget(IScriptable* context, StackFrame* frame, void* result, IType*) {
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(static_cast<InkGameController*>(context)->root);
-}
-
 // The game's scripts define the health bar's class; without them there is none.
 Handle<IScriptable> NewHealthBar() {
-    Class* type = TypeSystem::Get().GetClass("healthbarWidgetGameController");
-    if (!type || !type->IsA(controllerClass) || !type->CanCreateInstances()) return {};
-    Handle<IScriptable> bar(type->CreateInstance());
-    static_cast<InkGameController*>(bar.Get())->root = Handle<InkCompoundWidget>(
-        static_cast<InkCompoundWidget*>(TypeSystem::Get().GetClass("inkCanvas")->CreateInstance()));
-    return bar;
+    Handle<InkCompoundWidget> root(static_cast<InkCompoundWidget*>(TypeSystem::Get().GetClass("inkCanvas")->CreateInstance()));
+    return MakeInkController("healthbarWidgetGameController", root);
 }
 
 }  // namespace
-
-Class* InkGameController::GetNativeType() { return controllerClass; }
 
 Handle<IScriptable> PlayerHealthBar() {
     PlayerHud* hud = CurrentSystem<PlayerHud>();
@@ -47,9 +35,6 @@ void ShowPlayerHud() {
 }
 
 void RegisterPlayerHudTypes(TypeSystem& types) {
-    controllerClass = RegisterNativeClass<InkGameController>(types, "inkGameController", types.GetClass("IScriptable"));
-    AddNativeFunction(FunctionKind::Member, controllerClass, "GetRootWidget", &GetRootWidget, {}, "handle:inkWidget");
-    AddNativeFunction(FunctionKind::Member, controllerClass, "GetRootCompoundWidget", &GetRootWidget, {}, "handle:inkCompoundWidget");
     SystemClass<PlayerHud>() = RegisterNativeClass<PlayerHud>(types, "inkPlayerHud", types.GetClass("gameIGameSystem"));
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// The player's HUD as far as the scripts reach it. Widget controllers ("inkGameController")
-// answer their root widget ("GetRootWidget", "GetRootCompoundWidget"). When the local player
-// spawns, the HUD comes up with the game's health bar: its controller
-// ("healthbarWidgetGameController", a class of the game's scripts) is made over an empty root
+// The player's HUD as far as the scripts reach it. When the local player spawns, the HUD comes
+// up with the game's health bar: its controller ("healthbarWidgetGameController", a class of the
+// game's scripts over the ink game controller of ink_controllers.h) is made over an empty root
 // canvas and its "OnInitialize" is raised by name, so that the scripts' wrappers run; a later
 // spawn brings a new one, and the HUD goes with the game instance. Without the game's scripts
 // there is no health bar. Game thread.
@@ -14,12 +13,6 @@ namespace Engine {
 
 class GameInstance;
 class TypeSystem;
-
-class InkGameController : public IScriptable {
-public:
-    Class* GetNativeType() override;
-    Handle<InkCompoundWidget> root;
-};
 
 // Host side: the health bar of the current game instance; empty before the player spawned.
 Handle<IScriptable> PlayerHealthBar();

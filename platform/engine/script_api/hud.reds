@@ -1,11 +1,6 @@
-// The game's HUD as far as the scripts reach it: widget controllers with their root widget, and
-// the player's health bar, whose controller is a class of the game's own scripts: the engine makes
-// it when the player's HUD comes up and raises its callbacks by name, so that wrappers run.
-
-public native class inkGameController extends IScriptable {
-  public final native func GetRootWidget() -> ref<inkWidget>;
-  public final native func GetRootCompoundWidget() -> ref<inkCompoundWidget>;
-}
+// The game's HUD as far as the scripts reach it: the player's health bar, whose controller is a
+// class of the game's own scripts: the engine makes it when the player's HUD comes up and raises
+// its callbacks by name, so that wrappers run.
 
 // The player's equipment as the HUD asks about it; the stand-in's player has no cyberdeck.
 public class EquipmentSystem extends ScriptableSystem {
