@@ -21,7 +21,10 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/ink_popups.h"
 #include "platform/engine/ink_widgets.h"
+#include "platform/engine/input_callbacks.h"
+#include "platform/engine/main_menu.h"
 #include "platform/engine/math_functions.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
@@ -78,6 +81,9 @@ void Register() {
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
     RegisterInkAnimationTypes(types);
+    RegisterPopupTypes(types);
+    RegisterInputCallbackTypes(types);
+    RegisterMainMenuTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterAnimationControllerFunctions(types);

@@ -15,6 +15,9 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/ink_popups.h"
+#include "platform/engine/input_callbacks.h"
+#include "platform/engine/main_menu.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/vehicle_move_system.h"
 
@@ -64,6 +67,8 @@ void CreateGameInstance() {
     CreateVehicleMoveSystem(*current->framework->gameInstance);
     CreateGodModeSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
+    CreateUISystem(*current->framework->gameInstance);
+    CreateCallbackSystem(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);
 }
 
@@ -79,6 +84,8 @@ void DestroyGameInstance() {
     DropPendingFeatures();
     DropQueuedEvents();
     DropInkAnimations();
+    DropPopups();
+    DropSingleplayerMenu();
 }
 
 void StopEngine() {

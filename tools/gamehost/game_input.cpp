@@ -1,0 +1,55 @@
+#include "tools/gamehost/game_input.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/engine/input_callbacks.h"
+#include "platform/win/window_messages.h"
+
+namespace GameHost {
+namespace {
+
+struct KeyInput {
+    int32_t virtualKey;
+    bool press;
+};
+
+std::mutex mutex;
+std::vector<KeyInput> waiting;
+
+// The key or button and whether it went down; none for other messages.
+bool Read(uint32_t message, Win::WPARAM wParam, KeyInput& input) {
+    switch (message) {
+        case Win::WM_KEYDOWN:
+        case Win::WM_SYSKEYDOWN: input = {static_cast<int32_t>(wParam), true}; return true;
+        case Win::WM_KEYUP:
+        case Win::WM_SYSKEYUP: input = {static_cast<int32_t>(wParam), false}; return true;
+        case Win::WM_LBUTTONDOWN: input = {1, true}; return true;
+        case Win::WM_LBUTTONUP: input = {1, false}; return true;
+        case Win::WM_RBUTTONDOWN: input = {2, true}; return true;
+        case Win::WM_RBUTTONUP: input = {2, false}; return true;
+        case Win::WM_MBUTTONDOWN: input = {4, true}; return true;
+        case Win::WM_MBUTTONUP: input = {4, false}; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void TakeWindowInput(uint32_t message, Win::WPARAM wParam) {
+    KeyInput input{};
+    if (!Read(message, wParam, input)) return;
+    std::lock_guard lock(mutex);
+    waiting.push_back(input);
+}
+
+void RaiseWindowInput() {
+    std::vector<KeyInput> due;
+    {
+        std::lock_guard lock(mutex);
+        due.swap(waiting);
+    }
+    for (const KeyInput& input : due) Engine::RaiseKeyInput(input.virtualKey, input.press);
+}
+
+}  // namespace GameHost

@@ -1,0 +1,16 @@
+#pragma once
+// The game's own input: the keys and mouse buttons that reach the game window's procedure (what
+// the in-game page did not capture) go, in order, to the scripts' "Input/Key" callbacks on the
+// game thread (platform/engine/input_callbacks.h).
+#include <cstdint>
+
+#include "platform/win/window_messages.h"
+
+namespace GameHost {
+
+// The window's thread: a message that reached the game's procedure.
+void TakeWindowInput(uint32_t message, Win::WPARAM wParam);
+// The game thread, once a frame: raises what came since the last call.
+void RaiseWindowInput();
+
+}  // namespace GameHost
