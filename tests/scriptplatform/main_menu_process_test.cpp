@@ -58,6 +58,10 @@ public class TestMenuPopup extends InGamePopup {
     return true;
   }
 
+  protected cb func OnDetach() {
+    LogChannel(n"test", "popup closed");
+  }
+
   protected cb func OnKey(evt: ref<KeyInputEvent>) -> Bool {
     LogChannel(n"test", "key " + IntToString(Cast<Int32>(EnumInt(evt.GetKey()))) + " action " + IntToString(Cast<Int32>(EnumInt(evt.GetAction()))));
     return true;
@@ -106,19 +110,24 @@ TEST(MainMenuInTheStandInGame, AClickOnAPopupsButtonAsksForTheLoadAndThePlayerSp
                                                    "\n");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(TestLines(result.output),
-              (std::vector<std::string>{"saves [Autosave][VantorelRP-Base] pre-game", "click at 0.05", "spawned at 1.55"}))
+              (std::vector<std::string>{"saves [Autosave][VantorelRP-Base] pre-game", "click at 0.05", "popup closed", "spawned at 1.55"}))
         << result.output;
     EXPECT_NE(result.output.find("[game] [info] load of save game 1 requested"), std::string::npos) << result.output;
 }
 
-TEST(MainMenuInTheStandInGame, KeysTheGameWindowGetsReachTheInputKeyCallbacks) {
+TEST(MainMenuInTheStandInGame, KeysTheGameWindowGetsReachTheInputKeyCallbacksAndEscapeCancelsThePopup) {
     TestSupport::ChildResult result = RunAtTheMenu(R"({"at": -1, "key": {"vk": 70, "down": true}})"
                                                    "\n"
                                                    R"({"at": -1, "key": {"vk": 70, "down": false}})"
+                                                   "\n"
+                                                   R"({"at": -1, "key": {"vk": 27, "down": true}})"
+                                                   "\n"
+                                                   R"({"at": -1, "key": {"vk": 27, "down": false}})"
                                                    "\n");
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(TestLines(result.output),
-              (std::vector<std::string>{"saves [Autosave][VantorelRP-Base] pre-game", "key 70 action 1", "key 70 action 2"}))
+    // The closed popup is gone, and with it its key callback.
+    EXPECT_EQ(TestLines(result.output), (std::vector<std::string>{"saves [Autosave][VantorelRP-Base] pre-game", "key 70 action 1",
+                                                                  "key 70 action 2", "key 27 action 1", "popup closed"}))
         << result.output;
 }
 

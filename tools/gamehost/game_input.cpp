@@ -3,7 +3,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/engine/ink_popups.h"
 #include "platform/engine/input_callbacks.h"
+#include "platform/engine/name_pool.h"
 #include "platform/win/window_messages.h"
 
 namespace GameHost {
@@ -34,6 +36,14 @@ bool Read(uint32_t message, Win::WPARAM wParam, KeyInput& input) {
     }
 }
 
+void RaiseUiAction(const KeyInput& input) {
+    constexpr int32_t kEscape = 27;
+    constexpr int32_t kBackspace = 8;
+    if (input.press) return;
+    if (input.virtualKey == kEscape) Engine::ReleaseUiAction(Engine::NamePool::Add("cancel"));
+    if (input.virtualKey == kBackspace) Engine::ReleaseUiAction(Engine::NamePool::Add("back"));
+}
+
 }  // namespace
 
 void TakeWindowInput(uint32_t message, Win::WPARAM wParam) {
@@ -49,7 +59,10 @@ void RaiseWindowInput() {
         std::lock_guard lock(mutex);
         due.swap(waiting);
     }
-    for (const KeyInput& input : due) Engine::RaiseKeyInput(input.virtualKey, input.press);
+    for (const KeyInput& input : due) {
+        RaiseUiAction(input);
+        Engine::RaiseKeyInput(input.virtualKey, input.press);
+    }
 }
 
 }  // namespace GameHost

@@ -1,7 +1,8 @@
 #pragma once
 // The game's own input: the keys and mouse buttons that reach the game window's procedure (what
 // the in-game page did not capture) go, in order, to the scripts' "Input/Key" callbacks on the
-// game thread (platform/engine/input_callbacks.h).
+// game thread (platform/engine/input_callbacks.h). Escape and Backspace released are also the UI
+// actions "cancel" and "back" of the topmost popup (platform/engine/ink_popups.h).
 #include <cstdint>
 
 #include "platform/win/window_messages.h"
