@@ -8,6 +8,7 @@
 #include "platform/engine/ai_controller.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
+#include "platform/engine/blackboard_definitions.h"
 #include "platform/engine/blackboards.h"
 #include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
@@ -21,6 +22,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/input_callbacks.h"
@@ -81,9 +83,11 @@ void Register() {
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
     RegisterInkAnimationTypes(types);
+    RegisterInkCallbackTypes(types);
     RegisterPopupTypes(types);
     RegisterInputCallbackTypes(types);
     RegisterMainMenuTypes(types);
+    RegisterBlackboardDefinitionTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterAnimationControllerFunctions(types);

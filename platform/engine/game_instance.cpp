@@ -15,6 +15,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/input_callbacks.h"
 #include "platform/engine/main_menu.h"
@@ -85,6 +86,7 @@ void DestroyGameInstance() {
     DropQueuedEvents();
     DropInkAnimations();
     DropPopups();
+    DropWidgetCallbacks();
     DropSingleplayerMenu();
 }
 

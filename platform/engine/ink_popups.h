@@ -6,10 +6,8 @@
 // manager is initialised ("CustomPopupManager.IsInitialized"), else the UI system drops it.
 // The engine raises by name on the popup: "OnAttach" when it attaches, "OnDetach" when it
 // closes ("Close"), and "OnActionRelease" (inkPointerEvent) for a UI action released while it
-// is on top; untaken, "cancel" and "back" close it. Widgets' callbacks
-// ("RegisterToCallback") take clicks as "OnRelease" with the action "click". A game instance
-// that ends drops every popup and callback. Texts wrap at a width ("SetWrapping"), kept beside
-// them. Game thread.
+// is on top (ink_callbacks.h); untaken, "cancel" and "back" close it. A game instance that ends
+// drops every popup. Game thread.
 #include <span>
 #include <vector>
 
@@ -39,14 +37,10 @@ void SetCustomPopupManagerReady(bool ready);  // initialised unless set otherwis
 // The attached popups, bottom first.
 std::vector<Handle<InkPopup>> AttachedPopups();
 // The release of a UI action ("cancel", "back", ...) to the topmost popup; false without one.
-bool ReleaseUiAction(CName action);
+bool ReleaseUiAction(const char* action);
 // The visible widget of that name (it and every parent visible): in the attached popups, topmost
 // first, then in `screens` in order; empty when there is none.
 Handle<InkWidget> FindVisibleWidget(CName name, std::span<const Handle<InkWidget>> screens = {});
-// A click on the widget: its "OnRelease" callbacks run.
-void Click(InkWidget& widget);
-// The width a text wraps at ("inkText.SetWrapping"); 0 for one that does not wrap.
-float TextWrapWidth(const InkWidget& text);
 
 void RegisterPopupTypes(TypeSystem& types);
 void CreateUISystem(GameInstance& instance);

@@ -4,10 +4,7 @@
 // system-requests handler) opens with the handler pre-game ("IsPreGame"): the engine raises by
 // name "PopulateMenuItemList", whose items ("AddMenuItem": label and menu action) the menu
 // lists, then "OnSavesForLoadReady" with the save names in list order; closing raises
-// "OnUninitialize" and ends the pre-game state. The debug blackboard's definition
-// ("GetAllBlackboardDefs().DebugData") takes the scripts' added Bool fields, each named by its
-// field; its values live with the game instance ("BlackboardSystem.Get"), so that they outlive
-// the menu. Game thread.
+// "OnUninitialize" and ends the pre-game state. Game thread.
 #include <string>
 #include <vector>
 

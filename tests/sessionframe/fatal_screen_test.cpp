@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/game_instance.h"
+#include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/type_system.h"
 #include "tests/scriptface/bundle_fixture.h"
@@ -102,7 +103,7 @@ TEST_F(FatalScreen, ThePopupShadesTheScreenAndCentresItsPanelWithTheReasonTheHin
     EXPECT_EQ(lines[8],
               "text \"Продолжить игру без сервера нельзя. Перезапустите игру через лаунчер Vantorel.\" 30 Medium as-written left "
               "Grey @1 at 50,500 1700x60");
-    EXPECT_EQ(Engine::TextWrapWidth(*panel->children[7].Get()), 1700.0f);
+    EXPECT_EQ(static_cast<Engine::InkText*>(panel->children[7].Get())->wrappingWidth, 1700.0f);
     Engine::InkWidget& button = *panel->children[9].Get();
     EXPECT_EQ(button.name, Engine::CName("quit"));
     EXPECT_EQ(button.margin.left, 1230.0f);
@@ -116,7 +117,7 @@ TEST_F(FatalScreen, ThePopupShadesTheScreenAndCentresItsPanelWithTheReasonTheHin
 TEST_F(FatalScreen, EscapeClosesAPlainPopupButNotTheFatalScreen) {
     ASSERT_TRUE(OpenScreen("@lost"));
     for (const char* action : {"cancel", "back"}) {
-        EXPECT_TRUE(Engine::ReleaseUiAction(Engine::CName(action)));
+        EXPECT_TRUE(Engine::ReleaseUiAction(action));
         EXPECT_EQ(Engine::AttachedPopups().size(), 1u) << action;
         EXPECT_TRUE(Disconnected()) << action;
     }
@@ -127,7 +128,7 @@ TEST_F(FatalScreen, EscapeClosesAPlainPopupButNotTheFatalScreen) {
     CallMethodVoid(Object(Engine::CurrentGameInstance()->GetSystem(uiClass)), "QueueEvent", show);
     RunFrames(1, kFrame);
     ASSERT_EQ(Engine::AttachedPopups().size(), 2u);
-    EXPECT_TRUE(Engine::ReleaseUiAction(Engine::CName("cancel")));
+    EXPECT_TRUE(Engine::ReleaseUiAction("cancel"));
     EXPECT_EQ(Engine::AttachedPopups().size(), 1u);
     EXPECT_TRUE(Disconnected());
 }

@@ -5,7 +5,6 @@
 
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/input_callbacks.h"
-#include "platform/engine/name_pool.h"
 #include "platform/win/window_messages.h"
 
 namespace GameHost {
@@ -40,8 +39,8 @@ void RaiseUiAction(const KeyInput& input) {
     constexpr int32_t kEscape = 27;
     constexpr int32_t kBackspace = 8;
     if (input.press) return;
-    if (input.virtualKey == kEscape) Engine::ReleaseUiAction(Engine::NamePool::Add("cancel"));
-    if (input.virtualKey == kBackspace) Engine::ReleaseUiAction(Engine::NamePool::Add("back"));
+    if (input.virtualKey == kEscape) Engine::ReleaseUiAction("cancel");
+    if (input.virtualKey == kBackspace) Engine::ReleaseUiAction("back");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/main_menu.h"
 #include "platform/engine/name_pool.h"

@@ -17,13 +17,6 @@ public final native func RegisterToCallback(eventName: CName, target: ref<IScrip
 @addMethod(inkWidget)
 public final native func UnregisterFromCallback(eventName: CName, target: ref<IScriptable>, functionName: CName);
 
-// A text that wraps its lines at the width.
-@addMethod(inkText)
-public final native func SetWrapping(enable: Bool, wrappingWidth: Float);
-
-@addMethod(inkText)
-public final native func GetWrappingWidth() -> Float;
-
 // A controller's callbacks are its root widget's.
 @addMethod(inkCustomController)
 public final native func RegisterToCallback(eventName: CName, target: ref<IScriptable>, functionName: CName);
