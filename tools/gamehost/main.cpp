@@ -6,7 +6,7 @@
 // (with one more post-registration pass), the game's scripts are installed (the game folder's
 // scripts in the script machine, the C++ stand-ins for what they do not define), and the game
 // states run, Running once per frame, with the world attached and a game restored into it at
-// its start.
+// its start (with --main-menu: once the menu's load is through, main_menu_flow.h).
 // The game's command line is printed with the session token's value masked. Started as the game
 // program, it also takes host options from GAMEHOST_OPTIONS (words separated by white space), the
 // way a test hands them through the launcher, which starts the game with the game's arguments only.
