@@ -76,6 +76,8 @@ public:
     const AddedField* AddField(std::string name, IType* type);
     // This class's added field of that name, else its ancestors'; null when none.
     const AddedField* FindAddedField(std::string_view name) const;
+    // This class's own added fields, in the order added.
+    const std::vector<std::unique_ptr<AddedField>>& AddedFields() const { return addedFields_; }
 
     Class* parent = nullptr;
     uint32_t flags = 0;

@@ -7,6 +7,7 @@
 #include "platform/engine/class_type.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/entity_events.h"
+#include "platform/engine/ink_popups.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/ink_animations.h"
@@ -200,6 +201,7 @@ void BeginFrame(double seconds) {
     RunDueCallbacks();
     RaiseQueuedEvents();
     AdvanceInkAnimations();
+    AttachQueuedPopups();
 }
 
 }  // namespace Engine

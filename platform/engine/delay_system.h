@@ -11,8 +11,8 @@ class GameInstance;
 class TypeSystem;
 
 // Host side: a frame starts `seconds` after the last one: the clock moves, due callbacks run,
-// the events queued on entities are raised (entity_events.h), then the ink animations move
-// (ink_animations.h).
+// the events queued on entities are raised (entity_events.h), the ink animations move
+// (ink_animations.h), then the queued popups attach (ink_popups.h).
 void BeginFrame(double seconds);
 
 // Engine side.

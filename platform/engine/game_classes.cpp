@@ -8,6 +8,7 @@
 #include "platform/engine/ai_controller.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
+#include "platform/engine/blackboard_definitions.h"
 #include "platform/engine/blackboards.h"
 #include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
@@ -24,11 +25,15 @@
 #include "platform/engine/game_menus.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_controllers.h"
+#include "platform/engine/ink_popups.h"
 #include "platform/engine/ink_widget_looks.h"
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/input_actions.h"
+#include "platform/engine/input_callbacks.h"
 #include "platform/engine/item_drops.h"
+#include "platform/engine/main_menu.h"
 #include "platform/engine/math_functions.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/move_controllers.h"
@@ -84,7 +89,6 @@ void Register() {
     RegisterAIAgentTypes(types);
     RegisterAIControllerTypes(types);
     RegisterBlackboardTypes(types);
-    RegisterNotificationTypes(types);
     RegisterCameraSystemTypes(types);
     RegisterVehicleMoveSystemTypes(types);
     RegisterGodModeTypes(types);
@@ -95,6 +99,12 @@ void Register() {
     RegisterInkControllerTypes(types);
     RegisterGameMenuTypes(types);
     RegisterSessionStateTypes(types);
+    RegisterInkCallbackTypes(types);
+    RegisterPopupTypes(types);
+    RegisterInputCallbackTypes(types);
+    RegisterMainMenuTypes(types);
+    RegisterBlackboardDefinitionTypes(types);
+    RegisterNotificationTypes(types);
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterAnimationControllerFunctions(types);

@@ -19,6 +19,10 @@
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/player_hud.h"
 #include "platform/engine/player_items.h"
+#include "platform/engine/ink_callbacks.h"
+#include "platform/engine/ink_popups.h"
+#include "platform/engine/input_callbacks.h"
+#include "platform/engine/main_menu.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/vehicle_move_system.h"
 
@@ -71,6 +75,8 @@ void CreateGameInstance() {
     CreateSessionStateSystems(*current->framework->gameInstance);
     CreateTransactionSystem(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);
+    CreateUISystem(*current->framework->gameInstance);
+    CreateCallbackSystem(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);
 }
 
@@ -86,6 +92,9 @@ void DestroyGameInstance() {
     DropPendingFeatures();
     DropQueuedEvents();
     DropInkAnimations();
+    DropPopups();
+    DropWidgetCallbacks();
+    DropSingleplayerMenu();
 }
 
 void StopEngine() {

@@ -51,6 +51,15 @@ void AddField(Class* owner, const char* getter, const char* setter, const char* 
     AddNativeFunction(FunctionKind::Member, owner, setter, &Set<Owner, T, field>, {type}, "");
 }
 
+void SetWrapping(IScriptable* context, StackFrame* frame, void*, IType*) {
+    bool enable = false;
+    float width = 0;
+    frame->ReadArgument(&enable);
+    frame->ReadArgument(&width);
+    frame->SkipEndOfArguments();
+    static_cast<InkText*>(context)->wrappingWidth = enable ? width : 0;
+}
+
 InkCompoundWidget* CompoundArgument(StackFrame* frame) {
     Handle<IScriptable> parent;
     frame->ReadArgument(&parent);
@@ -185,6 +194,8 @@ void RegisterTextAndImageFunctions(Class* text, Class* image) {
     AddField<InkText, int32_t, &InkText::verticalAlignment>(text, "GetVerticalAlignment", "SetVerticalAlignment",
                                                            "textVerticalAlignment");
     AddField<InkText, int32_t, &InkText::letterCase>(text, "GetLetterCase", "SetLetterCase", "textLetterCase");
+    AddNativeFunction(FunctionKind::Member, text, "SetWrapping", &SetWrapping, {"Bool", "Float"}, "");
+    AddNativeFunction(FunctionKind::Member, text, "GetWrappingWidth", &Get<InkText, float, &InkText::wrappingWidth>, {}, "Float");
     AddField<InkImage, ResRef, &InkImage::atlas>(image, "GetAtlasResource", "SetAtlasResource", "ResRef");
     AddField<InkImage, CName, &InkImage::texturePart>(image, "GetTexturePart", "SetTexturePart", "CName");
     AddField<InkImage, bool, &InkImage::nineSliceScale>(image, "GetNineSliceScale", "SetNineSliceScale", "Bool");

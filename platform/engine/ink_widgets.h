@@ -1,7 +1,7 @@
 #pragma once
 // The game's ink interface as the scripts build it: a tree of widgets ("inkWidget"; compound
 // ones, "inkCanvas", "inkVerticalPanel" and "inkHorizontalPanel", hold children in order;
-// "inkText" with its letter case, "inkRectangle" and "inkImage" with its atlas part and
+// "inkText" with its letter case and wrapping width, "inkRectangle" and "inkImage" with its atlas part and
 // nine-slice grid), each with its name, tint, opacity, anchor, anchor point, margin, size,
 // translation, scale, visibility and interactive flag, read back by the getters. "Reparent" moves a
 // widget to the end of a new parent's children. Codeware's "SimpleButton" and "HubTextInput"
@@ -77,6 +77,7 @@ public:
     int32_t horizontalAlignment = 0;
     int32_t verticalAlignment = 0;
     int32_t letterCase = 0;  // "textLetterCase": 0 as written, 1 upper, 2 lower; the text keeps its case
+    float wrappingWidth = 0;  // "SetWrapping": lines wrap at this width; 0 does not wrap
 };
 
 class InkImage final : public InkWidget {

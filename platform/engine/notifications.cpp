@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/engine/blackboards.h"
+#include "platform/engine/blackboard_definitions.h"
 #include "platform/engine/native_function.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/stack_frame.h"
@@ -13,14 +13,11 @@
 namespace Engine {
 namespace {
 
-constexpr CName kNotifications("UI_Notifications");
+constexpr CName kNotifications("UI_NotificationsDef");
 constexpr CName kOnscreenMessage("OnscreenMessage");
 constexpr CName kHudChannel("HUD");
 
 StructType* messageType = nullptr;
-
-// The game's blackboards of a definition that belong to no entity are keyed by the empty id.
-Handle<Blackboard> GlobalBlackboard(CName definition) { return LocalBlackboard(EntityID{0}, definition); }
 
 const SimpleScreenMessage* MessageIn(const Variant& value) {
     return static_cast<const SimpleScreenMessage*>(value.As(messageType));
@@ -40,21 +37,15 @@ void ToVariant(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<Variant*>(result) = Variant(messageType, &message);
 }
 
-void GetGlobal(IScriptable*, StackFrame* frame, void* result, IType*) {
-    CName definition;
-    frame->ReadArgument(&definition);
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(GlobalBlackboard(definition));
-}
-
 void SetVariant(IScriptable* context, StackFrame* frame, void*, IType*) {
-    CName name;
+    BlackboardFieldId id;
     Variant value;
     bool force = false;
-    frame->ReadArgument(&name);
+    frame->ReadArgument(&id);
     frame->ReadArgument(&value);
     frame->ReadArgument(&force);
     frame->SkipEndOfArguments();
+    CName name = id.name;
     auto& board = *static_cast<Blackboard*>(context);
     const SimpleScreenMessage* before = MessageIn(board.GetVariant(name));
     std::optional<SimpleScreenMessage> previous = before ? std::optional(*before) : std::nullopt;
@@ -81,10 +72,8 @@ void RegisterNotificationTypes(TypeSystem& types) {
     types.RegisterType(&message, types.NextAsyncTypeId());
     messageType = &message;
     types.RegisterFunction(AddNativeFunction(FunctionKind::Global, nullptr, "ToVariant", &ToVariant, {"SimpleScreenMessage"}, "Variant"));
-    AddNativeFunction(FunctionKind::Member, types.GetClass(CName("gameBlackboardSystem")), "Get", &GetGlobal, {"CName"},
-                      "handle:gameIBlackboard");
     AddNativeFunction(FunctionKind::Member, types.GetClass(CName("gameIBlackboard")), "SetVariant", &SetVariant,
-                      {"CName", "Variant", "Bool"}, "");
+                      {"BlackboardID_Variant", "Variant", "Bool"}, "");
 }
 
 }  // namespace Engine

@@ -17,11 +17,24 @@ public native struct GameInstance {
 }
 public native class IGameSystem extends IScriptable {}
 public native class IBlackboard extends IScriptable {
-  public final native func SetVariant(id: CName, value: Variant, forceFire: Bool);
+  public final native func SetVariant(id: BlackboardID_Variant, value: Variant, forceFire: Bool);
 }
 public native class BlackboardSystem extends IGameSystem {
-  public final native func Get(definition: CName) -> ref<IBlackboard>;
+  public final native func Get(definition: ref<BlackboardDefinition>) -> ref<IBlackboard>;
 }
+public native struct BlackboardID_Variant {
+  native let name: CName;
+}
+public native class BlackboardDefinition extends IScriptable {}
+public native class DebugDataDef extends BlackboardDefinition {}
+public native class UI_NotificationsDef extends BlackboardDefinition {
+  public native let OnscreenMessage: BlackboardID_Variant;
+}
+public native class AllBlackboardDefinitions extends IScriptable {
+  public native let DebugData: ref<DebugDataDef>;
+  public native let UI_Notifications: ref<UI_NotificationsDef>;
+}
+public static native func GetAllBlackboardDefs() -> ref<AllBlackboardDefinitions>;
 public native struct SimpleScreenMessage {
   native let isShown: Bool;
   native let duration: Float;
@@ -36,13 +49,27 @@ public static native func GetGameInstance() -> GameInstance;
 const char* kHudScript = R"~(
 module Test.Hud
 
-public func Write(board: CName, field: CName, text: String, seconds: Float, force: Bool) {
+@addField(UI_NotificationsDef)
+public let OtherField: BlackboardID_Variant;
+
+@addField(DebugDataDef)
+public let OnscreenMessage: BlackboardID_Variant;
+
+// To the notifications or else the debug board, its "OnscreenMessage" or else another field.
+public func Write(notifications: Bool, onscreen: Bool, text: String, seconds: Float, force: Bool) {
   let message: SimpleScreenMessage;
   message.isShown = true;
   message.duration = seconds;
   message.message = text;
   let value = ToVariant(message);
-  GameInstance.GetBlackboardSystem(GetGameInstance()).Get(board).SetVariant(field, value, force);
+  let defs = GetAllBlackboardDefs();
+  let boards = GameInstance.GetBlackboardSystem(GetGameInstance());
+  if !notifications {
+    boards.Get(defs.DebugData).SetVariant(defs.DebugData.OnscreenMessage, value, force);
+    return;
+  }
+  let field = onscreen ? defs.UI_Notifications.OnscreenMessage : defs.UI_Notifications.OtherField;
+  boards.Get(defs.UI_Notifications).SetVariant(field, value, force);
 }
 )~";
 
@@ -64,7 +91,9 @@ protected:
     }
 
     void Write(const char* board, const char* field, const std::string& text, float seconds, bool force) {
-        EXPECT_TRUE(CallVoid("Test.Hud.Write", Engine::CName(board), Engine::CName(field), Engine::String(text), seconds, force));
+        bool notifications = std::string(board) == "UI_Notifications";
+        bool onscreen = std::string(field) == "OnscreenMessage";
+        EXPECT_TRUE(CallVoid("Test.Hud.Write", notifications, onscreen, Engine::String(text), seconds, force));
     }
 
     std::vector<std::string> shown_;
@@ -85,7 +114,7 @@ TEST_F(OnscreenMessages, TheHudShowsAForcedOrChangedMessageOfTheNotificationsFie
         {"UI_Notifications", "OnscreenMessage", "Другое сообщение без принуждения", false,
          {"on-screen message for 4.5 s: Другое сообщение без принуждения"}},
         {"UI_Notifications", "OtherField", saved, true, {}},
-        {"UI_System", "OnscreenMessage", saved, true, {}},
+        {"DebugData", "OnscreenMessage", saved, true, {}},
     };
     for (const auto& c : cases) {
         shown_.clear();

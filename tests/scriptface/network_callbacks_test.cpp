@@ -90,7 +90,7 @@ TEST_F(NetworkCallbacks, CharacterLinesGoToTheBenchTheInventoryOrTheCharacterSys
     EXPECT_EQ(Notes(), std::vector<std::string>{"sync line PROFILE|7|f"});
 }
 
-TEST_F(NetworkCallbacks, TheFatalScreenIsNotThereYet) {
+TEST_F(NetworkCallbacks, TheFatalScreenIsNotOpenBeforeItsPopupAttached) {
     Load();
     EXPECT_FALSE(CallNet<bool>("OnFatalDisconnect", std::string("@lost")));
 }

@@ -13,6 +13,7 @@ namespace SessionFrame {
 namespace {
 
 using ScriptVM::Answer;
+using Object = Engine::Handle<Engine::IScriptable>;
 
 constexpr int32_t kRoleLoot = 1;
 constexpr int32_t kItem = 1;  // the outline of loot

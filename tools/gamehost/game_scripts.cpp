@@ -7,6 +7,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/engine/ink_callbacks.h"
+#include "platform/engine/ink_popups.h"
 #include "platform/engine/script_call.h"
 #include "platform/engine/script_functions.h"
 #include "platform/engine/type_system.h"
@@ -100,11 +102,24 @@ bool GameScripts::WantsText(const uint64_t& count) const {
     return count < kKeptCallsPerMethod;
 }
 
-// The screen's button calls the native by name, as the scripts' button handler does.
 void GameScripts::AfterFrame() {
     pagePump_.AfterFrame(system_);
-    if (!quitDelay_ || !screenOpenedAt_ || quitPressed_ || !system_) return;
-    if (std::chrono::steady_clock::now() - *screenOpenedAt_ < *quitDelay_) return;
+    if (!quitDelay_ || quitPressed_) return;
+    Engine::Handle<Engine::InkWidget> button = Engine::FindVisibleWidget(Engine::CName("quit"));
+    if (!screenOpenedAt_ && button) screenOpenedAt_ = std::chrono::steady_clock::now();
+    if (!screenOpenedAt_ || std::chrono::steady_clock::now() - *screenOpenedAt_ < *quitDelay_) return;
+    PressQuit(button);
+}
+
+// The scripts' own screen takes a click on its button; the stand-ins' button calls the native by
+// name, as the scripts' button handler does.
+void GameScripts::PressQuit(const Engine::Handle<Engine::InkWidget>& button) {
+    if (button) {
+        quitPressed_ = true;
+        Engine::Click(*button.Get());
+        return;
+    }
+    if (!system_) return;
     quitPressed_ = true;
     Engine::CallMethod(&Engine::ExecuteFunction, system_, Engine::CName("QuitGame"), nullptr, {});
 }

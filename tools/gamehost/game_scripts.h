@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/engine/class_type.h"
+#include "platform/engine/ink_widgets.h"
 #include "tools/gamehost/page_pump.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"
@@ -56,7 +57,8 @@ public:
     // The fatal screen: whether OnFatalDisconnect answers that it is open.
     void SetFatalScreenAnswer(bool open) { fatalScreenOpens_.store(open); }
     // The player presses the open fatal screen's button (which calls the native QuitGame) this
-    // long after the screen opened; never when unset.
+    // long after the screen opened; never when unset. The scripts' own screen counts too: a
+    // visible ink widget "quit" in a popup, clicked.
     void PressQuitAfter(std::chrono::milliseconds delay) { quitDelay_ = delay; }
     // Told about every call, on the calling thread, with its number for that method.
     void SetObserver(Observer observer) { observer_ = std::move(observer); }
@@ -100,6 +102,7 @@ private:
     std::vector<Method> RemoteMethods();
     std::vector<Method> WorldMethods();
     void Define(Engine::Class* system, const Method& method);
+    void PressQuit(const Engine::Handle<Engine::InkWidget>& button);
     void KeepProfile(const std::string& line);
     uint64_t Record(Engine::IScriptable* system, const ScriptCall& call);
     uint64_t Record(Engine::IScriptable* system, uint64_t& count, const ScriptCall& call);

@@ -42,6 +42,7 @@ const char* const kUsage =
     "  --window-log FILE          write each message the game window receives as a JSON line\n"
     "  --double                   play the third-person camera with a local double of the player\n"
     "  --changed-build-byte ID    the function at address id ID begins with another byte\n"
+    "  --main-menu SAVES          start at the main menu with these saves (comma-separated)\n"
     "  --help                     print this and exit\n";
 
 namespace {
@@ -51,8 +52,25 @@ constexpr std::string_view kOptionNames[] = {
     "--fatal-screen", "--quit-after", "--player-events", "--player-at", "--dump-world", "--audio-in",
     "--audio-out", "--audio", "--engine-calls", "--browser", "--customization", "--size",
     "--backbuffer-format", "--clear-color", "--dump-frame", "--dump-on-signal", "--window-log",
-    "--double", "--changed-build-byte", "--help",
+    "--double", "--changed-build-byte", "--main-menu", "--help",
 };
+
+// Save names separated by commas; an empty list names none.
+std::vector<std::string> SplitSaves(const std::string& text) {
+    std::vector<std::string> saves;
+    for (size_t start = 0; !text.empty() && start <= text.size();) {
+        size_t comma = std::min(text.find(',', start), text.size());
+        saves.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return saves;
+}
+
+std::string JoinSaves(const std::vector<std::string>& saves) {
+    std::string text;
+    for (const std::string& save : saves) text += (text.empty() ? "" : ",") + save;
+    return text;
+}
 
 bool IsOption(std::string_view argument) {
     return std::find(std::begin(kOptionNames), std::end(kOptionNames), argument) != std::end(kOptionNames);
@@ -163,6 +181,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.dumpTypes = value;
         } else if (argument == "--player-events") {
             options.playerEvents = value;
+        } else if (argument == "--main-menu") {
+            options.mainMenu = SplitSaves(value);
         } else if (argument == "--engine-calls") {
             options.engineCalls = value;
         } else if (argument == "--audio-in") {
@@ -256,6 +276,7 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
     if (options.signalDumpFile)
         arguments.insert(arguments.end(), {"--dump-on-signal", options.signalDumpFile->string()});
     if (options.localDouble) arguments.push_back("--double");
+    if (options.mainMenu) arguments.insert(arguments.end(), {"--main-menu", JoinSaves(*options.mainMenu)});
     arguments.push_back("--");
     arguments.insert(arguments.end(), options.gameArguments.begin(), options.gameArguments.end());
     return arguments;

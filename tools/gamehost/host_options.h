@@ -7,7 +7,7 @@
 //            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
 //            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]
 //            [--dump-on-signal FILE] [--double] [--changed-build-byte ID] [--window-log FILE]
-//            [--help] [-- GAME ARGUMENTS...]
+//            [--main-menu SAVES] [--help] [-- GAME ARGUMENTS...]
 // --help asks for the usage (kUsage) and nothing else.
 // The game's scripts (the game folder's r6/scripts in the script machine, and the C++ stand-ins
 // of game_scripts.h for the methods no loaded script defines) run unless --no-scripts;
@@ -23,6 +23,8 @@
 // (game_folder.h); without it there is no cef folder, as on a machine without the runtime.
 // --customization gives the local player's character-customization state
 // (character_customization.h).
+// --main-menu brings the game up at its main menu with those saves (comma-separated, in list
+// order) and keeps it there until a load is asked for (main_menu_flow.h).
 // The render thread (render_thread.h) presents a WxH swap chain (default 1280x720, also the
 // window's client area) of DXGI format N (default 87) cleared to R,G,B (each 0 to 1) every frame;
 // --dump-frame writes the picture presented in frame N (1 for the first) as a binary PPM;
@@ -68,6 +70,7 @@ struct HostOptions {
     std::optional<std::filesystem::path> dumpWorld;
     std::optional<std::string> browser;  // the runtime stand-in's backend
     std::optional<std::filesystem::path> customization;
+    std::optional<std::vector<std::string>> mainMenu;  // the saves, in list order
     uint32_t width = 1280;
     uint32_t height = 720;
     uint32_t backBufferFormat = 87;

@@ -65,6 +65,26 @@ TEST(HostOptionsTest, TheDoubleReadsBack) {
     EXPECT_TRUE(again.options->gameArguments.empty());
 }
 
+TEST(HostOptionsTest, TheMainMenusSavesKeepTheirOrderAndReadBack) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"Autosave,VantorelRP-Base", {"Autosave", "VantorelRP-Base"}},
+        {"VantorelRP-Base", {"VantorelRP-Base"}},
+        {"", {}},
+        {"A,,B", {"A", "", "B"}},
+    };
+    for (const auto& [text, saves] : cases) {
+        auto parsed = ParseHostOptions({"--game-dir", "/g", "--main-menu", text}, false);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->mainMenu, saves) << text;
+        auto again = ParseHostOptions(GameHost::HostArguments(*parsed.options), false);
+        ASSERT_TRUE(again.options) << again.error;
+        EXPECT_EQ(again.options->mainMenu, saves) << text;
+    }
+    auto without = ParseHostOptions({"--game-dir", "/g"}, false);
+    ASSERT_TRUE(without.options);
+    EXPECT_FALSE(without.options->mainMenu);
+}
+
 TEST(HostOptionsTest, AChangedBuildByteNamesAnAddressIdAndReadsBack) {
     struct Case {
         const char* value;

@@ -6,7 +6,7 @@
 // (with one more post-registration pass), the game's scripts are installed (the game folder's
 // scripts in the script machine, the C++ stand-ins for what they do not define), and the game
 // states run, Running once per frame, with the world attached and a game restored into it at
-// its start.
+// its start (with --main-menu: once the menu's load is through, main_menu_flow.h).
 // The game's command line is printed with the session token's value masked. Started as the game
 // program, it also takes host options from GAMEHOST_OPTIONS (words separated by white space), the
 // way a test hands them through the launcher, which starts the game with the game's arguments only.
@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_menus.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/main_menu.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/physics_thread.h"
 #include "platform/engine/script_api/script_api.h"
@@ -49,7 +51,7 @@
 #include "tools/gamehost/frame_loop.h"
 #include "tools/gamehost/game_audio.h"
 #include "tools/gamehost/game_folder.h"
-#include "tools/gamehost/game_keys.h"
+#include "tools/gamehost/game_input.h"
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
@@ -57,6 +59,7 @@
 #include "tools/gamehost/window_thread.h"
 #include "tools/gamehost/loader_config.h"
 #include "tools/gamehost/loader_log.h"
+#include "tools/gamehost/main_menu_flow.h"
 #include "tools/gamehost/player_events.h"
 #include "tools/gamehost/plugin_loader.h"
 #include "tools/gamehost/script_host.h"
@@ -194,19 +197,25 @@ Engine::Vector4 PlayerStart(const HostOptions& options) {
 // After each frame's update: the world moves on by the frame's time and the engine's physics and
 // camera threads take their step of it beside the game thread, then the game's scripts and the
 // player's actions run, the script machine closes its frame, and the world is written out.
+// At the main menu the world is not there yet: only the scripts and the player's actions run.
 std::function<void()> AfterEachFrame(GameScripts& scripts, ScriptHost& scriptHost, PlayerEventPlayer& player,
-                                     WorldDump& dump, Engine::PhysicsThread& physics, Engine::CameraThread& camera) {
-    return [&scripts, &scriptHost, &player, &dump, &physics, &camera, previousNs = Win::SteadyClockNs()]() mutable {
+                                     WorldDump& dump, Engine::PhysicsThread& physics, Engine::CameraThread& camera,
+                                     std::function<bool()> inWorld) {
+    return [&scripts, &scriptHost, &player, &dump, &physics, &camera, inWorld, previousNs = Win::SteadyClockNs()]() mutable {
         int64_t nowNs = Win::SteadyClockNs();
         float dt = static_cast<float>(static_cast<double>(nowNs - previousNs) / 1e9);
-        Engine::StepWorld(dt);
-        physics.Step(dt);
-        camera.Frame();
         previousNs = nowNs;
+        bool world = inWorld();
+        if (world) {
+            Engine::StepWorld(dt);
+            physics.Step(dt);
+            camera.Frame();
+        }
+        RaiseWindowInput();
         scripts.AfterFrame();
         player.AfterFrame();
         scriptHost.EndFrame();
-        dump.AfterFrame();
+        if (world) dump.AfterFrame();
     };
 }
 
@@ -220,19 +229,33 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
-    Engine::SpawnLocalPlayer(kLocalPlayer, PlayerStart(options));
-    Engine::AttachWorld();
-    Engine::RestoreGame();
+    auto enterWorld = [&options] {
+        Engine::SpawnLocalPlayer(kLocalPlayer, PlayerStart(options));
+        Engine::AttachWorld();
+        Engine::RestoreGame();
+    };
+    std::optional<MainMenuFlow> menu;
+    if (options.mainMenu) {
+        menu.emplace(*options.mainMenu, enterWorld);
+        Engine::SetSaveLoadListener([&menu](const Engine::SaveLoadRequest& request) {
+            ReportSaveLoad(request);
+            menu->LoadRequested();
+        });
+        menu->Open();
+    } else {
+        enterWorld();
+    }
     Engine::StartMoveWorkers(kMoveWorkers, kMoveWorkerHz);
     DoubleCamera doubleCamera;
     auto physics = std::make_unique<Engine::PhysicsThread>();
     auto camera = std::make_unique<Engine::CameraThread>();
-    std::function<void()> afterFrame = AfterEachFrame(scripts, scriptHost, player, dump, *physics, *camera);
+    std::function<void()> afterFrame = AfterEachFrame(scripts, scriptHost, player, dump, *physics, *camera,
+                                                      [&menu] { return !menu || menu->InWorld(); });
     uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&player] { player.BeforeUpdate(); },
                                          [&] {
-                                             for (int32_t key : TakeKeyPresses()) Engine::PressGameKey(key);
                                              if (options.localDouble) doubleCamera.AfterFrame();
                                              afterFrame();
+                                             if (menu) menu->AfterFrame();
                                              render.Frame();
                                              windowThread.FrameDone();
                                          },
@@ -244,6 +267,8 @@ void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& sc
     physics.reset();
     camera.reset();
     Engine::StopMoveWorkers();
+    Engine::SetSaveLoadListener(&ReportSaveLoad);
+    if (menu && !menu->InWorld()) Engine::CloseSingleplayerMenu();
     Engine::DetachWorld();
     loader.ExitState(GameStateType::Running);
     Report("game", "Running state left after %llu frames", static_cast<unsigned long long>(frames));

@@ -11,7 +11,10 @@
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/hit_attacks.h"
+#include "platform/engine/ink_callbacks.h"
+#include "platform/engine/ink_popups.h"
 #include "platform/engine/input_actions.h"
+#include "platform/engine/main_menu.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_arguments.h"
@@ -85,6 +88,7 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         return Walk{Point(w.at("to"), 1), speed};
     }
     if (line.contains("chat")) return Chat{line["chat"].get<std::string>()};
+    if (line.contains("click")) return Click{line["click"].get<std::string>()};
     if (line.contains("moveFlags")) {
         auto flags = line["moveFlags"].get<int32_t>();
         if (!StatesForMoveFlags(flags)) throw std::runtime_error("no state of the player gives the move flags " + std::to_string(flags));
@@ -264,6 +268,18 @@ void PlayTracked(IScriptable* tracker, const PlayerEvent& event) {
     }
 }
 
+// A click where the player sees the widget: the popups first, then the main menu.
+void ClickWidget(const std::string& name) {
+    Handle<Engine::InkWidget> screens[] = {Engine::SingleplayerMenuRoot()};
+    Handle<Engine::InkWidget> widget = Engine::FindVisibleWidget(Engine::NamePool::Add(name), screens);
+    if (!widget) {
+        Report("player", "no visible widget %s to click", name.c_str());
+        return;
+    }
+    Report("player", "click on %s", name.c_str());
+    Engine::Click(*widget.Get());
+}
+
 }  // namespace
 
 void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
@@ -275,6 +291,10 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     if (const auto* aim = std::get_if<Aim>(&event.action)) {
         if (scripts_) scripts_->SetLocalAim(aim->pitch, aim->yaw);
         SetLocalPlayerAim(aim->pitch, aim->yaw);
+        return;
+    }
+    if (const auto* click = std::get_if<Click>(&event.action)) {
+        ClickWidget(click->widget);
         return;
     }
     if (IsWindowInput(event.action)) {

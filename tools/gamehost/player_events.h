@@ -26,6 +26,8 @@
 //                                         1 sprint, 2 in the air, 3 held walk; only flags that a
 //                                         state of the player gives: local_player_state.h)
 //   {"at": 8, "aim": [-10, 45]}           the camera's pitch and yaw from now on (degrees)
+//   {"at": 9, "click": "quit"}           a click on the visible ink widget of that name, in the
+//                                         popups (topmost first), then the main menu
 //   {"at": 9, "key": {"vk": 87, "down": true}}   the key goes down (or up) in the key-state table
 //                                         and WM_KEYDOWN (WM_KEYUP) is posted to the game window
 //   {"at": 9, "char": "a"}                WM_CHAR for each character
@@ -115,6 +117,9 @@ struct Key {
 struct Characters {
     std::u16string text;
 };
+struct Click {
+    std::string widget;
+};
 struct Mouse {
     int32_t x = 0, y = 0;
     std::optional<int32_t> button;  // the virtual key of the button: 1 left, 4 middle, 2 right
@@ -128,7 +133,7 @@ struct PlayerEvent {
     std::variant<PlayerAction::Input, PlayerAction::Equip, PlayerAction::Shoot, PlayerAction::Car,
                  PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
-                 PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity>
+                 PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click>
         action;
 };
 

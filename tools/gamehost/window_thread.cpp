@@ -5,7 +5,7 @@
 
 #include "platform/win/threads.h"
 #include "platform/win/window_messages.h"
-#include "tools/gamehost/game_keys.h"
+#include "tools/gamehost/game_input.h"
 #include "tools/gamehost/game_window.h"
 
 namespace GameHost {
@@ -61,7 +61,7 @@ Win::LRESULT GameWindowProcedure(Win::HWND window, uint32_t message, Win::WPARAM
                      static_cast<unsigned long long>(wParam), static_cast<long long>(lParam));
         std::fflush(windowLog);
     }
-    NoteKeyMessage(message, wParam, lParam);
+    TakeWindowInput(message, wParam, lParam);
     return Win::DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -64,4 +64,10 @@ enum gameinputActionType {
   BUTTON_RELEASED = 2,
 }
 
-public native class inkISystemRequestsHandler extends IScriptable {}
+// The menus' requests to the game: loading a save by its index in the menu's list or the last
+// checkpoint; pre-game while the main menu shows.
+public native class inkISystemRequestsHandler extends IScriptable {
+  public final native func LoadSavedGame(saveIndex: Int32);
+  public final native func LoadLastCheckpoint(resumeFromLastCheckpoint: Bool);
+  public final native func IsPreGame() -> Bool;
+}

@@ -148,6 +148,8 @@ public native class inkText extends inkWidget {
   public final native func GetVerticalAlignment() -> textVerticalAlignment;
   public final native func SetLetterCase(letterCase: textLetterCase);
   public final native func GetLetterCase() -> textLetterCase;
+  public final native func SetWrapping(enable: Bool, wrappingWidth: Float);
+  public final native func GetWrappingWidth() -> Float;
 }
 
 public native class inkRectangle extends inkWidget {}

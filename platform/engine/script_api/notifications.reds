@@ -1,6 +1,6 @@
 // The HUD's notifications as the scripts raise them: an on-screen message goes as a variant to
-// the field "OnscreenMessage" of the blackboard "UI_Notifications" (BlackboardSystem.Get,
-// IBlackboard.SetVariant).
+// the field "OnscreenMessage" of the notifications blackboard (BlackboardSystem.Get with
+// GetAllBlackboardDefs().UI_Notifications, IBlackboard.SetVariant).
 
 public native struct SimpleScreenMessage {
   native let isShown: Bool;

@@ -5,8 +5,6 @@ public native class IBlackboard extends IScriptable {
   public final native func GetFloat(id: CName) -> Float;
   public final native func SetInt(id: CName, value: Int32);
   public final native func SetFloat(id: CName, value: Float);
-  // A listener of the field hears the value when it changed, or always when forced.
-  public final native func SetVariant(id: CName, value: Variant, forceFire: Bool);
 }
 
 enum gamePSMLocomotionStates {
@@ -56,8 +54,6 @@ enum gamePSMDetailedLocomotionStates {
 public native class BlackboardSystem extends IGameSystem {
   // The player state machine's blackboard of the local player; null without one.
   public final native func GetLocalInstanced(entityID: EntityID, definition: CName) -> ref<IBlackboard>;
-  // The game's one blackboard of a definition that belongs to no entity ("UI_Notifications").
-  public final native func Get(definition: CName) -> ref<IBlackboard>;
 }
 
 public native class CameraSystem extends IGameSystem {

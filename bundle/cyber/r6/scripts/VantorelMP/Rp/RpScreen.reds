@@ -4,7 +4,8 @@ module Vantorel.Rp
 public abstract class VantorelRpScreen {
   // The game's own on-screen message, shown for that many seconds.
   public static func Message(game: GameInstance, text: String, seconds: Float) {
-    let board = GameInstance.GetBlackboardSystem(game).Get(n"UI_Notifications");
+    let notices = GetAllBlackboardDefs().UI_Notifications;
+    let board = GameInstance.GetBlackboardSystem(game).Get(notices);
     if !IsDefined(board) {
       return;
     }
@@ -12,7 +13,7 @@ public abstract class VantorelRpScreen {
     message.isShown = true;
     message.duration = seconds;
     message.message = text;
-    board.SetVariant(n"OnscreenMessage", ToVariant(message), true);
+    board.SetVariant(notices.OnscreenMessage, ToVariant(message), true);
   }
 
   // The heading of the player's forward direction, in degrees.

@@ -1,0 +1,25 @@
+#pragma once
+// Callbacks on ink widgets: the scripts register a target's method under an event name on a
+// widget ("inkWidget.RegisterToCallback"; a controller's go to its root widget) and drop it
+// again ("UnregisterFromCallback"). A click on a widget raises its "OnRelease" callbacks with a
+// pointer event ("inkPointerEvent") of the action "click"; the popups hand their UI actions over
+// in pointer events too (ink_popups.h). A target that ended is passed over; a game instance that
+// ends drops every registration. Game thread.
+#include "platform/engine/cname.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/ink_widgets.h"
+
+namespace Engine {
+
+class TypeSystem;
+
+// A pointer event of that action (a name the scripts can read back).
+Handle<IScriptable> MakePointerEvent(const char* action);
+// A click on the widget: its "OnRelease" callbacks run.
+void Click(InkWidget& widget);
+
+// Engine side.
+void DropWidgetCallbacks();
+void RegisterInkCallbackTypes(TypeSystem& types);
+
+}  // namespace Engine
