@@ -1,6 +1,7 @@
 #pragma once
-// The game methods that the engine raises on script-visible objects, all listed in the table
-// below: who receives each, when, and its arguments (script types). The engine raises a method by
+// The game methods that the engine raises on entities, scriptable systems, delay callbacks and
+// queued events, listed in the table below: who receives each, when, and its arguments (script
+// types); the stand-in screens, controllers and objects list theirs in their own headers. The engine raises a method by
 // name through the type system, so that the receiver's most derived definition runs with the
 // scripts' wrappers and replacements around it; a receiver whose class has no such method (no
 // scripts loaded) is passed over. Game thread.
