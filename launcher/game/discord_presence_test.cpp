@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iterator>
 
@@ -69,21 +70,33 @@ TEST(PresenceTextTest, TheButtonLeadsToTheProjectsDiscordElseTheConfigurationsEl
 
 class PresenceTest : public testing::Test {
 protected:
-    // A presence still running stops here, with the clock still driven, so that no thread outlives
-    // the test.
+    void SetUp() override { threads_at_start_ = thread_count(); }
+
+    // A presence still running stops here, with the clock still driven. A thread the stop let go
+    // after its 1.5 s is played to its end too: asleep on the clock, it would be counted as a
+    // sleeper by the next test.
     void TearDown() override {
-        auto stopped = std::async(std::launch::async, [] { stop_presence(); });
-        play_until_stopped(stopped);
+        {
+            auto stopped = std::async(std::launch::async, [] { stop_presence(); });
+            play_until_stopped(stopped);
+        }
+        EXPECT_TRUE(play_until([this] { return thread_count() <= threads_at_start_; }))
+            << "a presence thread outlived its test";
     }
 
-    // Moves the clock in 25 ms steps while anyone waits on it, until the stop has returned.
-    static void play_until_stopped(std::future<void>& stopped) {
+    // Moves the clock in 25 ms steps while anyone waits on it, until `done`; false after 20 s.
+    static bool play_until(const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (stopped.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-               std::chrono::steady_clock::now() < until) {
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
             if (Win::ClockSleeperCount() >= 1) DrivenClock::advance_ms(25);
             std::this_thread::yield();
         }
+        return true;
+    }
+
+    static void play_until_stopped(std::future<void>& stopped) {
+        play_until([&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     }
 
     bool start() {
@@ -131,6 +144,7 @@ protected:
         return (Win::SteadyClockNs() - started) / 1'000'000;
     }
 
+    std::size_t threads_at_start_ = 0;
     Win::TemporaryMachine machine_;
     DiscordRuntime runtime_{machine_.Scratch() / "runtime"};
     DrivenClock clock_;
