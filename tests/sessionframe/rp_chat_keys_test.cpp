@@ -211,11 +211,28 @@ TEST_F(RpChatKeys, PageUpAndPageDownPageTheOpenBoxsHistoryByFiveLines) {
 }
 
 // Escape closes the box as the game closes a popup; the RP system lets it go and Enter opens anew.
-TEST_F(RpChatKeys, ABoxTheGameClosedIsGone) {
+TEST_F(RpChatKeys, ABoxTheGameClosedIsLetGo) {
     OpenBox();
     ASSERT_TRUE(Engine::ReleaseUiAction("cancel"));
     EXPECT_EQ(Take(), Lines{"hud box gone"});
     EXPECT_FALSE(BoxShown());
+    Wait(0.5);
+    OpenBox();
+    EXPECT_EQ(Errors(), "");
+}
+
+// The popup manager went down between the Enter and the next frame: the UI system dropped the box
+// unseen, and Enter still closes it so that the chat can open again.
+TEST_F(RpChatKeys, ABoxTheUISystemNeverShowedClosesOnEnter) {
+    Release(kEnter);
+    EXPECT_EQ(Take(), kBoxOpened);
+    Engine::SetCustomPopupManagerReady(false);
+    RunFrames(1, kFrame);
+    Engine::SetCustomPopupManagerReady(true);
+    EXPECT_FALSE(BoxShown()) << "dropped";
+    Wait(0.5);
+    Release(kEnter);
+    EXPECT_EQ(Take(), (Lines{"box text cleared", "hud box gone"}));
     Wait(0.5);
     OpenBox();
     EXPECT_EQ(Errors(), "");
