@@ -51,6 +51,7 @@ public class VantorelRpSystem extends ScriptableSystem {
     if !VantorelMP_IsActive() {
       return;
     }
+    GameInstance.GetCallbackSystem(this.GetGameInstance()).RegisterCallback(n"Input/Key", this, n"OnKey");
     this.chatHud = VantorelChatHud.Create(this.GetGameInstance());
     this.chatHud.Start();
     this.webHud = VantorelHudWeb.Create(this, this.chatHud);
@@ -310,9 +311,92 @@ public class VantorelRpSystem extends ScriptableSystem {
   }
 
   public func OnChatClosed(chat: ref<VantorelRpChat>) {
-    if this.chatBox == chat {
-      this.chatBox = null;
+    if this.chatBox != chat {
+      return;
     }
+    this.chatBox = null;
+    if IsDefined(this.chatHud) {
+      this.chatHud.SetBox(null);
+    }
+  }
+
+  // Enter opens the chat, and sends or closes the ink box; Page Up and Down page its history. On
+  // the release: the press still belonged to whatever had the keyboard.
+  protected cb func OnKey(evt: ref<KeyInputEvent>) -> Bool {
+    if Equals(evt.GetAction(), EInputAction.IACT_Release) {
+      this.OnKeyReleased(evt.GetKey());
+    }
+    return false;
+  }
+
+  private func OnKeyReleased(key: EInputKey) {
+    // The page owns the keyboard while its chat is open.
+    if IsDefined(this.webHud) && this.webHud.IsChatOpen() {
+      return;
+    }
+    let enter = Equals(key, EInputKey.IK_Enter);
+    let now = VantorelRpScreen.Now(this.GetGameInstance());
+    // The release of the Enter that sent or closed the page chat arrives once the page gave the
+    // keyboard back.
+    if enter && this.skipEnter {
+      this.skipEnter = false;
+      if now - this.chatToggledAt < 1.5 {
+        return;
+      }
+    }
+    if IsDefined(this.chatBox) {
+      this.OnBoxKey(key, now);
+      return;
+    }
+    // Within 0.25 s it is the release of the Enter that toggled the chat.
+    if !enter || now - this.chatToggledAt < 0.25 {
+      return;
+    }
+    if this.HudOnWeb() {
+      this.OpenPageChat(now);
+      return;
+    }
+    this.OpenInkChat(now);
+  }
+
+  private func OnBoxKey(key: EInputKey, now: Float) {
+    if Equals(key, EInputKey.IK_PageUp) || Equals(key, EInputKey.IK_PageDown) {
+      this.chatHud.Scroll(Equals(key, EInputKey.IK_PageUp) ? 5 : -5);
+      return;
+    }
+    if !Equals(key, EInputKey.IK_Enter) || now - this.chatToggledAt < 0.25 {
+      return;
+    }
+    this.chatToggledAt = now;
+    let box = this.chatBox;
+    let text = box.GetText();
+    let replyId = box.GetReplyId();
+    box.ClearText();
+    if StrLen(text) > 0 {
+      this.SendChat(text, replyId);
+    }
+    box.Close();
+    // A box the UI system never showed hears of no closing.
+    this.OnChatClosed(box);
+  }
+
+  private func OpenPageChat(now: Float) {
+    if !VantorelRpChatGate.MayOpen(this.GetGameInstance(), IsDefined(this.chatBox), true) {
+      return;
+    }
+    this.chatToggledAt = now;
+    this.webHud.OpenChat(this.IsStaff());
+  }
+
+  private func OpenInkChat(now: Float) {
+    let game = this.GetGameInstance();
+    if !VantorelRpChatGate.MayOpen(game, IsDefined(this.chatBox), false) {
+      return;
+    }
+    this.chatToggledAt = now;
+    this.chatBox = VantorelRpChat.Create(this, this.chatHud, this.IsStaff());
+    this.chatHud.SetBox(this.chatBox);
+    GameInstance.GetUISystem(game).QueueEvent(ShowCustomPopupEvent.Create(this.chatBox));
   }
 
   // A page command of this system's group: the whole event name and the payload.
@@ -366,6 +450,11 @@ public class VantorelRpSystem extends ScriptableSystem {
   // True when the line was a local switch of the HUD page.
   public func HudCommand(line: String) -> Bool {
     return IsDefined(this.webHud) && this.webHud.Command(line);
+  }
+
+  private func IsStaff() -> Bool {
+    let admin = VantorelAdminSystem.Get(this.GetGameInstance());
+    return IsDefined(admin) && admin.IsStaff();
   }
 
   private func IsAdmin() -> Bool {
