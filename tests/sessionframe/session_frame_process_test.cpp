@@ -113,22 +113,23 @@ void ExpectCleanScripts(const Played& played) {
     EXPECT_EQ(played.Output().find("has no engine body here"), std::string::npos) << played.Output();
 }
 
-// Served: the texts come 2.5 s after the login, when the player is in the world; at 4 s the
-// server kicks and closes the connection. The player jumps and equips once in the world, presses
-// F5 and Escape, and clicks the fatal screen's button at 6 s (frame 360 after the login).
+// Served: the texts come 3 s after the login, when the player has long been in the world (30
+// frames after it); at 4.5 s the server kicks and closes the connection. The player jumps and
+// equips once in the world, presses F5 and Escape, and clicks the fatal screen's button 420
+// frames after the login, at 7 s or later.
 class ServedSession : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         server_ = std::make_unique<GameServerProcess>(std::vector<std::string>{
-            "--close-after", "4.2", "--script",
+            "--close-after", "4.7", "--script",
             GameServerProcess::WriteScript("sessionframe.jsonl",
-                                           R"({"at": 2.5, "kind": "CharacterText", "text": "MONEY|1234567|€$ 300"})"
+                                           R"({"at": 3, "kind": "CharacterText", "text": "MONEY|1234567|€$ 300"})"
                                            "\n"
-                                           R"({"at": 2.5, "kind": "CharacterText", "text": "LEVEL|7|30|120"})"
+                                           R"({"at": 3, "kind": "CharacterText", "text": "LEVEL|7|30|120"})"
                                            "\n"
-                                           R"({"at": 2.5, "kind": "CharacterText", "text": "TP|12.5|-40|7"})"
+                                           R"({"at": 3, "kind": "CharacterText", "text": "TP|12.5|-40|7"})"
                                            "\n"
-                                           R"({"at": 4, "kind": "CharacterText", "text": "KICK|Вы кикнуты: тест"})"
+                                           R"({"at": 4.5, "kind": "CharacterText", "text": "KICK|Вы кикнуты: тест"})"
                                            "\n")
                 .string()});
         ASSERT_TRUE(server_->started());
@@ -145,7 +146,7 @@ protected:
                                                                "\n"
                                                                R"({"at": 65, "key": {"vk": 27, "down": false}})"
                                                                "\n"
-                                                               R"({"at": 360, "click": "quit"})"
+                                                               R"({"at": 420, "click": "quit"})"
                                                                "\n",
                                                                ServedBy(*server_)));
     }
