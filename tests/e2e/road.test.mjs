@@ -78,10 +78,10 @@ function worldCopies(folder) {
   return counted;
 }
 
-// The server's remote players walk their circles at 2 m/s; each copy, once placed, walks along
-// at about that speed until its remote player leaves (the road has the last one leave 2 s before
-// the game quits) or the game ends. The world ends with the game after the last frame written, so
-// the removal a dump can show is the one the server asked for.
+// The server's remote players walk their circles at 2 m/s; each copy, once placed and the world
+// settled after the load, walks along at about that speed until its remote player leaves (the
+// road has the last one leave 2 s before the game quits) or the game ends. The world ends with the
+// game after the last frame written, so the removal a dump can show is the one the server asked for.
 function assertCopiesWalkAndLeave(folder, messages) {
   const { most, copies } = worldCopies(folder);
   assert.equal(most, 3, "the server's three remote players stand in the world as copies");
@@ -93,8 +93,9 @@ function assertCopiesWalkAndLeave(folder, messages) {
   const removedAfter = removed[0].goneAt - destroyed[0].wall;
   assert.ok(removedAfter >= 0 && removedAfter <= 1, `removed ${removedAfter.toFixed(2)} s after the server said so`);
   for (const copy of copies) {
-    const seconds = copy.last - copy.placed - 1;
-    assert.ok(seconds > 1, `copy ${copy.id} was in the world ${seconds.toFixed(2)} s after its placement`);
+    assert.notEqual(copy.stepped, null, `copy ${copy.id} never took a step`);
+    const seconds = copy.last - copy.stepped - 1;
+    assert.ok(seconds > 1, `copy ${copy.id} was in the world ${seconds.toFixed(2)} s after its first step`);
     const speed = copy.walked / seconds;
     assert.ok(speed >= 1 && speed <= 3, `copy ${copy.id} walked ${copy.walked.toFixed(1)} m in ${seconds.toFixed(1)} s`);
   }
@@ -108,8 +109,9 @@ function launcherLog(folder) {
 const folder = mkdtempSync(join(tmpdir(), 'vantorel-e2e-'));
 after(() => rmSync(folder, { recursive: true, force: true }));
 
+// The first road plays long enough for the copies to walk after the world's 8 s settling.
 test('the road from the setup wizard to the restored folder, and a second road that downloads nothing', () => {
-  const first = road(folder);
+  const first = road(folder, { VANTOREL_RUN_SECONDS: '14' });
   assert.equal(first.code, 0, first.output);
   assert.match(first.output, /^setup wizard: Next, Install, done +\d+\.\d s/m);
   assert.match(first.output, /^game folder: byte for byte as before Play/m);
@@ -150,8 +152,11 @@ test('the road from the setup wizard to the restored folder, and a second road t
   assert.ok(events.some((event) => event.resource === 'demo' && event.event === 'pong' && event.json === '[8]'),
     JSON.stringify(events));
 
+  // The game comes up at its main menu; once the login is accepted the scripts' queued load of the
+  // base save, the menu's only save, runs, and the road shows it.
+  assert.match(first.output, /^ {2}\[game\] load of save game 0 requested$/m);
   const game = gameLogs(folder);
-  assert.match(game, /\[Vantorel\.Red4Ext\] \[info\] Login accepted/);
+  assert.match(game, /\[Vantorel\.Red4Ext\] \[info\] Login accepted[^]*\[game\] \[info\] load of save game 0 requested/);
   assert.match(game, /\[lua:demo\] ping 7 from the server, answering 8/);
   // The in-game page, served through the runtime the launcher provisioned.
   assert.match(game, /\[webui\] CEF ready, page vantorel:\/\/ui\/index\.html/);
@@ -197,6 +202,7 @@ test('over a folder left half-way, a login the server refuses ends with the vers
   assert.equal(ran.code, 0, ran.output);
   assert.match(ran.output, /^game folder as the launcher's start leaves it +\d+\.\d s +\(restored what an earlier road left\)/m);
   assert.match(ran.output, /^ {2}message box: Vantorel RP: Версия игры устарела/m);
+  assert.doesNotMatch(ran.output, /load of /, 'a refused login loads nothing');
   // The game may end before the page's watch shows it running: the step takes Play ready again
   // then, and the launcher's log tells the session that ran.
   assertStepsHeld(JSON.parse(read(folder, 'results', 'main.json')), MAIN_STEPS_WITHOUT_SHOTS);
