@@ -3,11 +3,11 @@
 #include <map>
 #include <mutex>
 
+#include "platform/engine/game_methods.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
-#include "platform/engine/script_call.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/value_types.h"
 
@@ -120,7 +120,7 @@ bool PressGameKey(int32_t virtualKey) {
     for (const KeyBinding& binding : kKeyBindings) {
         if (binding.virtualKey != virtualKey) continue;
         Handle<IScriptable> controller = MakeInkController(binding.controller, MakeHandle<InkCompoundWidget>());
-        if (controller) CallMethod(&ExecuteFunction, controller.Get(), CName(binding.method), nullptr, {});
+        RaiseMethodByName(controller.Get(), binding.method);
         return true;
     }
     return false;
