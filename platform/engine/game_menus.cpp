@@ -1,13 +1,14 @@
 #include "platform/engine/game_menus.h"
 
 #include <map>
-#include <mutex>
+#include <utility>
 
+#include "platform/engine/game_methods.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
-#include "platform/engine/script_call.h"
+#include "platform/engine/noted_calls.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/value_types.h"
 
@@ -28,32 +29,15 @@ public:
     std::vector<std::string> labels;
 };
 
-struct Notices {
-    std::mutex mutex;
-    std::vector<std::string> recorded;
-    GameNoticeListener listener;
-};
-
-Notices& TheNotices() {
-    static Notices notices;
+NotedCalls<std::string>& Notices() {
+    static NotedCalls<std::string> notices;
     return notices;
-}
-
-void Notice(const std::string& text) {
-    GameNoticeListener listener;
-    {
-        Notices& notices = TheNotices();
-        std::lock_guard lock(notices.mutex);
-        notices.recorded.push_back(text);
-        listener = notices.listener;
-    }
-    if (listener) listener(text);
 }
 
 template <const char* text>
 void NoticeOnly(IScriptable*, StackFrame* frame, void*, IType*) {
     frame->SkipEndOfArguments();
-    Notice(text);
+    Notices().Note(text);
 }
 
 constexpr char kQuickSave[] = "quick save";
@@ -63,7 +47,7 @@ void OpenShortcutMenu(IScriptable*, StackFrame* frame, void*, IType*) {
     CName action;
     frame->ReadArgument(&action);
     frame->SkipEndOfArguments();
-    Notice("menu " + NamePool::Text(action));
+    Notices().Note("menu " + NamePool::Text(action));
 }
 
 void AddMenuItem(IScriptable* context, StackFrame* frame, void*, IType*) {
@@ -84,7 +68,7 @@ void RefreshMenuItems(IScriptable* context, StackFrame* frame, void*, IType*) {
     frame->SkipEndOfArguments();
     std::string shown;
     for (const std::string& label : static_cast<MenuListController*>(context)->labels) shown += (shown.empty() ? "" : ", ") + label;
-    Notice("pause menu: " + shown);
+    Notices().Note("pause menu: " + shown);
 }
 
 // The game's English labels of the menus the scripts name.
@@ -120,29 +104,17 @@ bool PressGameKey(int32_t virtualKey) {
     for (const KeyBinding& binding : kKeyBindings) {
         if (binding.virtualKey != virtualKey) continue;
         Handle<IScriptable> controller = MakeInkController(binding.controller, MakeHandle<InkCompoundWidget>());
-        if (controller) CallMethod(&ExecuteFunction, controller.Get(), CName(binding.method), nullptr, {});
+        RaiseMethodByName(controller.Get(), binding.method);
         return true;
     }
     return false;
 }
 
-void SetGameNoticeListener(GameNoticeListener listener) {
-    Notices& notices = TheNotices();
-    std::lock_guard lock(notices.mutex);
-    notices.listener = std::move(listener);
-}
+void SetGameNoticeListener(GameNoticeListener listener) { Notices().SetListener(std::move(listener)); }
 
-std::vector<std::string> GameNotices() {
-    Notices& notices = TheNotices();
-    std::lock_guard lock(notices.mutex);
-    return notices.recorded;
-}
+std::vector<std::string> GameNotices() { return Notices().Calls(); }
 
-void ClearGameNotices() {
-    Notices& notices = TheNotices();
-    std::lock_guard lock(notices.mutex);
-    notices.recorded.clear();
-}
+void ClearGameNotices() { Notices().Clear(); }
 
 void RegisterGameMenuTypes(TypeSystem& types) {
     Class* gameController = types.GetClass("inkGameController");

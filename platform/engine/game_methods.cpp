@@ -30,7 +30,11 @@ const Class* CallbackParameter(const Function& function) {
 }  // namespace
 
 bool RaiseGameMethod(GameMethod method, IScriptable* object, std::span<const ScriptArgument> arguments) {
-    return CallMethod(&ExecuteFunction, object, CName(EntryOf(method).name), nullptr, arguments);
+    return RaiseMethodByName(object, CName(EntryOf(method).name), arguments);
+}
+
+bool RaiseMethodByName(IScriptable* object, CName method, std::span<const ScriptArgument> arguments) {
+    return CallMethod(&ExecuteFunction, object, method, nullptr, arguments);
 }
 
 void RaiseEvent(IScriptable* receiver, const Handle<IScriptable>& event) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/engine/cname.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/stack_frame.h"
@@ -38,6 +39,12 @@ inline constexpr GameMethodEntry kGameMethods[] = {
 // Raises a method of the table on the object with the entry's arguments; false when the object's
 // class has no such method.
 bool RaiseGameMethod(GameMethod method, IScriptable* object, std::span<const ScriptArgument> arguments = {});
+
+// Raises a game method that the table does not list, by its name, on the object: the receiver's
+// most derived definition runs with the scripts' wrappers around it. A null object, a class without
+// the method or arguments that do not fit it: nothing runs and the call answers false. The
+// method's own answer is dropped.
+bool RaiseMethodByName(IScriptable* object, CName method, std::span<const ScriptArgument> arguments = {});
 
 // Raises the event on the receiver: each callback ("cb func") of the receiver's class with one
 // parameter of the event's class or a base of it, the most derived definition of each name, in

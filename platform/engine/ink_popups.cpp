@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/named_callbacks.h"
-#include "platform/engine/script_call.h"
 
 namespace Engine {
 namespace {
@@ -46,8 +46,6 @@ Class* popupClass = nullptr;
 Class* showEventClass = nullptr;
 Class* managerClass = nullptr;
 
-void Raise(IScriptable* object, const char* method) { CallMethod(&ExecuteFunction, object, CName(method), nullptr, {}); }
-
 void Erase(std::vector<Handle<InkPopup>>& list, const InkPopup& popup) {
     std::erase_if(list, [&](const Handle<InkPopup>& p) { return p.Get() == &popup; });
 }
@@ -59,7 +57,7 @@ void Detach(InkPopup& popup) {
     if (!popup.attached) return;
     Erase(popups.attached, popup);
     popup.attached = false;
-    Raise(&popup, "OnDetach");
+    RaiseMethodByName(&popup, "OnDetach");
 }
 
 bool Visible(const InkWidget& widget) {
@@ -164,7 +162,7 @@ void AttachQueuedPopups() {
     for (const Handle<InkPopup>& popup : due) {
         popup->attached = true;
         popups.attached.push_back(popup);
-        Raise(popup.Get(), "OnAttach");
+        RaiseMethodByName(popup.Get(), "OnAttach");
     }
 }
 

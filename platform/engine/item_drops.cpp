@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/engine/array_type.h"
+#include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/script_arguments.h"
-#include "platform/engine/script_call.h"
 #include "platform/engine/world.h"
 
 namespace Engine {
@@ -48,10 +48,6 @@ LootHolder* AsHolder(IScriptable* object) {
         if (object->GetType()->IsA(type)) return static_cast<LootHolder*>(object);
     }
     return nullptr;
-}
-
-void RaiseByName(IScriptable* object, const char* method, std::span<const ScriptArgument> arguments) {
-    CallMethod(&ExecuteFunction, object, CName(method), nullptr, arguments);
 }
 
 template <class T>
@@ -149,7 +145,7 @@ void AddTransactionFunctions(Class* system) {
 Handle<Entity> SpawnItemDrop(EntityID id, Vector4 position, const std::vector<LootItem>& items, bool quest) {
     Handle<Entity> drop = Spawn<Holder<kDrop>>(id, position, items, quest);
     ScriptArgument argument = Arg(id);
-    RaiseByName(drop.Get(), "OnItemEntitySpawned", {&argument, 1});
+    RaiseMethodByName(drop.Get(), "OnItemEntitySpawned", {&argument, 1});
     return drop;
 }
 
@@ -175,7 +171,7 @@ void AddLootItem(const Handle<Entity>& holder, const LootItem& item) {
     if (!eventClass) return;
     Handle<IScriptable> event(eventClass->CreateInstance());
     ScriptArgument argument{TypeSystem::Get().ResolveTypeName("handle:InventoryChangedEvent"), &event};
-    RaiseByName(target, "OnInventoryChangedEvent", {&argument, 1});
+    RaiseMethodByName(target, "OnInventoryChangedEvent", {&argument, 1});
 }
 
 std::vector<LootItem> LootItems(const Handle<Entity>& holder) {

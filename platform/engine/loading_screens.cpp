@@ -1,20 +1,11 @@
 #include "platform/engine/loading_screens.h"
 
+#include "platform/engine/game_methods.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/script_arguments.h"
-#include "platform/engine/script_call.h"
 
 namespace Engine {
 namespace {
-
-void Raise(const Handle<IScriptable>& controller, const char* method) {
-    if (controller) CallMethod(&ExecuteFunction, controller.Get(), CName(method), nullptr, {});
-}
-
-void Raise(const Handle<IScriptable>& controller, const char* method, float value) {
-    ScriptArgument argument = Arg(value);
-    if (controller) CallMethod(&ExecuteFunction, controller.Get(), CName(method), nullptr, {&argument, 1});
-}
 
 Handle<InkCompoundWidget> Canvas(const char* name, InkCompoundWidget* parent) {
     return Handle<InkCompoundWidget>(static_cast<InkCompoundWidget*>(MakeInkWidget("inkCanvas", name, parent).Get()));
@@ -44,7 +35,7 @@ Handle<IScriptable> OpenEngagementScreen() {
     AddText("credits", "CD PROJEKT RED", Canvas("creditsContainer", root.Get()).Get());
     AddText("press_key_prompt", "Press any key", root.Get());
     Handle<IScriptable> screen = MakeInkController("EngagementScreenGameController", root);
-    Raise(screen, "OnInitialize");
+    RaiseMethodByName(screen.Get(), "OnInitialize");
     return screen;
 }
 
@@ -53,21 +44,22 @@ LoadingScreen OpenLoadingScreen(bool first) {
     opened.root = LoadingTree(first);
     opened.screen = MakeInkController(first ? "InitialLoadingScreenLogicController" : "LoadingScreenLogicController", opened.root);
     opened.progressBar = MakeInkController("LoadingScreenProgressBarController", Canvas("progress_bar", opened.root.Get()));
-    Raise(opened.screen, "OnInitialize");
-    Raise(opened.progressBar, "OnInitialize");
+    RaiseMethodByName(opened.screen.Get(), "OnInitialize");
+    RaiseMethodByName(opened.progressBar.Get(), "OnInitialize");
     return opened;
 }
 
 void ShowLoadingProgress(const LoadingScreen& screen, float progress) {
-    Raise(screen.screen, "SetLoadProgress", progress);
-    Raise(screen.progressBar, "SetProgress", progress);
+    ScriptArgument argument = Arg(progress);
+    RaiseMethodByName(screen.screen.Get(), "SetLoadProgress", {&argument, 1});
+    RaiseMethodByName(screen.progressBar.Get(), "SetProgress", {&argument, 1});
     bool first = screen.screen && screen.screen->GetType()->IsA(TypeSystem::Get().GetClass("InitialLoadingScreenLogicController"));
-    if (first && progress >= 1) Raise(screen.screen, "OnAnimReadyForLoadingSkipEvent");
+    if (first && progress >= 1) RaiseMethodByName(screen.screen.Get(), "OnAnimReadyForLoadingSkipEvent");
 }
 
 void CloseLoadingScreen(LoadingScreen& screen) {
-    Raise(screen.progressBar, "OnUninitialize");
-    Raise(screen.screen, "OnUninitialize");
+    RaiseMethodByName(screen.progressBar.Get(), "OnUninitialize");
+    RaiseMethodByName(screen.screen.Get(), "OnUninitialize");
     screen = {};
 }
 

@@ -1,11 +1,10 @@
 #include "platform/engine/main_menu.h"
 
 #include "platform/engine/array_type.h"
+#include "platform/engine/game_methods.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
-#include "platform/engine/script_arguments.h"
-#include "platform/engine/script_call.h"
 #include "platform/engine/system_requests.h"
 
 namespace Engine {
@@ -50,9 +49,7 @@ void CallWithSaves(IScriptable* menu, const std::vector<std::string>& saves) {
     arrayType->Resize(&names, static_cast<uint32_t>(saves.size()));
     for (uint32_t i = 0; i < saves.size(); ++i) *static_cast<String*>(arrayType->At(&names, i)) = saves[i];
     ScriptArgument argument{arrayType, &names};
-    bool answered = false;
-    ScriptArgument result = Arg(answered);
-    CallMethod(&ExecuteFunction, menu, CName("OnSavesForLoadReady"), &result, {&argument, 1});
+    RaiseMethodByName(menu, "OnSavesForLoadReady", {&argument, 1});
     arrayType->Destruct(&names);
 }
 
@@ -65,7 +62,7 @@ void OpenSingleplayerMenu(const std::vector<std::string>& saves, bool preGame) {
     openMenu->preGame = preGame;
     openMenu->root = Handle<InkCompoundWidget>(static_cast<InkCompoundWidget*>(TypeSystem::Get().GetClass("inkCanvas")->CreateInstance()));
     openMenu->handler = MakeHandle<SystemRequestsHandler>();
-    CallMethod(&ExecuteFunction, openMenu.Get(), CName("PopulateMenuItemList"), nullptr, {});
+    RaiseMethodByName(openMenu.Get(), "PopulateMenuItemList");
     CallWithSaves(openMenu.Get(), saves);
 }
 
@@ -73,9 +70,7 @@ void CloseSingleplayerMenu() {
     Handle<MenuController> menu = std::move(openMenu);
     openMenu = {};
     if (!menu) return;
-    bool answered = false;
-    ScriptArgument result = Arg(answered);
-    CallMethod(&ExecuteFunction, menu.Get(), CName("OnUninitialize"), &result, {});
+    RaiseMethodByName(menu.Get(), "OnUninitialize");
 }
 
 void DropSingleplayerMenu() { openMenu = {}; }

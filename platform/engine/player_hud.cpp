@@ -1,8 +1,8 @@
 #include "platform/engine/player_hud.h"
 
+#include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/ink_controllers.h"
-#include "platform/engine/script_call.h"
 
 namespace Engine {
 namespace {
@@ -31,7 +31,7 @@ void ShowPlayerHud() {
     PlayerHud* hud = CurrentSystem<PlayerHud>();
     if (!hud) return;
     hud->healthBar = NewHealthBar();
-    if (hud->healthBar) CallMethod(&ExecuteFunction, hud->healthBar.Get(), CName("OnInitialize"), nullptr, {});
+    RaiseMethodByName(hud->healthBar.Get(), "OnInitialize");
 }
 
 void RegisterPlayerHudTypes(TypeSystem& types) {

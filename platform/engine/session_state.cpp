@@ -4,9 +4,9 @@
 #include <map>
 #include <utility>
 
+#include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/name_pool.h"
-#include "platform/engine/script_call.h"
 
 namespace Engine {
 namespace {
@@ -133,7 +133,7 @@ void ShowPlayerAfterSpawn(IScriptable* player) {
     if (!player || !event) return;
     Handle<IScriptable> given(event->CreateInstance());
     ScriptArgument argument{TypeSystem::Get().ResolveTypeName("handle:EndGracePeriodAfterSpawn"), &given};
-    CallMethod(&ExecuteFunction, player, CName("OnMakePlayerVisibleAfterSpawn"), nullptr, {&argument, 1});
+    RaiseMethodByName(player, "OnMakePlayerVisibleAfterSpawn", {&argument, 1});
 }
 
 void RegisterSessionStateTypes(TypeSystem& types) {

@@ -1,8 +1,9 @@
 #include "platform/engine/system_requests.h"
 
-#include <mutex>
+#include <utility>
 
 #include "platform/engine/memory.h"
+#include "platform/engine/noted_calls.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
 
@@ -11,40 +12,23 @@ namespace {
 
 constexpr const char* kClassName = "inkISystemRequestsHandler";
 
-struct Requests {
-    std::mutex mutex;
-    std::vector<SaveLoadRequest> recorded;
-    SaveLoadListener listener;
-};
-
-Requests& TheRequests() {
-    static Requests requests;
+NotedCalls<SaveLoadRequest>& Requests() {
+    static NotedCalls<SaveLoadRequest> requests;
     return requests;
-}
-
-void Record(const SaveLoadRequest& request) {
-    SaveLoadListener listener;
-    {
-        Requests& requests = TheRequests();
-        std::lock_guard lock(requests.mutex);
-        requests.recorded.push_back(request);
-        listener = requests.listener;
-    }
-    if (listener) listener(request);
 }
 
 void LoadSavedGame(IScriptable*, StackFrame* frame, void*, IType*) {
     int32_t slot = 0;
     frame->ReadArgument(&slot);
     frame->SkipEndOfArguments();
-    Record({.lastCheckpoint = false, .slot = slot});
+    Requests().Note({.lastCheckpoint = false, .slot = slot});
 }
 
 void LoadLastCheckpoint(IScriptable*, StackFrame* frame, void*, IType*) {
     bool unused = false;
     frame->ReadArgument(&unused);
     frame->SkipEndOfArguments();
-    Record({.lastCheckpoint = true, .slot = -1});
+    Requests().Note({.lastCheckpoint = true, .slot = -1});
 }
 
 void AddMethod(Class* owner, const char* name, NativeHandler handler, const char* parameterType) {
@@ -67,16 +51,8 @@ void RegisterSystemRequestsHandler() {
     AddMethod(type, "LoadLastCheckpoint", &LoadLastCheckpoint, "Bool");
 }
 
-void SetSaveLoadListener(SaveLoadListener listener) {
-    Requests& requests = TheRequests();
-    std::lock_guard lock(requests.mutex);
-    requests.listener = std::move(listener);
-}
+void SetSaveLoadListener(SaveLoadListener listener) { Requests().SetListener(std::move(listener)); }
 
-std::vector<SaveLoadRequest> RecordedSaveLoads() {
-    Requests& requests = TheRequests();
-    std::lock_guard lock(requests.mutex);
-    return requests.recorded;
-}
+std::vector<SaveLoadRequest> RecordedSaveLoads() { return Requests().Calls(); }
 
 }  // namespace Engine

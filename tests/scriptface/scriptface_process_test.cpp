@@ -53,6 +53,14 @@ Session RunWithBundleScripts(const std::vector<std::string>& gameArguments, cons
     return session;
 }
 
+// The same run logged in to the server; `playerEvents` as above.
+Session RunInSession(const GameServerProcess& server, const std::string& playerEvents = "") {
+    std::string address = server.Address();
+    return RunWithBundleScripts({"--vantorel-server-address=127.0.0.1", "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
+                                 "--vantorel-token=tok-scriptface"},
+                                playerEvents);
+}
+
 void ExpectCleanRun(const Session& session) {
     const std::string& output = session.result.output;
     ASSERT_EQ(session.result.exitCode, 0) << output;
@@ -66,10 +74,7 @@ TEST(BundleScriptsInASession, TheServersHealthReachesThePlayersPoolAndThePumpPol
                                                                     "\n")
                          .string()});
     ASSERT_TRUE(server.started());
-    std::string address = server.Address();
-    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
-                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
-                                            "--vantorel-token=tok-scriptface"});
+    Session session = RunInSession(server);
     ExpectCleanRun(session);
     EXPECT_NE(session.result.output.find("Login accepted"), std::string::npos) << session.result.output;
 
@@ -95,11 +100,7 @@ TEST(BundleScriptsInASession, TheServersHealthReachesThePlayersPoolAndThePumpPol
 TEST(BundleScriptsInASession, ThePlayersStatesAndAimReachTheServer) {
     GameServerProcess server({});
     ASSERT_TRUE(server.started());
-    std::string address = server.Address();
-    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
-                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
-                                            "--vantorel-token=tok-scriptface"},
-                                           "{\"at\": 20, \"moveFlags\": 5}\n{\"at\": 20, \"aim\": [-10, 45]}\n");
+    Session session = RunInSession(server, "{\"at\": 20, \"moveFlags\": 5}\n{\"at\": 20, \"aim\": [-10, 45]}\n");
     ExpectCleanRun(session);
     std::vector<json> states = server.Received(3);
     ASSERT_FALSE(states.empty()) << session.result.output;
@@ -122,12 +123,9 @@ TEST(BundleScriptsInASession, ThePlayersStatesAndAimReachTheServer) {
 TEST(BundleScriptsInASession, AJumpAndAnEquipReachTheServerThroughTheBundlesHooks) {
     GameServerProcess server({});
     ASSERT_TRUE(server.started());
-    std::string address = server.Address();
-    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
-                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
-                                            "--vantorel-token=tok-scriptface"},
-                                           "{\"at\": 5, \"input\": {\"name\": \"Jump\", \"type\": 1}}\n"
-                                           "{\"at\": 6, \"equip\": {\"slot\": 12, \"item\": 555, \"weapon\": true}}\n");
+    Session session = RunInSession(server,
+                                   "{\"at\": 5, \"input\": {\"name\": \"Jump\", \"type\": 1}}\n"
+                                   "{\"at\": 6, \"equip\": {\"slot\": 12, \"item\": 555, \"weapon\": true}}\n");
     ExpectCleanRun(session);
     std::vector<json> actions = session.CallsOf("RecordPlayerAction");
     ASSERT_EQ(actions.size(), 1u) << session.result.output;

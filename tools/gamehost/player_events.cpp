@@ -9,6 +9,7 @@
 
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/game_methods.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_callbacks.h"
@@ -136,7 +137,7 @@ bool RaiseWrapped(IScriptable* object, const char* method, std::span<const Engin
         const Engine::Function* function = type->FindFunction(name);
         if (!function) continue;
         if (!(function->flags & Engine::kFunctionWrapper)) return false;
-        return Engine::CallMethod(&Engine::ExecuteFunction, object, name, nullptr, arguments);
+        return Engine::RaiseMethodByName(object, name, arguments);
     }
     return false;
 }
