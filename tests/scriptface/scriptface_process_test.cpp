@@ -53,6 +53,13 @@ Session RunWithBundleScripts(const std::vector<std::string>& gameArguments, cons
     return session;
 }
 
+// The game's command line that logs in to the server.
+std::vector<std::string> LoginArguments(const GameServerProcess& server) {
+    std::string address = server.Address();
+    return {"--vantorel-server-address=127.0.0.1", "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
+            "--vantorel-token=tok-scriptface"};
+}
+
 void ExpectCleanRun(const Session& session) {
     const std::string& output = session.result.output;
     ASSERT_EQ(session.result.exitCode, 0) << output;
@@ -66,10 +73,7 @@ TEST(BundleScriptsInASession, TheServersHealthReachesThePlayersPoolAndThePumpPol
                                                                     "\n")
                          .string()});
     ASSERT_TRUE(server.started());
-    std::string address = server.Address();
-    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
-                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
-                                            "--vantorel-token=tok-scriptface"});
+    Session session = RunWithBundleScripts(LoginArguments(server));
     ExpectCleanRun(session);
     EXPECT_NE(session.result.output.find("Login accepted"), std::string::npos) << session.result.output;
 
@@ -95,10 +99,7 @@ TEST(BundleScriptsInASession, TheServersHealthReachesThePlayersPoolAndThePumpPol
 TEST(BundleScriptsInASession, ThePlayersStatesAndAimReachTheServer) {
     GameServerProcess server({});
     ASSERT_TRUE(server.started());
-    std::string address = server.Address();
-    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
-                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
-                                            "--vantorel-token=tok-scriptface"},
+    Session session = RunWithBundleScripts(LoginArguments(server),
                                            "{\"at\": 20, \"moveFlags\": 5}\n{\"at\": 20, \"aim\": [-10, 45]}\n");
     ExpectCleanRun(session);
     std::vector<json> states = server.Received(3);
@@ -122,10 +123,7 @@ TEST(BundleScriptsInASession, ThePlayersStatesAndAimReachTheServer) {
 TEST(BundleScriptsInASession, AJumpAndAnEquipReachTheServerThroughTheBundlesHooks) {
     GameServerProcess server({});
     ASSERT_TRUE(server.started());
-    std::string address = server.Address();
-    Session session = RunWithBundleScripts({"--vantorel-server-address=127.0.0.1",
-                                            "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
-                                            "--vantorel-token=tok-scriptface"},
+    Session session = RunWithBundleScripts(LoginArguments(server),
                                            "{\"at\": 5, \"input\": {\"name\": \"Jump\", \"type\": 1}}\n"
                                            "{\"at\": 6, \"equip\": {\"slot\": 12, \"item\": 555, \"weapon\": true}}\n");
     ExpectCleanRun(session);
@@ -138,6 +136,34 @@ TEST(BundleScriptsInASession, AJumpAndAnEquipReachTheServerThroughTheBundlesHook
     ASSERT_TRUE(TestSupport::Eventually([&] { return server.Received(7).size() == 1; })) << session.result.output;
     EXPECT_EQ(server.Received(7)[0]["fields"], (json{{"slot", 12}, {"item", 555}, {"isWeapon", 1}, {"unequip", 0}}));
     EXPECT_EQ(server.Received(2).size(), 1u) << "the jump";
+}
+
+// A shot with a weapon in hand and one with empty hands: the stand-in game fires as the game
+// does (the weapon in the right hand, the camera at the start) and the bundle's hook reports
+// what it reads there, the camera's direction made of length 1.
+TEST(BundleScriptsInASession, ShotsReachTheServerThroughTheBundlesHook) {
+    GameServerProcess server({});
+    ASSERT_TRUE(server.started());
+    Session session = RunWithBundleScripts(LoginArguments(server),
+                                           "{\"at\": 5, \"shoot\": {\"item\": 171, \"start\": [1, 2, 3], \"direction\": [0, 1, 0]}}\n"
+                                           "{\"at\": 6, \"shoot\": {\"item\": 0, \"start\": [4, 5, 6], \"direction\": [0, 0, -2]}}\n");
+    ExpectCleanRun(session);
+    const struct {
+        int item;
+        double start[3], direction[3];  // as the tracker got them
+    } fired[] = {{171, {1, 2, 3}, {0, 1, 0}}, {0, {4, 5, 6}, {0, 0, -1}}};
+    auto vector = [](const double (&v)[3], double w) { return json{{"X", v[0]}, {"Y", v[1]}, {"Z", v[2]}, {"W", w}}; };
+    auto point = [](const double (&v)[3]) { return json{{"x", v[0]}, {"y", v[1]}, {"z", v[2]}}; };
+    std::vector<json> hooked = session.CallsOf("OnLocalShoot");
+    ASSERT_EQ(hooked.size(), 2u) << session.result.output;
+    ASSERT_TRUE(TestSupport::Eventually([&] { return server.Received(8).size() == 2; })) << session.result.output;
+    std::vector<json> shots = server.Received(8);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(hooked[k]["args"], (json{fired[k].item, vector(fired[k].start, 1), vector(fired[k].direction, 0)})) << k;
+        EXPECT_EQ(shots[k]["fields"]["item"], fired[k].item) << k;
+        EXPECT_EQ(shots[k]["fields"]["start"], point(fired[k].start)) << k;
+        EXPECT_EQ(shots[k]["fields"]["direction"], point(fired[k].direction)) << k;
+    }
 }
 
 TEST(BundleScriptsInASession, WithoutASessionThePumpNeverPolls) {
