@@ -1,22 +1,55 @@
 #include "platform/engine/camera_system.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "platform/engine/game_system_kit.h"
+#include "platform/engine/rotations.h"
+#include "platform/engine/struct_type.h"
 
 namespace Engine {
 namespace {
+
+// The scripts' "Transform".
+struct Transform {
+    Vector4 position{0, 0, 0, 1};
+    Quaternion orientation{0, 0, 0, 1};
+};
 
 class CameraSystem final : public IGameSystem {
 public:
     Class* GetNativeType() override;
 
+    Vector4 position{0, 0, 0, 1};
     Vector4 forward{0, 1, 0, 0};
 };
 
 void GetActiveCameraForward(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     if (result) *static_cast<Vector4*>(result) = static_cast<CameraSystem*>(context)->forward;
+}
+
+// The forward direction is kept normalised, so its Z is the sine of the pitch.
+Quaternion LookingAlong(Vector4 forward) {
+    EulerAngles angles{0, ToDegrees(std::asin(std::fmax(-1.0f, std::fmin(1.0f, forward.Z)))),
+                       ToDegrees(std::atan2(-forward.X, forward.Y))};
+    return ToQuaternion(angles);
+}
+
+void GetActiveCameraWorldTransform(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    auto* transform = static_cast<Transform*>(frame->ReadOutArgument());
+    frame->SkipEndOfArguments();
+    auto* camera = static_cast<CameraSystem*>(context);
+    *transform = {camera->position, LookingAlong(camera->forward)};
+    if (result) *static_cast<bool*>(result) = true;
+}
+
+void RegisterTransform(TypeSystem& types) {
+    // Types live as long as the process.
+    types.RegisterType(new StructType("Transform", sizeof(Transform), alignof(Transform),
+                                      {{"position", types.GetType("Vector4"), offsetof(Transform, position)},
+                                       {"orientation", types.GetType("Quaternion"), offsetof(Transform, orientation)}}),
+                       types.NextAsyncTypeId());
 }
 
 }  // namespace
@@ -30,10 +63,20 @@ void SetCameraForward(Vector4 forward) {
     system->forward = {forward.X / length, forward.Y / length, forward.Z / length, 0};
 }
 
+void SetCameraPosition(Vector4 position) {
+    if (auto* system = CurrentSystem<CameraSystem>()) system->position = {position.X, position.Y, position.Z, 1};
+}
+
 void RegisterCameraSystemTypes(TypeSystem& types) {
+    RegisterTransform(types);
     Class* system = RegisterGameSystem<CameraSystem>(types, "gameCameraSystem", "CameraSystem", "GetCameraSystem",
                                                      "handle:gameCameraSystem");
     AddNativeFunction(FunctionKind::Member, system, "GetActiveCameraForward", &GetActiveCameraForward, {}, "Vector4");
+    Function* transform = types.CreateFunction(FunctionKind::Member, system, "GetActiveCameraWorldTransform",
+                                               "GetActiveCameraWorldTransform", &GetActiveCameraWorldTransform, kFunctionNative);
+    transform->AddParam("Transform", "worldTransform", true);
+    transform->SetReturnType("Bool");
+    system->AddFunction(transform);
 }
 
 void CreateCameraSystem(GameInstance& instance) { AddGameSystem<CameraSystem>(instance); }

@@ -1,8 +1,10 @@
 #pragma once
 // The game's camera system as the scripts ask it ("CameraSystem", from
 // "GameInstance.GetCameraSystem"): "GetActiveCameraForward" gives the active camera's forward
-// direction in world space (W 0), which the host sets; (0, 1, 0) (north, level) until then.
-// Each game instance has its own. Game thread.
+// direction in world space (W 0), "GetActiveCameraWorldTransform" (out "Transform") its world
+// position and the orientation that looks along that direction, unrolled. The host sets both;
+// until then the camera stands at the origin looking (0, 1, 0) (north, level). Each game
+// instance has its own. Game thread.
 #include "platform/engine/value_types.h"
 
 namespace Engine {
@@ -13,6 +15,8 @@ class TypeSystem;
 // Host side: the active camera looks this way from now on (normalised here; a zero vector is
 // ignored). No effect without a game instance.
 void SetCameraForward(Vector4 forward);
+// Host side: the active camera stands there from now on (W 1). No effect without a game instance.
+void SetCameraPosition(Vector4 position);
 
 void RegisterCameraSystemTypes(TypeSystem& types);
 void CreateCameraSystem(GameInstance& instance);

@@ -23,6 +23,7 @@
 #include "platform/engine/notifications.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/game_menus.h"
+#include "platform/engine/held_weapons.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/ink_callbacks.h"
@@ -45,6 +46,7 @@
 #include "platform/engine/script_world_api.h"
 #include "platform/engine/session_state.h"
 #include "platform/engine/slot_component.h"
+#include "platform/engine/state_machines.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
@@ -112,6 +114,8 @@ void Register() {
     RegisterRecordTypes(types);
     RegisterPlayerItemTypes(types);
     RegisterItemDropTypes(types);
+    RegisterHeldWeaponTypes(types);
+    RegisterStateMachineTypes(types);
     RegisterPlayerHudTypes(types);
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);

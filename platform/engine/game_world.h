@@ -35,6 +35,7 @@ public:
 class PlayerPuppet final : public Puppet {
 public:
     Class* GetNativeType() override;
+    Handle<IScriptable> rightHand;  // the weapon held (held_weapons.h); null for an empty hand
 };
 
 // Any other character, as the dynamic entity system spawns one from a character record

@@ -138,6 +138,34 @@ TEST(BundleScriptsInASession, AJumpAndAnEquipReachTheServerThroughTheBundlesHook
     EXPECT_EQ(server.Received(2).size(), 1u) << "the jump";
 }
 
+// A shot with a weapon in hand and one with empty hands: the stand-in game fires as the game
+// does (the weapon in the right hand, the camera at the start) and the bundle's hook reports
+// what it reads there, the camera's direction made of length 1.
+TEST(BundleScriptsInASession, ShotsReachTheServerThroughTheBundlesHook) {
+    GameServerProcess server({});
+    ASSERT_TRUE(server.started());
+    Session session = RunInSession(server,
+                                   "{\"at\": 5, \"shoot\": {\"item\": 171, \"start\": [1, 2, 3], \"direction\": [0, 1, 0]}}\n"
+                                   "{\"at\": 6, \"shoot\": {\"item\": 0, \"start\": [4, 5, 6], \"direction\": [0, 0, -2]}}\n");
+    ExpectCleanRun(session);
+    const struct {
+        int item;
+        double start[3], direction[3];  // as the tracker got them
+    } fired[] = {{171, {1, 2, 3}, {0, 1, 0}}, {0, {4, 5, 6}, {0, 0, -1}}};
+    auto vector = [](const double (&v)[3], double w) { return json{{"X", v[0]}, {"Y", v[1]}, {"Z", v[2]}, {"W", w}}; };
+    auto point = [](const double (&v)[3]) { return json{{"x", v[0]}, {"y", v[1]}, {"z", v[2]}}; };
+    std::vector<json> hooked = session.CallsOf("OnLocalShoot");
+    ASSERT_EQ(hooked.size(), 2u) << session.result.output;
+    ASSERT_TRUE(TestSupport::Eventually([&] { return server.Received(8).size() == 2; })) << session.result.output;
+    std::vector<json> shots = server.Received(8);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(hooked[k]["args"], (json{fired[k].item, vector(fired[k].start, 1), vector(fired[k].direction, 0)})) << k;
+        EXPECT_EQ(shots[k]["fields"]["item"], fired[k].item) << k;
+        EXPECT_EQ(shots[k]["fields"]["start"], point(fired[k].start)) << k;
+        EXPECT_EQ(shots[k]["fields"]["direction"], point(fired[k].direction)) << k;
+    }
+}
+
 TEST(BundleScriptsInASession, WithoutASessionThePumpNeverPolls) {
     Session session = RunWithBundleScripts({});
     ExpectCleanRun(session);

@@ -1,16 +1,20 @@
 // The local player's hooks as the bundle wraps the game's methods: what each reports to the
-// plug-in's action tracker in a session and outside one, hits on remote copies with the body
-// part they struck, and a copy's health that the server owns.
+// plug-in's action tracker in a session and outside one, shots with the weapon in hand and the
+// camera, hits on remote copies with the body part they struck, and a copy's health that the
+// server owns.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/engine/camera_system.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/held_weapons.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/input_actions.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_systems.h"
+#include "platform/engine/state_machines.h"
 #include "platform/engine/stat_pools.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
@@ -35,6 +39,11 @@ std::string ItemCall(const char* method, Engine::TweakDBID slot, Engine::TweakDB
            std::to_string(item.value) + ",\"rngSeed\":0,\"structure\":0,\"uniqueCounter\":0}," + (weapon ? "true" : "false") + "]";
 }
 
+// The tracker's call for a shot: the record, the camera's position and its forward direction.
+std::string ShotCall(Engine::TweakDBID record, const char* start, const char* direction) {
+    return "PlayerActionTracker.OnLocalShoot[" + std::to_string(record.value) + "," + start + "," + direction + "]";
+}
+
 class LocalPlayerHooks : public ScriptFace::BundleScripts {
 protected:
     void SetUp() override {
@@ -57,6 +66,13 @@ protected:
         return Object(npc);
     }
 
+    // The weapon's shot state entered, as the game enters it for a shot by `shooter`.
+    void EnterShot(const Object& shooter) {
+        Object state = Engine::NewState("ShootEvents");
+        ASSERT_TRUE(state);
+        CallMethodVoid(state, "OnEnter", Engine::NewStateContext(), Engine::NewStateScriptInterface(Engine::RightHandWeapon(), shooter));
+    }
+
     Object player_;
 };
 
@@ -67,10 +83,15 @@ TEST_F(LocalPlayerHooks, EachActionOfThePlayerReachesTheTrackerOnlyInASession) {
     Engine::TweakDBID jacket = Engine::TweakDBIdOf("Items.Jacket_01_basic_01");
     Engine::TweakDBID hand = Engine::TweakDBIdOf("AttachmentSlots.WeaponRight");
     Engine::TweakDBID torso = Engine::TweakDBIdOf("AttachmentSlots.Torso");
+    // Each shot's camera: the forward directions it is given are not of length 1.
+    auto cameraAt = [](Engine::Vector4 position, Engine::Vector4 forward) {
+        Engine::SetCameraPosition(position);
+        Engine::SetCameraForward(forward);
+    };
     const struct {
         const char* hook;
         std::function<void()> raise;
-        std::string reported;  // the tracker's call with its arguments
+        std::string reported;  // the tracker's call with its arguments; empty: none
     } cases[] = {
         {"OnAction",
          [&] {
@@ -87,6 +108,26 @@ TEST_F(LocalPlayerHooks, EachActionOfThePlayerReachesTheTrackerOnlyInASession) {
          ItemCall("OnItemEquipped", hand, pistol, true)},
         {"OnItemUnequipped clothing", [&] { CallMethodVoid(player_, "OnItemUnequipped", torso, Engine::ItemID{jacket, 0, 0, 0, 0}); },
          ItemCall("OnItemUnequipped", torso, jacket, false)},
+        {"ShootEvents.OnEnter with a weapon in hand",
+         [&] {
+             Engine::HoldInRightHand(pistol);
+             cameraAt({1.5f, -2.25f, 3, 0}, {-2, 0, 0, 0});
+             EnterShot(player_);
+         },
+         ShotCall(pistol, "{\"W\":1.0,\"X\":1.5,\"Y\":-2.25,\"Z\":3.0}", "{\"W\":0.0,\"X\":-1.0,\"Y\":0.0,\"Z\":0.0}")},
+        {"ShootEvents.OnEnter with empty hands",
+         [&] {
+             Engine::HoldInRightHand(Engine::TweakDBID{0});
+             cameraAt({-7, 0.5f, 12, 1}, {0, 0, 0.5f, 0});
+             EnterShot(player_);
+         },
+         ShotCall(Engine::TweakDBID{0}, "{\"W\":1.0,\"X\":-7.0,\"Y\":0.5,\"Z\":12.0}", "{\"W\":0.0,\"X\":0.0,\"Y\":0.0,\"Z\":1.0}")},
+        {"ShootEvents.OnEnter of another's weapon",
+         [&] {
+             Engine::HoldInRightHand(pistol);
+             EnterShot(Npc(kStranger, {0, 0, 0, 1}));
+         },
+         ""},
     };
     for (bool active : {false, true}) {
         SetActive(active);
@@ -94,7 +135,7 @@ TEST_F(LocalPlayerHooks, EachActionOfThePlayerReachesTheTrackerOnlyInASession) {
             Recording().Clear();
             c.raise();
             std::vector<std::string> calls = TrackerCalls();
-            if (!active) {
+            if (!active || c.reported.empty()) {
                 EXPECT_EQ(calls, std::vector<std::string>{}) << c.hook;
                 continue;
             }

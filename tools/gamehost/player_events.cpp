@@ -7,10 +7,12 @@
 #include <fstream>
 #include <span>
 
+#include "platform/engine/camera_system.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/held_weapons.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
@@ -20,6 +22,7 @@
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/script_call.h"
+#include "platform/engine/state_machines.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
@@ -171,6 +174,23 @@ void PlayEquip(IScriptable* tracker, const Equip& equip) {
     CallTracker(tracker, method, slot, item, weapon);
 }
 
+// The game as it fires: the weapon of the record in the player's right hand (none for the empty
+// record), the camera at the start looking along the direction, and the weapon's shot state
+// entered by the player.
+void PlayShoot(IScriptable* tracker, const Shoot& shoot) {
+    Engine::TweakDBID item{shoot.item};
+    Engine::HoldInRightHand(item);
+    Engine::SetCameraPosition(shoot.start);
+    Engine::SetCameraForward(shoot.direction);
+    Handle<IScriptable> state = Engine::NewState("ShootEvents");
+    Handle<IScriptable> context = Engine::NewStateContext();
+    Handle<IScriptable> scriptInterface =
+        Engine::NewStateScriptInterface(Engine::RightHandWeapon(), Handle<IScriptable>(Engine::LocalPlayer()));
+    if (RaiseWrappedOn(state.Get(), "OnEnter", context, scriptInterface)) return;
+    Engine::Vector4 start = shoot.start, direction = shoot.direction;
+    CallTracker(tracker, "OnLocalShoot", item, start, direction);
+}
+
 // A hit of the player's on the entity, melee or a shot.
 void PlayHit(IScriptable* tracker, const Hit& hit) {
     Engine::EntityID entity{hit.entity};
@@ -250,9 +270,7 @@ void PlayTracked(IScriptable* tracker, const PlayerEvent& event) {
     } else if (const auto* equip = std::get_if<Equip>(&event.action)) {
         PlayEquip(tracker, *equip);
     } else if (const auto* shoot = std::get_if<Shoot>(&event.action)) {
-        Engine::TweakDBID item{shoot->item};
-        Engine::Vector4 start = shoot->start, direction = shoot->direction;
-        CallTracker(tracker, "OnLocalShoot", item, start, direction);
+        PlayShoot(tracker, *shoot);
     } else if (const auto* car = std::get_if<Car>(&event.action)) {
         Handle<Engine::VehicleObject> vehicle = Engine::MakeHandle<Engine::VehicleObject>();
         vehicle->entityId = Engine::EntityID{car->id};

@@ -1,12 +1,15 @@
 #pragma once
 // The local player's actions, scripted by a test for the stand-in game. An input, an equip or
-// unequip, a mount or unmount and a hit are raised as the game's events (the player's "OnAction",
-// "OnItemEquipped", "OnItemUnequipped", "OnMountingEvent", "OnUnmountingEvent", the entity's
-// "OnHit" from the player) where a loaded script wraps that method, so that the game-side
-// scripts' hooks report them; the others, and those that no script wraps, call a native of the
-// network game system's PlayerActionTracker by name, the way those hooks report them. One JSON object a line (blank lines and lines starting with '#'
-// are skipped). "at" counts frames from the first frame in which the session is logged in; a
-// negative "at" plays in the first frame, before any login:
+// unequip, a shot, a mount or unmount and a hit are raised as the game's events (the player's
+// "OnAction", "OnItemEquipped", "OnItemUnequipped", "OnMountingEvent", "OnUnmountingEvent", the
+// weapon's shot state "ShootEvents.OnEnter", the entity's "OnHit" from the player) where a
+// loaded script wraps that method, so that the game-side scripts' hooks report them; the others,
+// and those that no script wraps, call a native of the network game system's
+// PlayerActionTracker by name, the way those hooks report them. A shot first puts a weapon of its
+// "item" record in the player's right hand (0: empty hands) and the active camera at "start",
+// looking along "direction", as the game has them when the player fires. One JSON object a line
+// (blank lines and lines starting with '#' are skipped). "at" counts frames from the first frame
+// in which the session is logged in; a negative "at" plays in the first frame, before any login:
 //   {"at": -1, "shoot": {"item": 171, "start": [1, 2, 3], "direction": [0, 1, 0]}}
 //   {"at": 0, "input": {"name": "Jump", "type": 1, "value": 0}}
 //   {"at": 1, "equip": {"slot": 12, "item": 555, "weapon": true}}        ("unequip" alike)

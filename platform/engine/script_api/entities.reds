@@ -9,7 +9,10 @@ public native struct EntityID {
   public static native func ToDebugString(id: EntityID) -> String;
 }
 
-public native struct ItemID {}
+public native struct ItemID {
+  // The item's record.
+  public static native func GetTDBID(itemID: ItemID) -> TweakDBID;
+}
 
 public native class Entity extends IScriptable {
   public final native func GetEntityID() -> EntityID;
@@ -109,6 +112,8 @@ public native class NPCPuppet extends ScriptedPuppet {
 
 public native class ItemObject extends GameObject {
   private let lootHighlighted: Bool;
+  // The empty id for an item lying in the world.
+  public final native func GetItemID() -> ItemID;
   // The drop that holds the item; null for an item on its own.
   public final native func GetConnectedItemDrop() -> ref<gameItemDropObject>;
   // An item of a drop is looted as its drop is.

@@ -6,6 +6,8 @@ public native class TransactionSystem extends IGameSystem {
   // False for an object that holds no items.
   public final native func GetItemList(obj: ref<GameObject>, out items: array<ref<gameItemData>>) -> Bool;
   public final native func RemoveItem(obj: ref<GameObject>, itemID: ItemID, amount: Int32) -> Bool;
+  // What the object holds in the slot (such as "AttachmentSlots.WeaponRight"); null for nothing.
+  public final native func GetItemInSlot(obj: ref<GameObject>, slotID: TweakDBID) -> ref<ItemObject>;
 }
 
 public native class MarketSystem extends IScriptable {

@@ -53,4 +53,9 @@ public native struct EulerAngles {
   public static native func ToQuat(e: EulerAngles) -> Quaternion;
 }
 
+public native struct Transform {
+  native let position: Vector4;
+  native let orientation: Quaternion;
+}
+
 public static native func ToEulerAngles(q: Quaternion) -> EulerAngles;

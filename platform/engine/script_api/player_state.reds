@@ -59,4 +59,6 @@ public native class BlackboardSystem extends IGameSystem {
 public native class CameraSystem extends IGameSystem {
   // The active camera's forward direction in world space (W 0).
   public final native func GetActiveCameraForward() -> Vector4;
+  // The active camera's world position and orientation.
+  public final native func GetActiveCameraWorldTransform(out worldTransform: Transform) -> Bool;
 }

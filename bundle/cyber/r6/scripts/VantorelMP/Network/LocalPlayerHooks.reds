@@ -52,6 +52,32 @@ protected func OnItemUnequipped(slot: TweakDBID, item: ItemID) {
   }
 }
 
+// The player's shot goes to the plug-in with the weapon in the right hand and where the camera
+// looks from; a shot of anyone else's weapon is the game's alone.
+@wrapMethod(ShootEvents)
+protected func OnEnter(stateContext: ref<StateContext>, scriptInterface: ref<StateGameScriptInterface>) {
+  wrappedMethod(stateContext, scriptInterface);
+  let tracker = VantorelTracker();
+  if !IsDefined(tracker) || !IsDefined(scriptInterface) {
+    return;
+  }
+  let shooter = scriptInterface.executionOwner;
+  if !IsDefined(shooter) || !shooter.IsPlayer() {
+    return;
+  }
+  let cameras = GameInstance.GetCameraSystem(GetGameInstance());
+  let camera: Transform;
+  cameras.GetActiveCameraWorldTransform(camera);
+  tracker.OnLocalShoot(VantorelRightHandRecord(shooter), camera.position, cameras.GetActiveCameraForward());
+}
+
+// The record of the weapon in the right hand; the empty record without one.
+public func VantorelRightHandRecord(holder: ref<GameObject>) -> TweakDBID {
+  let weapon = GameInstance.GetTransactionSystem(GetGameInstance()).GetItemInSlot(holder, t"AttachmentSlots.WeaponRight");
+  let none: TweakDBID;
+  return IsDefined(weapon) ? ItemID.GetTDBID(weapon.GetItemID()) : none;
+}
+
 // Before the game's handler, while the copy is still as the hit found it.
 @wrapMethod(NPCPuppet)
 protected cb func OnHit(evt: ref<gameHitEvent>) -> Bool {

@@ -1,0 +1,25 @@
+#pragma once
+// What the local player holds, as the scripts ask about it: the transaction system's
+// "GetItemInSlot" (object, slot record) answers the item object in that slot, and here only the
+// player's right-hand weapon slot ("AttachmentSlots.WeaponRight") is ever filled, with a weapon
+// ("WeaponObject", "gameweaponObject" to the engine) that the host puts in the hand. An item
+// object gives its item through "GetItemID" (an empty id for an item lying in the world,
+// item_drops.h), "ItemID.GetTDBID" an item's record. Game thread.
+#include "platform/engine/handle.h"
+#include "platform/engine/scriptable.h"
+#include "platform/engine/value_types.h"
+
+namespace Engine {
+
+class TypeSystem;
+
+// Host side: the local player holds a weapon of the record in the right hand from now on; the
+// empty record (0) empties the hand. No effect without a local player; a new player's hand is empty.
+void HoldInRightHand(TweakDBID record);
+// The weapon in the local player's right hand; null for an empty hand or no player.
+Handle<IScriptable> RightHandWeapon();
+
+// Engine side: after RegisterItemDropTypes, which registers the item object and the transaction system.
+void RegisterHeldWeaponTypes(TypeSystem& types);
+
+}  // namespace Engine
