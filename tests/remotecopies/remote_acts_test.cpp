@@ -12,6 +12,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/item_records.h"
 #include "platform/engine/move_controllers.h"
+#include "platform/engine/rotations.h"
 #include "platform/engine/state_machines.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/world.h"
@@ -349,6 +350,29 @@ TEST_F(RemoteActs, AnAimingCopyLooksAlongTheRawAimThroughANewLookAt) {
     EXPECT_EQ(queued[0][0]["class"], "LookAtAddEvent") << "the new one first";
     EXPECT_EQ(queued[0][0]["fields"]["hardLimitDegrees"], 0.0) << "no limits while aiming";
     EXPECT_EQ(queued[1][0]["class"], "LookAtRemoveEvent");
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(RemoteActs, AFreeHeadFollowsTheBodysTurningAndItsLookAtIsRestartedOnceAfterTwoSeconds) {
+    Object copy = Copy();
+    Aim(copy, 0, 100);
+    Recording().Clear();
+    ClearEngineCalls();
+    Engine::EulerAngles turned{};
+    turned.Yaw = 90;
+    static_cast<Engine::Entity*>(copy.Get())->SetWorldOrientation(Engine::ToQuaternion(turned));
+    CallNetVoid("OnFrameTick", 0.125f);
+    EXPECT_EQ(Looks(Notes()), std::vector<std::string>{"look yaw 100.0 pitch 0.0 at 10.0"}) << "within the limit of the turned body";
+    EXPECT_TRUE(EngineCallsOf("QueueEvent").empty()) << "the same look-at";
+    for (int i = 0; i < 32; ++i) CallNetVoid("OnFrameTick", 0.125f);
+    std::vector<std::string> queued;
+    for (const auto& call : EngineCallsOf("QueueEvent")) queued.push_back(call[0]["class"].get<std::string>());
+    EXPECT_EQ(queued, (std::vector<std::string>{"LookAtAddEvent", "LookAtRemoveEvent"})) << "renewed once in 4 s";
+
+    SetKnob("copy_look", 0);
+    Recording().Clear();
+    for (int i = 0; i < 4; ++i) CallNetVoid("OnFrameTick", 0.125f);
+    EXPECT_TRUE(Looks(Notes()).empty()) << "the knob is off";
     EXPECT_EQ(Errors(), "");
 }
 
