@@ -289,6 +289,53 @@ TEST_F(RemoteActs, TheAnimLayerStrikesWithTheWeaponsClassAndTheClipIndex) {
     EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(RemoteActs, ASlideBendsTheCopyForThreeSecondsAtMostAndABlockRaisesABlade) {
+    Object copy = Copy();
+    auto weights = [&] {
+        std::vector<double> found;
+        for (const auto& call : EngineCallsOf("SetAnimWrapperWeight")) {
+            if (call[0] == "VantorelSlide") found.push_back(call[1].get<double>());
+        }
+        return found;
+    };
+    auto pauses = [&] {
+        std::vector<float> found;
+        for (const auto& call : CallsOf("NetworkGameSystem.LayerPause")) found.push_back(call.arguments[1].get<float>());
+        return found;
+    };
+    const struct {
+        const char* what;
+        std::vector<const char*> acts;
+        double wait;
+        std::vector<double> weights;
+        std::vector<float> pauses;
+    } cases[] = {
+        {"a slide ends by itself", {"slide1"}, 3.1, {1, 0}, {3.0f, 0.15f}},
+        {"a slide ended by its owner", {"slide1", "slide0"}, 3.1, {1, 0}, {3.0f, 0.15f}},
+        {"a slide not yet over", {"slide1"}, 2.0, {1}, {3.0f}},
+    };
+    for (const auto& c : cases) {
+        Wait(4.0);
+        Recording().Clear();
+        ClearEngineCalls();
+        for (const char* act : c.acts) Act(copy, act);
+        Wait(c.wait);
+        EXPECT_EQ(weights(), c.weights) << c.what;
+        EXPECT_EQ(pauses(), c.pauses) << c.what;
+    }
+    Act(copy, "slide1");  // two seconds after the last: its timer is stale
+    Wait(1.5);
+    EXPECT_EQ(weights(), (std::vector<double>{1, 1})) << "the first slide's end did not cut the second";
+
+    ClearEngineCalls();
+    Act(copy, "block1");
+    Act(copy, "block0");
+    Hold(kPistol);
+    Act(copy, "block1");
+    EXPECT_EQ(UpperBodies(), (std::vector<int>{4, 6})) << "a pistol does not block";
+    EXPECT_EQ(Errors(), "");
+}
+
 // The look offsets the probe noted, as "yaw pitch".
 std::vector<std::string> Looks(const std::vector<std::string>& notes) {
     std::vector<std::string> looks;
