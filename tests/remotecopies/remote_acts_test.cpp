@@ -252,6 +252,29 @@ TEST_F(RemoteActs, AimZeroWithoutAPosedAimChangesNothingAndAfterOneItLowersTheWe
     EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(RemoteActs, WithTheCombatKnobArmingAndDisarmingSwitchTheHighLevelState) {
+    Hold(kPistol);
+    Object copy = Copy();
+    auto highLevel = [&] {
+        std::vector<std::string> states;
+        for (const Applied& applied : Features("highLevelState")) states.push_back(applied.fields["highLevelState"].dump());
+        return states;
+    };
+    Act(copy, "aim1");
+    Wait(0.5);
+    Act(copy, "aim0");
+    Wait(0.5);
+    EXPECT_TRUE(highLevel().empty()) << "the knob is off";
+    SetKnob("copy_aim_combat", 1);
+    Act(copy, "aim1");
+    Act(copy, "reload");  // armed already: no change
+    Wait(2.5);
+    Act(copy, "aim0");
+    Wait(0.5);
+    EXPECT_EQ(highLevel(), (std::vector<std::string>{"2", "0"})) << "combat, then relaxed";
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(RemoteActs, TheAnimLayerStrikesWithTheWeaponsClassAndTheClipIndex) {
     SetKnob("anim_layer_strike", 1);
     Program("NetworkGameSystem.AnimLayerItp", Answer::Value(true));
