@@ -24,6 +24,7 @@
 #include "platform/engine/god_modes.h"
 #include "platform/engine/game_menus.h"
 #include "platform/engine/held_weapons.h"
+#include "platform/engine/item_records.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/ink_callbacks.h"
@@ -115,6 +116,7 @@ void Register() {
     RegisterPlayerItemTypes(types);
     RegisterItemDropTypes(types);
     RegisterHeldWeaponTypes(types);
+    RegisterItemRecordFunctions(types);
     RegisterStateMachineTypes(types);
     RegisterPlayerHudTypes(types);
     RegisterAppearanceTypes(types);

@@ -237,7 +237,7 @@ void Machine::RecordEngineCall(const Engine::Function& function, Engine::IScript
                                uint32_t count) {
     if (!engineCalls_) return;
     nlohmann::json values = nlohmann::json::array();
-    for (uint32_t i = 0; i < count; ++i) values.push_back(ValueToJson(arguments[i].type, arguments[i].value));
+    for (uint32_t i = 0; i < count; ++i) values.push_back(ValueToJsonWithFields(arguments[i].type, arguments[i].value));
     Engine::EngineTime now = Engine::CurrentEngineTime();
     engineCalls_({{"frame", now.frame},
                   {"t", now.Seconds()},

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/engine/added_fields.h"
 #include "platform/engine/array_type.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/entity.h"
@@ -78,10 +79,39 @@ bool JsonToFundamental(std::string_view name, const json& from, void* value) {
     return false;
 }
 
+json ObjectToJson(Engine::IScriptable* object);
+
+// While an engine call is written, objects show their fields, nested only this deep so that a
+// cycle of handles ends; a recorded call of the plug-in names its objects only.
+constexpr int kFieldDepth = 2;
+thread_local int fieldDepth = kFieldDepth;
+
+bool ShowsFields() { return fieldDepth < kFieldDepth; }
+
+json FieldsToJson(Engine::IScriptable* object) {
+    json fields = json::object();
+    ++fieldDepth;
+    for (const Engine::Class* c = object->GetType(); c; c = c->parent) {
+        for (const Engine::Property& field : c->Properties()) {
+            fields[field.name] = ValueToJson(field.type, reinterpret_cast<const char*>(object) + field.offset);
+        }
+        for (const auto& added : c->AddedFields()) fields[added->name] = ValueToJson(added->type, Engine::AddedFieldValue(object, *added));
+    }
+    --fieldDepth;
+    return fields;
+}
+
 json ObjectToJson(Engine::IScriptable* object) {
     if (!object) return nullptr;
     json described = {{"class", object->GetType()->Name()}};
-    if (auto* entity = dynamic_cast<Engine::Entity*>(object)) described["id"] = entity->entityId.hash;
+    if (auto* entity = dynamic_cast<Engine::Entity*>(object)) {
+        described["id"] = entity->entityId.hash;
+        return described;
+    }
+    if (ShowsFields()) {
+        json fields = FieldsToJson(object);
+        if (!fields.empty()) described["fields"] = std::move(fields);
+    }
     return described;
 }
 
@@ -117,6 +147,14 @@ json ValueToJson(const Engine::IType* type, const void* value) {
         case Engine::TypeKind::Class: return {{"type", type->Name()}};  // a class held by value
     }
     return nullptr;
+}
+
+json ValueToJsonWithFields(const Engine::IType* type, const void* value) {
+    int outer = fieldDepth;
+    fieldDepth = 0;
+    json described = ValueToJson(type, value);
+    fieldDepth = outer;
+    return described;
 }
 
 bool JsonToValue(const Engine::IType* type, const json& from, void* value) {

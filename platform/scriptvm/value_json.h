@@ -9,6 +9,8 @@
 namespace ScriptVM {
 
 nlohmann::json ValueToJson(const Engine::IType* type, const void* value);
+// The same with the fields of the objects it holds (entities excepted), two levels deep.
+nlohmann::json ValueToJsonWithFields(const Engine::IType* type, const void* value);
 
 // Writes the JSON value into `value` (made memory of the type); false, with the value as it
 // was, when the JSON does not fit the type. Objects cannot be written.

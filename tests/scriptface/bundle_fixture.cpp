@@ -42,6 +42,9 @@ void BundleScripts::Load(bool active) {
     machine_->SetEngineCallSink([this](const nlohmann::json& call) { engineCalls_.push_back(call); });
     std::vector<ScriptVM::SourceFile> files = BundleScriptFiles(kReplacedByProbes);
     for (ScriptVM::SourceFile& probe : ScriptFilesIn("tests/scriptface/probes")) files.push_back(std::move(probe));
+    if (!moreProbes_.empty()) {
+        for (ScriptVM::SourceFile& probe : ScriptFilesIn(moreProbes_)) files.push_back(std::move(probe));
+    }
     ScriptVM::LoadReport report = machine_->Load(std::move(files));
     ASSERT_EQ(report.leftOut, 0u) << Errors();
 

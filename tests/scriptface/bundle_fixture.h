@@ -122,6 +122,8 @@ protected:
     // Whether GameInstance.GetNetworkGameSystem finds the plug-in's system.
     void SetNetworkPresent(bool present);
 
+    // A folder of a suite's own test scripts, loaded beside the probes when set before Load.
+    std::string moreProbes_;
     Engine::Handle<Engine::IScriptable> network_;
     std::unique_ptr<ScriptVM::Machine> machine_;
     std::vector<std::string> errors_;

@@ -7,6 +7,8 @@ public native class animAnimFeature_NPCExploration extends AnimFeature {}
 
 public native class AnimFeature_NPCState extends AnimFeature {
   native let state: Int32;
+  native let upperBodyState: Int32;
+  native let highLevelState: Int32;
 }
 
 enum animHitReactionType {

@@ -16,5 +16,10 @@ public class VantorelCopyWeapons extends ScriptableSystem {
     return empty;
   }
 
+  // Whether the copy's hand holds what it should, no change under way.
+  public func Settled(puppet: ref<ScriptedPuppet>) -> Bool {
+    return true;
+  }
+
   public func OnFrame() {}
 }
