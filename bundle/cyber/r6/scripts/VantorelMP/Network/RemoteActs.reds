@@ -13,4 +13,7 @@ public class VantorelRemoteActs extends ScriptableSystem {
   public func IsSwinging(puppet: ref<ScriptedPuppet>) -> Bool {
     return false;
   }
+
+  // A remote player's action (the kind the server names) on its loaded copy.
+  public func Apply(net: ref<NetworkGameSystem>, puppet: ref<ScriptedPuppet>, kind: String) {}
 }
