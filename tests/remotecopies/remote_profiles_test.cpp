@@ -66,6 +66,25 @@ TEST_F(RemoteProfiles, AChangedWornListEmptiesDroppedSlotsAndANewCopyIsDressedAg
     EXPECT_EQ(Engine::SlottedItems(*again.Get())[0].item, jacket_);
 }
 
+TEST_F(RemoteProfiles, ALookCopyIsDressedOnceItsLookShowsAndAgainAtMostFiveTimes) {
+    Program("NetworkGameSystem.AvatarMode", ScriptVM::Answer::Value("look"));
+    Engine::Handle<Engine::Entity> copy = SpawnCopy("1000");
+    Line("PROFILE|1000|m|" + Entry(head_, hat_) + "||L:1:m");
+    Ticks(2);
+    EXPECT_TRUE(Engine::SlottedItems(*copy.Get()).empty()) << "not before the look";
+    CallGlobalVoid("Vantorel.Tests.TestShowLook", Engine::String("1000"), copy->entityId);
+    Ticks(1);
+    ASSERT_EQ(Engine::SlottedItems(*copy.Get()).size(), 1u);
+    for (int lost = 1; lost <= 6; ++lost) {
+        SCOPED_TRACE(lost);
+        Engine::WearInSlot(copy, head_, {});
+        Ticks(9);
+        EXPECT_EQ(Engine::SlottedItems(*copy.Get()).size(), lost <= 5 ? 1u : 0u);
+    }
+    EXPECT_TRUE(HasLog("sync: copy 1000 lost a worn item, dressing it again (5)"));
+    EXPECT_FALSE(HasLog("dressing it again (6)"));
+}
+
 TEST_F(RemoteProfiles, APlainCopyIsNotDressed) {
     Program("NetworkGameSystem.AvatarMode", ScriptVM::Answer::Value("plain"));
     Engine::Handle<Engine::Entity> copy = SpawnCopy("1000");

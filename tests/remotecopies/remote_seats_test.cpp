@@ -144,6 +144,54 @@ TEST_F(RemoteSeats, AnotherSeatMovesThePlayerAndTheSameSeatChangesNothing) {
     EXPECT_EQ(seat->seat, "seat_back_right");
 }
 
+TEST_F(RemoteSeats, AnEnteringOwnerSeatsTheCopyWithItsEntryAnimation) {
+    struct Case {
+        float ai;
+        const char* flag;
+        const char* expected;  // the log line that tells how it was seated
+        bool entry;
+    };
+    for (Case c : {Case{0, "1", "sync: seat workspot of 1002 taken, 1 seat sets, with the entry", true},
+                   Case{0, "0", "sync: seat workspot of 1002 taken, 1 seat sets", false},
+                   Case{1, "0", "sync: 1002 put at its vehicle before the seat", false},
+                   Case{1, "1", "sync: mount 1002 into 2000", true}}) {
+        SCOPED_TRACE(std::string(c.flag) + (c.ai > 0 ? " AI" : " direct"));
+        SetKnob("copydrive_ai", c.ai);
+        SetKnob("copy_mount_fresh", 0);
+        Recording().Clear();
+        Engine::Handle<Engine::Entity> copy = SpawnCopy("1002");
+        Engine::Handle<Engine::Entity> car = SpawnCar("2000");
+        Line(std::string("MOUNT|1002|2000|seat_front_right|") + c.flag);
+        Ticks(1);
+        EXPECT_TRUE(HasLog(c.expected));
+        EXPECT_EQ(HasLog(", with the entry"), c.entry && c.ai < 0.5f);
+        EXPECT_EQ(HasLog("put at its vehicle"), !c.entry && c.ai > 0.5f) << "an animated AI seat walks there";
+        Line("UNMOUNT|1002");
+        Ticks(3);
+        Engine::RemoveWorldEntity(copy->entityId);
+        Engine::RemoveWorldEntity(car->entityId);
+    }
+}
+
+TEST_F(RemoteSeats, AnotherVehicleReplacesThePlayersSeatRecord) {
+    SetKnob("copy_mount_fresh", 0);
+    SpawnCopy("1002");
+    SpawnCar("2000");
+    Engine::Handle<Engine::Entity> other = SpawnCar("2001", {-5, 0, 0, 1});
+    Line("MOUNT|1002|2000|seat_front_right|0");
+    Ticks(1);
+    Line("MOUNT|1002|2001|seat_front_left|0");
+    EXPECT_TRUE(HasLog("sync: unmount 1002, respawning the copy"));
+    Ticks(1);
+    std::optional<Engine::SeatTaken> seat = SeatOfCopy("1002");
+    ASSERT_TRUE(seat);
+    EXPECT_EQ(seat->vehicle, other->entityId);
+    EXPECT_EQ(seat->seat, "seat_front_left");
+    Line("UNMOUNT|1002");
+    Ticks(1);
+    EXPECT_FALSE(CallMethod<bool>(Sync(), "IsSeated", Engine::String("1002"))) << "no older record left for the player";
+}
+
 TEST_F(RemoteSeats, AWreckIsLoggedOnceAndNotSeated) {
     SetKnob("copy_mount_fresh", 0);
     SpawnCopy("1002");

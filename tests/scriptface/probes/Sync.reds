@@ -60,3 +60,11 @@ public func GetSelected() -> ref<VantorelCharacter> {
 public func LookState() -> Int32 {
   return TestLookState();
 }
+
+// The avatar bodies' progress as they leave it once the owner's look shows on the copy.
+public func TestShowLook(netId: String, copy: EntityID) {
+  let sync = VantorelRemoteSync.Get(GetGameInstance());
+  let profile = sync.FindProfile(netId);
+  profile.lookAppliedTo = copy;
+  profile.lookShown = true;
+}
