@@ -23,6 +23,7 @@
 #include "platform/engine/notifications.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/game_menus.h"
+#include "platform/engine/attachment_slots.h"
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/item_records.h"
 #include "platform/engine/hit_attacks.h"
@@ -50,6 +51,7 @@
 #include "platform/engine/state_machines.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
+#include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
 #include "platform/engine/vehicle_state.h"
@@ -117,12 +119,14 @@ void Register() {
     RegisterItemDropTypes(types);
     RegisterHeldWeaponTypes(types);
     RegisterItemRecordFunctions(types);
+    RegisterAttachmentSlotTypes(types);
     RegisterStateMachineTypes(types);
     RegisterPlayerHudTypes(types);
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);
     RegisterCustomizationTypes(types);
     RegisterDestructionTypes(types);
+    RegisterVehicleSeatTypes(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {

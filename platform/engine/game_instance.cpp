@@ -19,6 +19,7 @@
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/player_hud.h"
 #include "platform/engine/player_items.h"
+#include "platform/engine/vehicle_seats.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/input_callbacks.h"
@@ -74,6 +75,7 @@ void CreateGameInstance() {
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
     CreateSessionStateSystems(*current->framework->gameInstance);
     CreateTransactionSystem(*current->framework->gameInstance);
+    CreateVehicleSeatSystems(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);
     CreateUISystem(*current->framework->gameInstance);
     CreateCallbackSystem(*current->framework->gameInstance);

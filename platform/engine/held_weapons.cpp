@@ -1,5 +1,6 @@
 #include "platform/engine/held_weapons.h"
 
+#include "platform/engine/attachment_slots.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/struct_statics.h"
@@ -9,12 +10,19 @@
 namespace Engine {
 namespace {
 
-Class* weaponClass = nullptr;
+enum HeldKind { kWeapon, kWorn, kHeldKinds };
+Class* heldClasses[kHeldKinds] = {};
+Class* weaponRecordClass = nullptr;
 
-class WeaponObject final : public GameObject {
+class HeldItem : public GameObject {
 public:
-    Class* GetNativeType() override { return weaponClass; }
     ItemID item{};
+};
+
+template <HeldKind kind>
+class HeldItemOf final : public HeldItem {
+public:
+    Class* GetNativeType() override { return heldClasses[kind]; }
 };
 
 void GetItemInSlot(IScriptable*, StackFrame* frame, void* result, IType*) {
@@ -23,14 +31,24 @@ void GetItemInSlot(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->ReadArgument(&object);
     frame->ReadArgument(&slot);
     frame->SkipEndOfArguments();
-    bool rightHand = object && object.Get() == LocalPlayer().Get() && slot == TweakDBIdOf("AttachmentSlots.WeaponRight");
-    if (result) *static_cast<Handle<IScriptable>*>(result) = rightHand ? RightHandWeapon() : Handle<IScriptable>();
+    if (!result) return;
+    auto* answer = static_cast<Handle<IScriptable>*>(result);
+    auto* entity = object && object->GetType()->IsA(TypeSystem::Get().GetClass("entEntity")) ? static_cast<Entity*>(object.Get()) : nullptr;
+    bool rightHand = entity && entity == LocalPlayer().Get() && slot == TweakDBIdOf("AttachmentSlots.WeaponRight");
+    if (rightHand) *answer = RightHandWeapon();
+    else *answer = entity ? AttachedItemObject(*entity, slot) : Handle<IScriptable>();
+}
+
+bool IsHeldItem(IScriptable* object) {
+    for (Class* type : heldClasses) {
+        if (object->GetType()->IsA(type)) return true;
+    }
+    return false;
 }
 
 void GetItemID(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
-    bool weapon = context->GetType()->IsA(weaponClass);
-    if (result) *static_cast<ItemID*>(result) = weapon ? static_cast<WeaponObject*>(context)->item : ItemID{};
+    if (result) *static_cast<ItemID*>(result) = IsHeldItem(context) ? static_cast<HeldItem*>(context)->item : ItemID{};
 }
 
 TweakDBID GetTDBID(ItemID item) { return item.tdbid; }
@@ -44,9 +62,15 @@ void HoldInRightHand(TweakDBID record) {
         player->rightHand = {};
         return;
     }
-    Handle<WeaponObject> weapon = MakeHandle<WeaponObject>();
-    weapon->item = ItemID{record, 0, 0, 0, 0};
-    player->rightHand = Handle<IScriptable>(weapon);
+    player->rightHand = NewItemObject(ItemID{record, 0, 0, 0, 0});
+}
+
+Handle<IScriptable> NewItemObject(ItemID item) {
+    Class* recordType = TweakDB::Get().RecordType(item.tdbid);
+    bool weapon = recordType && weaponRecordClass && recordType->IsA(weaponRecordClass);
+    Handle<HeldItem> object = weapon ? Handle<HeldItem>(MakeHandle<HeldItemOf<kWeapon>>()) : Handle<HeldItem>(MakeHandle<HeldItemOf<kWorn>>());
+    object->item = item;
+    return Handle<IScriptable>(object);
 }
 
 Handle<IScriptable> RightHandWeapon() {
@@ -56,7 +80,9 @@ Handle<IScriptable> RightHandWeapon() {
 
 void RegisterHeldWeaponTypes(TypeSystem& types) {
     Class* itemObject = types.GetClass("ItemObject");
-    weaponClass = RegisterNativeClass<WeaponObject>(types, "gameweaponObject", itemObject);
+    heldClasses[kWeapon] = RegisterNativeClass<HeldItemOf<kWeapon>>(types, "gameweaponObject", itemObject);
+    heldClasses[kWorn] = RegisterNativeClass<HeldItemOf<kWorn>>(types, "gameWornItemObject", itemObject);
+    weaponRecordClass = types.GetClass("gamedataWeaponItem_Record");
     types.SetScriptToNative("WeaponObject", "gameweaponObject");
     types.SetNativeToScript("gameweaponObject", "WeaponObject");
     AddNativeFunction(FunctionKind::Member, itemObject, "GetItemID", &GetItemID, {}, "gameItemID");

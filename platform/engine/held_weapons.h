@@ -1,8 +1,9 @@
 #pragma once
 // What the local player holds, as the scripts ask about it: the transaction system's
-// "GetItemInSlot" (object, slot record) answers the item object in that slot, and here only the
-// player's right-hand weapon slot ("AttachmentSlots.WeaponRight") is ever filled, with a weapon
-// ("WeaponObject", "gameweaponObject" to the engine) that the host puts in the hand. An item
+// "GetItemInSlot" (object, slot record) answers the item object in that slot: the player's
+// right-hand weapon slot ("AttachmentSlots.WeaponRight") holds a weapon ("WeaponObject",
+// "gameweaponObject" to the engine) that the host puts in the hand; any other slot what
+// attachment_slots.h put there once its visual is attached. An item
 // object gives its item through "GetItemID" (an empty id for an item lying in the world,
 // item_drops.h), "ItemID.GetTDBID" an item's record. Game thread.
 #include "platform/engine/handle.h"
@@ -18,6 +19,8 @@ class TypeSystem;
 void HoldInRightHand(TweakDBID record);
 // The weapon in the local player's right hand; null for an empty hand or no player.
 Handle<IScriptable> RightHandWeapon();
+// An item object for the item: a weapon object for a weapon record, else a worn item's object.
+Handle<IScriptable> NewItemObject(ItemID item);
 
 // Engine side: after RegisterItemDropTypes, which registers the item object and the transaction system.
 void RegisterHeldWeaponTypes(TypeSystem& types);

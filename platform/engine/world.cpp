@@ -24,6 +24,7 @@
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_motion.h"
+#include "platform/engine/vehicle_seats.h"
 
 // The entity description's fields are read by offset, as the engine's own properties are.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -248,6 +249,7 @@ void StepWorld(float dt) {
     StepAICommands(dt);
     if (!MoveWorkersRun()) StepMoveControllers(dt);
     StepVehicles(dt);
+    StepSeats();
     for (const auto& [id, entity] : Entities()) TakeMotion(*entity.Get(), dt);
     ApplyPendingFeatures();
 }

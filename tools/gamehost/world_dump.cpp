@@ -10,12 +10,14 @@
 #include <string>
 
 #include "platform/engine/ai_agents.h"
+#include "platform/engine/attachment_slots.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/name_pool.h"
+#include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
 #include "platform/win/clock.h"
 
@@ -80,6 +82,14 @@ void AddCar(const Engine::Entity& entity, nlohmann::json& line) {
     line["forced"] = !car->motion.bodyOn || car->motion.simpleMovement;
 }
 
+nlohmann::json Slots(const Engine::Entity& entity) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Engine::SlottedItem& slotted : Engine::SlottedItems(entity)) {
+        list.push_back({{"slot", slotted.slot.value}, {"item", slotted.item.value}});
+    }
+    return list;
+}
+
 nlohmann::json EntityLine(const Engine::Entity& entity) {
     Engine::Vector4 at = entity.WorldPosition();
     nlohmann::json line = {
@@ -94,6 +104,8 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
     };
     if (!entity.networkId.empty()) line["netId"] = entity.networkId;
     line["components"] = Components(entity);
+    line["slots"] = Slots(entity);
+    if (std::optional<Engine::SeatTaken> seat = Engine::SeatOf(entity)) line["mount"] = {{"vehicle", seat->vehicle.hash}, {"seat", seat->seat}};
     if (std::optional<nlohmann::json> look = Look(entity)) line["look"] = *look;
     AddLocomotion(const_cast<Engine::Entity&>(entity), line);
     AddCar(entity, line);

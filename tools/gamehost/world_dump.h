@@ -3,6 +3,8 @@
 //   {"frame": 1, "wall": <Unix seconds>, "clock": <the game's clock, seconds>,
 //    "entities": [{"id", "class", "netId" (when it stands for a remote), "record", "x", "y", "z",
 //                  "yaw", "attached", "components": [{"name", "class", "enabled", "bind"}, ...],
+//                  "slots": [{"slot", "item"}, ...] (the filled attachment slots, record ids),
+//                  "mount" (while seated: {"vehicle": entity id, "seat": seat name}),
 //                  "look" (once its appearance changer or gender was touched):
 //                  {"keys": [...], "morphs": [[region, target], ...], "gender", "built"},
 //                  and for puppets "controller" (the name of the move component's controller,

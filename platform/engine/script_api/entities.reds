@@ -12,6 +12,8 @@ public native struct EntityID {
 public native struct ItemID {
   // The item's record.
   public static native func GetTDBID(itemID: ItemID) -> TweakDBID;
+  // A new item of the record.
+  public static native func FromTDBID(record: TweakDBID) -> ItemID;
 }
 
 public native class Entity extends IScriptable {

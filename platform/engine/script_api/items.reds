@@ -8,6 +8,15 @@ public native class TransactionSystem extends IGameSystem {
   public final native func RemoveItem(obj: ref<GameObject>, itemID: ItemID, amount: Int32) -> Bool;
   // What the object holds in the slot (such as "AttachmentSlots.WeaponRight"); null for nothing.
   public final native func GetItemInSlot(obj: ref<GameObject>, slotID: TweakDBID) -> ref<ItemObject>;
+  // Puts items into a character's inventory; false for anything but a character.
+  public final native func GiveItem(obj: ref<GameObject>, itemID: ItemID, amount: Int32) -> Bool;
+  // Makes an NPC's slot ready to take items, as the game's wearable slots of a spawned NPC.
+  public final native func InitializeSlot(obj: ref<GameObject>, slotID: TweakDBID) -> Bool;
+  // Moves a carried item into an empty, ready slot; its item object answers once its visual is attached.
+  public final native func AddItemToSlot(obj: ref<GameObject>, slotID: TweakDBID, itemID: ItemID) -> Bool;
+  // Moves the slot's item back into the inventory; false for an empty slot.
+  public final native func RemoveItemFromSlot(obj: ref<GameObject>, slotID: TweakDBID) -> Bool;
+  public final native func IsSlotEmpty(obj: ref<GameObject>, slotID: TweakDBID) -> Bool;
 }
 
 public native class MarketSystem extends IScriptable {

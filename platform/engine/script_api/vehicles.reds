@@ -20,6 +20,9 @@ public native class VehicleObject extends GameObject {
   public final native func GetPhysicsState() -> Int32;
   public final native func IsParked() -> Bool;
   public final native func AreFrontWheelsCentered() -> Bool;
+  public final native func IsDestroyed() -> Bool;
+  // Metres a second over the last world step.
+  public final native func GetCurrentSpeed() -> Float;
 }
 
 // The model record's parts that the scripts read; zero where a part is missing.

@@ -15,6 +15,22 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     return false;
   }
 
+  // The character being played; null while none is.
+  public func GetSelected() -> ref<VantorelCharacter> {
+    return null;
+  }
+
+  // Whether the player's look can be read: 0 not yet, 1 the live look, 2 the stored one.
+  public func LookState() -> Int32 {
+    return 0;
+  }
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
+}
+
+// A character of the player's account.
+public class VantorelCharacter {
+  // The look stored with the character; "" when none was stored.
+  public let body: String;
 }

@@ -1,0 +1,40 @@
+#pragma once
+// What characters carry and wear, as the transaction system's scripts ask: "GiveItem" (object,
+// item, amount) puts items into a character's inventory; "AddItemToSlot" (object, slot record,
+// item) moves a carried item into one of its attachment slots ("AttachmentSlots.Head" and the
+// like), "RemoveItemFromSlot" (object, slot) takes it back out; "IsSlotEmpty" (object, slot).
+// An NPC's slots take items only once "InitializeSlot" (object, slot) made them ready, as the
+// game's wearable slots of a spawned NPC; the local player's are ready from the start. An item's
+// visual is attached some frames after it entered its slot (SetSlotVisualDelay): only then does
+// "GetItemInSlot" (held_weapons.h) answer its item object. Game thread.
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/entity.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/value_types.h"
+
+namespace Engine {
+
+class TypeSystem;
+
+struct SlottedItem {
+    TweakDBID slot;
+    TweakDBID item;
+};
+
+// Host side: frames from an item entering its slot to its visual being attached; a negative
+// count never attaches it. 0 (the default) attaches it at once.
+void SetSlotVisualDelay(int32_t frames);
+// Host side: the character wears an item of the record in the slot from now on, as if given and
+// put there (record 0 empties the slot).
+void WearInSlot(const Handle<Entity>& character, TweakDBID slot, TweakDBID item);
+// The filled slots of an entity, by slot record.
+std::vector<SlottedItem> SlottedItems(const Entity& entity);
+// The item object in the slot once its visual is attached; null otherwise.
+Handle<IScriptable> AttachedItemObject(const Entity& entity, TweakDBID slot);
+
+// Engine side: after RegisterHeldWeaponTypes.
+void RegisterAttachmentSlotTypes(TypeSystem& types);
+
+}  // namespace Engine

@@ -1,0 +1,47 @@
+// Characters in vehicle seats: the mount data, the AI's "Mount" event, the mounting facility's
+// instant requests, the seat workspots and what the scripts ask about a seat and its vehicle.
+
+public native class MountEventData extends IScriptable {
+  native let slotName: CName;
+  native let mountParentEntityId: EntityID;
+  native let isInstant: Bool;
+  native let ignoreHLS: Bool;
+}
+
+public native class AIEvent extends Event {
+  native let name: CName;
+}
+
+// Queued on a character: its AI seats it at the next world step when the seat is free.
+public native class MountAIEvent extends AIEvent {
+  native let data: ref<MountEventData>;
+}
+
+public native class MountingRequest extends IScriptable {
+  native let childId: EntityID;
+  native let mountData: ref<MountEventData>;
+}
+
+public native class UnmountingRequest extends IScriptable {
+  native let childId: EntityID;
+  native let isInstant: Bool;
+}
+
+public native class MountingFacility extends IGameSystem {
+  // Seats the character at once; false when the vehicle, the seat or the character is missing or the seat is taken.
+  public final native func Mount(request: ref<MountingRequest>) -> Bool;
+  public final native func Unmount(request: ref<UnmountingRequest>) -> Bool;
+}
+
+public native class WorkspotGameSystem extends IGameSystem {
+  // Runs the seat's workspot on a character seated in that seat; false otherwise.
+  public final native func MountToVehicle(parent: ref<GameObject>, child: ref<GameObject>, slideTime: Float, animDelay: Float, workspotSlotComponentName: CName, seatName: CName, entrySlotName: CName) -> Bool;
+  // False when no seat workspot runs on the character.
+  public final native func UnmountFromVehicle(parent: ref<GameObject>, child: ref<GameObject>, instant: Bool) -> Bool;
+}
+
+public native class VehicleComponent extends IScriptable {
+  public static native func IsMountedToVehicle(game: GameInstance, object: ref<GameObject>) -> Bool;
+  // The passenger anim sets applied: 0 for a seat the vehicle lacks.
+  public static native func SetAnimsetOverrideForPassenger(passenger: ref<GameObject>, vehicle: ref<VehicleObject>, seat: CName, weight: Float) -> Int32;
+}

@@ -1,0 +1,124 @@
+#include "tests/remotecopies/remote_sync_fixture.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/engine/delay_system.h"
+#include "platform/engine/entity_events.h"
+#include "platform/engine/game_world.h"
+#include "platform/engine/native_function.h"
+#include "platform/engine/script_systems.h"
+#include "platform/engine/stack_frame.h"
+#include "platform/engine/tweak_db.h"
+#include "platform/engine/type_system.h"
+#include "platform/engine/world.h"
+
+namespace RemoteCopies {
+namespace {
+
+void ResolveRemoteEntity(Engine::IScriptable*, Engine::StackFrame* frame, void* result, Engine::IType*) {
+    Engine::String netId;
+    frame->ReadArgument(&netId);
+    frame->SkipEndOfArguments();
+    Engine::EntityID found{0};
+    for (const Engine::Handle<Engine::Entity>& entity : Engine::WorldEntities()) {
+        if (entity->networkId == netId) found = entity->entityId;
+    }
+    if (result) *static_cast<Engine::EntityID*>(result) = found;
+}
+
+// As the plug-in reads record ids: hexadecimal, 0 for anything else.
+void ParseHexTweakDBID(Engine::IScriptable*, Engine::StackFrame* frame, void* result, Engine::IType*) {
+    Engine::String hex;
+    frame->ReadArgument(&hex);
+    frame->SkipEndOfArguments();
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+    bool whole = error == std::errc() && end == hex.data() + hex.size();
+    if (result) *static_cast<Engine::TweakDBID*>(result) = Engine::TweakDBID{whole ? value : 0};
+}
+
+void AddPluginBodies() {
+    Engine::Class* network = Engine::TypeSystem::Get().GetClass("NetworkGameSystem");
+    if (network->FindFunction(Engine::CName("ResolveRemoteEntity"))) return;
+    Engine::AddNativeFunction(Engine::FunctionKind::Member, network, "ResolveRemoteEntity", &ResolveRemoteEntity, {"String"}, "entEntityID");
+    Engine::AddNativeFunction(Engine::FunctionKind::Member, network, "ParseHexTweakDBID", &ParseHexTweakDBID, {"String"}, "TweakDBID");
+}
+
+}  // namespace
+
+void RemoteSync::SetUp() {
+    BundleScripts::SetUp();
+    AddPluginBodies();
+    Load();
+    ShippedKnobs();
+    Program("NetworkGameSystem.AvatarMode", ScriptVM::Answer::Value("npc"));
+    Program("NetworkGameSystem.IsRemoteKnown", ScriptVM::Answer::Value(true));
+    Program("NetworkGameSystem.SendCharacterPacket", ScriptVM::Answer::Value(true));
+    Engine::SpawnLocalPlayer(Engine::EntityID{0x7}, {0, -50, 0, 1});
+}
+
+// The world outlives the engine's game instance: copies of one test must not stand in the next.
+void RemoteSync::TearDown() {
+    Engine::ClearWorldEntities();
+    BundleScripts::TearDown();
+}
+
+void RemoteSync::ShippedKnobs() { SetKnob("copydrive_ai", 0); }
+
+Engine::Handle<Engine::Entity> RemoteSync::Spawn(const char* record, const std::string& netId, Engine::Vector4 at) {
+    Engine::Handle<Engine::Entity> entity = Engine::SpawnFromRecord(Engine::TweakDBIdOf(record), at, {0, 0, 0, 1}, netId);
+    Engine::StepWorld(0.016f);
+    return entity;
+}
+
+Engine::Handle<Engine::Entity> RemoteSync::SpawnCopy(const std::string& netId, Engine::Vector4 at) {
+    return Spawn("Character.CitizenRichMaleCasual", netId, at);
+}
+
+Engine::Handle<Engine::Entity> RemoteSync::SpawnCar(const std::string& netId, Engine::Vector4 at) {
+    return Spawn("Vehicle.v_standard2_archer_hella_player", netId, at);
+}
+
+Engine::Handle<Engine::Entity> RemoteSync::Respawn(const std::string& netId) {
+    Engine::Vector4 at{0, 0, 0, 1};
+    for (const Engine::Handle<Engine::Entity>& entity : Engine::WorldEntities()) {
+        if (entity->networkId != netId) continue;
+        at = entity->WorldPosition();
+        Engine::RemoveWorldEntity(entity->entityId);
+    }
+    return SpawnCopy(netId, at);
+}
+
+void RemoteSync::Line(const std::string& line) { CallNetVoid("OnSyncPacket", Engine::String(line)); }
+
+void RemoteSync::Ticks(int count) {
+    for (int i = 0; i < count; ++i) {
+        CallNetVoid("OnSyncTick");
+        Engine::BeginFrame(0.25);
+        Engine::StepWorld(0.25f);
+    }
+}
+
+std::vector<std::string> RemoteSync::Logs() {
+    std::vector<std::string> lines;
+    for (const nlohmann::json& text : FirstArguments("NetworkGameSystem.Log")) lines.push_back(text.get<std::string>());
+    return lines;
+}
+
+bool RemoteSync::HasLog(const std::string& text) {
+    std::vector<std::string> lines = Logs();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+std::vector<std::string> RemoteSync::Respawned() {
+    std::vector<std::string> ids;
+    for (const nlohmann::json& id : FirstArguments("NetworkGameSystem.RespawnRemote")) ids.push_back(id.get<std::string>());
+    return ids;
+}
+
+Engine::Handle<Engine::IScriptable> RemoteSync::Sync() {
+    return Engine::FindScriptableSystem(Engine::CName("Vantorel.Network.Managers.VantorelRemoteSync"));
+}
+
+}  // namespace RemoteCopies
