@@ -24,6 +24,8 @@
 #include "platform/engine/god_modes.h"
 #include "platform/engine/game_menus.h"
 #include "platform/engine/held_weapons.h"
+#include "platform/engine/item_records.h"
+#include "platform/engine/workspots.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/ink_callbacks.h"
@@ -94,6 +96,7 @@ void Register() {
     RegisterCameraSystemTypes(types);
     RegisterVehicleMoveSystemTypes(types);
     RegisterGodModeTypes(types);
+    RegisterWorkspotTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
     RegisterInkWidgetLooks(types);
@@ -115,6 +118,7 @@ void Register() {
     RegisterPlayerItemTypes(types);
     RegisterItemDropTypes(types);
     RegisterHeldWeaponTypes(types);
+    RegisterItemRecordTypes(types);
     RegisterStateMachineTypes(types);
     RegisterPlayerHudTypes(types);
     RegisterAppearanceTypes(types);

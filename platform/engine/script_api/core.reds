@@ -27,6 +27,7 @@ public native struct GameInstance {
   public static native func GetJournalManager(self: GameInstance) -> ref<JournalManager>;
   public static native func GetTransactionSystem(self: GameInstance) -> ref<TransactionSystem>;
   public static native func GetGodModeSystem(self: GameInstance) -> ref<GodModeSystem>;
+  public static native func GetWorkspotSystem(self: GameInstance) -> ref<WorkspotGameSystem>;
   public static native func GetTeleportationFacility(self: GameInstance) -> ref<TeleportationFacility>;
   public static native func GetSpatialQueriesSystem(self: GameInstance) -> ref<SpatialQueriesSystem>;
   public static native func GetBlackboardSystem(self: GameInstance) -> ref<BlackboardSystem>;
