@@ -22,4 +22,9 @@ public class VantorelRemoteSync extends ScriptableSystem {
   public func AvatarSpec(netId: String) -> ref<DynamicEntitySpec> {
     return null;
   }
+
+  // The network id of the profile last dressed on the entity; "" when none.
+  public func NetIdOf(entity: ref<Entity>) -> String {
+    return "";
+  }
 }

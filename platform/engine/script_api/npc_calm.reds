@@ -1,0 +1,137 @@
+// What keeps an NPC calm and on its feet as the scripts steer it: its attitude towards other
+// objects, its senses, its high-level state, the threats its target tracker follows, the reaction
+// its reaction manager wants, its reaction preset, and its ragdoll. The stand-in keeps each on
+// the NPC itself: a fresh NPC is friendly, sensing, relaxed, without threats, with its ragdoll
+// on and standing. Ragdoll and preset events take effect as the engine raises them, next frame.
+
+enum EAIAttitude {
+  AIA_Friendly = 0,
+  AIA_Neutral = 1,
+  AIA_Hostile = 2,
+}
+
+enum gamedataNPCHighLevelState {
+  Relaxed = 0,
+  Alerted = 1,
+  Combat = 2,
+  Stealth = 3,
+  Fear = 4,
+  Dead = 5,
+}
+
+// Attitudes towards other objects' agents, by their owners; friendly towards any other.
+public class AttitudeAgent extends IScriptable {
+  public let owner: EntityID;
+  private let others: array<EntityID>;
+  private let attitudes: array<EAIAttitude>;
+
+  public final func GetAttitudeTowards(other: ref<AttitudeAgent>) -> EAIAttitude {
+    let index = this.IndexOf(other);
+    return index < 0 ? EAIAttitude.AIA_Friendly : this.attitudes[index];
+  }
+
+  public final func SetAttitudeTowards(other: ref<AttitudeAgent>, attitude: EAIAttitude) {
+    if !IsDefined(other) {
+      return;
+    }
+    let index = this.IndexOf(other);
+    if index >= 0 {
+      this.attitudes[index] = attitude;
+      return;
+    }
+    ArrayPush(this.others, other.owner);
+    ArrayPush(this.attitudes, attitude);
+  }
+
+  private func IndexOf(other: ref<AttitudeAgent>) -> Int32 {
+    if !IsDefined(other) {
+      return -1;
+    }
+    let i = 0;
+    while i < ArraySize(this.others) {
+      if Equals(this.others[i], other.owner) {
+        return i;
+      }
+      i += 1;
+    }
+    return -1;
+  }
+}
+
+// A component that is on or off.
+public class SwitchedComponent extends IScriptable {
+  private let off: Bool;
+
+  public final func IsEnabled() -> Bool {
+    return !this.off;
+  }
+
+  public final func Toggle(on: Bool) {
+    this.off = !on;
+  }
+}
+
+public class SenseComponent extends SwitchedComponent {}
+
+// The ragdoll may take the NPC only while it is on.
+public class RagdollComponent extends SwitchedComponent {}
+
+public class TargetTrackerComponent extends IScriptable {
+  private let threats: array<EntityID>;
+
+  public final func AddThreat(target: EntityID) {
+    if !ArrayContains(this.threats, target) {
+      ArrayPush(this.threats, target);
+    }
+  }
+
+  public final func HasThreats() -> Bool {
+    return ArraySize(this.threats) > 0;
+  }
+
+  public final func ClearThreats() {
+    ArrayClear(this.threats);
+  }
+}
+
+public class AIReactionData extends IScriptable {
+  public let reactionBehaviorName: CName;
+}
+
+public class ReactionManagerComponent extends IScriptable {
+  private let desiredReaction: ref<AIReactionData>;
+
+  public final func GetDesiredReactionData() -> ref<AIReactionData> {
+    return this.desiredReaction;
+  }
+
+  public final func SetDesiredReactionData(data: ref<AIReactionData>) {
+    this.desiredReaction = data;
+  }
+}
+
+// The NPC's reactions follow the preset of the mapping's name.
+public class ReactionPresetSwapEvent extends Event {
+  public let mappingName: CName;
+}
+
+public class RagdollDisableEvent extends Event {
+  public let reason: CName;
+}
+
+public class RagdollForceEvent extends Event {
+  public let reason: CName;
+}
+
+public static func CreateDisableRagdollEvent(reason: CName) -> ref<Event> {
+  let event = new RagdollDisableEvent();
+  event.reason = reason;
+  return event;
+}
+
+// A ragdoll the puppet falls into at once, whatever its state, while its ragdoll is on.
+public static func CreateForceRagdollEvent(reason: CName) -> ref<Event> {
+  let event = new RagdollForceEvent();
+  event.reason = reason;
+  return event;
+}
