@@ -5,21 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/entity.h"
 #include "platform/engine/game_instance.h"
-#include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/workspots.h"
-#include "platform/engine/world.h"
-#include "tests/sessionframe/session_fixture.h"
+#include "tests/remotecopies/copies_fixture.h"
 
 namespace RemoteCopies {
 namespace {
 
-using Engine::Handle;
-using Engine::IScriptable;
-using Object = Handle<IScriptable>;
 using ScriptVM::Answer;
 
 inline constexpr char kHighLevelState[] = "gamedataNPCHighLevelState";
@@ -30,28 +24,14 @@ constexpr int32_t kRelaxed = 0;
 constexpr int32_t kCombat = 2;
 constexpr int32_t kNeutral = 1;
 
-const Engine::EntityID kPlayer{0x7};
 const Engine::EntityID kCopy{0x51};
 const Engine::EntityID kOtherCopy{0x52};
 
-class CopyGuard : public SessionFrame::SessionScripts {
+class CopyGuard : public CopyScripts {
 protected:
     void SetUp() override {
-        SessionScripts::SetUp();
-        player_ = Object(Engine::SpawnLocalPlayer(kPlayer, {0, 0, 0, 1}));
+        CopyScripts::SetUp();
         Program("TestNetIdOf", Answer::Value(std::string("")));
-    }
-
-    void TearDown() override {
-        Engine::ClearWorldEntities();
-        SessionScripts::TearDown();
-    }
-
-    static Object Copy(Engine::EntityID id) {
-        Handle<Engine::NPCPuppet> npc = Engine::MakeHandle<Engine::NPCPuppet>();
-        npc->entityId = id;
-        Engine::AddWorldEntity(Handle<Engine::Entity>(npc.Get()));
-        return Object(npc);
     }
 
     Object Guard() {
@@ -95,8 +75,6 @@ protected:
         for (const auto& call : CallsOf("NetworkGameSystem.RespawnRemote")) ids.push_back(call.arguments[0].get<std::string>());
         return ids;
     }
-
-    Object player_;
 };
 
 TEST_F(CopyGuard, ACopyIsTakenOutOfTheGamesHandsOnce) {

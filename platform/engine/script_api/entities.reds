@@ -38,7 +38,19 @@ public native class GameObject extends Entity {
   public final native func IsPlayer() -> Bool;
   public final native func GetAnimationControllerComponent() -> ref<AnimationControllerComponent>;
   public final native func GetSlotComponent() -> ref<SlotComponent>;
+  // Whether the player's scanner shows the object; every object may be scanned here.
+  public func ShouldShowScanner() -> Bool {
+    return true;
+  }
   private let attitudeAgent: ref<AttitudeAgent>;
+  private let timeDilationProfile: String;
+  // The time dilation profile the object asked for; "" for none.
+  public final func GetTimeDilationProfile() -> String {
+    return this.timeDilationProfile;
+  }
+  public final func SetTimeDilationProfile(profile: String) {
+    this.timeDilationProfile = profile;
+  }
   public final func GetAttitudeAgent() -> ref<AttitudeAgent> {
     if !IsDefined(this.attitudeAgent) {
       this.attitudeAgent = new AttitudeAgent();
@@ -77,6 +89,14 @@ public native class ScriptedPuppet extends gamePuppet {
   private let targetTracker: ref<TargetTrackerComponent>;
   private let reactions: ref<ReactionManagerComponent>;
   private let ragdoll: ref<RagdollComponent>;
+  private let hitReactions: ref<HitReactionComponent>;
+  public final func GetHitReactionComponent() -> ref<HitReactionComponent> {
+    if !IsDefined(this.hitReactions) {
+      this.hitReactions = new HitReactionComponent();
+      this.hitReactions.owner = this;
+    }
+    return this.hitReactions;
+  }
   public final func GetSensesComponent() -> ref<SenseComponent> {
     if !IsDefined(this.senses) {
       this.senses = new SenseComponent();
@@ -92,6 +112,7 @@ public native class ScriptedPuppet extends gamePuppet {
   public final func GetStimReactionComponent() -> ref<ReactionManagerComponent> {
     if !IsDefined(this.reactions) {
       this.reactions = new ReactionManagerComponent();
+      this.reactions.owner = this;
     }
     return this.reactions;
   }
@@ -141,6 +162,10 @@ public importonly native class PlayerPuppet extends ScriptedPuppet {
 
 public native class NPCPuppet extends ScriptedPuppet {
   public final native func SetStance(stance: gamedataNPCStanceState);
+  // The scanner's data chunks for the NPC; true when there are some to show.
+  public func CompileScannerChunks() -> Bool {
+    return true;
+  }
   private let highLevelState: gamedataNPCHighLevelState;
   private let ragdolling: Bool;
   private let reactionPreset: CName;

@@ -98,8 +98,45 @@ public class AIReactionData extends IScriptable {
   public let reactionBehaviorName: CName;
 }
 
+// The handlers of stims and crowd events: each makes the NPC want to react.
 public class ReactionManagerComponent extends IScriptable {
+  public let owner: wref<GameObject>;
   private let desiredReaction: ref<AIReactionData>;
+
+  public final func GetOwner() -> ref<GameObject> {
+    return this.owner;
+  }
+
+  protected cb func OnEventReceived(evt: ref<Event>) -> Bool {
+    return this.WantReaction(n"Event");
+  }
+
+  protected cb func OnAIEvent(evt: ref<AIEvent>) -> Bool {
+    return this.WantReaction(n"AIEvent");
+  }
+
+  protected cb func OnStimThresholdEvent(evt: ref<StimThresholdEvent>) -> Bool {
+    return this.WantReaction(n"StimThreshold");
+  }
+
+  protected cb func OnDelayStimEvent(evt: ref<DelayStimEvent>) -> Bool {
+    return this.WantReaction(n"DelayStim");
+  }
+
+  protected cb func OnDetectedEvent(evt: ref<DetectedEvent>) -> Bool {
+    return this.WantReaction(n"Detected");
+  }
+
+  protected cb func OnCrowdReaction(evt: ref<CrowdReactionEvent>) -> Bool {
+    return this.WantReaction(n"Crowd");
+  }
+
+  private func WantReaction(behavior: CName) -> Bool {
+    let data = new AIReactionData();
+    data.reactionBehaviorName = behavior;
+    this.desiredReaction = data;
+    return true;
+  }
 
   public final func GetDesiredReactionData() -> ref<AIReactionData> {
     return this.desiredReaction;
@@ -134,4 +171,46 @@ public static func CreateForceRagdollEvent(reason: CName) -> ref<Event> {
   let event = new RagdollForceEvent();
   event.reason = reason;
   return event;
+}
+
+public class AIEvent extends Event {}
+
+public class StimThresholdEvent extends Event {}
+
+public class DelayStimEvent extends Event {}
+
+public class DetectedEvent extends Event {}
+
+public class CrowdReactionEvent extends Event {}
+
+// How the NPC flinches: each hit it evaluates plays a reaction.
+public class HitReactionComponent extends IScriptable {
+  public let owner: wref<GameObject>;
+  private let reactions: Int32;
+
+  public final func GetOwner() -> ref<GameObject> {
+    return this.owner;
+  }
+
+  public func EvaluateHit(hit: ref<gameHitEvent>) {
+    this.reactions += 1;
+  }
+
+  public final func GetHitReactionsPlayed() -> Int32 {
+    return this.reactions;
+  }
+}
+
+// Applies each hit's status effects to what it struck; the stand-in knows none and only counts
+// the hits it processed.
+public class DamageSystem extends IScriptable {
+  private let processed: Int32;
+
+  public func ProcessStatusEffects(hit: ref<gameHitEvent>) {
+    this.processed += 1;
+  }
+
+  public final func GetStatusEffectHitsProcessed() -> Int32 {
+    return this.processed;
+  }
 }
