@@ -14,6 +14,7 @@
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/god_modes.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/world.h"
@@ -80,6 +81,19 @@ void AddCar(const Engine::Entity& entity, nlohmann::json& line) {
     line["forced"] = !car->motion.bodyOn || car->motion.simpleMovement;
 }
 
+// The sources of each god mode, by the mode's name; none without any.
+void AddGodModes(const Engine::Entity& entity, nlohmann::json& line) {
+    static constexpr const char* kModeNames[] = {"Immortal", "Invulnerable", "Mortal"};
+    std::vector<Engine::GodModeGrant> grants = Engine::GodModesOf(entity.entityId);
+    if (grants.empty()) return;
+    nlohmann::json modes = nlohmann::json::object();
+    for (const Engine::GodModeGrant& grant : grants) {
+        auto mode = static_cast<size_t>(grant.mode);
+        if (mode < std::size(kModeNames)) modes[kModeNames[mode]].push_back(NameText(grant.source));
+    }
+    line["godModes"] = modes;
+}
+
 nlohmann::json EntityLine(const Engine::Entity& entity) {
     Engine::Vector4 at = entity.WorldPosition();
     nlohmann::json line = {
@@ -93,6 +107,7 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
         {"attached", entity.IsAttached()},
     };
     if (!entity.networkId.empty()) line["netId"] = entity.networkId;
+    AddGodModes(entity, line);
     line["components"] = Components(entity);
     if (std::optional<nlohmann::json> look = Look(entity)) line["look"] = *look;
     AddLocomotion(const_cast<Engine::Entity&>(entity), line);
