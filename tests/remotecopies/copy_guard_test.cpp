@@ -51,8 +51,7 @@ protected:
     // Pushed over as a hit or a blast would: its ragdoll on, forced down at the next frame.
     void Fall(const Object& copy) {
         CallMethodVoid(Part(copy, "GetRagdollComponent"), "Toggle", true);
-        Object fall = CallGlobal<Object>("CreateForceRagdollEvent", Engine::NamePool::Add("TestBlast"));
-        CallMethodVoid(copy, "QueueEvent", fall);
+        CallMethodVoid(copy, "QueueEvent", Make("RagdollForceEvent"));
         RunFrames(1, 0.02);
         ASSERT_TRUE(CallMethod<bool>(copy, "IsRagdolling"));
     }

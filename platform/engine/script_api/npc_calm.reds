@@ -156,19 +156,13 @@ public class RagdollDisableEvent extends Event {
   public let reason: CName;
 }
 
+// Puts the NPC into ragdoll while its ragdoll is on.
 public class RagdollForceEvent extends Event {
   public let reason: CName;
 }
 
 public static func CreateDisableRagdollEvent(reason: CName) -> ref<Event> {
   let event = new RagdollDisableEvent();
-  event.reason = reason;
-  return event;
-}
-
-// A ragdoll the puppet falls into at once, whatever its state, while its ragdoll is on.
-public static func CreateForceRagdollEvent(reason: CName) -> ref<Event> {
-  let event = new RagdollForceEvent();
   event.reason = reason;
   return event;
 }

@@ -32,4 +32,6 @@ public native class GodModeSystem extends IGameSystem {
 // The stats id of an entity.
 public static native func ToStatsObjectID(entityID: EntityID) -> StatsObjectID;
 
+// A ragdoll the puppet falls into at once, whatever its state.
 public native class RagdollNotifyEnabledEvent extends Event {}
+public static native func CreateForceRagdollEvent(reason: CName) -> ref<Event>;

@@ -80,7 +80,7 @@ public class VantorelCopyGuard extends ScriptableSystem {
     }
     let gods = GameInstance.GetGodModeSystem(this.GetGameInstance());
     let id = npc.GetEntityID();
-    if !gods.HasGodMode(id, gameGodModeType.Immortal) {
+    if IsDefined(gods) && !gods.HasGodMode(id, gameGodModeType.Immortal) {
       gods.AddGodMode(id, gameGodModeType.Immortal, n"VantorelCopy");
       let swap = new ReactionPresetSwapEvent();
       swap.mappingName = n"NoReaction";
@@ -111,7 +111,9 @@ public class VantorelCopyGuard extends ScriptableSystem {
     }
     this.EndWorkspot(npc);
     npc.GetRagdollComponent().Toggle(true);
-    npc.QueueEvent(CreateForceRagdollEvent(n"VantorelDowned"));
+    let fall = new RagdollForceEvent();
+    fall.reason = n"VantorelDowned";
+    npc.QueueEvent(fall);
     if this.downsLogged < 20 {
       this.downsLogged += 1;
       this.Log(EntityID.ToDebugString(npc.GetEntityID()) + " is down: ragdoll requested");
@@ -125,7 +127,10 @@ public class VantorelCopyGuard extends ScriptableSystem {
     }
     let id = puppet.GetEntityID();
     ArrayRemove(this.fallen, id);
-    GameInstance.GetGodModeSystem(this.GetGameInstance()).ClearGodMode(id, n"VantorelCopy");
+    let gods = GameInstance.GetGodModeSystem(this.GetGameInstance());
+    if IsDefined(gods) {
+      gods.ClearGodMode(id, n"VantorelCopy");
+    }
   }
 
   // Copies are cloned from a companion's record, and the game neither damages a friend nor lets
@@ -173,16 +178,18 @@ public class VantorelCopyGuard extends ScriptableSystem {
       return;
     }
     let game = this.GetGameInstance();
-    let netId = VantorelRemoteSync.Get(game).NetIdOf(npc);
+    let sync = VantorelRemoteSync.Get(game);
+    let netId = IsDefined(sync) ? sync.NetIdOf(npc) : "";
+    let net = GameInstance.GetNetworkGameSystem();
     let now = VantorelSimSeconds(game);
-    if Equals(netId, "") || (this.replacedOnce && now - this.lastReplaced < 3.0) {
+    if !IsDefined(net) || Equals(netId, "") || (this.replacedOnce && now - this.lastReplaced < 3.0) {
       npc.QueueEvent(CreateDisableRagdollEvent(n"VantorelAlive"));
       return;
     }
     ArrayRemove(this.fallen, id);
     this.replacedOnce = true;
     this.lastReplaced = now;
-    GameInstance.GetNetworkGameSystem().RespawnRemote(netId);
+    net.RespawnRemote(netId);
     this.LogStandUp("living copy " + netId + " still in ragdoll: replaced by a fresh one");
   }
 
@@ -194,7 +201,10 @@ public class VantorelCopyGuard extends ScriptableSystem {
   }
 
   private func Log(text: String) {
-    GameInstance.GetNetworkGameSystem().Log("[guard] " + text);
+    let net = GameInstance.GetNetworkGameSystem();
+    if IsDefined(net) {
+      net.Log("[guard] " + text);
+    }
   }
 }
 

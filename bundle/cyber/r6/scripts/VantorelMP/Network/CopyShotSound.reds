@@ -18,9 +18,10 @@ public class VantorelCopyShotSound extends ScriptableSystem {
     let audio = NameToString(TweakDBInterface.GetCName(TDBID.Append(record, ".audioName"), n""));
     let gun = VantorelShotGun(audio, TweakDBInterface.GetCNameArray(TDBID.Append(record, ".tags")));
     let event = VantorelShotEvent(gun);
-    if this.shotsLogged < 6 {
+    let net = GameInstance.GetNetworkGameSystem();
+    if this.shotsLogged < 6 && IsDefined(net) {
       this.shotsLogged += 1;
-      GameInstance.GetNetworkGameSystem().Log("[shot] sound set " + audio + ", event " + event);
+      net.Log("[shot] sound set " + audio + ", event " + event);
     }
     if !VantorelShotLooped(gun) {
       GameObjectAudio.PlaySound(weapon, StringToName(event));
