@@ -26,6 +26,8 @@
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/item_records.h"
+#include "platform/engine/record_flats.h"
+#include "platform/engine/workspots.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/ink_callbacks.h"
@@ -97,6 +99,7 @@ void Register() {
     RegisterCameraSystemTypes(types);
     RegisterVehicleMoveSystemTypes(types);
     RegisterGodModeTypes(types);
+    RegisterWorkspotTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
     RegisterInkWidgetLooks(types);
@@ -119,6 +122,7 @@ void Register() {
     RegisterItemDropTypes(types);
     RegisterHeldWeaponTypes(types);
     RegisterItemRecordFunctions(types);
+    RegisterRecordFlatTypes(types);
     RegisterAttachmentSlotTypes(types);
     RegisterStateMachineTypes(types);
     RegisterPlayerHudTypes(types);

@@ -20,6 +20,7 @@
 #include "platform/engine/player_hud.h"
 #include "platform/engine/player_items.h"
 #include "platform/engine/vehicle_seats.h"
+#include "platform/engine/workspots.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/input_callbacks.h"
@@ -72,6 +73,7 @@ void CreateGameInstance() {
     CreateCameraSystem(*current->framework->gameInstance);
     CreateVehicleMoveSystem(*current->framework->gameInstance);
     CreateGodModeSystem(*current->framework->gameInstance);
+    CreateWorkspotSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
     CreateSessionStateSystems(*current->framework->gameInstance);
     CreateTransactionSystem(*current->framework->gameInstance);

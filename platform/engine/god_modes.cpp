@@ -67,6 +67,17 @@ bool HasGodMode(EntityID entity, GodMode mode) {
     return system && Has(*system, entity, static_cast<int32_t>(mode));
 }
 
+std::vector<GodModeGrant> GodModesOf(EntityID entity) {
+    std::vector<GodModeGrant> grants;
+    auto* system = CurrentSystem<GodModeSystem>();
+    if (!system) return grants;
+    for (auto given = system->modes.lower_bound({entity.hash, 0, 0}); given != system->modes.end() && std::get<0>(*given) == entity.hash;
+         ++given) {
+        grants.push_back({static_cast<GodMode>(std::get<1>(*given)), CName{std::get<2>(*given)}});
+    }
+    return grants;
+}
+
 void RegisterGodModeTypes(TypeSystem& types) {
     // An enumeration of 32-bit values; the scripts' declaration gives the names.
     types.RegisterType(NewTypeObject<EnumType>("gameGodModeType", uint8_t{4}), types.NextAsyncTypeId());

@@ -5,6 +5,7 @@
 // away, "HasGodMode" asks whether any source gave the mode. Each game instance has its own.
 // Game thread.
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/cname.h"
 #include "platform/engine/value_types.h"
@@ -19,6 +20,12 @@ enum class GodMode : int32_t { Immortal = 0, Invulnerable = 1, Mortal = 2 };
 // Host side, as the scripts' calls; nothing (false) without a game instance.
 void AddGodMode(EntityID entity, GodMode mode, CName source);
 bool HasGodMode(EntityID entity, GodMode mode);
+// Each mode the entity has with a source that gave it, ordered by mode; empty without any.
+struct GodModeGrant {
+    GodMode mode;
+    CName source;
+};
+std::vector<GodModeGrant> GodModesOf(EntityID entity);
 
 void RegisterGodModeTypes(TypeSystem& types);
 void CreateGodModeSystem(GameInstance& instance);

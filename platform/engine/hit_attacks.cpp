@@ -58,6 +58,7 @@ Handle<IScriptable> NewHitEvent(const HitDescription& hit) {
     Handle<HitEvent> event = MakeHandle<HitEvent>();
     event->attackData = Handle<IScriptable>(attack);
     event->hitPosition = hit.position;
+    event->target = hit.target;
     return Handle<IScriptable>(event);
 }
 
@@ -82,6 +83,7 @@ void RegisterHitAttackTypes(TypeSystem& types) {
     Class* hit = types.GetClass("gameeventsHitEvent");
     hit->AddProperty("handle:gamedamageAttackData", "attackData", offsetof(HitEvent, attackData));
     hit->AddProperty("Vector4", "hitPosition", offsetof(HitEvent, hitPosition));
+    hit->AddProperty("handle:gameObject", "target", offsetof(HitEvent, target));
     damageClass = RegisterNativeClass<DamageReceivedEvent>(types, "gameeventsDamageReceivedEvent", hit->parent);
     types.SetScriptToNative("gameDamageReceivedEvent", "gameeventsDamageReceivedEvent");
     types.SetNativeToScript("gameeventsDamageReceivedEvent", "gameDamageReceivedEvent");

@@ -1,7 +1,7 @@
 #pragma once
 // What a hit event ("gameHitEvent") tells the scripts: its attack ("attackData", an
 // "AttackData" with "GetInstigator", "GetAttackType" and "HasFlag") and where it struck
-// ("hitPosition", a world position); and the damage event that follows a hit
+// ("hitPosition", a world position) and what it struck ("target"); and the damage event that follows a hit
 // ("gameDamageReceivedEvent", "totalDamageReceived" in health per cent). The game makes them;
 // the stand-in game's control surface and tests make them here. Game thread.
 #include <cstdint>
@@ -27,6 +27,7 @@ struct HitDescription {
     AttackType attackType = AttackType::Ranged;
     Vector4 position{0, 0, 0, 1};
     bool vehicleDamage = false;
+    Handle<IScriptable> target;  // the game object struck; empty for none
 };
 
 Handle<IScriptable> NewHitEvent(const HitDescription& hit);

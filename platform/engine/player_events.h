@@ -61,6 +61,7 @@ public:
     // What the scripts read of the hit (hit_attacks.h).
     Handle<IScriptable> attackData;
     Vector4 hitPosition{0, 0, 0, 1};
+    Handle<IScriptable> target;
 };
 
 // Registers the event classes under their engine names; the engine's start calls it once.

@@ -2,12 +2,16 @@
 // out, the record database they are spawned from, the AI that walks them, and the name pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/god_modes.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
@@ -127,6 +131,20 @@ TEST_F(StandInWorldTest, ANewCommandEndsTheOneBeforeAndCancelledCommandsStop) {
     puppet.Reset();
     StepWorld(0.1f);
     EXPECT_EQ(orphan->state, AICommand::State::Cancelled) << "its puppet left the world";
+}
+
+TEST_F(StandInWorldTest, AnEntitysGodModesAreListedWithEverySourceThatGaveThem) {
+    const EntityID copy{0x51};
+    const EntityID other{0x52};
+    EXPECT_TRUE(GodModesOf(copy).empty());
+    AddGodMode(copy, GodMode::Invulnerable, NamePool::Add("Quest"));
+    AddGodMode(copy, GodMode::Immortal, NamePool::Add("VantorelCopy"));
+    AddGodMode(copy, GodMode::Immortal, NamePool::Add("Default"));
+    AddGodMode(other, GodMode::Mortal, NamePool::Add("Default"));
+    std::vector<std::string> listed;
+    for (const GodModeGrant& grant : GodModesOf(copy)) listed.push_back(std::to_string(static_cast<int>(grant.mode)) + " " + NamePool::Text(grant.source));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"0 Default", "0 VantorelCopy", "1 Quest"})) << "only the entity's own, each source";
 }
 
 TEST(RecordDatabaseTest, IdsFlatsAndRecords) {

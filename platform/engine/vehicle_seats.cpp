@@ -62,11 +62,6 @@ public:
     Class* GetNativeType() override { return SystemClass<MountingFacility>(); }
 };
 
-class WorkspotSystem final : public IGameSystem {
-public:
-    Class* GetNativeType() override { return SystemClass<WorkspotSystem>(); }
-};
-
 struct Seat {
     WeakHandle<Entity> character;
     WeakHandle<Entity> vehicle;
@@ -350,11 +345,10 @@ void RegisterVehicleSeatTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Member, SystemClass<MountingFacility>(), "Mount", &Mount, {"handle:gamemountingMountingRequest"}, "Bool");
     AddNativeFunction(FunctionKind::Member, SystemClass<MountingFacility>(), "Unmount", &Unmount, {"handle:gamemountingUnmountingRequest"},
                       "Bool");
-    RegisterGameSystem<WorkspotSystem>(types, "gameWorkspotGameSystem", "WorkspotGameSystem", "GetWorkspotSystem",
-                                       "handle:gameWorkspotGameSystem");
-    AddNativeFunction(FunctionKind::Member, SystemClass<WorkspotSystem>(), "MountToVehicle", &MountToVehicle,
+    Class* workspots = types.GetClass("gameWorkspotGameSystem");  // the workspots' system, registered before
+    AddNativeFunction(FunctionKind::Member, workspots, "MountToVehicle", &MountToVehicle,
                       {"handle:gameObject", "handle:gameObject", "Float", "Float", "CName", "CName", "CName"}, "Bool");
-    AddNativeFunction(FunctionKind::Member, SystemClass<WorkspotSystem>(), "UnmountFromVehicle", &UnmountFromVehicle,
+    AddNativeFunction(FunctionKind::Member, workspots, "UnmountFromVehicle", &UnmountFromVehicle,
                       {"handle:gameObject", "handle:gameObject", "Bool"}, "Bool");
     Class* component = NewTypeObject<AbstractClass>("VehicleComponent", types.GetClass("IScriptable"));
     types.RegisterType(component, types.NextAsyncTypeId());
@@ -372,7 +366,6 @@ void CreateVehicleSeatSystems(GameInstance& instance) {
     pendingMounts.clear();
     wrecks.clear();
     AddGameSystem<MountingFacility>(instance);
-    AddGameSystem<WorkspotSystem>(instance);
 }
 
 }  // namespace Engine

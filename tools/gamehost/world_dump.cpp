@@ -15,6 +15,7 @@
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/god_modes.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/vehicle_seats.h"
@@ -90,6 +91,19 @@ nlohmann::json Slots(const Engine::Entity& entity) {
     return list;
 }
 
+// The sources of each god mode, by the mode's name; none without any.
+void AddGodModes(const Engine::Entity& entity, nlohmann::json& line) {
+    static constexpr const char* kModeNames[] = {"Immortal", "Invulnerable", "Mortal"};
+    std::vector<Engine::GodModeGrant> grants = Engine::GodModesOf(entity.entityId);
+    if (grants.empty()) return;
+    nlohmann::json modes = nlohmann::json::object();
+    for (const Engine::GodModeGrant& grant : grants) {
+        auto mode = static_cast<size_t>(grant.mode);
+        if (mode < std::size(kModeNames)) modes[kModeNames[mode]].push_back(NameText(grant.source));
+    }
+    line["godModes"] = modes;
+}
+
 nlohmann::json EntityLine(const Engine::Entity& entity) {
     Engine::Vector4 at = entity.WorldPosition();
     nlohmann::json line = {
@@ -103,6 +117,7 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
         {"attached", entity.IsAttached()},
     };
     if (!entity.networkId.empty()) line["netId"] = entity.networkId;
+    AddGodModes(entity, line);
     line["components"] = Components(entity);
     line["slots"] = Slots(entity);
     if (std::optional<Engine::SeatTaken> seat = Engine::SeatOf(entity)) line["mount"] = {{"vehicle", seat->vehicle.hash}, {"seat", seat->seat}};

@@ -18,14 +18,6 @@ public native class animAnimFeature_AIActionAnimation extends AnimFeature {
   native let animationName: CName;
 }
 
-enum gamedataNPCHighLevelState {
-  Relaxed = 0,
-  Alerted = 1,
-  Combat = 2,
-  Dead = 3,
-  Fear = 4,
-}
-
 enum gamePSMUpperBodyStates {
   Default = 0,
   Aim = 1,
@@ -142,8 +134,3 @@ public native class LookAtRemoveEvent extends Event {
   native let lookAtRef: ref<LookAtAddEvent>;
 }
 
-// The item record's type ("Wea_Katana", "Cyb_StrongArms"), None without one, and its tags.
-public native class TweakDBInterface extends IScriptable {
-  public static native func GetItemTypeName(record: TweakDBID) -> CName;
-  public static native func ItemRecordHasTag(record: TweakDBID, tag: CName) -> Bool;
-}

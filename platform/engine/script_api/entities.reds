@@ -40,6 +40,26 @@ public native class GameObject extends Entity {
   public final native func IsPlayer() -> Bool;
   public final native func GetAnimationControllerComponent() -> ref<AnimationControllerComponent>;
   public final native func GetSlotComponent() -> ref<SlotComponent>;
+  // Whether the player's scanner shows the object; every object may be scanned here.
+  public func ShouldShowScanner() -> Bool {
+    return true;
+  }
+  private let attitudeAgent: ref<AttitudeAgent>;
+  private let timeDilationProfile: String;
+  // The time dilation profile the object asked for; "" for none.
+  public final func GetTimeDilationProfile() -> String {
+    return this.timeDilationProfile;
+  }
+  public final func SetTimeDilationProfile(profile: String) {
+    this.timeDilationProfile = profile;
+  }
+  public final func GetAttitudeAgent() -> ref<AttitudeAgent> {
+    if !IsDefined(this.attitudeAgent) {
+      this.attitudeAgent = new AttitudeAgent();
+      this.attitudeAgent.owner = this.GetEntityID();
+    }
+    return this.attitudeAgent;
+  }
 }
 
 public native class gamePuppet extends GameObject {}
@@ -67,6 +87,43 @@ public native class ScriptedPuppet extends gamePuppet {
   // The item the puppet holds in its right hand; null for empty hands.
   public final native func GetActiveWeapon() -> ref<WeaponObject>;
   public final native func EnableCollision(on: Bool);
+  private let senses: ref<SenseComponent>;
+  private let targetTracker: ref<TargetTrackerComponent>;
+  private let reactions: ref<ReactionManagerComponent>;
+  private let ragdoll: ref<RagdollComponent>;
+  private let hitReactions: ref<HitReactionComponent>;
+  public final func GetHitReactionComponent() -> ref<HitReactionComponent> {
+    if !IsDefined(this.hitReactions) {
+      this.hitReactions = new HitReactionComponent();
+      this.hitReactions.owner = this;
+    }
+    return this.hitReactions;
+  }
+  public final func GetSensesComponent() -> ref<SenseComponent> {
+    if !IsDefined(this.senses) {
+      this.senses = new SenseComponent();
+    }
+    return this.senses;
+  }
+  public final func GetTargetTrackerComponent() -> ref<TargetTrackerComponent> {
+    if !IsDefined(this.targetTracker) {
+      this.targetTracker = new TargetTrackerComponent();
+    }
+    return this.targetTracker;
+  }
+  public final func GetStimReactionComponent() -> ref<ReactionManagerComponent> {
+    if !IsDefined(this.reactions) {
+      this.reactions = new ReactionManagerComponent();
+      this.reactions.owner = this;
+    }
+    return this.reactions;
+  }
+  public final func GetRagdollComponent() -> ref<RagdollComponent> {
+    if !IsDefined(this.ragdoll) {
+      this.ragdoll = new RagdollComponent();
+    }
+    return this.ragdoll;
+  }
   // After the game applied the damage to the health pool (here the stand-in applies it).
   protected cb func OnDamageReceived(evt: ref<gameDamageReceivedEvent>) -> Bool {
     let pools = GameInstance.GetStatPoolsSystem(GetGameInstance());
@@ -107,6 +164,40 @@ public importonly native class PlayerPuppet extends ScriptedPuppet {
 
 public native class NPCPuppet extends ScriptedPuppet {
   public final native func SetStance(stance: gamedataNPCStanceState);
+  // The scanner's data chunks for the NPC; true when there are some to show.
+  public func CompileScannerChunks() -> Bool {
+    return true;
+  }
+  private let highLevelState: gamedataNPCHighLevelState;
+  private let ragdolling: Bool;
+  private let reactionPreset: CName;
+  public final func GetHighLevelStateFromBlackboard() -> gamedataNPCHighLevelState {
+    return this.highLevelState;
+  }
+  public final func ChangeHighLevelState(state: gamedataNPCHighLevelState) {
+    this.highLevelState = state;
+  }
+  public final func IsRagdolling() -> Bool {
+    return this.ragdolling;
+  }
+  // The mapping of the last preset swap; none before one.
+  public final func GetReactionPresetMapping() -> CName {
+    return this.reactionPreset;
+  }
+  protected cb func OnReactionPresetSwap(evt: ref<ReactionPresetSwapEvent>) -> Bool {
+    this.reactionPreset = evt.mappingName;
+    return true;
+  }
+  protected cb func OnRagdollDisable(evt: ref<RagdollDisableEvent>) -> Bool {
+    this.ragdolling = false;
+    return true;
+  }
+  protected cb func OnRagdollForce(evt: ref<RagdollForceEvent>) -> Bool {
+    if this.GetRagdollComponent().IsEnabled() {
+      this.ragdolling = true;
+    }
+    return true;
+  }
   protected cb func OnHit(evt: ref<gameHitEvent>) -> Bool {
     return true;
   }

@@ -6,6 +6,7 @@ public native class Event extends IScriptable {}
 public native class gameHitEvent extends Event {
   native let attackData: ref<AttackData>;
   native let hitPosition: Vector4;
+  native let target: ref<GameObject>;
 }
 
 enum gamedataAttackType {

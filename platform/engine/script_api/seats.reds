@@ -33,13 +33,6 @@ public native class MountingFacility extends IGameSystem {
   public final native func Unmount(request: ref<UnmountingRequest>) -> Bool;
 }
 
-public native class WorkspotGameSystem extends IGameSystem {
-  // Runs the seat's workspot on a character seated in that seat; false otherwise.
-  public final native func MountToVehicle(parent: ref<GameObject>, child: ref<GameObject>, slideTime: Float, animDelay: Float, workspotSlotComponentName: CName, seatName: CName, entrySlotName: CName) -> Bool;
-  // False when no seat workspot runs on the character.
-  public final native func UnmountFromVehicle(parent: ref<GameObject>, child: ref<GameObject>, instant: Bool) -> Bool;
-}
-
 public native class VehicleComponent extends IScriptable {
   public static native func IsMountedToVehicle(game: GameInstance, object: ref<GameObject>) -> Bool;
   // The passenger anim sets applied: 0 for a seat the vehicle lacks.
