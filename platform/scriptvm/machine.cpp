@@ -107,10 +107,37 @@ LoadReport Machine::Load(std::vector<SourceFile> files) {
         sources_.push_back(file);
     }
     for (SourceFile& file : files) sources_.push_back(std::move(file));
-    std::map<std::string, size_t> byPath;
-    for (size_t i = 0; i < sources_.size(); ++i) byPath.emplace(sources_[i].path, i);
 
     LoadReport report;
+    std::vector<bool> out = LoadKept() ? std::vector<bool>(sources_.size(), false) : LoadParsed(report);
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        if (out[i]) {
+            report.leftOutFiles.push_back(sources_[i].path);
+            Log(LogLevel::Error, "left out " + sources_[i].path);
+        }
+        if (sources_[i].declarations) continue;
+        ++(out[i] ? report.leftOut : report.loaded);
+    }
+    return report;
+}
+
+bool Machine::LoadKept() {
+    if (!options_.syntaxCache) return false;
+    std::shared_ptr<const ResolvedFiles> kept = options_.syntaxCache->Find(sources_);
+    if (!kept) return false;
+    std::map<const Reds::SourceModule*, const SourceFile*> sourceOf;
+    for (size_t i = 0; i < sources_.size(); ++i) sourceOf[&kept->modules[i]] = &sources_[i];
+    std::vector<Problem> problems;
+    std::unique_ptr<Program> program = BuildProgram(kept->index, sourceOf, {options_.recordMissingNatives}, problems);
+    if (!problems.empty()) return false;
+    files_ = std::move(kept);
+    Commit(std::move(program));
+    return true;
+}
+
+std::vector<bool> Machine::LoadParsed(LoadReport& report) {
+    std::map<std::string, size_t> byPath;
+    for (size_t i = 0; i < sources_.size(); ++i) byPath.emplace(sources_[i].path, i);
     std::vector<Reds::SourceModule> parsed(sources_.size());
     std::vector<bool> out(sources_.size(), false);
     LeftOutNames leftOutNames;
@@ -142,16 +169,16 @@ LoadReport Machine::Load(std::vector<SourceFile> files) {
     }
     for (;;) {
         std::vector<size_t> active;
-        modules_.clear();
+        auto round = std::make_shared<ResolvedFiles>();
         for (size_t i = 0; i < sources_.size(); ++i) {
             if (out[i]) continue;
             active.push_back(i);
-            modules_.push_back(std::move(parsed[i]));
+            round->modules.push_back(std::move(parsed[i]));
         }
         std::map<const Reds::SourceModule*, const SourceFile*> sourceOf;
-        for (size_t k = 0; k < active.size(); ++k) sourceOf[&modules_[k]] = &sources_[active[k]];
+        for (size_t k = 0; k < active.size(); ++k) sourceOf[&round->modules[k]] = &sources_[active[k]];
         std::vector<Reds::Diagnostic> diagnostics;
-        Reds::DeclarationIndex index = Reds::DeclarationIndex::Build(modules_, diagnostics);
+        round->index = Reds::DeclarationIndex::Build(round->modules, diagnostics);
         std::vector<Problem> problems;
         for (const Reds::Diagnostic& diagnostic : diagnostics) {
             if (diagnostic.severity == Reds::Severity::Error) {
@@ -159,20 +186,14 @@ LoadReport Machine::Load(std::vector<SourceFile> files) {
             }
         }
         std::unique_ptr<Program> program;
-        if (problems.empty()) program = BuildProgram(index, sourceOf, {options_.recordMissingNatives}, problems);
+        if (problems.empty()) program = BuildProgram(round->index, sourceOf, {options_.recordMissingNatives}, problems);
         if (problems.empty()) {
-            program_ = std::move(program);
-            CommitContext context{recorder_, changes_, [this](const FunctionInfo& function) -> Engine::ScriptBody {
-                                      return [this, &function](Engine::IScriptable* self, void* const* arguments, void* result) {
-                                          Enter(function, self, arguments, result);
-                                      };
-                                  }};
-            CommitProgram(*program_, context);
-            ++generation_;
+            if (options_.syntaxCache && active.size() == sources_.size()) options_.syntaxCache->Keep(sources_, round);
+            files_ = std::move(round);
+            Commit(std::move(program));
             break;
         }
-        for (size_t k = 0; k < active.size(); ++k) parsed[active[k]] = std::move(modules_[k]);
-        modules_.clear();
+        for (size_t k = 0; k < active.size(); ++k) parsed[active[k]] = std::move(round->modules[k]);
         std::set<size_t> failed;
         for (const Problem& problem : problems) {
             noteProblem(problem.file->path, problem.position, problem.text, false);
@@ -180,15 +201,18 @@ LoadReport Machine::Load(std::vector<SourceFile> files) {
         }
         for (size_t index : failed) leaveOut(index);
     }
-    for (size_t i = 0; i < sources_.size(); ++i) {
-        if (out[i]) {
-            report.leftOutFiles.push_back(sources_[i].path);
-            Log(LogLevel::Error, "left out " + sources_[i].path);
-        }
-        if (sources_[i].declarations) continue;
-        ++(out[i] ? report.leftOut : report.loaded);
-    }
-    return report;
+    return out;
+}
+
+void Machine::Commit(std::unique_ptr<Program> program) {
+    program_ = std::move(program);
+    CommitContext context{recorder_, changes_, [this](const FunctionInfo& function) -> Engine::ScriptBody {
+                              return [this, &function](Engine::IScriptable* self, void* const* arguments, void* result) {
+                                  Enter(function, self, arguments, result);
+                              };
+                          }};
+    CommitProgram(*program_, context);
+    ++generation_;
 }
 
 LoadReport Machine::LoadGameFolder(const fs::path& gameFolder) {

@@ -31,6 +31,7 @@
 #include "platform/scriptvm/program.h"
 #include "platform/scriptvm/recording.h"
 #include "platform/scriptvm/runtime.h"
+#include "platform/scriptvm/syntax_cache.h"
 #include "platform/scriptsyntax/ast.h"
 
 namespace ScriptVM {
@@ -49,6 +50,8 @@ struct MachineOptions {
     bool recordMissingNatives = false;
     // Steps one entry may take before it ends as a runtime error (a script that hangs).
     uint64_t stepLimit = kMaxSteps;
+    // Machines that share it parse and index the same files once (tests that load alike).
+    std::shared_ptr<SyntaxCache> syntaxCache;
 };
 
 // One problem that left its file out.
@@ -109,6 +112,12 @@ public:
 private:
     void Log(LogLevel level, const std::string& text) const;
     void LogRuntimeError(const RuntimeError& error) const;
+    // Builds the program from what the syntax cache kept for these sources; false when it kept
+    // nothing or the program has problems (the full load then finds and logs them).
+    bool LoadKept();
+    // Parses, leaves out the files with problems and commits the rest; which files are out.
+    std::vector<bool> LoadParsed(LoadReport& report);
+    void Commit(std::unique_ptr<Program> program);
 
     MachineOptions options_;
     Recorder recorder_;
@@ -117,7 +126,7 @@ private:
     EngineChanges changes_;
     // The loaded program and the syntax trees its functions point into.
     std::vector<SourceFile> sources_;
-    std::vector<Reds::SourceModule> modules_;
+    std::shared_ptr<const ResolvedFiles> files_;
     std::unique_ptr<Program> program_;
     uint64_t generation_ = 1;
     EngineCallSink engineCalls_;

@@ -66,6 +66,7 @@ protected:
             (level == LogLevel::Error ? errors_ : infos_).push_back(text);
         };
         options.declarations = Declarations();
+        options.syntaxCache = syntaxCache_;
         machine_ = std::make_unique<Machine>(std::move(options));
         FailOnNoEngineBody(machine_->Recording());
         return machine_->Load(std::move(files));
@@ -109,6 +110,8 @@ protected:
         return joined;
     }
 
+    // Shared by the machines this test loads, when set.
+    std::shared_ptr<SyntaxCache> syntaxCache_;
     std::unique_ptr<Machine> machine_;
     std::vector<std::string> errors_;
     std::vector<std::string> infos_;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "platform/engine/class_type.h"
@@ -86,6 +87,9 @@ void RegisterNetworkStandIn() {
 ScriptVM::MachineOptions BundleMachineOptions() {
     ScriptVM::MachineOptions options;
     options.recordMissingNatives = true;
+    // Tests load the same files again and again: they are parsed once per program.
+    static const auto syntax = std::make_shared<ScriptVM::SyntaxCache>();
+    options.syntaxCache = syntax;
     for (const Engine::ScriptApi::EmbeddedFile& file : Engine::ScriptApi::Files()) {
         options.declarations.push_back({"script_api/" + std::string(file.name), std::string(file.text), true});
     }
