@@ -1,6 +1,7 @@
 // Remote players in vehicle seats: the copy seated by its AI or directly as the knobs say, the
-// fresh copy that the shipped options seat, a seat that did not take, a wreck, seat changes, and
-// a directly seated copy let out of its seat before it is replaced.
+// fresh copy that the shipped options seat, a seat that did not take, a copy away from its
+// vehicle, a wreck, seat changes, and a directly seated copy let out of its seat before it is
+// replaced.
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,25 @@ protected:
     }
 
     std::vector<std::string> MountMarks() { return CallsBeginning("NetworkGameSystem.SetPuppetMounted"); }
+
+    // Sync ticks until the copy is given its seat; false when it is not within `most` ticks.
+    bool TicksUntilMounted(const std::string& netId, int most) {
+        for (int i = 0; i < most; ++i) {
+            Ticks(1);
+            if (HasLog("sync: mount " + netId + " into ")) return true;
+        }
+        return false;
+    }
+
+    // The mount data of each "Mount" event queued for the AI.
+    std::vector<nlohmann::json> AIMounts() {
+        std::vector<nlohmann::json> data;
+        for (const nlohmann::json& args : EngineCallsOf("QueueEvent")) {
+            const nlohmann::json& event = args[0]["fields"];
+            if (event.value("name", "") == "Mount") data.push_back(event["data"]["fields"]);
+        }
+        return data;
+    }
 };
 
 TEST_F(RemoteSeats, TheKnobsChooseBetweenTheAISeatAndTheDirectSeat) {
@@ -121,6 +141,88 @@ TEST_F(RemoteSeats, ASeatThatDidNotTakeIsRetriedInstantlyAfterThreeSeconds) {
     Ticks(1);
     std::optional<Engine::SeatTaken> seat = SeatOfCopy("1002");
     ASSERT_TRUE(seat);
+}
+
+// The AI's seat does not take, so the copy stays 12 m from its car: 0.6 s after it was first
+// seen away (once seated for 1.5 s) it is seated again, as the knobs and the car's state say.
+TEST_F(RemoteSeats, ACopyAwayFromItsVehicleForOverSixTenthsOfASecondIsSeatedAgain) {
+    struct Case {
+        float ai;
+        bool wreck;
+        const char* away;  // the log line of the copy found away
+        const char* next;  // what the next tick logs
+        bool seated;       // whether the copy sits after it
+    };
+    const Case cases[] = {
+        {1, false, "sync: 1002 is away from its vehicle (12.0 m, vehicle 0.0 m/s), seating it again",
+         "sync: 1002 put at its vehicle before the seat (12.0 m away)", true},
+        {0, false, "sync: 1002 is away from its vehicle (12.0 m, vehicle 0.0 m/s), seating it again",
+         "sync: 1002 gets a fresh copy for its seat", false},
+        {1, true, "sync: 1002 is away from its vehicle (12.0 m, vehicle destroyed), seating it again",
+         "sync: 1002 is not seated: its vehicle 2000 is a wreck here", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        SetKnob("copydrive_ai", c.ai);
+        Recording().Clear();
+        Engine::SetAIMountsTake(false);
+        Line("MOUNT|1002|2000|seat_front_right|1");
+        Engine::Handle<Engine::Entity> copy = SpawnCopy("1002", {17, 0, 0, 1});
+        Engine::Handle<Engine::Entity> car = SpawnCar("2000");
+        ASSERT_TRUE(TicksUntilMounted("1002", 6));
+        Engine::SetVehicleDestroyed(car, c.wreck);
+        Ticks(9);
+        EXPECT_FALSE(HasLog("is away")) << "away for 0.5 s only";
+        Ticks(1);
+        EXPECT_TRUE(HasLog(c.away));
+        EXPECT_FALSE(HasLog("did not take")) << "found away before the seat counts as not taken";
+        EXPECT_FALSE(HasLog(c.next));
+        Engine::SetAIMountsTake(true);
+        Ticks(1);
+        EXPECT_TRUE(HasLog(c.next));
+        EXPECT_EQ(SeatOfCopy("1002").has_value(), c.seated);
+        Line("UNMOUNT|1002");
+        Ticks(3);
+        Engine::SetVehicleDestroyed(car, false);
+        Engine::RemoveWorldEntity(copy->entityId);
+        Engine::RemoveWorldEntity(car->entityId);
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+// With the shipped options a copy loaded after its seat line is seated by its AI: when its owner
+// was getting in, the seat is animated and the copy is left where it stands for the AI to walk
+// it there; otherwise it is put at its car first and seated instantly.
+TEST_F(RemoteSeats, TheAISeatsACopyAnimatedWhereItStandsOrInstantlyAtItsCar) {
+    for (bool entering : {true, false}) {
+        SCOPED_TRACE(entering ? "entering" : "seated already");
+        Recording().Clear();
+        ClearEngineCalls();
+        Line(std::string("MOUNT|1002|2000|seat_back_left|") + (entering ? "1" : "0"));
+        Engine::Handle<Engine::Entity> copy = SpawnCopy("1002", {17, 0, 0, 1});
+        Engine::Handle<Engine::Entity> car = SpawnCar("2000");
+        ASSERT_TRUE(TicksUntilMounted("1002", 6));
+        EXPECT_TRUE(Respawned().empty()) << "a copy loaded after the line is fresh already";
+        EXPECT_FALSE(HasLog("seat workspot")) << "not seated directly";
+        EXPECT_EQ(HasLog("sync: 1002 put at its vehicle before the seat (12.0 m away)"), !entering);
+        std::vector<nlohmann::json> mounts = AIMounts();
+        ASSERT_EQ(mounts.size(), 1u) << nlohmann::json(EngineCallsOf("QueueEvent")).dump();
+        EXPECT_EQ(mounts[0]["isInstant"], !entering);
+        EXPECT_EQ(mounts[0]["slotName"], "seat_back_left");
+        EXPECT_EQ(mounts[0]["ignoreHLS"], true);
+        Ticks(1);
+        std::optional<Engine::SeatTaken> seat = SeatOfCopy("1002");
+        ASSERT_TRUE(seat);
+        EXPECT_EQ(seat->vehicle, car->entityId);
+        EXPECT_EQ(seat->seat, "seat_back_left");
+        EXPECT_FALSE(seat->workspot);
+        EXPECT_EQ(MountMarks().back(), "NetworkGameSystem.SetPuppetMounted[\"1002\",true]");
+        Line("UNMOUNT|1002");
+        Ticks(3);
+        Engine::RemoveWorldEntity(copy->entityId);
+        Engine::RemoveWorldEntity(car->entityId);
+    }
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(RemoteSeats, AnotherSeatMovesThePlayerAndTheSameSeatChangesNothing) {
