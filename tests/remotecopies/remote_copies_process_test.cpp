@@ -1,0 +1,243 @@
+// Remote players' copies across processes: the game server plays three remote players and a car
+// and sends their profiles, an act, a downed player and a seat; the stand-in game with the plug-in
+// and the bundle's scripts in its game folder spawns, dresses, guards, bends, fells and seats
+// their copies. The world after each frame and the scripts' native calls show what happened.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/tweak_db.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/game_server_process.h"
+
+namespace RemoteCopiesProcess {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using TestSupport::GameFolder;
+using TestSupport::MissingInOrder;
+using Vantorel::Testing::GameServerProcess;
+
+const Engine::TweakDBID kChest = Engine::TweakDBIdOf("AttachmentSlots.Chest");
+const Engine::TweakDBID kJacket = Engine::TweakDBIdOf("Items.Jacket_01_basic_01");
+
+// A worn entry as the server writes it: both record ids in hexadecimal.
+std::string WornEntry(Engine::TweakDBID slot, Engine::TweakDBID item) {
+    std::ostringstream text;
+    text << std::hex << slot.value << ":" << item.value;
+    return text.str();
+}
+
+// The server's lines on the sync channel, seconds after the login: the copies have spawned
+// before the act, the down and the seat; the seat is left 4 s later.
+std::string ServerScript() {
+    const std::pair<double, std::string> lines[] = {
+        {0, "PROFILE|1000|m|" + WornEntry(kChest, kJacket) + "||L:1:m"},
+        {0, "PROFILE|1001|f|||L:1:f"},
+        {0, "PROFILE|1002|m|||L:1:m"},
+        {5, "ACT|1000|slide1"},
+        {5, "DOWN|1001|1"},
+        {5, "MOUNT|1002|2000|seat_front_right|0"},
+        {9, "UNMOUNT|1002"},
+    };
+    std::string script;
+    for (const auto& [at, text] : lines) script += json{{"at", at}, {"kind", "SyncText"}, {"text", text}}.dump() + "\n";
+    return script;
+}
+
+std::vector<json> ReadJsonLines(const fs::path& path) {
+    std::vector<json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+}
+
+// What the game printed and left behind.
+struct Played {
+    TestSupport::ChildResult result;
+    std::vector<json> calls;   // each native call the scripts made
+    std::vector<json> frames;  // the world after each frame
+
+    const std::string& Output() const { return result.output; }
+
+    // The entities spawned for the remote player, in order, as the test's script logged them.
+    std::vector<uint64_t> CopiesOf(const std::string& netId) const {
+        std::vector<uint64_t> ids;
+        const std::string prefix = "[copies] " + netId + " spawned as ";
+        for (size_t at = Output().find(prefix); at != std::string::npos; at = Output().find(prefix, at + 1)) {
+            ids.push_back(std::stoull(Output().substr(at + prefix.size())));
+        }
+        return ids;
+    }
+    // The entity in the last frame that has it; null when none does.
+    const json* LastSeen(uint64_t id) const {
+        for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+            for (const json& entity : (*frame)["entities"]) {
+                if (entity["id"] == id) return &entity;
+            }
+        }
+        return nullptr;
+    }
+    // The one car in the world: the copy of the server's remote car.
+    std::optional<uint64_t> Car() const {
+        if (frames.empty()) return std::nullopt;
+        for (const json& entity : frames.back()["entities"]) {
+            if (entity.contains("speed")) return entity["id"].get<uint64_t>();
+        }
+        return std::nullopt;
+    }
+    // The seat each frame shows the entity in (null where it stands), in frame order.
+    std::vector<json> SeatsOf(uint64_t id) const {
+        std::vector<json> seats;
+        for (const json& frame : frames) {
+            for (const json& entity : frame["entities"]) {
+                if (entity["id"] == id) seats.push_back(entity.value("mount", json()));
+            }
+        }
+        return seats;
+    }
+    std::vector<json> ArgumentsOf(const std::string& function) const {
+        std::vector<json> found;
+        for (const json& call : calls) {
+            if (call["function"] == function) found.push_back(call["args"]);
+        }
+        return found;
+    }
+};
+
+class RemoteCopiesInASession : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        script_ = GameServerProcess::WriteScript("remote-copies.jsonl", ServerScript());
+        server_ = std::make_unique<GameServerProcess>(std::vector<std::string>{"--remotes", "3", "--remote-cars", "1", "--script", script_.string()});
+        ASSERT_TRUE(server_->started());
+        GameFolder game;
+        fs::create_directories(game.Path() / "r6");
+        fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6", game.Path() / "r6", fs::copy_options::recursive);
+        fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "tests/remotecopies/session_scripts", game.Path() / "r6/scripts/CopyTests");
+        fs::create_directories(game.PluginFolder());
+        std::ofstream(game.PluginFolder() / "vantorel.ini") << Ini();
+        fs::path calls = game.Path() / "engine_calls.jsonl";
+        fs::path world = game.Path() / "world.jsonl";
+        std::string address = server_->Address();
+        played_ = std::make_unique<Played>();
+        played_->result = game.Run({"--frames", "900", "--fps", "60", "--engine-calls", calls.string(), "--dump-world", world.string()},
+                                   {"--vantorel-server-address=127.0.0.1",
+                                    "--vantorel-server-port=" + address.substr(address.rfind(':') + 1), "--vantorel-token=tok-copies"});
+        played_->calls = ReadJsonLines(calls);
+        played_->frames = ReadJsonLines(world);
+    }
+
+    static void TearDownTestSuite() {
+        played_.reset();
+        server_.reset();
+        fs::remove(script_);
+    }
+
+    // The shipped options without the in-game browser; the copies take the game's own NPC
+    // bodies, which their profiles' worn lists dress.
+    static std::string Ini() {
+        std::ifstream shipped(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/red4ext/plugins/VantorelMP/vantorel.ini");
+        std::string ini;
+        for (std::string line; std::getline(shipped, line);) {
+            if (!line.starts_with("webui=") && !line.starts_with("avatars=")) ini += line + "\n";
+        }
+        return ini + "webui=0\navatars=npc\n";
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(played_);
+        const std::string& output = played_->Output();
+        ASSERT_EQ(played_->result.exitCode, 0) << output;
+        EXPECT_NE(output.find(" files (0 left out)"), std::string::npos) << output;
+        EXPECT_EQ(output.find("[scripts] [error]"), std::string::npos) << output;
+    }
+
+    // The remote player's first copy; fails the test when it has none.
+    static uint64_t FirstCopy(const std::string& netId) {
+        std::vector<uint64_t> copies = played_->CopiesOf(netId);
+        EXPECT_FALSE(copies.empty()) << netId << "\n" << played_->Output();
+        return copies.empty() ? 0 : copies[0];
+    }
+
+    static fs::path script_;
+    static std::unique_ptr<GameServerProcess> server_;
+    static std::unique_ptr<Played> played_;
+};
+
+fs::path RemoteCopiesInASession::script_;
+std::unique_ptr<GameServerProcess> RemoteCopiesInASession::server_;
+std::unique_ptr<Played> RemoteCopiesInASession::played_;
+
+TEST_F(RemoteCopiesInASession, EveryCopyIsImmortalUnderTheGuard) {
+    for (const char* netId : {"1000", "1001", "1002"}) {
+        std::vector<uint64_t> copies = played_->CopiesOf(netId);
+        ASSERT_FALSE(copies.empty()) << netId;
+        for (uint64_t id : copies) {
+            SCOPED_TRACE(std::string(netId) + " as " + std::to_string(id));
+            const json* copy = played_->LastSeen(id);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->value("godModes", json()), (json{{"Immortal", {"VantorelCopy"}}}));
+        }
+    }
+}
+
+TEST_F(RemoteCopiesInASession, TheProfileDressesOnlyItsOwnersCopy) {
+    const json jacket = {{"slot", kChest.value}, {"item", kJacket.value}};
+    for (const char* netId : {"1000", "1001"}) {
+        const json* copy = played_->LastSeen(FirstCopy(netId));
+        ASSERT_NE(copy, nullptr) << netId;
+        EXPECT_EQ((*copy)["slots"], netId == std::string("1000") ? json::array({jacket}) : json::array()) << netId;
+    }
+}
+
+TEST_F(RemoteCopiesInASession, ASlideBendsItsOwnersCopyAndPausesItsLayer) {
+    std::vector<json> weights = played_->ArgumentsOf("SetAnimWrapperWeight");
+    EXPECT_NE(std::find(weights.begin(), weights.end(), json::array({"VantorelSlide", 1.0})), weights.end()) << json(weights).dump();
+    std::vector<json> pauses = played_->ArgumentsOf("LayerPause");
+    ASSERT_FALSE(pauses.empty()) << played_->Output();
+    EXPECT_EQ(pauses[0][0]["hash"], FirstCopy("1000"));
+    EXPECT_FLOAT_EQ(pauses[0][1].get<float>(), 3.0f);
+}
+
+TEST_F(RemoteCopiesInASession, ADownedPlayersCopyIsPutIntoRagdoll) {
+    std::vector<std::string> reasons;
+    for (const json& args : played_->ArgumentsOf("QueueEvent")) {
+        if (args[0]["class"] == "RagdollForceEvent") reasons.push_back(args[0]["fields"]["reason"]);
+    }
+    EXPECT_EQ(reasons, std::vector<std::string>{"VantorelDowned"});
+    const std::string downed = "[guard] " + std::to_string(FirstCopy("1001")) + " is down: ragdoll requested";
+    EXPECT_NE(played_->Output().find(downed), std::string::npos) << downed << "\n" << played_->Output();
+}
+
+// With the shipped options the seat takes a fresh copy; the unmount respawns it on foot.
+TEST_F(RemoteCopiesInASession, ASeatLineSeatsAFreshCopyAndTheUnmountLetsItOut) {
+    EXPECT_EQ(MissingInOrder(played_->Output(), {"sync: 1002 gets a fresh copy for its seat", "sync: mount 1002 into 2000",
+                                                 "sync: unmount 1002, respawning the copy"}),
+              "")
+        << played_->Output();
+    std::optional<uint64_t> car = played_->Car();
+    ASSERT_TRUE(car);
+    std::vector<uint64_t> copies = played_->CopiesOf("1002");
+    const json seat = {{"vehicle", *car}, {"seat", "seat_front_right"}};
+    std::vector<size_t> seated;  // which of the copies sat in the seat
+    for (size_t i = 0; i < copies.size(); ++i) {
+        std::vector<json> seats = played_->SeatsOf(copies[i]);
+        if (std::find(seats.begin(), seats.end(), seat) != seats.end()) seated.push_back(i);
+    }
+    ASSERT_EQ(seated.size(), 1u) << played_->Output();
+    EXPECT_GT(seated[0], 0u) << "not the copy that stood before the seat line";
+    EXPECT_LT(seated[0] + 1, copies.size()) << "a copy on foot replaced it";
+}
+
+}  // namespace
+}  // namespace RemoteCopiesProcess
