@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <memory>
 #include <numeric>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,7 @@
 #include "platform/engine/script_call.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/value_types.h"
-#include "platform/scriptvm/machine.h"
+#include "tests/scriptface/bench_scripts.h"
 #include "tests/scriptface/bundle_machine.h"
 
 namespace {
@@ -87,9 +86,6 @@ struct Figures {
     bool ok = true;  // every raised method ran and no script failed
 };
 
-// Lines that the scripts' natives without a body left, once each.
-std::set<std::string> unanswered;
-
 bool IsSessionScript(const std::string& path) {
     auto under = [&path](const char* folder) { return path.starts_with(folder); };
     auto kept = [&path](const char* file) { return path == file; };
@@ -111,17 +107,7 @@ public:
     explicit Session(bool withSessionScripts) {
         Engine::StartEngine();
         ScriptFace::RegisterNetworkStandIn();
-        ScriptVM::MachineOptions options = ScriptFace::BundleMachineOptions();
-        options.log = [this](ScriptVM::LogLevel level, const std::string& text) {
-            if (level != ScriptVM::LogLevel::Error) return;
-            if (errors_++ == 0) std::fprintf(stderr, "script error: %s\n", text.c_str());
-        };
-        machine_ = std::make_unique<ScriptVM::Machine>(std::move(options));
-        machine_->Recording().OnNoEngineBody([](const std::string& line) { unanswered.insert(line); });
-        ScriptVM::LoadReport report = machine_->Load(Scripts(withSessionScripts));
-        if (report.leftOut != 0) std::fprintf(stderr, "%zu of the bundle's script files were left out\n", report.leftOut);
-        loaded_ = report.leftOut == 0;
-        machine_->Recording().Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+        scripts_ = std::make_unique<ScriptFace::BenchScripts>(Scripts(withSessionScripts));
         Engine::CreateGameInstance();
         network_ = ScriptFace::CreateNetworkSystem();
         routed_ = Engine::FindStaticFunction(kRpSystem, kRoute) != nullptr;
@@ -153,21 +139,11 @@ public:
         }
         if (index % kFramesPerText == 0) ok = Deliver(texts_[index / kFramesPerText % texts_.size()]) && ok;
         if (healthBar_) ok = UpdateHealthBar() && ok;
-        machine_->EndFrame();
+        scripts_->EndFrame();
         return ok;
     }
 
-    // Every file loaded and no script failed.
-    bool Clean() const { return loaded_ && errors_ == 0; }
-
-    // Whether each of the lines was logged through the plug-in.
-    bool Logged(const char* const* lines, size_t count) const {
-        std::set<std::string> logged;
-        for (const ScriptVM::RecordedCall& call : machine_->Recording().CallsOf("NetworkGameSystem.Log")) {
-            logged.insert(call.arguments.at(0).get<std::string>());
-        }
-        return std::all_of(lines, lines + count, [&logged](const char* line) { return logged.contains(line); });
-    }
+    const ScriptFace::BenchScripts& Bundle() const { return *scripts_; }
 
 private:
     bool Deliver(Engine::String& text) {
@@ -187,9 +163,7 @@ private:
         return Engine::CallMethod(&Engine::ExecuteFunction, healthBar_.Get(), Engine::CName("OnUpdateHealthBarVisibility"), &result, {});
     }
 
-    std::unique_ptr<ScriptVM::Machine> machine_;
-    size_t errors_ = 0;
-    bool loaded_ = false;
+    std::unique_ptr<ScriptFace::BenchScripts> scripts_;
     Engine::Handle<Engine::IScriptable> network_;
     bool routed_ = false;  // VantorelRpSystem.Route is loaded
     std::vector<Engine::String> texts_;
@@ -229,8 +203,8 @@ Figures Measure(bool withSessionScripts) {
         ok = session.Frame(i) && ok;
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    ok = ok && session.Clean();
-    if (withSessionScripts && !session.Logged(kWorkLogs, std::size(kWorkLogs))) {
+    ok = ok && session.Bundle().Clean();
+    if (withSessionScripts && !session.Bundle().Logged(kWorkLogs, std::size(kWorkLogs))) {
         std::fprintf(stderr, "the session frame's scripts did not do their work\n");
         ok = false;
     }
@@ -260,7 +234,7 @@ int main() {
                 "and would lack the web page's pump)\n");
     std::printf("the session frame's scripts: %.2fx the mean and %.2fx the p99 without them\n", session.meanMicros / without.meanMicros,
                 session.p99Micros / without.p99Micros);
-    for (const std::string& line : unanswered) std::printf("answered by default: %s\n", line.c_str());
+    for (const std::string& line : ScriptFace::BenchScripts::Unanswered()) std::printf("answered by default: %s\n", line.c_str());
     std::printf("mean under %.0f us a frame: %s\n", kTargetMeanMicros, session.meanMicros < kTargetMeanMicros ? "met" : "NOT met");
     return session.ok && without.ok ? 0 : 1;
 }
