@@ -1,10 +1,12 @@
 #include "platform/engine/record_flats.h"
 
 #include <mutex>
+#include <optional>
 
 #include "platform/engine/array_type.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/item_records.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/native_function.h"
 #include "platform/engine/stack_frame.h"
@@ -40,17 +42,27 @@ void GetCNameFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->ReadArgument(&path);
     frame->ReadArgument(&fallback);
     frame->SkipEndOfArguments();
+    if (!result) return;
+    if (std::optional<CName> described = DescribedNameFlat(path)) {
+        *static_cast<CName*>(result) = *described;
+        return;
+    }
     const void* value = FlatOfType(path, TypeSystem::Get().GetType(CName("CName")));
-    if (result) *static_cast<CName*>(result) = value ? *static_cast<const CName*>(value) : fallback;
+    *static_cast<CName*>(result) = value ? *static_cast<const CName*>(value) : fallback;
 }
 
 void GetCNameArrayFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     TweakDBID path{};
     frame->ReadArgument(&path);
     frame->SkipEndOfArguments();
-    ArrayType* type = NameListType();
-    const void* value = FlatOfType(path, type);
     if (!result) return;
+    ArrayType* type = NameListType();
+    if (std::optional<std::vector<CName>> described = DescribedNameListFlat(path)) {
+        type->Resize(result, 0);
+        for (CName name : *described) type->Insert(result, ArrayType::Length(result), &name);
+        return;
+    }
+    const void* value = FlatOfType(path, type);
     if (value) {
         type->Assign(result, value);
         return;
@@ -76,21 +88,6 @@ Class* AddHelperClass(TypeSystem& types, const char* name) {
 }
 
 }  // namespace
-
-TweakDBID AddWeaponRecord(std::string_view name, CName audioName, std::initializer_list<CName> tags) {
-    TypeSystem& types = TypeSystem::Get();
-    TweakDB& database = TweakDB::Get();
-    TweakDBID id = TweakDBIdOf(name);
-    database.CreateRecord(id, types.GetClass("gamedataWeaponItem_Record"));
-    database.AddFlat(TweakDBIdOf(id, ".audioName"), types.GetType(CName("CName")), &audioName);
-    ArrayType* listType = NameListType();
-    ArrayValue list{};
-    for (CName tag : tags) listType->Insert(&list, ArrayType::Length(&list), &tag);
-    database.AddFlat(TweakDBIdOf(id, ".tags"), listType, &list);
-    listType->Destruct(&list);
-    database.UpdateRecord(id);
-    return id;
-}
 
 std::vector<PlayedSound> PlayedSounds() {
     std::lock_guard lock(soundsMutex);

@@ -55,7 +55,7 @@ protected:
         Load(false);
         Engine::ForgetItemRecords();
         for (const Weapon& weapon : {kKatana, kKnife, kFists, kPistol}) {
-            Engine::DescribeItemRecord(Engine::TweakDBIdOf(weapon.record), weapon.itemType, weapon.tags);
+            Engine::DescribeItemRecord(Engine::TweakDBIdOf(weapon.record), {weapon.itemType, weapon.tags});
         }
         Hold(kKatana);
         SetSettled(true);
