@@ -26,6 +26,7 @@
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/item_records.h"
+#include "platform/engine/ragdoll_events.h"
 #include "platform/engine/record_flats.h"
 #include "platform/engine/workspots.h"
 #include "platform/engine/hit_attacks.h"
@@ -131,6 +132,7 @@ void Register() {
     RegisterCustomizationTypes(types);
     RegisterDestructionTypes(types);
     RegisterVehicleSeatTypes(types);
+    RegisterRagdollEventFunctions(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {
