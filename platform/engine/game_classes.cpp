@@ -25,6 +25,7 @@
 #include "platform/engine/game_menus.h"
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/held_weapons.h"
+#include "platform/engine/item_anim_wrappers.h"
 #include "platform/engine/item_records.h"
 #include "platform/engine/ragdoll_events.h"
 #include "platform/engine/record_flats.h"
@@ -133,6 +134,7 @@ void Register() {
     RegisterDestructionTypes(types);
     RegisterVehicleSeatTypes(types);
     RegisterRagdollEventFunctions(types);
+    RegisterItemAnimWrapperFunctions(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {

@@ -1,5 +1,6 @@
 #include "platform/engine/record_flats.h"
 
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -28,6 +29,14 @@ void Append(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->ReadArgument(&suffix);
     frame->SkipEndOfArguments();
     if (result) *static_cast<TweakDBID*>(result) = TweakDBIdOf(base, suffix);
+}
+
+// The game's form for an id whose name it does not keep: the name's CRC-32 and length.
+void ToStringDebug(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID id{};
+    frame->ReadArgument(&id);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<String*>(result) = TweakDBIdText(id);
 }
 
 // The flat when it holds a value of the type; null otherwise.
@@ -89,6 +98,13 @@ Class* AddHelperClass(TypeSystem& types, const char* name) {
 
 }  // namespace
 
+std::string TweakDBIdText(TweakDBID id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "<TDBID:%08X:%02X>", static_cast<unsigned>(id.value & 0xffffffffu),
+                  static_cast<unsigned>((id.value >> 32) & 0xffu));
+    return text;
+}
+
 std::vector<PlayedSound> PlayedSounds() {
     std::lock_guard lock(soundsMutex);
     return playedSounds;
@@ -100,7 +116,9 @@ void ClearPlayedSounds() {
 }
 
 void RegisterRecordFlatTypes(TypeSystem& types) {
-    AddNativeFunction(FunctionKind::Static, AddHelperClass(types, "TDBID"), "Append", &Append, {"TweakDBID", "String"}, "TweakDBID");
+    Class* ids = AddHelperClass(types, "TDBID");
+    AddNativeFunction(FunctionKind::Static, ids, "Append", &Append, {"TweakDBID", "String"}, "TweakDBID");
+    AddNativeFunction(FunctionKind::Static, ids, "ToStringDEBUG", &ToStringDebug, {"TweakDBID"}, "String");
     Class* records = types.GetClass("gamedataTweakDBInterface");  // registered with the item records
     AddNativeFunction(FunctionKind::Static, records, "GetCName", &GetCNameFlat, {"TweakDBID", "CName"}, "CName");
     AddNativeFunction(FunctionKind::Static, records, "GetCNameArray", &GetCNameArrayFlat, {"TweakDBID"}, "array:CName");

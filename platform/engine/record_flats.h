@@ -5,6 +5,7 @@
 // record's "audioName" and "tags" are what the host described (item_records.h). Sound events
 // played on a game object ("GameObjectAudio.PlaySound") sound nowhere here: each is noted, object
 // and event, for the host. Game thread.
+#include <string>
 #include <vector>
 
 #include "platform/engine/cname.h"
@@ -20,6 +21,9 @@ struct PlayedSound {
     CName event;
 };
 
+// The text of an id as "TDBID.ToStringDEBUG" gives it: "<TDBID:" + the name's CRC-32 in 8 hex
+// digits + ":" + its length in 2 + ">".
+std::string TweakDBIdText(TweakDBID id);
 // The sound events played since the last clear, oldest first.
 std::vector<PlayedSound> PlayedSounds();
 void ClearPlayedSounds();

@@ -3,6 +3,7 @@
 
 public abstract native class TDBID extends IScriptable {
   public static native func Append(id: TweakDBID, suffix: String) -> TweakDBID;
+  public static native func ToStringDEBUG(id: TweakDBID) -> String;
 }
 
 public abstract native class TweakDBInterface extends IScriptable {
