@@ -48,8 +48,7 @@ protected:
 
     // A copy as the plug-in spawns it, its hand ready as the profile's first dressing leaves it.
     Object ArmedCopy(Engine::EntityID id = kArmedCopy) {
-        Object copy = Copy(id);
-        Engine::AddLocomotion(*static_cast<Engine::Entity*>(copy.Get()));
+        Object copy = SpawnAnimatedNpc(id);
         Object transactions = CallStatic<Object>("ScriptGameInstance", "GetTransactionSystem", Engine::ScriptGameInstance{Engine::CurrentGameInstance()});
         EXPECT_TRUE(CallMethod<bool>(transactions, "InitializeSlot", copy, RightHand()));
         return copy;
