@@ -179,6 +179,35 @@ TEST_F(CopyWeapons, AnItemWhoseVisualNeverComesIsGivenUpAtNineHundredFramesAndTa
     EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(CopyWeapons, AHandEmptiedWhileWaitingForTheVisualGetsTheItemAgainOnTheNextSixtiethFrame) {
+    Engine::SetSlotVisualDelay(-1);
+    Object copy = ArmedCopy();
+    Engine::Handle<Engine::Entity> body(static_cast<Engine::Entity*>(copy.Get()));
+    Want(copy, RecordOf(kHeldPistol));
+    std::vector<int> puts;
+    for (int frame = 1; frame <= 130; ++frame) {
+        size_t before = EngineCallsOf("AddItemToSlot").size();
+        Frame();
+        if (EngineCallsOf("AddItemToSlot").size() > before) puts.push_back(frame);
+        if (frame == 30 || frame == 100) Engine::WearInSlot(body, RightHand(), {});  // taken out by the game
+    }
+    EXPECT_EQ(puts, (std::vector<int>{2, 61, 121})) << "checked on frames 60 and 120, given on the frame after";
+    EXPECT_FALSE(Settled(copy));
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(CopyWeapons, AForgottenCopyIsSettledAndNoLongerStepped) {
+    Engine::SetSlotVisualDelay(-1);
+    Object copy = ArmedCopy();
+    Want(copy, RecordOf(kHeldPistol));
+    Frame();
+    CallMethodVoid(Weapons(), "Forget", Engine::EntityID{kArmedCopy});
+    EXPECT_TRUE(Settled(copy)) << "nothing is asked of it any more";
+    Frame();
+    EXPECT_TRUE(EngineCallsOf("AddItemToSlot").empty());
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(CopyWeapons, TheWantedItemIsHeldOnceItsVisualIsAttachedWithItsTypesHandPose) {
     const struct {
         const HandItem* weapon;
