@@ -104,12 +104,25 @@ TEST_F(WornReport, ANewPlayerEntityIsReportedFromScratch) {
     EXPECT_EQ(Errors(), "");
 }
 
-TEST_F(WornReport, NothingIsReportedWhileNoCharacterIsPlayed) {
-    Program("TestChatPlaying", Answer::Value(false));
-    Wear("Head", "Cap");
-    Pass(3);
-    EXPECT_TRUE(Heard().empty());
-    EXPECT_TRUE(WornLogs().empty());
+TEST_F(WornReport, WhatIsWornOutsideASessionOrWithoutAPlayedCharacterIsReportedOnceBothAreThere) {
+    const struct {
+        const char* what;
+        bool active;
+        bool playing;
+    } cases[] = {{"no session", false, true}, {"no character played", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::SpawnLocalPlayer(Engine::EntityID{c.active ? 0x9u : 0xAu}, {0, 0, 0, 1});
+        SetActive(c.active);
+        Program("TestChatPlaying", Answer::Value(c.playing));
+        Wear("Head", "Cap");
+        Pass(3);
+        EXPECT_TRUE(Heard().empty());
+        SetActive(true);
+        Program("TestChatPlaying", Answer::Value(true));
+        Pass(1);
+        EXPECT_EQ(Heard(), std::vector<std::string>{TrackerCall("OnItemEquipped", "Head", "Cap")});
+    }
     EXPECT_EQ(Errors(), "");
 }
 

@@ -32,11 +32,15 @@ public class VantorelWornReport extends ScriptableSystem {
       return;
     }
     let worn = this.WornBy(player);
-    this.Report(player, worn);
+    // Outside a session nothing counts as sent.
+    let tracker = VantorelTracker();
+    if IsDefined(tracker) {
+      this.Report(tracker, player, worn);
+    }
     this.DressDouble(worn);
   }
 
-  private func Report(player: ref<PlayerPuppet>, worn: array<ItemID>) {
+  private func Report(tracker: ref<PlayerActionTracker>, player: ref<PlayerPuppet>, worn: array<ItemID>) {
     let slots = VantorelClothingSlots();
     let full = false;
     if !Equals(player.GetEntityID(), this.player) || ArraySize(this.sent) != ArraySize(slots) {
@@ -49,7 +53,6 @@ public class VantorelWornReport extends ScriptableSystem {
         this.sinceFull = 0.0;
       }
     }
-    let tracker = VantorelTracker();
     let none: ItemID;
     let changes = 0;
     let i = 0;
@@ -57,10 +60,10 @@ public class VantorelWornReport extends ScriptableSystem {
       let old = this.sent[i];
       let now = worn[i];
       let changed = !Equals(old, now);
-      if IsDefined(tracker) && changed && !Equals(old, none) {
+      if changed && !Equals(old, none) {
         tracker.OnItemUnequipped(slots[i], old, false);
       }
-      if IsDefined(tracker) && (changed || full) && !Equals(now, none) {
+      if (changed || full) && !Equals(now, none) {
         tracker.OnItemEquipped(slots[i], now, false);
       }
       if changed {
