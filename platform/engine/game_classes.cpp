@@ -25,7 +25,9 @@
 #include "platform/engine/game_menus.h"
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/held_weapons.h"
+#include "platform/engine/item_anim_wrappers.h"
 #include "platform/engine/item_records.h"
+#include "platform/engine/ragdoll_events.h"
 #include "platform/engine/record_flats.h"
 #include "platform/engine/workspots.h"
 #include "platform/engine/hit_attacks.h"
@@ -131,6 +133,8 @@ void Register() {
     RegisterCustomizationTypes(types);
     RegisterDestructionTypes(types);
     RegisterVehicleSeatTypes(types);
+    RegisterRagdollEventFunctions(types);
+    RegisterItemAnimWrapperFunctions(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {

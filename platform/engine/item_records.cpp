@@ -1,22 +1,43 @@
 #include "platform/engine/item_records.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/engine/game_system_kit.h"
+#include "platform/engine/name_pool.h"
+#include "platform/engine/tweak_db.h"
 
 namespace Engine {
 namespace {
 
-struct ItemRecordFacts {
+// The stand-in's item types with an anim feature; an index is its place here.
+constexpr std::array<std::string_view, 27> kAnimatedItemTypes = {
+    "Wea_Fists",      "Wea_Handgun",     "Wea_Revolver",       "Wea_Rifle",           "Wea_AssaultRifle", "Wea_SubmachineGun",
+    "Wea_Shotgun",    "Wea_ShotgunDual", "Wea_SniperRifle",    "Wea_PrecisionRifle",  "Wea_LightMachineGun",
+    "Wea_HeavyMachineGun", "Wea_Katana", "Wea_LongBlade",      "Wea_ShortBlade",      "Wea_Knife",        "Wea_Machete",
+    "Wea_Chainsword", "Wea_Sword",       "Wea_Hammer",         "Wea_OneHandedClub",   "Wea_TwoHandedClub", "Wea_Melee",
+    "Cyb_StrongArms", "Cyb_MantisBlades", "Cyb_NanoWires",     "Cyb_Launcher"};
+
+struct Described {
     CName itemType;
     std::vector<CName> tags;
+    CName audioName;
+};
+
+enum class NameFlat { kAudioName, kTags };
+
+struct FlatOwner {
+    uint64_t record;
+    NameFlat flat;
 };
 
 struct ItemRecords {
     std::mutex mutex;
-    std::unordered_map<uint64_t, ItemRecordFacts> facts;
+    std::unordered_map<uint64_t, Described> described;
+    std::unordered_map<uint64_t, FlatOwner> flats;
 };
 
 ItemRecords& Records() {
@@ -24,19 +45,40 @@ ItemRecords& Records() {
     return records;
 }
 
-ItemRecordFacts FactsOf(TweakDBID record) {
+Described FactsOf(TweakDBID record) {
     ItemRecords& records = Records();
     std::lock_guard lock(records.mutex);
-    auto found = records.facts.find(record.value);
-    return found == records.facts.end() ? ItemRecordFacts{} : found->second;
+    auto found = records.described.find(record.value);
+    return found == records.described.end() ? Described{} : found->second;
+}
+
+// The record that owns the flat, with its facts; false for any other flat.
+bool OwnerOf(TweakDBID flat, NameFlat kind, Described* facts) {
+    ItemRecords& records = Records();
+    std::lock_guard lock(records.mutex);
+    auto owner = records.flats.find(flat.value);
+    if (owner == records.flats.end() || owner->second.flat != kind) return false;
+    *facts = records.described.at(owner->second.record);
+    return true;
+}
+
+void AddToDatabase(TweakDBID record, std::string_view itemType) {
+    const char* type = itemType.starts_with("Wea_") ? "gamedataWeaponItem_Record" : "gamedataItem_Record";
+    TweakDB::Get().CreateRecord(record, TypeSystem::Get().GetClass(CName(type)));
 }
 
 void GetItemTypeName(IScriptable*, StackFrame* frame, void* result, IType*) {
     TweakDBID record{};
     frame->ReadArgument(&record);
     frame->SkipEndOfArguments();
-    ItemRecordFacts facts = FactsOf(record);
-    if (result) *static_cast<CName*>(result) = facts.itemType;
+    if (result) *static_cast<CName*>(result) = FactsOf(record).itemType;
+}
+
+void GetItemTypeAnimFeatureIndex(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    frame->ReadArgument(&record);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<int32_t*>(result) = ItemTypeAnimFeatureIndex(FactsOf(record).itemType);
 }
 
 void ItemRecordHasTag(IScriptable*, StackFrame* frame, void* result, IType*) {
@@ -51,18 +93,41 @@ void ItemRecordHasTag(IScriptable*, StackFrame* frame, void* result, IType*) {
 
 }  // namespace
 
-void DescribeItemRecord(TweakDBID record, const std::string& itemType, const std::vector<std::string>& tags) {
-    ItemRecordFacts facts{CName(itemType.c_str()), {}};
-    for (const std::string& tag : tags) facts.tags.emplace_back(tag.c_str());
+void DescribeItemRecord(TweakDBID record, const ItemRecordFacts& facts) {
+    Described described{NamePool::Add(facts.itemType), {}, NamePool::Add(facts.audioName)};
+    for (const std::string& tag : facts.tags) described.tags.push_back(NamePool::Add(tag));
+    AddToDatabase(record, facts.itemType);
     ItemRecords& records = Records();
     std::lock_guard lock(records.mutex);
-    records.facts[record.value] = std::move(facts);
+    records.described[record.value] = std::move(described);
+    records.flats[TweakDBIdOf(record, ".audioName").value] = {record.value, NameFlat::kAudioName};
+    records.flats[TweakDBIdOf(record, ".tags").value] = {record.value, NameFlat::kTags};
 }
 
 void ForgetItemRecords() {
     ItemRecords& records = Records();
     std::lock_guard lock(records.mutex);
-    records.facts.clear();
+    records.described.clear();
+    records.flats.clear();
+}
+
+int32_t ItemTypeAnimFeatureIndex(CName itemType) {
+    for (size_t i = 0; i < kAnimatedItemTypes.size(); ++i) {
+        if (CName(kAnimatedItemTypes[i]) == itemType) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+std::optional<CName> DescribedNameFlat(TweakDBID flat) {
+    Described facts;
+    if (!OwnerOf(flat, NameFlat::kAudioName, &facts)) return std::nullopt;
+    return facts.audioName;
+}
+
+std::optional<std::vector<CName>> DescribedNameListFlat(TweakDBID flat) {
+    Described facts;
+    if (!OwnerOf(flat, NameFlat::kTags, &facts)) return std::nullopt;
+    return facts.tags;
 }
 
 void RegisterItemRecordFunctions(TypeSystem& types) {
@@ -71,6 +136,8 @@ void RegisterItemRecordFunctions(TypeSystem& types) {
     types.SetScriptToNative("TweakDBInterface", "gamedataTweakDBInterface");
     types.SetNativeToScript("gamedataTweakDBInterface", "TweakDBInterface");
     AddNativeFunction(FunctionKind::Static, records, "GetItemTypeName", &GetItemTypeName, {"TweakDBID"}, "CName");
+    AddNativeFunction(FunctionKind::Static, records, "GetItemTypeAnimFeatureIndex", &GetItemTypeAnimFeatureIndex, {"TweakDBID"},
+                      "Int32");
     AddNativeFunction(FunctionKind::Static, records, "ItemRecordHasTag", &ItemRecordHasTag, {"TweakDBID", "CName"}, "Bool");
 }
 

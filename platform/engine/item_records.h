@@ -1,21 +1,41 @@
 #pragma once
-// What the scripts ask of an item record besides its class: its item type's name ("Wea_Katana",
-// "Cyb_StrongArms") and its tags ("MeleeWeapon"), through "TweakDBInterface.GetItemTypeName" and
-// "TweakDBInterface.ItemRecordHasTag". A record the host did not describe has the type "None"
-// and no tags. Any thread.
+// What the game's database says of an item record, held in one place for every reader: its item
+// type ("Wea_Katana", "Cyb_StrongArms") through "TweakDBInterface.GetItemTypeName" and the item
+// type's anim-feature index through "TweakDBInterface.GetItemTypeAnimFeatureIndex"; its tags
+// ("MeleeWeapon") through "TweakDBInterface.ItemRecordHasTag" and, as the flat "Record.tags",
+// "TweakDBInterface.GetCNameArray"; its sound set name as the flat "Record.audioName" through
+// "TweakDBInterface.GetCName" (record_flats.h). A record the host did not describe has the type
+// "None", the index -1, no tags and no sound set. Any thread.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/engine/cname.h"
 #include "platform/engine/value_types.h"
 
 namespace Engine {
 
 class TypeSystem;
 
-// Host side: the record's item type and tags from now on, in place of what it had.
-void DescribeItemRecord(TweakDBID record, const std::string& itemType, const std::vector<std::string>& tags);
-void ForgetItemRecords();
+struct ItemRecordFacts {
+    std::string itemType;
+    std::vector<std::string> tags;
+    std::string audioName;
+};
 
+// Host side: the record's facts from now on, in place of what it had. The database gains the
+// record when it lacks it: a weapon record for the item types "Wea_…", else an item record.
+void DescribeItemRecord(TweakDBID record, const ItemRecordFacts& facts);
+void ForgetItemRecords();
+// The anim-feature index of an item type, the same in every run; -1 for none.
+int32_t ItemTypeAnimFeatureIndex(CName itemType);
+
+// Engine side, for the flats' readers: the flat's value when it is the "audioName" or "tags" of
+// a described record.
+std::optional<CName> DescribedNameFlat(TweakDBID flat);
+std::optional<std::vector<CName>> DescribedNameListFlat(TweakDBID flat);
+
+// After RegisterPlayerItemTypes, which registers the item record types.
 void RegisterItemRecordFunctions(TypeSystem& types);
 
 }  // namespace Engine

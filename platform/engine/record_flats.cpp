@@ -1,10 +1,13 @@
 #include "platform/engine/record_flats.h"
 
+#include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "platform/engine/array_type.h"
 #include "platform/engine/class_type.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/item_records.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/native_function.h"
 #include "platform/engine/stack_frame.h"
@@ -28,6 +31,14 @@ void Append(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<TweakDBID*>(result) = TweakDBIdOf(base, suffix);
 }
 
+// The game's form for an id whose name it does not keep: the name's CRC-32 and length.
+void ToStringDebug(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID id{};
+    frame->ReadArgument(&id);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<String*>(result) = TweakDBIdText(id);
+}
+
 // The flat when it holds a value of the type; null otherwise.
 const void* FlatOfType(TweakDBID path, IType* type) {
     const FlatValue* flat = TweakDB::Get().GetFlat(path);
@@ -40,17 +51,27 @@ void GetCNameFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->ReadArgument(&path);
     frame->ReadArgument(&fallback);
     frame->SkipEndOfArguments();
+    if (!result) return;
+    if (std::optional<CName> described = DescribedNameFlat(path)) {
+        *static_cast<CName*>(result) = *described;
+        return;
+    }
     const void* value = FlatOfType(path, TypeSystem::Get().GetType(CName("CName")));
-    if (result) *static_cast<CName*>(result) = value ? *static_cast<const CName*>(value) : fallback;
+    *static_cast<CName*>(result) = value ? *static_cast<const CName*>(value) : fallback;
 }
 
 void GetCNameArrayFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     TweakDBID path{};
     frame->ReadArgument(&path);
     frame->SkipEndOfArguments();
-    ArrayType* type = NameListType();
-    const void* value = FlatOfType(path, type);
     if (!result) return;
+    ArrayType* type = NameListType();
+    if (std::optional<std::vector<CName>> described = DescribedNameListFlat(path)) {
+        type->Resize(result, 0);
+        for (CName name : *described) type->Insert(result, ArrayType::Length(result), &name);
+        return;
+    }
+    const void* value = FlatOfType(path, type);
     if (value) {
         type->Assign(result, value);
         return;
@@ -77,19 +98,11 @@ Class* AddHelperClass(TypeSystem& types, const char* name) {
 
 }  // namespace
 
-TweakDBID AddWeaponRecord(std::string_view name, CName audioName, std::initializer_list<CName> tags) {
-    TypeSystem& types = TypeSystem::Get();
-    TweakDB& database = TweakDB::Get();
-    TweakDBID id = TweakDBIdOf(name);
-    database.CreateRecord(id, types.GetClass("gamedataWeaponItem_Record"));
-    database.AddFlat(TweakDBIdOf(id, ".audioName"), types.GetType(CName("CName")), &audioName);
-    ArrayType* listType = NameListType();
-    ArrayValue list{};
-    for (CName tag : tags) listType->Insert(&list, ArrayType::Length(&list), &tag);
-    database.AddFlat(TweakDBIdOf(id, ".tags"), listType, &list);
-    listType->Destruct(&list);
-    database.UpdateRecord(id);
-    return id;
+std::string TweakDBIdText(TweakDBID id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "<TDBID:%08X:%02X>", static_cast<unsigned>(id.value & 0xffffffffu),
+                  static_cast<unsigned>((id.value >> 32) & 0xffu));
+    return text;
 }
 
 std::vector<PlayedSound> PlayedSounds() {
@@ -103,7 +116,9 @@ void ClearPlayedSounds() {
 }
 
 void RegisterRecordFlatTypes(TypeSystem& types) {
-    AddNativeFunction(FunctionKind::Static, AddHelperClass(types, "TDBID"), "Append", &Append, {"TweakDBID", "String"}, "TweakDBID");
+    Class* ids = AddHelperClass(types, "TDBID");
+    AddNativeFunction(FunctionKind::Static, ids, "Append", &Append, {"TweakDBID", "String"}, "TweakDBID");
+    AddNativeFunction(FunctionKind::Static, ids, "ToStringDEBUG", &ToStringDebug, {"TweakDBID"}, "String");
     Class* records = types.GetClass("gamedataTweakDBInterface");  // registered with the item records
     AddNativeFunction(FunctionKind::Static, records, "GetCName", &GetCNameFlat, {"TweakDBID", "CName"}, "CName");
     AddNativeFunction(FunctionKind::Static, records, "GetCNameArray", &GetCNameArrayFlat, {"TweakDBID"}, "array:CName");

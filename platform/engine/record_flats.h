@@ -1,12 +1,11 @@
 #pragma once
-// The item records' flats as the scripts read them: "TDBID.Append" (record, ".flat") names a
-// flat, "TweakDBInterface.GetCName" reads a name flat (the default when the database lacks it or
-// it is of another type) and "TweakDBInterface.GetCNameArray" a list of names (empty then), such
-// as a weapon record's "audioName" and "tags". Sound events played on a game object
-// ("GameObjectAudio.PlaySound") sound nowhere here: each is noted, object and event, for the
-// host. Game thread.
-#include <initializer_list>
-#include <string_view>
+// The records' flats as the scripts read them: "TDBID.Append" (record, ".flat") names a flat,
+// "TweakDBInterface.GetCName" reads a name flat (the default when the database lacks it or it is
+// of another type) and "TweakDBInterface.GetCNameArray" a list of names (empty then); an item
+// record's "audioName" and "tags" are what the host described (item_records.h). Sound events
+// played on a game object ("GameObjectAudio.PlaySound") sound nowhere here: each is noted, object
+// and event, for the host. Game thread.
+#include <string>
 #include <vector>
 
 #include "platform/engine/cname.h"
@@ -22,9 +21,9 @@ struct PlayedSound {
     CName event;
 };
 
-// Host side: a weapon record with its sound set name and tags; a record or flat that exists
-// already keeps what it has.
-TweakDBID AddWeaponRecord(std::string_view name, CName audioName, std::initializer_list<CName> tags);
+// The text of an id as "TDBID.ToStringDEBUG" gives it: "<TDBID:" + the name's CRC-32 in 8 hex
+// digits + ":" + its length in 2 + ">".
+std::string TweakDBIdText(TweakDBID id);
 // The sound events played since the last clear, oldest first.
 std::vector<PlayedSound> PlayedSounds();
 void ClearPlayedSounds();

@@ -6,6 +6,7 @@
 
 #include "platform/engine/array_type.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/item_records.h"
 #include "platform/engine/record_flats.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/script_arguments.h"
@@ -24,7 +25,10 @@ protected:
         CreateGameInstance();
         ClearPlayedSounds();
     }
-    void TearDown() override { StopEngine(); }
+    void TearDown() override {
+        ForgetItemRecords();
+        StopEngine();
+    }
 
     static TweakDBID Append(TweakDBID id, String suffix) {
         TweakDBID result{};
@@ -56,13 +60,16 @@ protected:
 };
 
 TEST_F(ItemRecordsTest, AWeaponRecordsSoundSetAndTagsAreReadByTheirFlatsNames) {
-    TweakDBID gun = AddWeaponRecord("Items.Flats_Gun", NamePool::Add("wea_set_flats"),
-                                    {NamePool::Add("Handgun"), NamePool::Add("Weapon")});
+    TweakDBID gun = TweakDBIdOf("Items.Flats_Gun");
+    DescribeItemRecord(gun, {"Wea_Handgun", {"Handgun", "Weapon"}, "wea_set_flats"});
     EXPECT_EQ(TweakDB::Get().RecordType(gun), TypeSystem::Get().GetClass("gamedataWeaponItem_Record"));
     TweakDBID audio = Append(gun, ".audioName");
     EXPECT_EQ(audio, TweakDBIdOf("Items.Flats_Gun.audioName"));
     EXPECT_EQ(NameFlat(audio, NamePool::Add("fallback")), "wea_set_flats");
     EXPECT_EQ(NameListFlat(Append(gun, ".tags")), (std::vector<std::string>{"Handgun", "Weapon"}));
+    DescribeItemRecord(gun, {"Wea_Revolver", {"Revolver"}, "wea_set_other"});
+    EXPECT_EQ(NameFlat(audio, NamePool::Add("fallback")), "wea_set_other") << "the flats read what the record was described as last";
+    EXPECT_EQ(NameListFlat(Append(gun, ".tags")), (std::vector<std::string>{"Revolver"}));
 
     float speed = 2.5f;
     TweakDB::Get().AddFlat(Append(gun, ".speed"), TypeSystem::Get().GetType(CName("Float")), &speed);

@@ -171,6 +171,9 @@ TEST_F(CopyGuard, ADownedCopyLeavesItsWorkspotAndFallsOnce) {
     RunFrames(1, 0.02);
     EXPECT_TRUE(CallMethod<bool>(copy, "IsRagdolling"));
     EXPECT_FALSE(Engine::IsInWorkspot(kGuardedCopy));
+    std::vector<std::string> reasons;
+    for (const auto& call : CallsOf("TestRagdollForced")) reasons.push_back(call.arguments[0].get<std::string>());
+    EXPECT_EQ(reasons, (std::vector<std::string>{"VantorelDowned"})) << "the game's own force-ragdoll event carries the reason";
     CallMethodVoid(Guard(), "KeepDown", copy);
     EXPECT_EQ(GuardLogs(), (std::vector<std::string>{"[guard] 81 made neutral to the player", "[guard] 81 is down: ragdoll requested"}))
         << "a copy already lying is not asked again";

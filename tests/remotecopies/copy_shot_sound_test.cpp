@@ -7,7 +7,9 @@
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/held_weapons.h"
+#include "platform/engine/item_records.h"
 #include "platform/engine/record_flats.h"
+#include "platform/engine/tweak_db.h"
 #include "platform/engine/name_pool.h"
 #include "tests/scriptface/bundle_fixture.h"
 
@@ -26,6 +28,10 @@ protected:
         Engine::SpawnLocalPlayer(Engine::EntityID{0x7}, {0, 0, 0, 1});
         Engine::ClearPlayedSounds();
     }
+    void TearDown() override {
+        Engine::ForgetItemRecords();
+        BundleScripts::TearDown();
+    }
 
     static Object Copy(uint64_t id) {
         Handle<Engine::NPCPuppet> npc = Engine::MakeHandle<Engine::NPCPuppet>();
@@ -34,8 +40,10 @@ protected:
     }
 
     // A weapon of a record with the sound set and tags; each call a new weapon object.
-    static Object Weapon(const std::string& record, const char* audio, std::initializer_list<Engine::CName> tags = {}) {
-        Engine::HoldInRightHand(Engine::AddWeaponRecord(record, Engine::NamePool::Add(audio), tags));
+    static Object Weapon(const std::string& record, const char* audio, std::vector<std::string> tags = {}) {
+        Engine::TweakDBID id = Engine::TweakDBIdOf(record);
+        Engine::DescribeItemRecord(id, {"Wea_Rifle", std::move(tags), audio});
+        Engine::HoldInRightHand(id);
         return Engine::RightHandWeapon();
     }
 
@@ -67,7 +75,7 @@ protected:
 TEST_F(CopyShotSound, EachSoundSetPlaysItsGunsEventOnTheWeapon) {
     const struct {
         const char* audio;
-        std::initializer_list<Engine::CName> tags;
+        std::vector<std::string> tags;
         const char* event;
     } cases[] = {
         {"wea_set_lexington", {}, "w_gun_npc_lexington_fire_voice_01"},
@@ -76,9 +84,9 @@ TEST_F(CopyShotSound, EachSoundSetPlaysItsGunsEventOnTheWeapon) {
         {"wea_set_kenshin", {}, "w_gun_npc_kenshin_fire_burst_voice_01"},
         {"wea_set_nue_prototype_suppressor", {}, "w_gun_npc_nue_fire_voice_01"},
         {"wea_set_omaha_panam_preset", {}, "w_gun_npc_omaha_fire_voice_01"},
-        {"wea_set_unheard_pistol", {Engine::NamePool::Add("Handgun")}, "w_gun_npc_unity_fire_voice_01"},
-        {"wea_set_unheard_revolver", {Engine::NamePool::Add("Revolver")}, "w_gun_npc_unity_fire_voice_01"},
-        {"wea_set_unheard_rifle", {Engine::NamePool::Add("Rifle")}, "w_gun_npc_copperhead_fire_voice_01"},
+        {"wea_set_unheard_pistol", {"Handgun"}, "w_gun_npc_unity_fire_voice_01"},
+        {"wea_set_unheard_revolver", {"Revolver"}, "w_gun_npc_unity_fire_voice_01"},
+        {"wea_set_unheard_rifle", {"Rifle"}, "w_gun_npc_copperhead_fire_voice_01"},
     };
     uint64_t copyId = 0x100;
     for (const auto& c : cases) {

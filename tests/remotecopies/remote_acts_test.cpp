@@ -16,6 +16,7 @@
 #include "platform/engine/state_machines.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/world.h"
+#include "tests/remotecopies/copies_fixture.h"
 #include "tests/scriptface/bundle_fixture.h"
 
 namespace RemoteCopies {
@@ -55,7 +56,7 @@ protected:
         Load(false);
         Engine::ForgetItemRecords();
         for (const Weapon& weapon : {kKatana, kKnife, kFists, kPistol}) {
-            Engine::DescribeItemRecord(Engine::TweakDBIdOf(weapon.record), weapon.itemType, weapon.tags);
+            Engine::DescribeItemRecord(Engine::TweakDBIdOf(weapon.record), {weapon.itemType, weapon.tags});
         }
         Hold(kKatana);
         SetSettled(true);
@@ -71,15 +72,7 @@ protected:
     void SetActive(bool active) { Program("VantorelMP_IsActive", Answer::Value(active)); }
 
     // A copy in the world, attached, facing along +Y.
-    Object Copy() {
-        Engine::Handle<Engine::NPCPuppet> npc = Engine::MakeHandle<Engine::NPCPuppet>();
-        npc->entityId = kCopy;
-        npc->SetWorldPosition({0, 0, 0, 1});
-        Engine::AddLocomotion(*npc.Get());
-        Engine::AddWorldEntity(Engine::Handle<Engine::Entity>(npc.Get()));
-        Engine::StepWorld(0.01f);
-        return Object(npc.Get());
-    }
+    Object Copy() { return SpawnAnimatedNpc(kCopy); }
 
     void Act(const Object& copy, const std::string& act) { CallGlobalVoid("Vantorel.Tests.Acts.TestAct", copy, Engine::String(act)); }
     void Aim(const Object& copy, float pitch, float yaw) { CallGlobalVoid("Vantorel.Tests.Acts.TestAim", copy, pitch, yaw); }

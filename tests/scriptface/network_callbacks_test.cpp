@@ -286,7 +286,6 @@ TEST_F(NetworkCallbacks, ACopysHealthFallPlaysAHitAndItsPoolFollowsTheServer) {
 TEST_F(NetworkCallbacks, WithTheDownKillADeadCopyIsReleasedKilledAndFallsAsARagdoll) {
     SetKnob("copy_down_kill", 1);
     Load();
-    Program("CreateForceRagdollEvent", Answer::Object());
     auto copy = Copy({0, 0, 0, 1});
     Engine::AddGodMode(kCopy, Engine::GodMode::Immortal, "Default");
     Engine::AddGodMode(kCopy, Engine::GodMode::Invulnerable, "Quest");
@@ -296,8 +295,10 @@ TEST_F(NetworkCallbacks, WithTheDownKillADeadCopyIsReleasedKilledAndFallsAsARagd
     EXPECT_TRUE(Engine::HasGodMode(kCopy, Engine::GodMode::Invulnerable)) << "another source's stays";
     EXPECT_EQ(HealthOf(kCopy), 0.0f);
     EXPECT_TRUE(IsDead(copy)) << "killed";
-    EXPECT_EQ(FirstArguments("CreateForceRagdollEvent"), std::vector<nlohmann::json>{"VantorelDowned"});
-    EXPECT_EQ(EngineCallsOf("QueueEvent").size(), 1u);
+    auto queued = EngineCallsOf("QueueEvent");
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0][0]["class"], "RagdollForceEvent");
+    EXPECT_EQ(queued[0][0]["fields"]["reason"], "VantorelDowned");
 }
 
 TEST_F(NetworkCallbacks, AHitWaitsForAMeleeSwingAndTheHitKnob) {
@@ -395,7 +396,6 @@ TEST_F(NetworkCallbacks, WithoutTheGameSystemsTheCallbacksDoNothingAndRaiseNoErr
     for (const char* system : {"gameGodModeSystem", "gameCameraSystem", "gameBlackboardSystem", "gameSpatialQueriesSystem",
                                "gameTeleportationFacility"}) RemoveGameSystem(system);
     Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1});
-    Allow("CreateForceRagdollEvent");
     Allow("GameInstance.GetGameEffectSystem");
     Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
     car->entityId = {0x2345678};

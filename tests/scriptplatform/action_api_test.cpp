@@ -21,6 +21,8 @@ module Test.Actions
 
 func TypeOf(record: TweakDBID) -> CName { return TweakDBInterface.GetItemTypeName(record); }
 
+func TypeIndexOf(record: TweakDBID) -> Int32 { return TweakDBInterface.GetItemTypeAnimFeatureIndex(record); }
+
 func Tagged(record: TweakDBID, tag: CName) -> Bool { return TweakDBInterface.ItemRecordHasTag(record, tag); }
 
 func Swing(entity: ref<Entity>) -> Bool {
@@ -73,8 +75,8 @@ protected:
 TEST_F(ActionApi, AnItemRecordAnswersItsTypeAndTagsAsDescribed) {
     Engine::TweakDBID katana = Engine::TweakDBIdOf("Items.Preset_Katana_Default");
     Engine::TweakDBID pistol = Engine::TweakDBIdOf("Items.Preset_Pistol_Default");
-    Engine::DescribeItemRecord(katana, "Wea_Katana", {"MeleeWeapon", "Blade"});
-    Engine::DescribeItemRecord(pistol, "Wea_Handgun", {"RangedWeapon"});
+    Engine::DescribeItemRecord(katana, {"Wea_Katana", {"MeleeWeapon", "Blade"}});
+    Engine::DescribeItemRecord(pistol, {"Wea_Handgun", {"RangedWeapon"}});
     const struct {
         const char* what;
         Engine::TweakDBID record;
@@ -88,8 +90,11 @@ TEST_F(ActionApi, AnItemRecordAnswersItsTypeAndTagsAsDescribed) {
     for (const auto& c : cases) {
         EXPECT_EQ(Call<Engine::CName>("Test.Actions.TypeOf", c.record), c.type) << c.what;
         EXPECT_EQ(Call<bool>("Test.Actions.Tagged", c.record, Engine::CName("MeleeWeapon")), c.melee) << c.what;
+        EXPECT_EQ(Call<int32_t>("Test.Actions.TypeIndexOf", c.record), Engine::ItemTypeAnimFeatureIndex(c.type)) << c.what;
     }
-    Engine::DescribeItemRecord(katana, "Wea_Katana", {});
+    EXPECT_NE(Engine::ItemTypeAnimFeatureIndex("Wea_Katana"), Engine::ItemTypeAnimFeatureIndex("Wea_Handgun"));
+    EXPECT_EQ(Engine::ItemTypeAnimFeatureIndex("None"), -1) << "a record without a type has no anim feature";
+    Engine::DescribeItemRecord(katana, {"Wea_Katana", {}});
     EXPECT_FALSE(Call<bool>("Test.Actions.Tagged", katana, Engine::CName("MeleeWeapon"))) << "described anew";
     EXPECT_EQ(Errors(), "");
 }

@@ -34,7 +34,7 @@ public class TestPlatformTick extends DelayCallback {
   public func Call() {
     this.ticks += 1;
     GameInstance.GetGameEffectSystem(this.game);
-    GetPlayer(this.game).QueueEvent(CreateForceRagdollEvent(n"Test"));
+    VehicleGearCount(t"Vehicle.StandInCar");
     if this.ticks == 5 {
       let angles: EulerAngles;
       angles.Yaw = 90.0;
@@ -100,13 +100,13 @@ TEST(GameApiInTheStandInGame, EachNativeWithoutAnEngineBodyIsWarnedOfOnceAndEver
     const std::string& output = run.result.output;
     ASSERT_EQ(run.result.exitCode, 0) << output;
     EXPECT_NE(output.find("[scripts] [info] loaded 1 files (0 left out)"), std::string::npos) << output;
-    for (const char* native : {"GameInstance.GetGameEffectSystem", "CreateForceRagdollEvent"}) {
+    for (const char* native : {"GameInstance.GetGameEffectSystem", "VehicleGearCount"}) {
         std::string line = std::string("[scripts] [warning] ") + native + " has no engine body here: answered its default";
         EXPECT_EQ(Occurrences(output, line), 1u) << output;
     }
     EXPECT_EQ(Occurrences(output, "has no engine body here"), 2u) << "the engine answers the rest: " << output;
     EXPECT_GE(CallsOf(run, "GetGameEffectSystem"), 15u) << "a call every tenth of a second";
-    EXPECT_EQ(CallsOf(run, "GetGameEffectSystem"), CallsOf(run, "CreateForceRagdollEvent"));
+    EXPECT_EQ(CallsOf(run, "GetGameEffectSystem"), CallsOf(run, "VehicleGearCount"));
 }
 
 TEST(GameApiInTheStandInGame, TheTeleportationFacilityMovesThePlayerInTheWorld) {

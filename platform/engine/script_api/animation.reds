@@ -32,4 +32,6 @@ public native class AnimationControllerComponent extends IComponent {
   public final native func PushEvent(eventName: CName);
   public final native func SetInputFloat(inputName: CName, value: Float);
   public final native func SetAnimWrapperWeight(wrapperName: CName, weight: Float);
+  // The weight in the owner's graph and in those of the items in its slots.
+  public static native func SetAnimWrapperWeightOnOwnerAndItems(owner: ref<GameObject>, wrapperName: CName, weight: Float);
 }

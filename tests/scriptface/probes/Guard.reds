@@ -11,3 +11,12 @@ public func NetIdOf(entity: ref<Entity>) -> String {
   let programmed = TestNetIdOf(entity.GetEntityID());
   return StrLen(programmed) > 0 ? programmed : wrappedMethod(entity);
 }
+
+// The reason of each force-ragdoll event that reaches an NPC.
+public static native func TestRagdollForced(reason: CName);
+
+@wrapMethod(NPCPuppet)
+protected cb func OnRagdollForce(evt: ref<RagdollForceEvent>) -> Bool {
+  TestRagdollForced(evt.reason);
+  return wrappedMethod(evt);
+}

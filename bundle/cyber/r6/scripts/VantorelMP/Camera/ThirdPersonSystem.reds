@@ -10,4 +10,9 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
   public func SetFrameDelta(dt: Float) {}
 
   public func OnFrame() {}
+
+  // The local double while it is shown; none otherwise.
+  public func Double() -> ref<ScriptedPuppet> {
+    return null;
+  }
 }

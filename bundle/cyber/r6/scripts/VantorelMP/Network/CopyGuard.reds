@@ -111,9 +111,7 @@ public class VantorelCopyGuard extends ScriptableSystem {
     }
     this.EndWorkspot(npc);
     npc.GetRagdollComponent().Toggle(true);
-    let fall = new RagdollForceEvent();
-    fall.reason = n"VantorelDowned";
-    npc.QueueEvent(fall);
+    npc.QueueEvent(CreateForceRagdollEvent(n"VantorelDowned"));
     if this.downsLogged < 20 {
       this.downsLogged += 1;
       this.Log(EntityID.ToDebugString(npc.GetEntityID()) + " is down: ragdoll requested");

@@ -175,6 +175,11 @@ public class VantorelRemoteActs extends ScriptableSystem {
       return;
     }
     net.SendCharacterPacket("ACT|" + act);
+    let shown = VantorelShownDouble(this.GetGameInstance());
+    if IsDefined(shown) {
+      this.Log("[acts] own " + act);
+      this.Apply(shown, act);
+    }
   }
 
   private func AnnounceTraversal(text: String) {

@@ -19,6 +19,7 @@ public class VantorelAimLook {
 public class VantorelRemoteAim extends ScriptableSystem {
   private let looks: array<ref<VantorelAimLook>>;
   private let sinceAge: Float;
+  private let sinceDouble: Float;
 
   public static func Get(game: GameInstance) -> ref<VantorelRemoteAim> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Network.Managers.VantorelRemoteAim") as VantorelRemoteAim;
@@ -40,6 +41,11 @@ public class VantorelRemoteAim extends ScriptableSystem {
     if this.Knob("copy_look", 1.0) < 0.5 {
       return;
     }
+    this.sinceDouble += dt;
+    if this.sinceDouble >= 0.05 {
+      this.sinceDouble = 0.0;
+      this.AimDouble();
+    }
     this.sinceAge += dt;
     if this.sinceAge < 0.125 {
       return;
@@ -53,6 +59,17 @@ public class VantorelRemoteAim extends ScriptableSystem {
         this.Age(puppet, look, passed);
       }
     }
+  }
+
+  // The double looks where the local camera does.
+  private func AimDouble() {
+    let shown = VantorelShownDouble(this.GetGameInstance());
+    let net = GameInstance.GetNetworkGameSystem();
+    if !IsDefined(shown) || !IsDefined(net) {
+      return;
+    }
+    let aim = net.LocalAim();
+    this.Apply(shown, aim.X, aim.Y);
   }
 
   // An older look-at is started anew once; a free head follows the body's turning.
