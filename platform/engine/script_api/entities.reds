@@ -26,6 +26,9 @@ public native class Entity extends IScriptable {
   // The engine raises the event on the entity at the next frame: each of its callbacks
   // ("cb func") whose one parameter takes the event's class.
   public final native func QueueEvent(evt: ref<Event>);
+  public final native func GetComponents() -> array<ref<IComponent>>;
+  // The template the entity was built from.
+  public final native func GetTemplatePath() -> ResRef;
 }
 
 public native class GameObject extends Entity {
@@ -237,7 +240,10 @@ public native class WeaponObject extends ItemObject {
   public final native func ShootStraight(start: Vector4, direction: Vector4);
 }
 
-public native class IComponent extends IScriptable {}
+public native class IComponent extends IScriptable {
+  native let name: CName;
+  native let isEnabled: Bool;
+}
 
 public native class SlotComponent extends IComponent {
   // The slot's world position with W 1; zero (W 0) when the slot is missing.
