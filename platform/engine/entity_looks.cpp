@@ -30,6 +30,21 @@ void GetTemplatePath(IScriptable* context, StackFrame* frame, void* result, ITyp
     if (result) *static_cast<ResRef*>(result) = ResRef{static_cast<Entity*>(context)->templatePath};
 }
 
+void GetComponentCount(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<int32_t*>(result) = static_cast<int32_t>(static_cast<Entity*>(context)->componentCount);
+}
+
+void GetComponentAt(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    int32_t index = 0;
+    frame->ReadArgument(&index);
+    frame->SkipEndOfArguments();
+    auto* entity = static_cast<Entity*>(context);
+    Handle<IScriptable> component;
+    if (index >= 0 && static_cast<uint32_t>(index) < entity->componentCount) component = Handle<IScriptable>(entity->components[index]);
+    if (result) *static_cast<Handle<IScriptable>*>(result) = component;
+}
+
 void OnVisibilityEvent(IScriptable* context, StackFrame* frame, void*, IType*) {
     Handle<IScriptable> event;
     frame->ReadArgument(&event);
@@ -52,12 +67,14 @@ void RegisterEntityLookTypes(TypeSystem& types) {
                   &HashOf<MorphTargetSkinnedMeshComponent, &MorphTargetSkinnedMeshComponent::morphResource>);
     AddHashGetter(types, "entAnimatedComponent", "GetRigHash", &HashOf<AnimatedComponent, &AnimatedComponent::rig>);
     AddHashGetter(types, "entAnimatedComponent", "GetGraphHash", &HashOf<AnimatedComponent, &AnimatedComponent::graph>);
-    AddNativeFunction(FunctionKind::Member, types.GetClass("entEntity"), "GetTemplatePath", &GetTemplatePath, {}, "ResRef");
+    Class* entity = types.GetClass("entEntity");
+    AddNativeFunction(FunctionKind::Member, entity, "GetTemplatePath", &GetTemplatePath, {}, "ResRef");
+    AddNativeFunction(FunctionKind::Member, entity, "GetComponentCount", &GetComponentCount, {}, "Int32");
+    AddNativeFunction(FunctionKind::Member, entity, "GetComponentAt", &GetComponentAt, {"Int32"}, "handle:entIComponent");
     visibilityEventClass = RegisterNativeClass<VisibilityEvent>(types, "entVisibilityEvent", types.GetClass("redEvent"));
     types.SetScriptToNative("EntityVisibilityEvent", "entVisibilityEvent");
     types.SetNativeToScript("entVisibilityEvent", "EntityVisibilityEvent");
     visibilityEventClass->AddProperty("Bool", "visible", offsetof(VisibilityEvent, visible));
-    Class* entity = types.GetClass("entEntity");
     Function* onVisibility =
         types.CreateFunction(FunctionKind::Member, entity, "OnVisibilityEvent", "OnVisibilityEvent", &OnVisibilityEvent, kFunctionNative | kFunctionEvent);
     onVisibility->AddParam("handle:entVisibilityEvent", "evt");

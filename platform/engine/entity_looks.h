@@ -1,5 +1,6 @@
 #pragma once
-// What the scripts read of how an entity is built, and whether it is shown: the resource hashes
+// What the scripts read of how an entity is built, and whether it is shown: its components in
+// order ("GetComponentCount", "GetComponentAt" (index), null outside), the resource hashes
 // behind the components' references ("GetMeshHash" of skinned meshes, "GetMorphHash" of
 // morph-target meshes, "GetRigHash" and "GetGraphHash" of animated components), the template an
 // entity was built from ("Entity.GetTemplatePath"), and an "EntityVisibilityEvent" (visible)

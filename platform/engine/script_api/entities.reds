@@ -26,7 +26,9 @@ public native class Entity extends IScriptable {
   // The engine raises the event on the entity at the next frame: each of its callbacks
   // ("cb func") whose one parameter takes the event's class.
   public final native func QueueEvent(evt: ref<Event>);
-  public final native func GetComponents() -> array<ref<IComponent>>;
+  // Its components in order; null past the last.
+  public final native func GetComponentCount() -> Int32;
+  public final native func GetComponentAt(index: Int32) -> ref<IComponent>;
   // The template the entity was built from.
   public final native func GetTemplatePath() -> ResRef;
 }
