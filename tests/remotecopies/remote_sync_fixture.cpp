@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "platform/engine/delay_system.h"
 #include "platform/engine/entity_events.h"
@@ -46,6 +47,12 @@ void AddPluginBodies() {
 }
 
 }  // namespace
+
+std::string Hex(Engine::TweakDBID id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(id.value));
+    return text;
+}
 
 void RemoteSync::SetUp() {
     BundleScripts::SetUp();
