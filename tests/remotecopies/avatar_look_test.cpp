@@ -110,6 +110,15 @@ TEST_F(AvatarLook, ACrowdCopyWaitsForALookBodyAndIsThenReplacedOnce) {
     EXPECT_FALSE(CallsOf("NetworkGameSystem.ApplyLook").empty());
 }
 
+TEST_F(AvatarLook, WithTheCrowdLookACrowdCopyKeepsItsBodyAndTakesTheLook) {
+    Program("NetworkGameSystem.LookCrowd", Answer::Value(true));
+    Line("PROFILE|1000|m|||L:1:m");
+    SpawnFromSpec("1000");
+    Ticks(3);
+    EXPECT_TRUE(Respawned().empty());
+    EXPECT_EQ(CallsOf("NetworkGameSystem.ApplyLook").size(), 3u);
+}
+
 TEST_F(AvatarLook, ASeatedCopyIsNeverReplacedAndOthersAtMost8TimesPerBody) {
     Line("PROFILE|1000|m|||L:1:m");
     for (int i = 0; i < 12; ++i) {

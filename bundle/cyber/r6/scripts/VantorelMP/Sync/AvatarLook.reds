@@ -59,7 +59,8 @@ public abstract class VantorelAvatarLook {
     if Equals(body, "") {
       return;
     }
-    let ownBody = VantorelAvatarLook.IsLookTemplate(copy.GetTemplatePath()) && Equals(profile.lookSpawnBody, body);
+    // With the plug-in's crowd look every copy is a crowd citizen: replacing it would bring the same.
+    let ownBody = net.LookCrowd() || (VantorelAvatarLook.IsLookTemplate(copy.GetTemplatePath()) && Equals(profile.lookSpawnBody, body));
     if !ownBody && VantorelAvatarLook.Replace(net, sync, profile, copy) {
       return;
     }
