@@ -99,6 +99,7 @@ public:
     uint64_t templatePath = 0;           // the record's template, as a resource path hash
     std::string networkId;               // the network id (decimal) of the remote it stands for
     CName appearance;                    // the appearance it was built with
+    bool shown = true;                   // false once a visibility event hid it
 
     // The persistent state it keeps alive.
     Handle<IScriptable> ownedPersistentState;

@@ -22,6 +22,8 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/notifications.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/customization_system.h"
+#include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/held_weapons.h"
@@ -131,6 +133,8 @@ void Register() {
     RegisterAppearanceTypes(types);
     RegisterAppearanceChangerTypes(types);
     RegisterCustomizationTypes(types);
+    RegisterCustomizationSystemTypes(types);
+    RegisterEntityLookTypes(types);
     RegisterDestructionTypes(types);
     RegisterVehicleSeatTypes(types);
     RegisterRagdollEventFunctions(types);

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/appearance.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/name_pool.h"
+#include "platform/engine/script_arguments.h"
+#include "platform/engine/script_call.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
@@ -176,6 +179,36 @@ TEST(NamePoolTest, NamesMadeFromTextsKeepTheirTexts) {
     EXPECT_EQ(NamePool::Text(CName()), "None");
     TypeSystem::Get();
     EXPECT_EQ(NamePool::Text(CName("entEntity")), "entEntity") << "the type system's names are in it";
+}
+
+TEST_F(StandInWorldTest, ScriptsReadAnEntitysComponentsByIndexAndNothingOutside) {
+    Handle<GameObject> object = MakeHandle<GameObject>();
+    const int32_t own = static_cast<int32_t>(object->componentCount);  // its transform
+    for (const char* name : {"body_mesh", "hair_dangle"}) {
+        Handle<IScriptable> component = CreateComponent("entAnimatedComponent", name);
+        object->AddComponent(Handle<Component>(static_cast<Component*>(component.Get())));
+    }
+    int32_t count = 0;
+    ScriptArgument countOut = Arg(count);
+    ASSERT_TRUE(CallMethod(&ExecuteFunction, object.Get(), "GetComponentCount", &countOut, {}));
+    EXPECT_EQ(count, own + 2);
+    struct Case {
+        int32_t index;
+        const char* name;  // nullptr: none
+    };
+    for (Case c : {Case{own, "body_mesh"}, Case{own + 1, "hair_dangle"}, Case{own + 2, nullptr}, Case{-1, nullptr}}) {
+        SCOPED_TRACE(c.index);
+        Handle<IScriptable> component;
+        ScriptArgument componentOut = Arg(component);
+        ScriptArgument index = Arg(c.index);
+        ASSERT_TRUE(CallMethod(&ExecuteFunction, object.Get(), "GetComponentAt", &componentOut, {&index, 1}));
+        if (!c.name) {
+            EXPECT_FALSE(component);
+            continue;
+        }
+        ASSERT_TRUE(component);
+        EXPECT_EQ(static_cast<Component*>(component.Get())->name, CName(c.name));
+    }
 }
 
 }  // namespace

@@ -123,6 +123,11 @@ const FixedIntrinsic kFixed[] = {
          UNUSED_BODY_ARGS;
          Out(out, Text::ToInt(In<String>(a, 0)));
      }},
+    {"StringToUint64", {TyKind::String}, TyKind::Uint64,
+     BODY(StringToUint64) {
+         UNUSED_BODY_ARGS;
+         Out(out, Text::ToUint64(In<String>(a, 0)));
+     }},
     {"StringToFloat", {TyKind::String}, TyKind::Float,
      BODY(StringToFloat) {
          UNUSED_BODY_ARGS;

@@ -53,6 +53,7 @@ const Row kRows[] = {
     {"split keeps empty fields", R"~(let parts = StrSplit("a||b|", "|"); return s"\(ArraySize(parts)) [\(parts[0])][\(parts[1])][\(parts[2])][\(parts[3])]";)~", R"~(4 [a][][b][])~"},
     // text to number
     {"StringToInt reads up to the first other byte", R"~(return s"\(StringToInt("12ab")) \(StringToInt(" -5")) \(StringToInt("+7")) \(StringToInt("x1")) \(StringToInt(""))";)~", R"~(12 -5 7 0 0)~"},
+    {"StringToUint64 reads whole decimal texts only", R"~(return s"\(StringToUint64("18446744073709551615")) \(StringToUint64("42")) \(StringToUint64("18446744073709551616")) \(StringToUint64("12ab")) \(StringToUint64("-1")) \(StringToUint64(""))";)~", R"~(18446744073709551615 42 0 0 0 0)~"},
     {"StringToInt saturates", R"~(return s"\(StringToInt("99999999999")) \(StringToInt("-99999999999"))";)~", R"~(2147483647 -2147483648)~"},
     {"StringToFloat as strtof", R"~(return s"\(StringToFloat("1.5e3x")) \(StringToFloat(" .5")) \(StringToFloat("abc")) \(StringToFloat("-0x10"))";)~", R"~(1500 0.5 0 -16)~"},
     // number to text

@@ -107,6 +107,13 @@ float ToFloat(const std::string& s) { return strtof_l(s.c_str(), nullptr, CLocal
 
 std::string IntText(int64_t value) { return std::to_string(value); }
 
+uint64_t ToUint64(std::string_view s) {
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, 10);
+    bool whole = !s.empty() && s[0] != '-' && s[0] != '+' && error == std::errc() && end == s.data() + s.size();
+    return whole ? value : 0;
+}
+
 std::string UintText(uint64_t value) { return std::to_string(value); }
 
 std::string FloatText(float value) {

@@ -24,6 +24,8 @@ std::vector<std::string> Split(std::string_view s, std::string_view separator);
 
 // Saturates at the Int32 limits; "12ab" is 12, " -5" is -5, text without digits 0.
 int32_t ToInt(std::string_view s);
+// Decimal digits only, up to the Uint64 limit; 0 for anything else (hashes, where 0 is none).
+uint64_t ToUint64(std::string_view s);
 // As strtof in the C locale; 0 when nothing reads.
 float ToFloat(const std::string& s);
 

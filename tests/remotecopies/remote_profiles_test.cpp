@@ -1,7 +1,6 @@
 // Remote players' profiles on their copies: the worn items put into their slots once the copy is
 // loaded, bad entries skipped, a dropped slot emptied, the own look sent as "BODY|" only when it
 // changed, and profiles of players that are gone dropped after 60 s.
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,12 +13,6 @@ namespace RemoteCopies {
 namespace {
 
 using Engine::TweakDBIdOf;
-
-std::string Hex(Engine::TweakDBID id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(id.value));
-    return text;
-}
 
 class RemoteProfiles : public RemoteSync {
 protected:

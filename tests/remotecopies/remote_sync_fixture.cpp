@@ -1,6 +1,7 @@
 #include "tests/remotecopies/remote_sync_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/engine/delay_system.h"
 #include "platform/engine/entity_events.h"
@@ -11,6 +12,12 @@
 #include "tests/remotecopies/remote_natives.h"
 
 namespace RemoteCopies {
+
+std::string Hex(Engine::TweakDBID id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(id.value));
+    return text;
+}
 
 void RemoteSync::SetUp() {
     BundleScripts::SetUp();

@@ -11,6 +11,9 @@
 
 namespace RemoteCopies {
 
+// A record id as the worn lists write it: hexadecimal.
+std::string Hex(Engine::TweakDBID id);
+
 class RemoteSync : public ScriptFace::BundleScripts {
 protected:
     void SetUp() override;

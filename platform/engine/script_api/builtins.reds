@@ -15,6 +15,8 @@ public static native func StrUpper(s: String) -> String;
 // Empty fields are kept: "a||b" gives three.
 public static native func StrSplit(s: String, separator: String) -> array<String>;
 public static native func StringToInt(s: String) -> Int32;
+// Decimal digits only, up to the largest Uint64; 0 for anything else.
+public static native func StringToUint64(s: String) -> Uint64;
 public static native func StringToFloat(s: String) -> Float;
 public static native func StringToName(s: String) -> CName;
 public static native func IntToString(value: Int32) -> String;

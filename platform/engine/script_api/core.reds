@@ -34,6 +34,7 @@ public native struct GameInstance {
   public static native func GetBlackboardSystem(self: GameInstance) -> ref<BlackboardSystem>;
   public static native func GetCameraSystem(self: GameInstance) -> ref<CameraSystem>;
   public static native func GetGameEffectSystem(self: GameInstance) -> ref<EffectSystem>;
+  public static native func GetCharacterCustomizationSystem(self: GameInstance) -> ref<CharacterCustomizationSystem>;
 }
 
 // The engine's clock: simulation time since the game instance began.

@@ -1,7 +1,8 @@
 module Vantorel.Network.Managers
 
-// One entry of a body text: a mesh ("s", "g", "m"), a skeleton ("a"), a customization choice
-// ("p") or a face morph ("f").
+// One entry of a body text: a mesh ("s", "g", "m": name, hash, app, bind, chunks), a skeleton
+// ("a": name, hash rig, hash2 graph, bind and slot of its parent), a customization choice ("p":
+// hash of the resource, name of the definition) or a face morph ("f": name region, app target).
 public class VantorelAvatarPart {
   public let kind: String;
   public let name: String;
@@ -29,5 +30,71 @@ public abstract class VantorelAvatarBody {
 
   public static func Log(net: ref<NetworkGameSystem>, text: String) {
     net.Log("[avatar] " + text);
+  }
+
+  // The entries of a body text that read whole; a look text ("L:1:...") has none.
+  public static func Parse(body: String) -> array<ref<VantorelAvatarPart>> {
+    let parts: array<ref<VantorelAvatarPart>>;
+    if Equals(body, "") {
+      return parts;
+    }
+    for entry in StrSplit(body, ",") {
+      let part = VantorelAvatarBody.ParseEntry(StrSplit(entry, ":"));
+      if IsDefined(part) {
+        ArrayPush(parts, part);
+      }
+    }
+    return parts;
+  }
+
+  private static func ParseEntry(fields: array<String>) -> ref<VantorelAvatarPart> {
+    let count = ArraySize(fields);
+    let part = new VantorelAvatarPart();
+    part.kind = fields[0];
+    if Equals(part.kind, "s") || Equals(part.kind, "g") || Equals(part.kind, "m") {
+      if count < 6 {
+        return null;
+      }
+      part.name = VantorelAvatarBody.NameOf(fields[1]);
+      part.hash = StringToUint64(fields[2]);
+      part.app = VantorelAvatarBody.NameOf(fields[3]);
+      part.bind = VantorelAvatarBody.NameOf(fields[4]);
+      part.chunks = StringToUint64(fields[5]);
+      return part.hash == 0 ? null : part;
+    }
+    if Equals(part.kind, "p") {
+      if count < 3 {
+        return null;
+      }
+      part.hash = StringToUint64(fields[1]);
+      part.name = VantorelAvatarBody.NameOf(fields[2]);
+      return part.hash == 0 ? null : part;
+    }
+    if Equals(part.kind, "a") {
+      if count < 6 {
+        return null;
+      }
+      part.name = VantorelAvatarBody.NameOf(fields[1]);
+      part.hash = StringToUint64(fields[2]);
+      part.hash2 = StringToUint64(fields[3]);
+      part.bind = VantorelAvatarBody.NameOf(fields[4]);
+      part.slot = VantorelAvatarBody.NameOf(fields[5]);
+      return part;
+    }
+    if Equals(part.kind, "f") && count >= 3 {
+      part.name = VantorelAvatarBody.NameOf(fields[1]);
+      part.app = VantorelAvatarBody.NameOf(fields[2]);
+      return part;
+    }
+    return null;
+  }
+
+  // A body text writes an empty name as "_".
+  public static func NameOf(field: String) -> String {
+    return Equals(field, "_") ? "" : field;
+  }
+
+  public static func FieldOf(name: String) -> String {
+    return Equals(name, "") ? "_" : name;
   }
 }

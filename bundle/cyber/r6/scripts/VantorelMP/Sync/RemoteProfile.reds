@@ -13,10 +13,18 @@ public class VantorelRemoteProfile {
   public let appliedSlots: array<TweakDBID>;
   public let dirty: Bool;
   public let body: String;
-  public let bodyParts: array<String>;
-  // The avatar bodies' progress: the copy the owner's look was applied to, and whether it shows.
+  public let bodyParts: array<ref<VantorelAvatarPart>>;
+  // The avatar bodies' progress with this body: the copy the look is tried on, its tries and the
+  // ticks since it was applied, the copy it was applied to, whether it shows, and the respawns.
+  public let lookCopy: EntityID;
+  public let lookTries: Int32;
+  public let lookTicks: Int32;
   public let lookAppliedTo: EntityID;
   public let lookShown: Bool;
+  public let lookRespawns: Int32;
+  // The copy last handed back for a respawn, and the look body of the last look spawn.
+  public let replacedCopy: EntityID;
+  public let lookSpawnBody: String;
   public let wornCheck: Int32;
   public let wornFixes: Int32;
   public let wornFixedTo: EntityID;
@@ -25,12 +33,18 @@ public class VantorelRemoteProfile {
   // A new body starts the avatar progress over.
   public func SetBody(body: String) {
     this.body = body;
-    ArrayClear(this.bodyParts);
-    if !Equals(body, "") {
-      this.bodyParts = StrSplit(body, ",");
-    }
+    this.bodyParts = VantorelAvatarBody.Parse(body);
     let none: EntityID;
+    this.StartLook(none);
     this.lookAppliedTo = none;
+    this.lookRespawns = 0;
+  }
+
+  // Another copy starts the look over.
+  public func StartLook(copy: EntityID) {
+    this.lookCopy = copy;
+    this.lookTries = 0;
+    this.lookTicks = 0;
     this.lookShown = false;
   }
 

@@ -95,7 +95,12 @@ public class VantorelRemoteSync extends ScriptableSystem {
 
   // The copy's spawn blueprint from the player's look, or from the player's parts; null without one.
   public func LookSpec(netId: String) -> ref<DynamicEntitySpec> {
-    return null;
+    let net = GameInstance.GetNetworkGameSystem();
+    let profile = this.FindProfile(netId);
+    if !IsDefined(net) || !IsDefined(profile) {
+      return null;
+    }
+    return VantorelAvatarLook.Spec(net, profile);
   }
 
   public func AvatarSpec(netId: String) -> ref<DynamicEntitySpec> {
@@ -195,7 +200,7 @@ public class VantorelRemoteSync extends ScriptableSystem {
     let body = count > 5 ? fields[5] : "";
     if !Equals(body, profile.body) {
       profile.SetBody(body);
-      net.Log("[avatar] profile " + profile.netId + ": " + IntToString(ArraySize(profile.bodyParts)) + " body parts");
+      VantorelAvatarBody.Log(net, "profile " + profile.netId + ": " + IntToString(ArraySize(profile.bodyParts)) + " body parts");
     }
     profile.SetWorn(net, fields[3]);
   }
@@ -234,8 +239,21 @@ public class VantorelRemoteSync extends ScriptableSystem {
       profile.appliedTo = id;
       profile.dirty = false;
     }
+    this.StepAvatar(net, profile, copy);
     if this.ticks % 8 == 0 && Equals(this.AvatarMode(), "look") {
       profile.CheckWorn(net, copy);
+    }
+  }
+
+  // The avatar step of the mode for a loaded copy.
+  private func StepAvatar(net: ref<NetworkGameSystem>, profile: ref<VantorelRemoteProfile>, copy: ref<ScriptedPuppet>) {
+    let mode = this.AvatarMode();
+    if Equals(mode, "look") {
+      VantorelAvatarLook.Tick(net, this, profile, copy);
+    } else if Equals(mode, "parts") {
+      // TickPartsAvatar
+    } else if !Equals(mode, "plain") && !Equals(mode, "") {
+      // the runtime injection step
     }
   }
 
@@ -271,9 +289,10 @@ public class VantorelRemoteSync extends ScriptableSystem {
     if state == 0 {
       return;
     }
-    let body = state == 1 ? this.LiveLook(net) : "";
+    let player = GetPlayer(game);
+    let body = state == 1 ? VantorelAvatarCapture.CaptureLook(net, player) : "";
     if Equals(body, "") {
-      body = Equals(character.body, "") ? this.FullLook(net) : character.body;
+      body = Equals(character.body, "") ? VantorelAvatarCapture.Capture(net, player) : character.body;
     }
     if Equals(body, "") || Equals(body, this.lastBodySent) || Equals(body, this.refusedBody) {
       return;
@@ -288,15 +307,6 @@ public class VantorelRemoteSync extends ScriptableSystem {
       this.lastBodySent = body;
       net.Log("sync: own body sent, " + IntToString(StrLen(body)) + " characters");
     }
-  }
-
-  // The look as the player wears it now, and the whole look; "" until the avatar bodies read them.
-  public func LiveLook(net: ref<NetworkGameSystem>) -> String {
-    return "";
-  }
-
-  public func FullLook(net: ref<NetworkGameSystem>) -> String {
-    return "";
   }
 }
 
