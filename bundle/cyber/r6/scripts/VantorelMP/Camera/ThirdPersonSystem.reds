@@ -10,4 +10,7 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
   public func SetFrameDelta(dt: Float) {}
 
   public func OnFrame() {}
+
+  // The local double's check against the avatar bench's copy of the player.
+  public func SelfTest() {}
 }

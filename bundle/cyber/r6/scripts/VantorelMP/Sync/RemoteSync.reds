@@ -86,6 +86,7 @@ public class VantorelRemoteSync extends ScriptableSystem {
       this.SendOwnBody(net);
     }
     this.TickProfiles(net);
+    VantorelAvatarBench.Get(net.GetGameInstance()).Tick(net);
     this.TickMounts(net);
     this.TickReleases(net);
   }
@@ -99,7 +100,13 @@ public class VantorelRemoteSync extends ScriptableSystem {
   }
 
   public func AvatarSpec(netId: String) -> ref<DynamicEntitySpec> {
-    return null;
+    let profile = this.FindProfile(netId);
+    let net = GameInstance.GetNetworkGameSystem();
+    if !IsDefined(profile) || !IsDefined(net) || Equals(profile.body, "") {
+      return null;
+    }
+    let bodies = VantorelAvatarParts.Get(net.GetGameInstance());
+    return IsDefined(bodies) ? bodies.AvatarSpec(net, netId, profile.gender, profile.body) : null;
   }
 
   // The network id of the profile last dressed on the entity; "" when none.
@@ -237,6 +244,22 @@ public class VantorelRemoteSync extends ScriptableSystem {
     if this.ticks % 8 == 0 && Equals(this.AvatarMode(), "look") {
       profile.CheckWorn(net, copy);
     }
+    this.TickAvatar(net, profile, copy);
+  }
+
+  private func TickAvatar(net: ref<NetworkGameSystem>, profile: ref<VantorelRemoteProfile>, copy: ref<ScriptedPuppet>) {
+    let mode = this.AvatarMode();
+    let game = net.GetGameInstance();
+    if Equals(profile.body, "") {
+      return;
+    }
+    if Equals(mode, "parts") {
+      VantorelAvatarParts.Get(game).TickPartsAvatar(net, profile.netId, profile.body, copy, this.IsSeated(profile.netId));
+      return;
+    }
+    if Equals(mode, "npc") || Equals(mode, "photomode") || Equals(mode, "vbody") {
+      VantorelAvatarRuntime.Get(game).TickRuntime(net, profile.netId, profile.body, copy, this.IsSeated(profile.netId));
+    }
   }
 
   private func TickReleases(net: ref<NetworkGameSystem>) {
@@ -287,6 +310,7 @@ public class VantorelRemoteSync extends ScriptableSystem {
     if net.SendCharacterPacket("BODY|" + body) {
       this.lastBodySent = body;
       net.Log("sync: own body sent, " + IntToString(StrLen(body)) + " characters");
+      VantorelAvatarBench.Get(game).OnOwnBodySent(net, body, this.AvatarMode());
     }
   }
 
