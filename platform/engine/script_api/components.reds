@@ -49,3 +49,7 @@ public native class GarmentSkinnedMeshComponent extends SkinnedMeshComponent {}
 public native class MorphTargetSkinnedMeshComponent extends IVisualComponent {}
 
 public native class MorphTargetManagerComponent extends IComponent {}
+
+// The appearance the entity was built with.
+@addMethod(Entity)
+public final native func GetCurrentAppearanceName() -> CName;
