@@ -2,6 +2,7 @@
 
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
+#include "platform/engine/array_type.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/native_function.h"
 #include "platform/engine/native_result.h"
@@ -76,6 +77,17 @@ void ApplyMorphTarget(IScriptable* context, StackFrame* frame, void* result, ITy
     GiveResult(result, applied);
 }
 
+void ListComponents(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (!result) return;
+    auto* entity = static_cast<Entity*>(context);
+    auto* type = static_cast<ArrayType*>(TypeSystem::Get().ResolveTypeName("array:handle:IScriptable"));
+    type->Resize(result, entity->componentCount);
+    for (uint32_t i = 0; i < entity->componentCount; ++i) {
+        *static_cast<Handle<IScriptable>*>(type->At(result, i)) = Handle<IScriptable>(entity->components[i]);
+    }
+}
+
 void ScriptName(TypeSystem& types, const char* native, const char* script) {
     types.SetScriptToNative(script, native);
     types.SetNativeToScript(native, script);
@@ -115,6 +127,7 @@ void RegisterScriptComponentTypes(TypeSystem& types) {
                       {"Uint64"}, "");
     AddNativeFunction(FunctionKind::Member, skinned, "GetMesh", &GetResource<SkinnedMeshComponent, &SkinnedMeshComponent::mesh>, {},
                       "Uint64");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("entEntity"), "ListComponents", &ListComponents, {}, "array:handle:IScriptable");
     AddNativeFunction(FunctionKind::Member, types.GetClass("entEntity"), "ApplyMorphTarget", &ApplyMorphTarget,
                       {"CName", "CName", "Float"}, "Bool");
 }

@@ -12,6 +12,10 @@
 
 namespace RemoteCopies {
 
+// A morph head's resource and the base mesh it names.
+inline constexpr uint64_t kFace = 300;
+inline constexpr uint64_t kFaceBase = 301;
+
 struct TestPart {
     const char* kind;
     const char* name;

@@ -13,8 +13,6 @@
 namespace RemoteCopies {
 namespace {
 
-constexpr uint64_t kFace = 300;
-constexpr uint64_t kFaceBase = 301;
 constexpr uint64_t kFaceless = 310;  // a morph resource that names no base mesh
 constexpr uint64_t kChoices = 500;
 

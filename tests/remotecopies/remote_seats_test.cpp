@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/game_world.h"
 #include "platform/engine/vehicle_seats.h"
+#include "platform/engine/world.h"
 #include "tests/remotecopies/remote_sync_fixture.h"
 
 namespace RemoteCopies {

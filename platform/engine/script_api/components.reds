@@ -13,8 +13,9 @@ public final native func IsEnabled() -> Bool;
 @addMethod(IComponent)
 public final native func Toggle(on: Bool);
 
+// The entity's components as a script array (the engine's own list is no script array).
 @addMethod(Entity)
-public final native func GetComponents() -> array<ref<IComponent>>;
+public final native func ListComponents() -> array<ref<IScriptable>>;
 
 @addMethod(Entity)
 public final native func AddComponent(component: ref<IComponent>);

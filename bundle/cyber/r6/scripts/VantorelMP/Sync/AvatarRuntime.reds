@@ -128,7 +128,7 @@ public class VantorelAvatarRuntime extends ScriptableSystem {
   // Toggles off every shown mesh that is not the copy's own.
   public static func HideAttached(entity: ref<Entity>) {
     let prefix = VantorelAvatarBody.Prefix();
-    for component in entity.GetComponents() {
+    for component in entity.ListComponents() {
       let mesh = component as IVisualComponent;
       if IsDefined(mesh) && mesh.IsEnabled() && !StrBeginsWith(NameToString(mesh.GetName()), prefix) {
         mesh.Toggle(false);
@@ -190,13 +190,14 @@ public class VantorelAvatarRuntime extends ScriptableSystem {
   // The animated component "root", else the first animated one.
   public static func RootName(entity: ref<Entity>) -> CName {
     let first: CName;
-    for component in entity.GetComponents() {
-      if IsDefined(component as AnimatedComponent) {
-        if Equals(component.GetName(), n"root") {
+    for component in entity.ListComponents() {
+      let skeleton = component as AnimatedComponent;
+      if IsDefined(skeleton) {
+        if Equals(skeleton.GetName(), n"root") {
           return n"root";
         }
         if Equals(first, n"None") {
-          first = component.GetName();
+          first = skeleton.GetName();
         }
       }
     }
@@ -204,7 +205,7 @@ public class VantorelAvatarRuntime extends ScriptableSystem {
   }
 
   private static func HasMorphManager(entity: ref<Entity>) -> Bool {
-    for component in entity.GetComponents() {
+    for component in entity.ListComponents() {
       if IsDefined(component as MorphTargetManagerComponent) {
         return true;
       }
@@ -214,9 +215,10 @@ public class VantorelAvatarRuntime extends ScriptableSystem {
 
   private static func TemplateGarments(entity: ref<Entity>) -> array<ref<IVisualComponent>> {
     let garments: array<ref<IVisualComponent>>;
-    for component in entity.GetComponents() {
-      if IsDefined(component as GarmentSkinnedMeshComponent) && !StrBeginsWith(NameToString(component.GetName()), VantorelAvatarBody.Prefix()) {
-        ArrayPush(garments, component as IVisualComponent);
+    for component in entity.ListComponents() {
+      let garment = component as GarmentSkinnedMeshComponent;
+      if IsDefined(garment) && !StrBeginsWith(NameToString(garment.GetName()), VantorelAvatarBody.Prefix()) {
+        ArrayPush(garments, garment);
       }
     }
     return garments;
