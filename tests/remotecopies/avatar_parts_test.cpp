@@ -115,13 +115,16 @@ TEST_F(AvatarParts, ThePlanHoldsTheMeshesWithTheMorphHeadsBaseMeshThenTheSkeleto
                {"m", "face", kFace, 0, "default", "hair", "", 3},
                {"f", "eyes", 0, 0, "eyes_02"},
                {"g", "coat", 200, 0, "ca", "", "", 2},
-               {"m", "jaw", kFaceless, 0, "ja", "root", "", 4}});
+               {"m", "jaw", kFaceless, 0, "ja", "root", "", 4},
+               {"m", "brow", 999, 0, "", "root", "", 5}});  // no such resource
     EXPECT_EQ(CallGlobal<Engine::String>("Vantorel.Tests.Parts.TestPlanOf", Engine::String("P")),
-              "s:body:100:sa:root:1,m:face:300:default:hair:3:0,g:coat:200:ca::2,m:jaw:310:ja:root:4:0,a:hair:21:22:root:Head")
+              "s:body:100:sa:root:1,m:face:300:default:hair:3:0,g:coat:200:ca::2,m:jaw:310:ja:root:4:0,m:brow:999::root:5:0,"
+              "a:hair:21:22:root:Head")
         << "base meshes are not known before their loads finish";
     NextFrame();
     EXPECT_EQ(CallGlobal<Engine::String>("Vantorel.Tests.Parts.TestPlanOf", Engine::String("P")),
-              "s:body:100:sa:root:1,m:face:300:fa_base:hair:3:301,g:coat:200:ca::2,m:jaw:310:ja:root:4:1,a:hair:21:22:root:Head");
+              "s:body:100:sa:root:1,m:face:300:fa_base:hair:3:301,g:coat:200:ca::2,m:jaw:310:ja:root:4:1,m:brow:999::root:5:1,"
+              "a:hair:21:22:root:Head");
 }
 
 TEST_F(AvatarParts, ACopyThatIsNotItsOwnersAvatarIsReplacedOncePerCopyAtMostFourTimes) {
@@ -163,6 +166,23 @@ TEST_F(AvatarParts, ACopyBuiltFromItsSlotStaysAndGetsItsFaceMorphsOnce) {
     ASSERT_EQ(applied.size(), 1u) << "once";
     EXPECT_EQ(Engine::NamePool::Text(applied[0].first), "eyes");
     EXPECT_EQ(Engine::NamePool::Text(applied[0].second), "eyes_02");
+}
+
+TEST_F(AvatarParts, AFaceMorphThatDoesNotTakeIsLoggedWithWhatTheSwappedOrderAndThePlayerAnswer) {
+    Body("F", {{"s", "body", 100, 0, "sa", "root", "", 1}, {"f", "eyes", 0, 0, "eyes_02"}});
+    Line("PROFILE|1000|m||app|F");
+    LoadSlots();
+    Engine::Handle<Engine::IScriptable> spec = AvatarSpec("1000");
+    ASSERT_TRUE(spec);
+    Engine::Handle<Engine::Entity> copy = SpawnCopy("1000");
+    copy->appearance = SpecField<Engine::CName>(spec, "appearanceName");
+    Engine::Handle<Engine::Entity> player = Engine::FindWorldEntity(Engine::EntityID{0x7});
+    auto manager = Engine::CreateComponent("entMorphTargetManagerComponent", "morphs");
+    player->AddComponent(Engine::Handle<Engine::Component>(static_cast<Engine::Component*>(manager.Get())));
+    Ticks(3);
+    std::vector<std::string> logs = Logs();
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "[avatar] face morph eyes_02 in eyes failed, swapped no, player yes"), 1)
+        << "the copy has no morph-target manager; tried once";
 }
 
 TEST_F(AvatarParts, CustomizationChoicesAreReadOnceAndAMissingDefinitionIsLogged) {
