@@ -33,6 +33,24 @@ protected:
         SpawnCopy(std::to_string(netId));
     }
 
+    // Owner 1000's copy with a face morph in its body, as the assembler builds it into its slot.
+    Engine::Handle<Engine::Entity> CopyBuiltFromItsSlot() {
+        Body("F", {{"s", "body", 100, 0, "sa", "root", "", 1}, {"f", "eyes", 0, 0, "eyes_02"}});
+        Line("PROFILE|1000|f||app|F");
+        LoadSlots();
+        Engine::Handle<Engine::IScriptable> spec = AvatarSpec("1000");
+        if (!spec) return {};
+        Engine::Handle<Engine::Entity> copy = SpawnCopy("1000");
+        copy->appearance = SpecField<Engine::CName>(spec, "appearanceName");
+        return copy;
+    }
+
+    static Engine::Handle<Engine::IScriptable> AddMorphManager(const Engine::Handle<Engine::Entity>& entity) {
+        Engine::Handle<Engine::IScriptable> manager = Engine::CreateComponent("entMorphTargetManagerComponent", "morphs");
+        entity->AddComponent(Engine::Handle<Engine::Component>(static_cast<Engine::Component*>(manager.Get())));
+        return manager;
+    }
+
     std::vector<std::string> SetPlans() {
         std::vector<std::string> plans;
         for (const auto& call : CallsOf("VantorelAvatarAssembler.SetPlan")) plans.push_back(call.arguments[1].get<std::string>());
@@ -151,15 +169,9 @@ TEST_F(AvatarParts, ASeatedCopyIsNeverReplacedForItsBody) {
 }
 
 TEST_F(AvatarParts, ACopyBuiltFromItsSlotStaysAndGetsItsFaceMorphsOnce) {
-    Body("F", {{"s", "body", 100, 0, "sa", "root", "", 1}, {"f", "eyes", 0, 0, "eyes_02"}});
-    Line("PROFILE|1000|f||app|F");
-    LoadSlots();
-    Engine::Handle<Engine::IScriptable> spec = AvatarSpec("1000");
-    ASSERT_TRUE(spec);
-    Engine::Handle<Engine::Entity> copy = SpawnCopy("1000");
-    copy->appearance = SpecField<Engine::CName>(spec, "appearanceName");  // as the assembler's build names it
-    auto manager = Engine::CreateComponent("entMorphTargetManagerComponent", "morphs");
-    copy->AddComponent(Engine::Handle<Engine::Component>(static_cast<Engine::Component*>(manager.Get())));
+    Engine::Handle<Engine::Entity> copy = CopyBuiltFromItsSlot();
+    ASSERT_TRUE(copy);
+    Engine::Handle<Engine::IScriptable> manager = AddMorphManager(copy);
     Ticks(4);
     EXPECT_TRUE(Respawned().empty());
     auto applied = static_cast<Engine::MorphTargetManagerComponent*>(manager.Get())->Applied();
@@ -169,16 +181,8 @@ TEST_F(AvatarParts, ACopyBuiltFromItsSlotStaysAndGetsItsFaceMorphsOnce) {
 }
 
 TEST_F(AvatarParts, AFaceMorphThatDoesNotTakeIsLoggedWithWhatTheSwappedOrderAndThePlayerAnswer) {
-    Body("F", {{"s", "body", 100, 0, "sa", "root", "", 1}, {"f", "eyes", 0, 0, "eyes_02"}});
-    Line("PROFILE|1000|m||app|F");
-    LoadSlots();
-    Engine::Handle<Engine::IScriptable> spec = AvatarSpec("1000");
-    ASSERT_TRUE(spec);
-    Engine::Handle<Engine::Entity> copy = SpawnCopy("1000");
-    copy->appearance = SpecField<Engine::CName>(spec, "appearanceName");
-    Engine::Handle<Engine::Entity> player = Engine::FindWorldEntity(Engine::EntityID{0x7});
-    auto manager = Engine::CreateComponent("entMorphTargetManagerComponent", "morphs");
-    player->AddComponent(Engine::Handle<Engine::Component>(static_cast<Engine::Component*>(manager.Get())));
+    ASSERT_TRUE(CopyBuiltFromItsSlot());
+    AddMorphManager(Engine::FindWorldEntity(Engine::EntityID{0x7}));
     Ticks(3);
     std::vector<std::string> logs = Logs();
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "[avatar] face morph eyes_02 in eyes failed, swapped no, player yes"), 1)
