@@ -90,6 +90,7 @@ public:
     uint64_t chunkMask = 0;
     Handle<IScriptable> skinning;
     Handle<IScriptable> parentTransform;
+    bool appearanceLoaded = false;  // a script asked for its mesh appearance to be loaded
 };
 class SkinnedMeshComponent : public MeshComponentBase {
 public:

@@ -31,6 +31,7 @@
 #include "platform/engine/item_records.h"
 #include "platform/engine/ragdoll_events.h"
 #include "platform/engine/record_flats.h"
+#include "platform/engine/resource_loads.h"
 #include "platform/engine/workspots.h"
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
@@ -50,6 +51,7 @@
 #include "platform/engine/player_events.h"
 #include "platform/engine/player_hud.h"
 #include "platform/engine/player_items.h"
+#include "platform/engine/script_components.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/script_world_api.h"
 #include "platform/engine/session_state.h"
@@ -131,6 +133,8 @@ void Register() {
     RegisterStateMachineTypes(types);
     RegisterPlayerHudTypes(types);
     RegisterAppearanceTypes(types);
+    RegisterScriptComponentTypes(types);
+    RegisterResourceLoadTypes(types);
     RegisterAppearanceChangerTypes(types);
     RegisterCustomizationTypes(types);
     RegisterCustomizationSystemTypes(types);

@@ -15,4 +15,7 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
   public func Double() -> ref<ScriptedPuppet> {
     return null;
   }
+
+  // The local double's check against the avatar bench's copy of the player.
+  public func SelfTest() {}
 }

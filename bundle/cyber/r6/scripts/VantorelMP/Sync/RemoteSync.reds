@@ -86,6 +86,7 @@ public class VantorelRemoteSync extends ScriptableSystem {
       this.SendOwnBody(net);
     }
     this.TickProfiles(net);
+    VantorelAvatarBench.Get(net.GetGameInstance()).Tick(net);
     this.TickMounts(net);
     this.TickReleases(net);
   }
@@ -104,7 +105,13 @@ public class VantorelRemoteSync extends ScriptableSystem {
   }
 
   public func AvatarSpec(netId: String) -> ref<DynamicEntitySpec> {
-    return null;
+    let profile = this.FindProfile(netId);
+    let net = GameInstance.GetNetworkGameSystem();
+    if !IsDefined(profile) || !IsDefined(net) || Equals(profile.body, "") {
+      return null;
+    }
+    let bodies = VantorelAvatarParts.Get(net.GetGameInstance());
+    return IsDefined(bodies) ? bodies.AvatarSpec(net, netId, profile.gender, profile.body) : null;
   }
 
   // The network id of the profile last dressed on the entity; "" when none.
@@ -250,10 +257,16 @@ public class VantorelRemoteSync extends ScriptableSystem {
     let mode = this.AvatarMode();
     if Equals(mode, "look") {
       VantorelAvatarLook.Tick(net, this, profile, copy);
-    } else if Equals(mode, "parts") {
-      // TickPartsAvatar
-    } else if !Equals(mode, "plain") && !Equals(mode, "") {
-      // the runtime injection step
+      return;
+    }
+    if Equals(profile.body, "") {
+      return;
+    }
+    let game = net.GetGameInstance();
+    if Equals(mode, "parts") {
+      VantorelAvatarParts.Get(game).TickPartsAvatar(net, profile.netId, profile.body, copy, this.IsSeated(profile.netId));
+    } else if Equals(mode, "npc") || Equals(mode, "photomode") || Equals(mode, "vbody") {
+      VantorelAvatarRuntime.Get(game).TickRuntime(net, profile.netId, profile.body, copy, this.IsSeated(profile.netId));
     }
   }
 
@@ -306,6 +319,7 @@ public class VantorelRemoteSync extends ScriptableSystem {
     if net.SendCharacterPacket("BODY|" + body) {
       this.lastBodySent = body;
       net.Log("sync: own body sent, " + IntToString(StrLen(body)) + " characters");
+      VantorelAvatarBench.Get(game).OnOwnBodySent(net, body, this.AvatarMode());
     }
   }
 }
