@@ -53,8 +53,8 @@ public:
     std::vector<AppearanceContent> definitions;
 };
 
-// Only its statics are used.
-class ResourceDepot final : public IScriptable {
+// The scripts' face of the depot's loads: only its statics are used.
+class DepotLoads final : public IScriptable {
 public:
     Class* GetNativeType() override { return classes.depot; }
 };
@@ -189,7 +189,7 @@ void RegisterResourceLoadTypes(TypeSystem& types) {
     types.SetScriptToNative("AppearanceResource", "appearanceAppearanceResource");
     types.SetNativeToScript("appearanceAppearanceResource", "AppearanceResource");
     classes.token = RegisterNativeClass<ResourceToken>(types, "ResourceToken", scriptable);
-    classes.depot = RegisterNativeClass<ResourceDepot>(types, "ResourceDepot", scriptable);
+    classes.depot = RegisterNativeClass<DepotLoads>(types, "ResourceDepot", scriptable);
     AddNativeFunction(FunctionKind::Static, classes.depot, "LoadResource", &LoadResource, {"String"}, "handle:ResourceToken");
     AddNativeFunction(FunctionKind::Static, classes.depot, "LoadResourceHash", &LoadResourceHash, {"Uint64"}, "handle:ResourceToken");
     AddNativeFunction(FunctionKind::Member, classes.token, "IsFinished", &IsFinished, {}, "Bool");
