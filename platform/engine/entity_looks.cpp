@@ -30,21 +30,6 @@ void GetTemplatePath(IScriptable* context, StackFrame* frame, void* result, ITyp
     if (result) *static_cast<ResRef*>(result) = ResRef{static_cast<Entity*>(context)->templatePath};
 }
 
-void GetComponentCount(IScriptable* context, StackFrame* frame, void* result, IType*) {
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<int32_t*>(result) = static_cast<int32_t>(static_cast<Entity*>(context)->componentCount);
-}
-
-void GetComponentAt(IScriptable* context, StackFrame* frame, void* result, IType*) {
-    int32_t index = 0;
-    frame->ReadArgument(&index);
-    frame->SkipEndOfArguments();
-    auto* entity = static_cast<Entity*>(context);
-    Handle<IScriptable> component;
-    if (index >= 0 && static_cast<uint32_t>(index) < entity->componentCount) component = Handle<IScriptable>(entity->components[index]);
-    if (result) *static_cast<Handle<IScriptable>*>(result) = component;
-}
-
 void OnVisibilityEvent(IScriptable* context, StackFrame* frame, void*, IType*) {
     Handle<IScriptable> event;
     frame->ReadArgument(&event);
@@ -62,15 +47,12 @@ void AddHashGetter(TypeSystem& types, const char* owner, const char* name, Nativ
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void RegisterEntityLookTypes(TypeSystem& types) {
-    AddHashGetter(types, "entSkinnedMeshComponent", "GetMeshHash", &HashOf<SkinnedMeshComponent, &SkinnedMeshComponent::mesh>);
     AddHashGetter(types, "entMorphTargetSkinnedMeshComponent", "GetMorphHash",
                   &HashOf<MorphTargetSkinnedMeshComponent, &MorphTargetSkinnedMeshComponent::morphResource>);
     AddHashGetter(types, "entAnimatedComponent", "GetRigHash", &HashOf<AnimatedComponent, &AnimatedComponent::rig>);
     AddHashGetter(types, "entAnimatedComponent", "GetGraphHash", &HashOf<AnimatedComponent, &AnimatedComponent::graph>);
     Class* entity = types.GetClass("entEntity");
     AddNativeFunction(FunctionKind::Member, entity, "GetTemplatePath", &GetTemplatePath, {}, "ResRef");
-    AddNativeFunction(FunctionKind::Member, entity, "GetComponentCount", &GetComponentCount, {}, "Int32");
-    AddNativeFunction(FunctionKind::Member, entity, "GetComponentAt", &GetComponentAt, {"Int32"}, "handle:entIComponent");
     visibilityEventClass = RegisterNativeClass<VisibilityEvent>(types, "entVisibilityEvent", types.GetClass("redEvent"));
     types.SetScriptToNative("EntityVisibilityEvent", "entVisibilityEvent");
     types.SetNativeToScript("entVisibilityEvent", "EntityVisibilityEvent");

@@ -117,7 +117,6 @@ void RegisterScriptComponentTypes(TypeSystem& types) {
 
     Class* mesh = types.GetClass("entIVisualComponent");
     AddNativeFunction(FunctionKind::Member, mesh, "SetMeshAppearance", &SetField<MeshComponentBase, CName, &MeshComponentBase::meshAppearance>, {"CName"}, "");
-    AddNativeFunction(FunctionKind::Member, mesh, "GetMeshAppearance", &GetField<MeshComponentBase, CName, &MeshComponentBase::meshAppearance>, {}, "CName");
     AddNativeFunction(FunctionKind::Member, mesh, "SetChunkMask", &SetField<MeshComponentBase, uint64_t, &MeshComponentBase::chunkMask>, {"Uint64"}, "");
     AddNativeFunction(FunctionKind::Member, mesh, "BindTo", &SkinMesh, {"CName"}, "");
     AddNativeFunction(FunctionKind::Member, mesh, "LoadAppearance", &LoadAppearance, {}, "");

@@ -181,34 +181,4 @@ TEST(NamePoolTest, NamesMadeFromTextsKeepTheirTexts) {
     EXPECT_EQ(NamePool::Text(CName("entEntity")), "entEntity") << "the type system's names are in it";
 }
 
-TEST_F(StandInWorldTest, ScriptsReadAnEntitysComponentsByIndexAndNothingOutside) {
-    Handle<GameObject> object = MakeHandle<GameObject>();
-    const int32_t own = static_cast<int32_t>(object->componentCount);  // its transform
-    for (const char* name : {"body_mesh", "hair_dangle"}) {
-        Handle<IScriptable> component = CreateComponent("entAnimatedComponent", name);
-        object->AddComponent(Handle<Component>(static_cast<Component*>(component.Get())));
-    }
-    int32_t count = 0;
-    ScriptArgument countOut = Arg(count);
-    ASSERT_TRUE(CallMethod(&ExecuteFunction, object.Get(), "GetComponentCount", &countOut, {}));
-    EXPECT_EQ(count, own + 2);
-    struct Case {
-        int32_t index;
-        const char* name;  // nullptr: none
-    };
-    for (Case c : {Case{own, "body_mesh"}, Case{own + 1, "hair_dangle"}, Case{own + 2, nullptr}, Case{-1, nullptr}}) {
-        SCOPED_TRACE(c.index);
-        Handle<IScriptable> component;
-        ScriptArgument componentOut = Arg(component);
-        ScriptArgument index = Arg(c.index);
-        ASSERT_TRUE(CallMethod(&ExecuteFunction, object.Get(), "GetComponentAt", &componentOut, {&index, 1}));
-        if (!c.name) {
-            EXPECT_FALSE(component);
-            continue;
-        }
-        ASSERT_TRUE(component);
-        EXPECT_EQ(static_cast<Component*>(component.Get())->name, CName(c.name));
-    }
-}
-
 }  // namespace

@@ -24,7 +24,11 @@ public final native func AddComponent(component: ref<IComponent>);
 @addMethod(Entity)
 public final native func ApplyMorphTarget(target: CName, region: CName, weight: Float) -> Bool;
 
+// A skeleton that meshes bind to.
 public native class AnimatedComponent extends IComponent {
+  native let parentTransform: ref<entITransformBinding>;
+  public final native func GetRigHash() -> Uint64;
+  public final native func GetGraphHash() -> Uint64;
   public final native func SetRig(hash: Uint64);
   public final native func SetGraph(hash: Uint64);
   // Hangs from the parent's bone or slot.
@@ -32,8 +36,11 @@ public native class AnimatedComponent extends IComponent {
 }
 
 public native class IVisualComponent extends IComponent {
+  native let meshAppearance: CName;
+  native let chunkMask: Uint64;
+  native let skinning: ref<entSkinningBinding>;
+  native let parentTransform: ref<entITransformBinding>;
   public final native func SetMeshAppearance(appearance: CName);
-  public final native func GetMeshAppearance() -> CName;
   public final native func SetChunkMask(mask: Uint64);
   // Skinned to the named skeleton.
   public final native func BindTo(bind: CName);
@@ -42,12 +49,15 @@ public native class IVisualComponent extends IComponent {
 
 public native class SkinnedMeshComponent extends IVisualComponent {
   public final native func SetMesh(hash: Uint64);
+  // The mesh resource's path hash; 0 without a mesh.
   public final native func GetMesh() -> Uint64;
 }
 
 public native class GarmentSkinnedMeshComponent extends SkinnedMeshComponent {}
 
-public native class MorphTargetSkinnedMeshComponent extends IVisualComponent {}
+public native class MorphTargetSkinnedMeshComponent extends IVisualComponent {
+  public final native func GetMorphHash() -> Uint64;
+}
 
 public native class MorphTargetManagerComponent extends IComponent {}
 

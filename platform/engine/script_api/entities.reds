@@ -26,9 +26,6 @@ public native class Entity extends IScriptable {
   // The engine raises the event on the entity at the next frame: each of its callbacks
   // ("cb func") whose one parameter takes the event's class.
   public final native func QueueEvent(evt: ref<Event>);
-  // Its components in order; null past the last.
-  public final native func GetComponentCount() -> Int32;
-  public final native func GetComponentAt(index: Int32) -> ref<IComponent>;
   // The template the entity was built from.
   public final native func GetTemplatePath() -> ResRef;
 }
@@ -242,10 +239,7 @@ public native class WeaponObject extends ItemObject {
   public final native func ShootStraight(start: Vector4, direction: Vector4);
 }
 
-public native class IComponent extends IScriptable {
-  native let name: CName;
-  native let isEnabled: Bool;
-}
+public native class IComponent extends IScriptable {}
 
 public native class SlotComponent extends IComponent {
   // The slot's world position with W 1; zero (W 0) when the slot is missing.

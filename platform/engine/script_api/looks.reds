@@ -1,5 +1,4 @@
-// How an entity is built, as the scripts read it: its components by kind with their meshes,
-// appearances and bindings, the character customization system's state and options, and the
+// How an entity is built, as the scripts read it: its components' bindings, the character customization system's state and options, and the
 // event that hides or shows an entity.
 
 public native class entITransformBinding extends IScriptable {
@@ -12,31 +11,6 @@ public native class entHardTransformBinding extends entITransformBinding {
 }
 
 public native class entSkinningBinding extends entITransformBinding {}
-
-public native class entIVisualComponent extends IComponent {
-  native let meshAppearance: CName;
-  native let chunkMask: Uint64;
-  native let skinning: ref<entSkinningBinding>;
-  native let parentTransform: ref<entITransformBinding>;
-}
-
-public native class entSkinnedMeshComponent extends entIVisualComponent {
-  // The mesh resource's path hash; 0 without a mesh.
-  public final native func GetMeshHash() -> Uint64;
-}
-
-public native class entGarmentSkinnedMeshComponent extends entSkinnedMeshComponent {}
-
-public native class entMorphTargetSkinnedMeshComponent extends entIVisualComponent {
-  public final native func GetMorphHash() -> Uint64;
-}
-
-// A skeleton that meshes bind to.
-public native class entAnimatedComponent extends IComponent {
-  native let parentTransform: ref<entITransformBinding>;
-  public final native func GetRigHash() -> Uint64;
-  public final native func GetGraphHash() -> Uint64;
-}
 
 // An appearance option names the definitions of its customization resource, a morph option its
 // morphs; the current index is -1 when none is chosen.

@@ -17,24 +17,19 @@ public abstract class VantorelAvatarCapture {
     }
     let entries: array<String>;
     let binds: array<String>;
-    // Components are read by index: the engine's component lists are not script arrays.
-    let count = player.GetComponentCount();
-    let i = 0;
-    while i < count {
-      let mesh = VantorelAvatarCapture.MeshEntry(player.GetComponentAt(i));
+    let components = player.ListComponents();
+    for component in components {
+      let mesh = VantorelAvatarCapture.MeshEntry(component as IComponent);
       if !Equals(mesh, "") {
         ArrayPush(entries, mesh);
-        ArrayPush(binds, VantorelAvatarCapture.BindOf(player.GetComponentAt(i) as entIVisualComponent));
+        ArrayPush(binds, VantorelAvatarCapture.BindOf(component as IVisualComponent));
       }
-      i += 1;
     }
-    i = 0;
-    while i < count {
-      let skeleton = VantorelAvatarCapture.SkeletonEntry(player.GetComponentAt(i) as entAnimatedComponent, binds);
+    for component in components {
+      let skeleton = VantorelAvatarCapture.SkeletonEntry(component as AnimatedComponent, binds);
       if !Equals(skeleton, "") {
         ArrayPush(entries, skeleton);
       }
-      i += 1;
     }
     let system = GameInstance.GetCharacterCustomizationSystem(net.GetGameInstance());
     if IsDefined(system) {
@@ -100,9 +95,9 @@ public abstract class VantorelAvatarCapture {
 
   // First-person, shadow and weapon meshes and the copies' own are not the body.
   public static func IsBodyComponent(component: ref<IComponent>) -> Bool {
-    let name = VantorelAvatarCapture.Text(component.name);
+    let name = VantorelAvatarCapture.Text(component.GetName());
     let lower = StrLower(name);
-    return component.isEnabled && VantorelAvatarCapture.IsSafeName(name) && !StrContains(lower, "fpp") && !StrContains(lower, "shadow")
+    return component.IsEnabled() && VantorelAvatarCapture.IsSafeName(name) && !StrContains(lower, "fpp") && !StrContains(lower, "shadow")
       && !StrContains(lower, "weapon") && !StrBeginsWith(lower, "shoe_lights") && !StrBeginsWith(name, VantorelAvatarBody.Prefix());
   }
 
@@ -111,23 +106,23 @@ public abstract class VantorelAvatarCapture {
   }
 
   // The skin's bind, "root" by default.
-  private static func BindOf(mesh: ref<entIVisualComponent>) -> String {
+  private static func BindOf(mesh: ref<IVisualComponent>) -> String {
     let bind = IsDefined(mesh.skinning) ? VantorelAvatarCapture.Text(mesh.skinning.bindName) : "";
     return Equals(bind, "") ? "root" : bind;
   }
 
   private static func MeshEntry(component: ref<IComponent>) -> String {
-    let mesh = component as entIVisualComponent;
+    let mesh = component as IVisualComponent;
     if !IsDefined(mesh) || !VantorelAvatarCapture.IsBodyComponent(component) {
       return "";
     }
     let kind = "";
     let hash: Uint64 = 0;
-    let skinned = component as entSkinnedMeshComponent;
-    let morph = component as entMorphTargetSkinnedMeshComponent;
+    let skinned = component as SkinnedMeshComponent;
+    let morph = component as MorphTargetSkinnedMeshComponent;
     if IsDefined(skinned) {
-      kind = IsDefined(component as entGarmentSkinnedMeshComponent) ? "g" : "s";
-      hash = skinned.GetMeshHash();
+      kind = IsDefined(component as GarmentSkinnedMeshComponent) ? "g" : "s";
+      hash = skinned.GetMesh();
     } else if IsDefined(morph) {
       kind = "m";
       hash = morph.GetMorphHash();
@@ -137,15 +132,15 @@ public abstract class VantorelAvatarCapture {
     if Equals(kind, "") || hash == 0 || !VantorelAvatarCapture.IsSafeOrEmpty(app) || !VantorelAvatarCapture.IsSafeName(bind) {
       return "";
     }
-    return kind + ":" + VantorelAvatarCapture.Text(component.name) + ":" + IntToString(hash) + ":" + VantorelAvatarBody.FieldOf(app) + ":" + bind + ":" + IntToString(mesh.chunkMask);
+    return kind + ":" + VantorelAvatarCapture.Text(component.GetName()) + ":" + IntToString(hash) + ":" + VantorelAvatarBody.FieldOf(app) + ":" + bind + ":" + IntToString(mesh.chunkMask);
   }
 
   // A skeleton that a captured mesh binds to, hanging from its parent's bind and slot.
-  private static func SkeletonEntry(skeleton: ref<entAnimatedComponent>, binds: array<String>) -> String {
+  private static func SkeletonEntry(skeleton: ref<AnimatedComponent>, binds: array<String>) -> String {
     if !IsDefined(skeleton) {
       return "";
     }
-    let name = VantorelAvatarCapture.Text(skeleton.name);
+    let name = VantorelAvatarCapture.Text(skeleton.GetName());
     if Equals(name, "root") || !VantorelAvatarCapture.IsSafeName(name) || !ArrayContains(binds, name) {
       return "";
     }
