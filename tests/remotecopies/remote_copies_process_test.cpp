@@ -143,15 +143,14 @@ protected:
         fs::remove(script_);
     }
 
-    // The shipped options without the in-game browser; the copies take the game's own NPC
-    // bodies, which their profiles' worn lists dress.
+    // The shipped options without the in-game browser: copies take their owners' looks.
     static std::string Ini() {
         std::ifstream shipped(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/red4ext/plugins/VantorelMP/vantorel.ini");
         std::string ini;
         for (std::string line; std::getline(shipped, line);) {
-            if (!line.starts_with("webui=") && !line.starts_with("avatars=")) ini += line + "\n";
+            if (!line.starts_with("webui=")) ini += line + "\n";
         }
-        return ini + "webui=0\navatars=npc\n";
+        return ini + "webui=0\n";
     }
 
     void SetUp() override {
@@ -162,11 +161,15 @@ protected:
         EXPECT_EQ(output.find("[scripts] [error]"), std::string::npos) << output;
     }
 
-    // The remote player's first copy; fails the test when it has none.
-    static uint64_t FirstCopy(const std::string& netId) {
+    // The remote player's last copy; fails the test when it has none.
+    static uint64_t LastCopy(const std::string& netId) {
         std::vector<uint64_t> copies = played_->CopiesOf(netId);
         EXPECT_FALSE(copies.empty()) << netId << "\n" << played_->Output();
-        return copies.empty() ? 0 : copies[0];
+        return copies.empty() ? 0 : copies.back();
+    }
+    static bool IsCopyOf(const std::string& netId, uint64_t id) {
+        std::vector<uint64_t> copies = played_->CopiesOf(netId);
+        return std::find(copies.begin(), copies.end(), id) != copies.end();
     }
 
     static fs::path script_;
@@ -191,10 +194,30 @@ TEST_F(RemoteCopiesInASession, EveryCopyIsImmortalUnderTheGuard) {
     }
 }
 
+// Copies of players with look bodies are built from the look records of their owners' sex.
+TEST_F(RemoteCopiesInASession, EachPlayerEndsWithACopyFromTheLookRecordsOfItsSex) {
+    const auto records = [](const char* sex) {
+        std::vector<uint64_t> ids;
+        for (const char* kind : {"Look", "Layer", "Itp"}) {
+            ids.push_back(Engine::TweakDBIdOf(std::string("Character.Vantorel") + kind + sex).value);
+        }
+        return ids;
+    };
+    for (auto [netId, sex] : {std::pair{"1000", "Male"}, std::pair{"1001", "Female"}, std::pair{"1002", "Male"}}) {
+        SCOPED_TRACE(netId);
+        std::vector<uint64_t> copies = played_->CopiesOf(netId);
+        ASSERT_FALSE(copies.empty()) << played_->Output();
+        const json* last = played_->LastSeen(copies.back());
+        ASSERT_NE(last, nullptr);
+        std::vector<uint64_t> wanted = records(sex);
+        EXPECT_NE(std::find(wanted.begin(), wanted.end(), (*last)["record"].get<uint64_t>()), wanted.end()) << last->dump();
+    }
+}
+
 TEST_F(RemoteCopiesInASession, TheProfileDressesOnlyItsOwnersCopy) {
     const json jacket = {{"slot", kChest.value}, {"item", kJacket.value}};
     for (const char* netId : {"1000", "1001"}) {
-        const json* copy = played_->LastSeen(FirstCopy(netId));
+        const json* copy = played_->LastSeen(LastCopy(netId));
         ASSERT_NE(copy, nullptr) << netId;
         EXPECT_EQ((*copy)["slots"], netId == std::string("1000") ? json::array({jacket}) : json::array()) << netId;
     }
@@ -205,7 +228,7 @@ TEST_F(RemoteCopiesInASession, ASlideBendsItsOwnersCopyAndPausesItsLayer) {
     EXPECT_NE(std::find(weights.begin(), weights.end(), json::array({"VantorelSlide", 1.0})), weights.end()) << json(weights).dump();
     std::vector<json> pauses = played_->ArgumentsOf("LayerPause");
     ASSERT_FALSE(pauses.empty()) << played_->Output();
-    EXPECT_EQ(pauses[0][0]["hash"], FirstCopy("1000"));
+    EXPECT_TRUE(IsCopyOf("1000", pauses[0][0]["hash"].get<uint64_t>())) << pauses[0].dump() << "\n" << played_->Output();
     EXPECT_FLOAT_EQ(pauses[0][1].get<float>(), 3.0f);
 }
 
@@ -215,8 +238,14 @@ TEST_F(RemoteCopiesInASession, ADownedPlayersCopyIsPutIntoRagdoll) {
         if (args[0]["class"] == "RagdollForceEvent") reasons.push_back(args[0]["fields"]["reason"]);
     }
     EXPECT_EQ(reasons, std::vector<std::string>{"VantorelDowned"});
-    const std::string downed = "[guard] " + std::to_string(FirstCopy("1001")) + " is down: ragdoll requested";
-    EXPECT_NE(played_->Output().find(downed), std::string::npos) << downed << "\n" << played_->Output();
+    const std::string prefix = "[guard] ";
+    const std::string suffix = " is down: ragdoll requested";
+    const std::string& output = played_->Output();
+    size_t end = output.find(suffix);
+    ASSERT_NE(end, std::string::npos) << output;
+    size_t begin = output.rfind(prefix, end);
+    ASSERT_NE(begin, std::string::npos) << output;
+    EXPECT_TRUE(IsCopyOf("1001", std::stoull(output.substr(begin + prefix.size(), end - begin - prefix.size())))) << output;
 }
 
 // With the shipped options the seat takes a fresh copy; the unmount respawns it on foot.
