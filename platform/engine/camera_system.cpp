@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/engine/entity.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/rotations.h"
 #include "platform/engine/struct_type.h"
@@ -16,18 +17,26 @@ struct Transform {
     Quaternion orientation{0, 0, 0, 1};
 };
 
+// The player's first-person camera ("FPPCameraComponent"); its turn lives in the camera system.
+class FPPCameraComponent final : public Component {
+public:
+    Class* GetNativeType() override;
+};
+
+Class* fppCameraClass = nullptr;
+
 class CameraSystem final : public IGameSystem {
 public:
     Class* GetNativeType() override;
 
     Vector4 position{0, 0, 0, 1};
     Vector4 forward{0, 1, 0, 0};
+    // The first-person camera's own turn, on top of where the host looks.
+    Quaternion local{0, 0, 0, 1};
+    Handle<IScriptable> fppCamera{NewTypeObject<FPPCameraComponent>()};
 };
 
-void GetActiveCameraForward(IScriptable* context, StackFrame* frame, void* result, IType*) {
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<Vector4*>(result) = static_cast<CameraSystem*>(context)->forward;
-}
+Class* FPPCameraComponent::GetNativeType() { return fppCameraClass; }
 
 // The forward direction is kept normalised, so its Z is the sine of the pitch.
 Quaternion LookingAlong(Vector4 forward) {
@@ -36,12 +45,52 @@ Quaternion LookingAlong(Vector4 forward) {
     return ToQuaternion(angles);
 }
 
+Quaternion Orientation(const CameraSystem& camera) { return Multiply(LookingAlong(camera.forward), camera.local); }
+
+void GetActiveCameraForward(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Vector4*>(result) = Rotate(Orientation(*static_cast<CameraSystem*>(context)), {0, 1, 0, 0});
+}
+
 void GetActiveCameraWorldTransform(IScriptable* context, StackFrame* frame, void* result, IType*) {
     auto* transform = static_cast<Transform*>(frame->ReadOutArgument());
     frame->SkipEndOfArguments();
     auto* camera = static_cast<CameraSystem*>(context);
-    *transform = {camera->position, LookingAlong(camera->forward)};
+    *transform = {camera->position, Orientation(*camera)};
     if (result) *static_cast<bool*>(result) = true;
+}
+
+void GetFPPCameraComponent(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    auto* camera = CurrentSystem<CameraSystem>();
+    if (result && camera) *static_cast<Handle<IScriptable>*>(result) = camera->fppCamera;
+}
+
+void GetLocalOrientation(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    auto* camera = CurrentSystem<CameraSystem>();
+    if (result) *static_cast<Quaternion*>(result) = camera ? camera->local : Quaternion{0, 0, 0, 1};
+}
+
+// Kept of unit length, so that the view it turns stays a direction.
+void SetLocalOrientation(IScriptable*, StackFrame* frame, void*, IType*) {
+    Quaternion q{};
+    frame->ReadArgument(&q);
+    frame->SkipEndOfArguments();
+    auto* camera = CurrentSystem<CameraSystem>();
+    float length = std::sqrt(q.i * q.i + q.j * q.j + q.k * q.k + q.r * q.r);
+    if (!camera || !(length > 0)) return;
+    camera->local = {q.i / length, q.j / length, q.k / length, q.r / length};
+}
+
+void RegisterFPPCamera(TypeSystem& types) {
+    fppCameraClass = RegisterNativeClass<FPPCameraComponent>(types, "gameFPPCameraComponent", types.GetClass("entIComponent"));
+    types.SetScriptToNative("FPPCameraComponent", "gameFPPCameraComponent");
+    types.SetNativeToScript("gameFPPCameraComponent", "FPPCameraComponent");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("PlayerPuppet"), "GetFPPCameraComponent", &GetFPPCameraComponent, {},
+                      "handle:gameFPPCameraComponent");
+    AddNativeFunction(FunctionKind::Member, fppCameraClass, "GetLocalOrientation", &GetLocalOrientation, {}, "Quaternion");
+    AddNativeFunction(FunctionKind::Member, fppCameraClass, "SetLocalOrientation", &SetLocalOrientation, {"Quaternion"}, "");
 }
 
 void RegisterTransform(TypeSystem& types) {
@@ -69,6 +118,7 @@ void SetCameraPosition(Vector4 position) {
 
 void RegisterCameraSystemTypes(TypeSystem& types) {
     RegisterTransform(types);
+    RegisterFPPCamera(types);
     Class* system = RegisterGameSystem<CameraSystem>(types, "gameCameraSystem", "CameraSystem", "GetCameraSystem",
                                                      "handle:gameCameraSystem");
     AddNativeFunction(FunctionKind::Member, system, "GetActiveCameraForward", &GetActiveCameraForward, {}, "Vector4");

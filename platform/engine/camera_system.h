@@ -3,8 +3,10 @@
 // "GameInstance.GetCameraSystem"): "GetActiveCameraForward" gives the active camera's forward
 // direction in world space (W 0), "GetActiveCameraWorldTransform" (out "Transform") its world
 // position and the orientation that looks along that direction, unrolled. The host sets both;
-// until then the camera stands at the origin looking (0, 1, 0) (north, level). Each game
-// instance has its own. Game thread.
+// until then the camera stands at the origin looking (0, 1, 0) (north, level). The player's
+// first-person camera ("PlayerPuppet.GetFPPCameraComponent") turns both answers by its local
+// orientation (none until set), applied before the host's look. Each game instance has its own.
+// Game thread.
 #include "platform/engine/value_types.h"
 
 namespace Engine {

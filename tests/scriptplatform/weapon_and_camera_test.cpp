@@ -1,5 +1,6 @@
 // What a shot is made of, as scripts ask the game: the item in a holder's slot with its record,
-// and the active camera's world transform beside its forward direction.
+// and the active camera's world transform beside its forward direction, turned by the player's
+// first-person camera.
 #include <cmath>
 
 #include "platform/engine/camera_system.h"
@@ -42,6 +43,10 @@ func CameraPosition() -> Vector4 { return CameraTransform().position; }
 func CameraTransformLooks() -> Vector4 { return Quaternion.GetForward(CameraTransform().orientation); }
 
 func CameraForward() -> Vector4 { return GameInstance.GetCameraSystem(GetGameInstance()).GetActiveCameraForward(); }
+
+func TurnFirstPersonCamera(turn: Quaternion) { GetPlayer(GetGameInstance()).GetFPPCameraComponent().SetLocalOrientation(turn); }
+
+func FirstPersonCameraTurn() -> Quaternion { return GetPlayer(GetGameInstance()).GetFPPCameraComponent().GetLocalOrientation(); }
 )~";
 
 class WeaponAndCamera : public GameApiScripts {
@@ -113,6 +118,45 @@ TEST_F(WeaponAndCamera, TheCamerasTransformLooksAlongItsForwardDirection) {
                                  {looks.X, c.looks.X}, {looks.Y, c.looks.Y}, {looks.Z, c.looks.Z}}) {
             EXPECT_NEAR(got, want, 1e-4) << c.what;
         }
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+// A pitch of the first-person camera tilts the view about its own right-hand side, whichever way the
+// host looks; the turn is kept of unit length and stays until it is set again.
+TEST_F(WeaponAndCamera, TheFirstPersonCamerasPitchTiltsTheViewThatTheCameraSystemReports) {
+    Engine::SpawnLocalPlayer(kPlayer, {0, 0, 0, 1});
+    const float degrees = 3.14159265f / 180;
+    const struct {
+        const char* what;
+        Vector4 forward;  // the host's, level
+        float pitch;      // degrees, up positive
+        float scale;      // the turn as given, not of unit length
+    } cases[] = {
+        {"north, 30 up", {0, 1, 0, 0}, 30, 1},
+        {"east, 20 down", {1, 0, 0, 0}, -20, 1},
+        {"south-west, 60 up, given three times too long", {-1, -1, 0, 0}, 60, 3},
+        {"west, level again", {-1, 0, 0, 0}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Engine::SetCameraPosition({5, 6, 7, 1});
+        Engine::SetCameraForward(c.forward);
+        const float half = c.pitch * degrees / 2;
+        const Engine::Quaternion turn{std::sin(half) * c.scale, 0, 0, std::cos(half) * c.scale};
+        EXPECT_TRUE(CallVoid("Test.Shot.TurnFirstPersonCamera", turn));
+        const Engine::Quaternion kept = Call<Engine::Quaternion>("Test.Shot.FirstPersonCameraTurn");
+        EXPECT_NEAR(kept.i, std::sin(half), 1e-4) << c.what;
+        EXPECT_NEAR(kept.r, std::cos(half), 1e-4) << c.what;
+        const float flat = std::hypot(c.forward.X, c.forward.Y);
+        const float level = std::cos(c.pitch * degrees);
+        const Vector4 want{c.forward.X / flat * level, c.forward.Y / flat * level, std::sin(c.pitch * degrees), 0};
+        Vector4 forward = Call<Vector4>("Test.Shot.CameraForward");
+        Vector4 looks = Call<Vector4>("Test.Shot.CameraTransformLooks");
+        for (auto [got, expected] : {std::pair{forward.X, want.X}, {forward.Y, want.Y}, {forward.Z, want.Z}, {looks.X, want.X},
+                                     {looks.Y, want.Y}, {looks.Z, want.Z}}) {
+            EXPECT_NEAR(got, expected, 1e-4) << c.what;
+        }
+        EXPECT_EQ(Call<Vector4>("Test.Shot.CameraPosition"), (Vector4{5, 6, 7, 1})) << c.what << ": the turn does not move it";
     }
     EXPECT_EQ(Errors(), "");
 }

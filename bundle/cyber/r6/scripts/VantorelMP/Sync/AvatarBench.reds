@@ -104,7 +104,7 @@ public class VantorelAvatarBench extends ScriptableSystem {
   }
 
   // The bench copy 3 m ahead, half a metre to one side, the reference a metre to the other;
-  // dressed like the player and given the face morphs once it is there.
+  // dressed like the player and given the face morphs once it is there; the camera on its chest.
   private func KeepInFront(net: ref<NetworkGameSystem>) {
     let game = net.GetGameInstance();
     let teleports = GameInstance.GetTeleportationFacility(game);
@@ -115,6 +115,9 @@ public class VantorelAvatarBench extends ScriptableSystem {
       let copy = GameInstance.FindEntityByID(game, this.spawned[i]) as ScriptedPuppet;
       if IsDefined(copy) && copy.IsAttached() {
         teleports.Teleport(copy, VantorelAvatarBench.InFront(game, 3.0, sides[i], 0.0), facing);
+        if i == 0 {
+          VantorelAvatarBench.TurnCamera(game, VantorelAvatarBench.PitchOnChest(game, copy));
+        }
         if i == 0 && !this.done[i] {
           this.done[i] = true;
           VantorelAvatarRuntime.DressLike(game, GetPlayer(game), copy);
@@ -125,7 +128,32 @@ public class VantorelAvatarBench extends ScriptableSystem {
     }
   }
 
+  // Yaw and roll stay the player's: only the pitch that brings the chest, 1.3 m above the feet,
+  // to the middle of the view.
+  private static func PitchOnChest(game: GameInstance, copy: ref<GameObject>) -> Quaternion {
+    let cameras = GameInstance.GetCameraSystem(game);
+    let camera: Transform;
+    cameras.GetActiveCameraWorldTransform(camera);
+    let forward = cameras.GetActiveCameraForward();
+    let feet = copy.GetWorldPosition();
+    let offset = new Vector4(feet.X - camera.position.X, feet.Y - camera.position.Y, 0.0, 0.0);
+    let ahead = Vector4.Dot2D(offset, Vector4.Normalize2D(forward));
+    let angles: EulerAngles;
+    angles.Pitch = Rad2Deg(AtanF(feet.Z + 1.3 - camera.position.Z, ahead));
+    return EulerAngles.ToQuat(angles);
+  }
+
+  private static func TurnCamera(game: GameInstance, turn: Quaternion) {
+    let player = GetPlayer(game);
+    if IsDefined(player) {
+      player.GetFPPCameraComponent().SetLocalOrientation(turn);
+    }
+  }
+
+  // The camera goes back to the player's own view with the copies.
   private func Clear(game: GameInstance) {
+    let level: EulerAngles;
+    VantorelAvatarBench.TurnCamera(game, EulerAngles.ToQuat(level));
     for id in this.spawned {
       GameInstance.GetDynamicEntitySystem(game).DeleteEntity(id);
     }
