@@ -47,9 +47,15 @@ Quaternion LookingAlong(Vector4 forward) {
 
 Quaternion Orientation(const CameraSystem& camera) { return Multiply(LookingAlong(camera.forward), camera.local); }
 
+// Without a turn of its own the host's direction is answered exactly as it was set.
+Vector4 Forward(const CameraSystem& camera) {
+    if (camera.local == Quaternion{0, 0, 0, 1}) return camera.forward;
+    return Rotate(Orientation(camera), {0, 1, 0, 0});
+}
+
 void GetActiveCameraForward(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
-    if (result) *static_cast<Vector4*>(result) = Rotate(Orientation(*static_cast<CameraSystem*>(context)), {0, 1, 0, 0});
+    if (result) *static_cast<Vector4*>(result) = Forward(*static_cast<CameraSystem*>(context));
 }
 
 void GetActiveCameraWorldTransform(IScriptable* context, StackFrame* frame, void* result, IType*) {
