@@ -15,6 +15,8 @@ namespace RemoteCopies {
 // A morph head's resource and the base mesh it names.
 inline constexpr uint64_t kFace = 300;
 inline constexpr uint64_t kFaceBase = 301;
+// A customization appearance resource of choices.
+inline constexpr uint64_t kChoices = 500;
 
 struct TestPart {
     const char* kind;

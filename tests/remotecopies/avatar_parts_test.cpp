@@ -14,7 +14,6 @@ namespace RemoteCopies {
 namespace {
 
 constexpr uint64_t kFaceless = 310;  // a morph resource that names no base mesh
-constexpr uint64_t kChoices = 500;
 
 class AvatarParts : public AvatarBodies {
 protected:
