@@ -95,6 +95,8 @@ struct Played {
         }
         return std::nullopt;
     }
+    // How many frames show the entity.
+    size_t FramesWith(uint64_t id) const { return SeatsOf(id).size(); }
     // The seat each frame shows the entity in (null where it stands), in frame order.
     std::vector<json> SeatsOf(uint64_t id) const {
         std::vector<json> seats;
@@ -181,16 +183,23 @@ fs::path RemoteCopiesInASession::script_;
 std::unique_ptr<GameServerProcess> RemoteCopiesInASession::server_;
 std::unique_ptr<Played> RemoteCopiesInASession::played_;
 
-TEST_F(RemoteCopiesInASession, EveryCopyIsImmortalUnderTheGuard) {
+// The plug-in guards each rendered copy twice a second: a copy replaced sooner (one spawned before
+// its owner's look came) may go unguarded, one that stood for a second may not.
+TEST_F(RemoteCopiesInASession, EveryCopyThatStoodASecondIsImmortalUnderTheGuard) {
+    constexpr size_t kSecond = 60;  // frames
     for (const char* netId : {"1000", "1001", "1002"}) {
         std::vector<uint64_t> copies = played_->CopiesOf(netId);
         ASSERT_FALSE(copies.empty()) << netId;
+        size_t stood = 0;
         for (uint64_t id : copies) {
             SCOPED_TRACE(std::string(netId) + " as " + std::to_string(id));
+            if (played_->FramesWith(id) < kSecond) continue;
+            ++stood;
             const json* copy = played_->LastSeen(id);
             ASSERT_NE(copy, nullptr);
             EXPECT_EQ(copy->value("godModes", json()), (json{{"Immortal", {"VantorelCopy"}}}));
         }
+        EXPECT_GT(stood, 0u) << netId;
     }
 }
 
