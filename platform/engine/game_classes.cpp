@@ -12,6 +12,7 @@
 #include "platform/engine/blackboards.h"
 #include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
+#include "platform/engine/community_density.h"
 #include "platform/engine/character_customization.h"
 #include "platform/engine/animation_controller.h"
 #include "platform/engine/animation_features.h"
@@ -105,6 +106,7 @@ void Register() {
     RegisterCameraSystemTypes(types);
     RegisterVehicleMoveSystemTypes(types);
     RegisterGodModeTypes(types);
+    RegisterCommunityDensityTypes(types);
     RegisterWorkspotTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
