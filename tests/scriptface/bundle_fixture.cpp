@@ -1,6 +1,8 @@
 #include "tests/scriptface/bundle_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_instance.h"
@@ -40,8 +42,18 @@ void BundleScripts::Load(bool active) {
     machine_ = std::make_unique<ScriptVM::Machine>(std::move(options));
     ScriptVM::Testing::FailOnNoEngineBody(machine_->Recording());
     machine_->SetEngineCallSink([this](const nlohmann::json& call) { engineCalls_.push_back(call); });
-    std::vector<ScriptVM::SourceFile> files = BundleScriptFiles(kReplacedByProbes);
-    for (ScriptVM::SourceFile& probe : ScriptFilesIn("tests/scriptface/probes")) files.push_back(std::move(probe));
+    std::vector<std::string> replaced;
+    std::vector<std::string> realProbes;
+    for (const std::string& seam : kReplacedByProbes) {
+        bool real = std::find(realSeams_.begin(), realSeams_.end(), seam) != realSeams_.end();
+        if (!real) replaced.push_back(seam);
+        if (real) realProbes.push_back("probes/" + std::filesystem::path(seam).filename().string());
+    }
+    std::vector<ScriptVM::SourceFile> files = BundleScriptFiles(replaced);
+    for (ScriptVM::SourceFile& probe : ScriptFilesIn("tests/scriptface/probes")) {
+        bool seamIsReal = std::any_of(realProbes.begin(), realProbes.end(), [&](const std::string& name) { return probe.path.ends_with(name); });
+        if (!seamIsReal) files.push_back(std::move(probe));
+    }
     if (!moreProbes_.empty()) {
         for (ScriptVM::SourceFile& probe : ScriptFilesIn(moreProbes_)) files.push_back(std::move(probe));
     }

@@ -124,6 +124,9 @@ protected:
 
     // A folder of a suite's own test scripts, loaded beside the probes when set before Load.
     std::string moreProbes_;
+    // Seams ("World/Teleport.reds") a suite loads as the bundle has them, without their probe
+    // (the probe file of the same name), when set before Load.
+    std::vector<std::string> realSeams_;
     Engine::Handle<Engine::IScriptable> network_;
     std::unique_ptr<ScriptVM::Machine> machine_;
     std::vector<std::string> errors_;
