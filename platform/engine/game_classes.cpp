@@ -21,7 +21,9 @@
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/notifications.h"
+#include "platform/engine/doors.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/quest_facts.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
@@ -105,6 +107,8 @@ void Register() {
     RegisterCameraSystemTypes(types);
     RegisterVehicleMoveSystemTypes(types);
     RegisterGodModeTypes(types);
+    RegisterDoorTypes(types);
+    RegisterQuestFactTypes(types);
     RegisterWorkspotTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
