@@ -1,6 +1,8 @@
 #include "tests/scriptface/bundle_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_instance.h"
@@ -10,6 +12,8 @@
 
 namespace ScriptFace {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Seams that are no class methods (so no wrapper reaches them): the probes take their place.
 // tests/scriptface/CMakeLists.txt (reds_check_probes) leaves the same files out.
@@ -40,8 +44,19 @@ void BundleScripts::Load(bool active) {
     machine_ = std::make_unique<ScriptVM::Machine>(std::move(options));
     ScriptVM::Testing::FailOnNoEngineBody(machine_->Recording());
     machine_->SetEngineCallSink([this](const nlohmann::json& call) { engineCalls_.push_back(call); });
-    std::vector<ScriptVM::SourceFile> files = BundleScriptFiles(kReplacedByProbes);
-    for (ScriptVM::SourceFile& probe : ScriptFilesIn("tests/scriptface/probes")) files.push_back(std::move(probe));
+    std::vector<std::string> replaced;
+    std::vector<std::string> keptProbes;
+    for (const std::string& seam : kReplacedByProbes) {
+        bool real = std::find(realSeams_.begin(), realSeams_.end(), seam) != realSeams_.end();
+        (real ? keptProbes : replaced).push_back(seam);
+    }
+    std::vector<ScriptVM::SourceFile> files = BundleScriptFiles(replaced);
+    for (ScriptVM::SourceFile& probe : ScriptFilesIn("tests/scriptface/probes")) {
+        bool replacedSeam = std::any_of(keptProbes.begin(), keptProbes.end(), [&probe](const std::string& seam) {
+            return fs::path(probe.path).filename() == fs::path(seam).filename();
+        });
+        if (!replacedSeam) files.push_back(std::move(probe));
+    }
     if (!moreProbes_.empty()) {
         for (ScriptVM::SourceFile& probe : ScriptFilesIn(moreProbes_)) files.push_back(std::move(probe));
     }

@@ -11,13 +11,6 @@ public abstract class VantorelTeleport {
   }
 }
 
-public abstract class VantorelInteriors {
-  public static func TpFloor(game: GameInstance, line: String) -> String {
-    Note("tpfloor " + line);
-    return "Телепорт на x=1.0 y=2.0 z=3.0";
-  }
-}
-
 public func VantorelQuietSweep(game: GameInstance) {
   Note("quiet sweep");
 }
