@@ -9,38 +9,26 @@
 #include "platform/engine/doors.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/quest_facts.h"
-#include "platform/engine/type_system.h"
-#include "tests/scriptface/bundle_fixture.h"
+#include "tests/sharedworld/doors_fixture.h"
 
 namespace SharedWorld {
 namespace {
-
-using Object = Engine::Handle<Engine::IScriptable>;
-
-const Engine::EntityID kPlayer{0x7};
 
 // A static floor slab whose top is at the height, under the point.
 void FloorAt(float x, float y, float top) {
     Engine::AddWorldBox(Engine::CName("Static"), {{x, y, top - 0.25f, 1}, {3, 3, 0.25f, 0}, {0, 0, 0}});
 }
 
-class Interiors : public ScriptFace::BundleScripts {
+class Interiors : public DoorsScripts {
 protected:
-    void SetUp() override {
-        BundleScripts::SetUp();
-        realSeams_ = {"World/Interiors.reds"};
-    }
-
     // The bundle with the session's switch, then the player entering the world (its facts set then).
     void Enter(bool active) {
         Load(active);
         Engine::SpawnLocalPlayer(kPlayer, {10, 20, 0, 1}, 30);
     }
 
-    static Object Make(const char* className) { return Object(Engine::TypeSystem::Get().GetClass(className)->CreateInstance()); }
-
     std::string TpFloor(const std::string& line) {
-        return CallStatic<Engine::String>("Vantorel.World.VantorelInteriors", "TpFloor", Engine::ScriptGameInstance{Engine::CurrentGameInstance(), nullptr}, Engine::String(line));
+        return CallStatic<Engine::String>("Vantorel.World.VantorelInteriors", "TpFloor", Game(), Engine::String(line));
     }
 
     std::vector<std::string> InteriorLogs() {

@@ -27,20 +27,13 @@ public abstract class VantorelInteriors {
     }
     let here = player.GetWorldPosition();
     let target = new Vector4(here.X, here.Y, here.Z + Cast<Float>(floors) * height, 1.0);
-    let ground = VantorelInteriors.FloorBelow(game, target);
+    let ground = VantorelStaticFloorBelow(game, target);
     if !ground.hit {
       return "Нет пола на " + VantorelInteriors.PositionText(target) + " (этаж не подгружен)";
     }
     let landing = new Vector4(ground.position.X, ground.position.Y, ground.position.Z + 0.1, 1.0);
     VantorelTeleport.Go(game, landing, Quaternion.ToEulerAngles(player.GetWorldOrientation()));
     return "Телепорт на " + VantorelInteriors.PositionText(landing);
-  }
-
-  // Static geometry from 1 m above the point to 3 m below it.
-  public static func FloorBelow(game: GameInstance, point: Vector4) -> TraceResult {
-    let from = new Vector4(point.X, point.Y, point.Z + 1.0, 1.0);
-    let to = new Vector4(point.X, point.Y, point.Z - 3.0, 1.0);
-    return GameInstance.GetSpatialQueriesSystem(game).SyncRaycastByCollisionGroup(from, to, n"Static");
   }
 
   public static func PositionText(position: Vector4) -> String {
