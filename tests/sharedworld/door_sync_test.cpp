@@ -35,6 +35,14 @@ protected:
         return Engine::PlaceDoor(kDoor, at, 0, settings);
     }
     static bool IsOpen(const Engine::Handle<Engine::Entity>& door) { return Engine::DoorStateOf(*door.Get())->open; }
+    Object StateOf(const Engine::Handle<Engine::Entity>& door) { return CallMethod<Object>(Object(door.Get()), "GetDevicePS"); }
+
+    std::vector<std::string> Sent() {
+        std::vector<std::string> lines;
+        for (const nlohmann::json& line : FirstArguments("NetworkGameSystem.SendCharacterPacket")) lines.push_back(line.get<std::string>());
+        Recording().Clear();
+        return lines;
+    }
 
     Engine::Handle<Engine::PlayerPuppet> player_;
     Object sync_;
@@ -104,6 +112,42 @@ TEST_F(DoorSync, ADoorOpenedFarAwayIsOpenedOnceThePlayerComesWithin30Metres) {
     CallMethodVoid(sync_, "Tick");
     EXPECT_TRUE(IsOpen(door)) << "25 m away";
     EXPECT_TRUE(CallsOf("NetworkGameSystem.SendCharacterPacket").empty()) << "a remote state is not sent back";
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(DoorSync, TheGamesOwnChangeRightAfterARemoteOneIsPutBackNotSent) {
+    Enter(false);
+    Engine::Handle<Engine::Entity> door = Door({3, 0, 0, 1}, {.type = DoorType::Manual});
+    CallMethodVoid(sync_, "OnPacket", Engine::String(kLegacyKey), true);
+    Sent();
+    CallMethodVoid(StateOf(door), "SetIsOpened", false);
+    EXPECT_EQ(Sent(), std::vector<std::string>{}) << "1.5 s have not passed";
+    CallMethodVoid(sync_, "Tick");
+    EXPECT_TRUE(IsOpen(door)) << "put back";
+    RunFrames(20, 0.1);
+    CallMethodVoid(StateOf(door), "SetIsOpened", false);
+    EXPECT_EQ(Sent(), std::vector<std::string>{std::string("CMD|/door ") + kLegacyKey + " 0"});
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(DoorSync, TheRegistryDecidesWhatIsSentAndAFlushSendsAtMostEightLines) {
+    Enter(true);
+    Engine::Handle<Engine::Entity> door = Door({3, 0, 0, 1}, {.type = DoorType::Manual});
+    std::vector<nlohmann::json> queued;
+    for (int i = 0; i < 10; ++i) queued.push_back("/door " + std::to_string(i) + " 1");
+    queued.push_back("");
+    Program("NetworkGameSystem.DoorTake", Answer::Sequence(queued));
+    const struct {
+        int32_t answer;
+        size_t sent;
+    } cases[] = {{0, 0}, {2, 0}, {1, 8}};
+    for (const auto& c : cases) {
+        Program("NetworkGameSystem.DoorLocal", Answer::Value(c.answer));
+        Program("NetworkGameSystem.DoorDesired", Answer::Value(-1));
+        Sent();
+        CallMethodVoid(StateOf(door), "SetIsOpened", !IsOpen(door));
+        EXPECT_EQ(Sent().size(), c.sent) << "the registry answered " << c.answer;
+    }
     EXPECT_EQ(Errors(), "");
 }
 

@@ -9,7 +9,7 @@ public class VantorelDoorNet {
   public let open: Bool;
   public let known: Bool;
   public let version: Int32;
-  // Simulation time of the last remote change.
+  // Simulation time of the last remote change; below 0 before the first.
   public let remoteAt: Float;
   // The loaded door must still be brought to the state.
   public let pending: Bool;
@@ -57,7 +57,7 @@ public class VantorelDoorSync extends ScriptableSystem {
       return;
     }
     this.Forget(key);
-    let net = this.NetOf(key, true);
+    let net = this.NetOf(key);
     ArrayPush(this.doors, door);
     ArrayPush(this.keys, key);
     ArrayPush(this.states, net);
@@ -97,7 +97,7 @@ public class VantorelDoorSync extends ScriptableSystem {
     if net.known && Equals(net.open, open) || !this.Near(door, 30.0) {
       return;
     }
-    if !byPlayer && net.remoteAt > 0.0 && this.Now() - net.remoteAt < 1.5 {
+    if !byPlayer && net.remoteAt >= 0.0 && this.Now() - net.remoteAt < 1.5 {
       net.pending = true;
       this.Log("skip " + net.key + " " + this.StateText(open) + " своя автоматика сразу после чужого v" + IntToString(net.version));
       this.Schedule(0.2);
@@ -144,7 +144,7 @@ public class VantorelDoorSync extends ScriptableSystem {
     if this.Mode() == 2 && GameInstance.GetNetworkGameSystem().DoorRemote(key, version, open) == 0 {
       return;
     }
-    let net = this.NetOf(key, true);
+    let net = this.NetOf(key);
     if !net.known || !Equals(net.open, open) {
       net.pending = true;
       net.remoteAt = this.Now();
@@ -299,7 +299,7 @@ public class VantorelDoorSync extends ScriptableSystem {
     ArrayErase(this.states, i);
   }
 
-  private func NetOf(key: String, create: Bool) -> ref<VantorelDoorNet> {
+  private func NetOf(key: String) -> ref<VantorelDoorNet> {
     for net in this.nets {
       if Equals(net.key, key) {
         return net;
@@ -307,6 +307,7 @@ public class VantorelDoorSync extends ScriptableSystem {
     }
     let net = new VantorelDoorNet();
     net.key = key;
+    net.remoteAt = -1.0;
     if ArraySize(this.nets) >= 600 {
       ArrayErase(this.nets, 0);
     }
