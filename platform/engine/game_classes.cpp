@@ -22,7 +22,9 @@
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/notifications.h"
+#include "platform/engine/doors.h"
 #include "platform/engine/god_modes.h"
+#include "platform/engine/quest_facts.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
@@ -107,6 +109,8 @@ void Register() {
     RegisterVehicleMoveSystemTypes(types);
     RegisterGodModeTypes(types);
     RegisterCommunityDensityTypes(types);
+    RegisterDoorTypes(types);
+    RegisterQuestFactTypes(types);
     RegisterWorkspotTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);

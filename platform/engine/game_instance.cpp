@@ -17,6 +17,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/community_density.h"
+#include "platform/engine/quest_facts.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/player_hud.h"
@@ -76,6 +77,7 @@ void CreateGameInstance() {
     CreateVehicleMoveSystem(*current->framework->gameInstance);
     CreateGodModeSystem(*current->framework->gameInstance);
     CreateCommunitySystem(*current->framework->gameInstance);
+    CreateQuestsSystem(*current->framework->gameInstance);
     CreateCustomizationSystem(*current->framework->gameInstance);
     CreateWorkspotSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);

@@ -13,6 +13,8 @@
 namespace ScriptFace {
 namespace {
 
+namespace fs = std::filesystem;
+
 // Seams that are no class methods (so no wrapper reaches them): the probes take their place.
 // tests/scriptface/CMakeLists.txt (reds_check_probes) leaves the same files out.
 const std::vector<std::string> kReplacedByProbes = {"World/Teleport.reds", "World/QuietSweep.reds", "World/Interiors.reds",
@@ -43,16 +45,17 @@ void BundleScripts::Load(bool active) {
     ScriptVM::Testing::FailOnNoEngineBody(machine_->Recording());
     machine_->SetEngineCallSink([this](const nlohmann::json& call) { engineCalls_.push_back(call); });
     std::vector<std::string> replaced;
-    std::vector<std::string> realProbes;
+    std::vector<std::string> keptProbes;
     for (const std::string& seam : kReplacedByProbes) {
         bool real = std::find(realSeams_.begin(), realSeams_.end(), seam) != realSeams_.end();
-        if (!real) replaced.push_back(seam);
-        if (real) realProbes.push_back("probes/" + std::filesystem::path(seam).filename().string());
+        (real ? keptProbes : replaced).push_back(seam);
     }
     std::vector<ScriptVM::SourceFile> files = BundleScriptFiles(replaced);
     for (ScriptVM::SourceFile& probe : ScriptFilesIn("tests/scriptface/probes")) {
-        bool seamIsReal = std::any_of(realProbes.begin(), realProbes.end(), [&](const std::string& name) { return probe.path.ends_with(name); });
-        if (!seamIsReal) files.push_back(std::move(probe));
+        bool replacedSeam = std::any_of(keptProbes.begin(), keptProbes.end(), [&probe](const std::string& seam) {
+            return fs::path(probe.path).filename() == fs::path(seam).filename();
+        });
+        if (!replacedSeam) files.push_back(std::move(probe));
     }
     if (!moreProbes_.empty()) {
         for (ScriptVM::SourceFile& probe : ScriptFilesIn(moreProbes_)) files.push_back(std::move(probe));

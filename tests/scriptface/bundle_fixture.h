@@ -124,8 +124,8 @@ protected:
 
     // A folder of a suite's own test scripts, loaded beside the probes when set before Load.
     std::string moreProbes_;
-    // Seams ("World/Teleport.reds") a suite loads as the bundle has them, without their probe
-    // (the probe file of the same name), when set before Load.
+    // Seams that the probes replace but the suite loads for real (as "World/Interiors.reds"), each
+    // without the probe of the same file name; set before Load.
     std::vector<std::string> realSeams_;
     Engine::Handle<Engine::IScriptable> network_;
     std::unique_ptr<ScriptVM::Machine> machine_;

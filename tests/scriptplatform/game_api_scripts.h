@@ -21,6 +21,11 @@ inline Engine::Handle<Engine::Entity> SpawnCopy() {
     return Engine::SpawnFromRecord(Engine::TweakDBIdOf("Character.Panam"), {3, 4, 0, 1}, {0, 0, 0, 1}, "42");
 }
 
+// An entity as a script argument.
+inline Engine::Handle<Engine::IScriptable> Scriptable(const Engine::Handle<Engine::Entity>& entity) {
+    return Engine::Handle<Engine::IScriptable>(entity.Get());
+}
+
 class GameApiScripts : public ScriptVM::Testing::ScriptMachineTest {
 protected:
     std::vector<ScriptVM::SourceFile> Declarations() const override { return ScriptFace::BundleMachineOptions().declarations; }

@@ -66,8 +66,6 @@ func CarState(entity: ref<Entity>) -> String {
 }
 )~";
 
-Handle<IScriptable> Scriptable(const Handle<Engine::Entity>& entity) { return Handle<IScriptable>(entity.Get()); }
-
 class WorldFunctions : public GameApiScripts {
 protected:
     void SetUp() override {

@@ -28,6 +28,7 @@ const char* const kUsage =
     "  --player-events FILE       play the local player's actions from FILE (player_events.h)\n"
     "  --player-at X,Y,Z          where the local player enters the world\n"
     "  --dump-world FILE          write every entity after every frame, one JSON line a frame\n"
+    "  --world FILE               place the boxes, doors, lifts and characters of FILE's JSON lines\n"
     "  --audio-in FILE            feed the microphone from raw 32-bit float mono at 48 kHz\n"
     "  --audio-out FILE           keep what the speakers play as raw 32-bit float stereo\n"
     "  --audio fake|sdl           fake devices on the game's clock (default) or SDL2's devices\n"
@@ -49,7 +50,7 @@ namespace {
 
 constexpr std::string_view kOptionNames[] = {
     "--game-dir", "--frames", "--fps", "--dt", "--dump-types", "--refuse-game-states", "--no-scripts",
-    "--fatal-screen", "--quit-after", "--player-events", "--player-at", "--dump-world", "--audio-in",
+    "--fatal-screen", "--quit-after", "--player-events", "--player-at", "--dump-world", "--world", "--audio-in",
     "--audio-out", "--audio", "--engine-calls", "--browser", "--customization", "--size",
     "--backbuffer-format", "--clear-color", "--dump-frame", "--dump-on-signal", "--window-log",
     "--double", "--changed-build-byte", "--main-menu", "--help",
@@ -194,6 +195,8 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments, bool a
             options.sdlAudio = value == "sdl";
         } else if (argument == "--dump-world") {
             options.dumpWorld = value;
+        } else if (argument == "--world") {
+            options.world = value;
         } else if (argument == "--window-log") {
             options.windowLog = value;
         } else if (argument == "--dump-on-signal") {
@@ -261,6 +264,7 @@ std::vector<std::string> HostArguments(const HostOptions& options) {
         arguments.insert(arguments.end(), {"--player-at", FormatNumber(p[0]) + "," + FormatNumber(p[1]) + "," + FormatNumber(p[2])});
     }
     if (options.dumpWorld) arguments.insert(arguments.end(), {"--dump-world", options.dumpWorld->string()});
+    if (options.world) arguments.insert(arguments.end(), {"--world", options.world->string()});
     if (options.windowLog) arguments.insert(arguments.end(), {"--window-log", options.windowLog->string()});
     if (options.changedBuildByte) {
         arguments.insert(arguments.end(), {"--changed-build-byte", std::to_string(*options.changedBuildByte)});

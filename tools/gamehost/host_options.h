@@ -3,7 +3,7 @@
 //   gamehost --game-dir DIR [--frames N] [--fps N] [--dt SECONDS] [--dump-types FILE]
 //            [--refuse-game-states] [--no-scripts] [--fatal-screen open|never]
 //            [--quit-after SECONDS] [--player-events FILE] [--player-at X,Y,Z]
-//            [--dump-world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
+//            [--dump-world FILE] [--world FILE] [--audio-in FILE] [--audio-out FILE] [--audio fake|sdl]
 //            [--engine-calls FILE] [--browser chromium|fake] [--customization FILE]
 //            [--size WxH] [--backbuffer-format N] [--clear-color R,G,B] [--dump-frame N FILE]
 //            [--dump-on-signal FILE] [--double] [--changed-build-byte ID] [--window-log FILE]
@@ -16,7 +16,8 @@
 // press the open screen's button that many real seconds after it opened; --player-events plays
 // the local player's actions from a file (player_events.h); --player-at says where the local
 // player enters the world; --dump-world writes the world's entities after every frame
-// (world_dump.h). The machine's sound devices are the fake ones driven by the game's frame clock
+// (world_dump.h); --world places what the file lists as the player enters the world
+// (world_file.h). The machine's sound devices are the fake ones driven by the game's frame clock
 // (game_audio.h): --audio-in feeds the microphone from a file, --audio-out keeps what the
 // speakers play; --audio sdl opens SDL2's devices instead.
 // --browser lays out the plug-in's cef folder with the browser runtime stand-in and its backend
@@ -68,6 +69,7 @@ struct HostOptions {
     std::optional<std::filesystem::path> engineCalls;  // JSON lines of the scripts' native calls
     std::optional<std::array<float, 3>> playerAt;
     std::optional<std::filesystem::path> dumpWorld;
+    std::optional<std::filesystem::path> world;
     std::optional<std::string> browser;  // the runtime stand-in's backend
     std::optional<std::filesystem::path> customization;
     std::optional<std::vector<std::string>> mainMenu;  // the saves, in list order

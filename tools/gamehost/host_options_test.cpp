@@ -129,9 +129,10 @@ TEST(HostOptionsTest, AudioOptionsReadBack) {
 
 TEST(HostOptionsTest, WorldOptionsReadBack) {
     auto parsed = ParseHostOptions({"--game-dir", "/g", "--player-at", "0,-8.5,2e1", "--dump-world", "/w/world.jsonl",
-                                    "--window-log", "/w/window.jsonl"},
+                                    "--window-log", "/w/window.jsonl", "--world", "/w/doors.jsonl"},
                                    false);
     ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->world, std::filesystem::path("/w/doors.jsonl"));
     EXPECT_EQ(parsed.options->playerAt, (std::array<float, 3>{0, -8.5f, 20}));
     EXPECT_EQ(parsed.options->dumpWorld, std::filesystem::path("/w/world.jsonl"));
     EXPECT_EQ(parsed.options->windowLog, std::filesystem::path("/w/window.jsonl"));
@@ -140,7 +141,9 @@ TEST(HostOptionsTest, WorldOptionsReadBack) {
     EXPECT_EQ(again.options->playerAt, parsed.options->playerAt);
     EXPECT_EQ(again.options->dumpWorld, parsed.options->dumpWorld);
     EXPECT_EQ(again.options->windowLog, parsed.options->windowLog);
+    EXPECT_EQ(again.options->world, parsed.options->world);
     EXPECT_FALSE(ParseHostOptions({"--game-dir", "/g", "--window-log"}, false).options);
+    EXPECT_FALSE(ParseHostOptions({"--game-dir", "/g", "--world"}, false).options);
 }
 
 TEST(HostOptionsTest, RenderOptionsReadBack) {

@@ -64,6 +64,7 @@
 #include "tools/gamehost/plugin_loader.h"
 #include "tools/gamehost/script_host.h"
 #include "tools/gamehost/world_dump.h"
+#include "tools/gamehost/world_file.h"
 
 namespace GameHost {
 namespace {
@@ -223,14 +224,15 @@ std::function<void()> AfterEachFrame(GameScripts& scripts, ScriptHost& scriptHos
 constexpr int kMoveWorkers = 2;
 constexpr float kMoveWorkerHz = 120;
 
-void RunStates(PluginLoader& loader, const HostOptions& options, GameScripts& scripts, ScriptHost& scriptHost,
-               PlayerEventPlayer& player, WorldDump& dump, const GameAudio& audio, RenderThread& render,
-               WindowThread& windowThread) {
+void RunStates(PluginLoader& loader, const HostOptions& options, const WorldFile& world, GameScripts& scripts,
+               ScriptHost& scriptHost, PlayerEventPlayer& player, WorldDump& dump, const GameAudio& audio,
+               RenderThread& render, WindowThread& windowThread) {
     RunOnce(loader, GameStateType::BaseInitialization);
     RunOnce(loader, GameStateType::LoadingInitialization);
     loader.EnterState(GameStateType::Running);
-    auto enterWorld = [&options] {
+    auto enterWorld = [&options, &world] {
         Engine::SpawnLocalPlayer(kLocalPlayer, PlayerStart(options));
+        if (std::string error = PlaceWorld(world); !error.empty()) std::fprintf(stderr, "gamehost: %s\n", error.c_str());
         Engine::AttachWorld();
         Engine::RestoreGame();
     };
@@ -298,6 +300,11 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         scripts.SetCustomization(description);
     }
     PlayerEventPlayer player(std::move(playerEvents), options.scripts ? &scripts : nullptr);
+    WorldFile world;
+    if (std::string error = options.world ? ReadWorldFile(*options.world, world) : ""; !error.empty()) {
+        std::fprintf(stderr, "gamehost: %s\n", error.c_str());
+        return 2;
+    }
     WorldDump dump;
     if (options.dumpWorld && !dump.Open(*options.dumpWorld)) {
         std::fprintf(stderr, "gamehost: cannot write %s\n", options.dumpWorld->c_str());
@@ -349,7 +356,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;
     }
-    RunStates(loader, options, scripts, scriptHost, player, dump, audio, render, windowThread);
+    RunStates(loader, options, world, scripts, scriptHost, player, dump, audio, render, windowThread);
     render.Stop();
     ReportScriptCalls(scripts);
     scriptHost.ReportTimes();

@@ -14,6 +14,7 @@
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
+#include "platform/engine/doors.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/move_controllers.h"
@@ -124,6 +125,9 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
     if (std::optional<nlohmann::json> look = Look(entity)) line["look"] = *look;
     AddLocomotion(const_cast<Engine::Entity&>(entity), line);
     AddCar(entity, line);
+    if (std::optional<Engine::DoorState> door = Engine::DoorStateOf(entity)) {
+        line["door"] = {{"open", door->open}, {"locked", door->locked}, {"sealed", door->sealed}};
+    }
     return line;
 }
 

@@ -12,7 +12,8 @@
 //                  "playback"} of the last locomotion block) and "features" (the names of the
 //                  animation features applied to it since the last line, when any), and for cars
 //                  "speed" (m/s over the last step), "steer" (the engine's steering input) and
-//                  "forced" (body off or on simple movement)}, ...]}
+//                  "forced" (body off or on simple movement), and for doors "door" ({"open",
+//                  "locked", "sealed"})}, ...]}
 // with every entity of the world, the local player included. Written line by line and flushed,
 // so that a test may read it while the game runs.
 #include <cstdint>

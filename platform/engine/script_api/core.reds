@@ -30,6 +30,7 @@ public native struct GameInstance {
   public static native func GetWorkspotSystem(self: GameInstance) -> ref<WorkspotGameSystem>;
   public static native func GetGodModeSystem(self: GameInstance) -> ref<GodModeSystem>;
   public static native func GetCommunitySystem(self: GameInstance) -> ref<CommunitySystem>;
+  public static native func GetQuestsSystem(self: GameInstance) -> ref<QuestsSystem>;
   public static native func GetTeleportationFacility(self: GameInstance) -> ref<TeleportationFacility>;
   public static native func GetSpatialQueriesSystem(self: GameInstance) -> ref<SpatialQueriesSystem>;
   public static native func GetBlackboardSystem(self: GameInstance) -> ref<BlackboardSystem>;

@@ -202,6 +202,10 @@ public native class ScriptableDeviceComponentPS extends IScriptable {
   public func GetActions() -> Bool {
     return true;
   }
+  // Whether the user may use the device without a key or a code; only a device's own kinds say yes.
+  public func IsUserAuthorized(user: EntityID) -> Bool {
+    return false;
+  }
 }
 
 public native class StashControllerPS extends ScriptableDeviceComponentPS {
