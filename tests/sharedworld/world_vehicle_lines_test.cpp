@@ -71,5 +71,36 @@ TEST_F(WorldVehicleLines, ATakenTrafficCarSeatsItsDriverSoonAndAGivenSeatAtOnce)
     EXPECT_TRUE(HasLog("[wv] seat seat_back_right in 32 given by the server, the car is not known here"));
 }
 
+TEST_F(WorldVehicleLines, TheNearestKeyedCarIsAnOwnedLoadedOneWithAKey) {
+    struct Car {
+        const char* id;
+        Engine::Vector4 at;
+        int flags;
+        const char* kind;
+    };
+    const std::vector<Car> cars = {
+        {"130", {0, 1, 0, 1}, 0, "owned"},
+        {"131", {0, 2, 0, 1}, 2, "traffic"},
+        {"132", {0, 3, 0, 1}, 6, "owned"},
+        {"133", {0, 4, 0, 1}, 2, "owned"},
+    };
+    std::vector<Engine::Handle<Engine::Entity>> copies;
+    for (const Car& car : cars) {
+        copies.push_back(SpawnCar(car.id, car.at));
+        CarLine(car.id, car.flags, car.kind);
+    }
+    CarLine("134", 2, "owned");
+    auto nearest = [&](float radius) {
+        return CallMethod<Engine::Handle<Engine::IScriptable>>(Cars(), "NearestKeyed", Engine::Vector4{0, 0, 0, 1}, radius).Get();
+    };
+    EXPECT_EQ(nearest(10), copies[2].Get());
+    EXPECT_EQ(nearest(2.5f), nullptr);
+    const std::vector<bool> parked = {true, true, false, true};
+    for (size_t i = 0; i < cars.size(); ++i) {
+        EXPECT_EQ(CallMethod<bool>(Cars(), "IsParked", Engine::Handle<Engine::IScriptable>(copies[i].Get())), parked[i]) << cars[i].id;
+    }
+    EXPECT_FALSE(CallMethod<bool>(Cars(), "IsParked", Engine::Handle<Engine::IScriptable>()));
+}
+
 }  // namespace
 }  // namespace SharedWorld
