@@ -242,6 +242,17 @@ void IsMountedToVehicle(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<bool*>(result) = character && FindSeat(*character);
 }
 
+void IsSlotOccupied(IScriptable*, StackFrame* frame, void* result, IType*) {
+    ScriptGameInstance game{};
+    EntityID vehicle{};
+    CName slot;
+    frame->ReadArgument(&game);
+    frame->ReadArgument(&vehicle);
+    frame->ReadArgument(&slot);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<bool*>(result) = FindSeatPlace(slot) && !SeatFree(vehicle, NameOf(slot));
+}
+
 void SetAnimsetOverrideForPassenger(IScriptable*, StackFrame* frame, void* result, IType*) {
     Handle<IScriptable> passenger, vehicle;
     CName seat;
@@ -354,6 +365,7 @@ void RegisterVehicleSeatTypes(TypeSystem& types) {
     types.RegisterType(component, types.NextAsyncTypeId());
     AddNativeFunction(FunctionKind::Static, component, "IsMountedToVehicle", &IsMountedToVehicle, {"ScriptGameInstance", "handle:gameObject"},
                       "Bool");
+    AddNativeFunction(FunctionKind::Static, component, "IsSlotOccupied", &IsSlotOccupied, {"ScriptGameInstance", "entEntityID", "CName"}, "Bool");
     AddNativeFunction(FunctionKind::Static, component, "SetAnimsetOverrideForPassenger", &SetAnimsetOverrideForPassenger,
                       {"handle:gameObject", "handle:vehicleBaseObject", "CName", "Float"}, "Int32");
     Class* vehicle = types.GetClass("vehicleBaseObject");

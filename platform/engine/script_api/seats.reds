@@ -35,6 +35,8 @@ public native class MountingFacility extends IGameSystem {
 
 public native class VehicleComponent extends IScriptable {
   public static native func IsMountedToVehicle(game: GameInstance, object: ref<GameObject>) -> Bool;
+  // Somebody sits in the seat of the vehicle.
+  public static native func IsSlotOccupied(game: GameInstance, vehicleId: EntityID, slot: CName) -> Bool;
   // The passenger anim sets applied: 0 for a seat the vehicle lacks.
   public static native func SetAnimsetOverrideForPassenger(passenger: ref<GameObject>, vehicle: ref<VehicleObject>, seat: CName, weight: Float) -> Int32;
 }

@@ -18,4 +18,19 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
 
   // The local double's check against the avatar bench's copy of the player.
   public func SelfTest() {}
+
+  // The camera's step that follows the head of a seated player, from the cars' tick.
+  public func CarHeadTick() {}
+
+  // Our own camera over the car, for cars whose cameras the game does not switch.
+  public func SetCarView(on: Bool) {}
+
+  public func IsCarView() -> Bool {
+    return false;
+  }
+
+  // True when this system took the passenger's camera key.
+  public func TogglePassengerView() -> Bool {
+    return false;
+  }
 }

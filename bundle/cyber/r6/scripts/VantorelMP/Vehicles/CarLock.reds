@@ -8,4 +8,7 @@ public class VantorelCarLock extends ScriptableSystem {
   }
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
+
+  // The server locked or unlocked a car the player knows.
+  public func OnLockChanged(netId: String, locked: Bool) {}
 }

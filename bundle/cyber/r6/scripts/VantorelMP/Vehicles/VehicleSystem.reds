@@ -8,4 +8,9 @@ public class VantorelVehicleSystem extends ScriptableSystem {
   }
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
+
+  // Paints the car in a colour of the server's format; false while it cannot yet.
+  public func Paint(vehicle: ref<VehicleObject>, color: String) -> Bool {
+    return false;
+  }
 }

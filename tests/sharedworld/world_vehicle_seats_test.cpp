@@ -1,0 +1,230 @@
+// Who sits where: getting in asks the server or puts the player out again, door use of networked
+// cars goes to the server unless the game may seat the player itself, mounting waits for a
+// loading car and a busy player within bounds, and J asks for the nearest car.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_world.h"
+#include "platform/engine/vehicle_seats.h"
+#include "platform/engine/world.h"
+#include "tests/sharedworld/world_vehicles_fixture.h"
+
+namespace SharedWorld {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class WorldVehicleSeats : public WorldVehicles {
+protected:
+    bool DoorUse(const Engine::Handle<Engine::Entity>& car, const char* slot) {
+        return CallMethod<bool>(Cars(), "HandleDoorUse", Engine::Handle<Engine::IScriptable>(car.Get()), Engine::CName(slot));
+    }
+
+    void Mount(const std::string& id, const char* seat) {
+        CallMethodVoid(Cars(), "MountLocal", Engine::String(id), Engine::CName(seat), 0, 0);
+    }
+
+    // Timers run on the game's clock, as outside a session.
+    void ClockTimers() { Program("VantorelMP_IsActive", ScriptVM::Answer::Value(false)); }
+};
+
+TEST_F(WorldVehicleSeats, DoorUseOfANetworkedCar) {
+    struct Case {
+        int flags;
+        const char* kind;
+        const char* slot;
+        bool handled;
+        Lines sent;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {0, "traffic", "seat_front_left", true, {"/wv_take 80"}, ""},
+        {1, "owned", "seat_front_left", true, {}, "Машина закрыта"},
+        {1, "owned", "seat_back_left", true, {}, "Машина закрыта"},
+        {3, "owned", "seat_front_left", false, {}, ""},
+        {2, "owned", "seat_back_right", false, {}, ""},
+        {0, "owned", "seat_front_left", true, {"/wv_seat 80"}, ""},
+        {0, "owned", "None", true, {"/wv_seat 80"}, ""},
+        {0, "owned", "seat_back_left", true, {"/wv_seat 80 seat_back_left"}, ""},
+        {6, "owned", "seat_front_right", true, {"/wv_seat 80 seat_front_right"}, ""},
+    };
+    Engine::Handle<Engine::Entity> car = SpawnCar("80");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.kind + " " + c.slot);
+        CarLine("80", c.flags, c.kind);
+        Recording().Clear();
+        EXPECT_EQ(DoorUse(car, c.slot), c.handled);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(SeatedIn().Get(), nullptr);
+    }
+}
+
+TEST_F(WorldVehicleSeats, DoorUseIsLeftToTheGameForLocalCarsAndSwallowedWhileSeated) {
+    Engine::Handle<Engine::Entity> car = SpawnCar("81");
+    CarLine("81", 0, "traffic");
+    Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(false));
+    EXPECT_FALSE(DoorUse(car, "seat_front_left"));
+    Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(true));
+    Engine::Handle<Engine::Entity> mine = SpawnCar("82", {-5, 0, 0, 1});
+    CarLine("82", 2, "owned");
+    Seat(mine, "seat_front_left");
+    Recording().Clear();
+    EXPECT_TRUE(DoorUse(car, "seat_front_left"));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(WorldVehicleSeats, GettingInTellsTheServerOrPutsThePlayerOut) {
+    struct Case {
+        int flags;
+        const char* seat;
+        Lines sent;
+        bool drives;
+        bool seatedAfter;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {2, "seat_front_left", {"/wv_enter 90 seat_front_left"}, true, true, ""},
+        {0, "seat_back_left", {"/wv_enter 90 seat_back_left"}, false, true, ""},
+        {1, "seat_back_left", {}, false, false, "Машина закрыта"},
+        {0, "seat_front_left", {"/wv_seat 90"}, false, false, ""},
+        {6, "seat_front_left", {"/wv_seat 90"}, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.seat);
+        Engine::Handle<Engine::Entity> car = SpawnCar("90");
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+        CarLine("90", c.flags, "owned");
+        ClockTimers();
+        Recording().Clear();
+        Seat(car, c.seat);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(!CallsOf("NetworkGameSystem.DriveRemote").empty(), c.drives);
+        RunFrames(4, 0.1);
+        EXPECT_EQ(SeatedIn().Get() == car.Get(), c.seatedAfter);
+        EXPECT_EQ(Shown(), c.shown);
+        CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Engine::RemoveWorldEntity(car->entityId);
+    }
+}
+
+TEST_F(WorldVehicleSeats, GettingOutFreesTheSeatOnceAndATeleportToo) {
+    Engine::Handle<Engine::Entity> car = SpawnCar("91");
+    CarLine("91", 2, "owned");
+    Seat(car, "seat_front_left");
+    Recording().Clear();
+    CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+    CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+    EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
+    EXPECT_EQ(CallsBeginning("NetworkGameSystem.DriveRemote").size(), 1u);
+
+    Seat(car, "seat_front_left");
+    Recording().Clear();
+    CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+    EXPECT_TRUE(Sent().empty());
+    Ticks(1);
+    EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
+    EXPECT_NE(CallsBeginning("NetworkGameSystem.DriveRemote").front().find("false"), std::string::npos);
+    Ticks(1);
+    EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
+}
+
+TEST_F(WorldVehicleSeats, MountingWaitsForALoadingCarWithinBounds) {
+    ClockTimers();
+    Mount("92", "seat_front_right");
+    EXPECT_EQ(Shown(), "Машина ещё прогружается, сейчас сядем");
+    RunFrames(10, 0.25);
+    Engine::Handle<Engine::Entity> car = SpawnCar("92");
+    RunFrames(4, 0.25);
+    EXPECT_EQ(SeatedIn().Get(), car.Get());
+
+    Mount("93", "seat_front_right");
+    RunFrames(70, 0.25);
+    EXPECT_EQ(Shown(), "Машина не прогрузилась, попробуйте ещё раз");
+    EXPECT_EQ(SeatedIn().Get(), car.Get());
+}
+
+TEST_F(WorldVehicleSeats, MountingWaitsWhileThePlayerSitsInAnotherCar) {
+    ClockTimers();
+    Engine::Handle<Engine::Entity> first = SpawnCar("94");
+    Engine::Handle<Engine::Entity> second = SpawnCar("95", {-5, 0, 0, 1});
+    Mount("94", "seat_front_left");
+    Mount("95", "seat_front_left");
+    RunFrames(20, 0.25);
+    EXPECT_EQ(SeatedIn().Get(), first.Get());
+    EXPECT_TRUE(HasLog("[wv] still seated in another car, seat in 95 given up"));
+
+    Mount("95", "seat_front_left");
+    RunFrames(2, 0.25);
+    CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+    RunFrames(4, 0.25);
+    EXPECT_EQ(SeatedIn().Get(), second.Get());
+}
+
+TEST_F(WorldVehicleSeats, ATakenSeatFallsBackToTheNextFreeOne) {
+    struct Case {
+        std::vector<const char*> taken;
+        std::string seat;  // the player's; "" on foot
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {{}, "seat_front_right", ""},
+        {{"seat_front_right"}, "seat_back_left", ""},
+        {{"seat_front_right", "seat_back_left"}, "seat_back_right", ""},
+        {{"seat_back_right", "seat_front_right", "seat_back_left"}, "", "Свободных мест нет"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string id = std::to_string(110 + i);
+        SpawnCar(id);
+        for (size_t k = 0; k < cases[i].taken.size(); ++k) {
+            const std::string copy = std::to_string(300 + 10 * i + k);
+            SpawnCopy(copy, {0, 0, 0, 1});
+            CallGlobalVoid("Vantorel.Tests.Cars.TestSeatCopy", Engine::String(id), Engine::String(copy), Engine::CName(cases[i].taken[k]));
+        }
+        Recording().Clear();
+        Mount(id, "seat_front_right");
+        std::optional<Engine::SeatTaken> seat = Engine::SeatOf(*Engine::LocalPlayer().Get());
+        EXPECT_EQ(seat ? seat->seat : "", cases[i].seat);
+        EXPECT_EQ(Shown(), cases[i].shown);
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+    }
+}
+
+TEST_F(WorldVehicleSeats, JAsksForTheNearestKnownCarWithinSixMetres) {
+    struct Case {
+        std::vector<std::pair<std::string, Engine::Vector4>> cars;
+        Lines sent;
+    };
+    const std::vector<Case> cases = {
+        {{{"100", {0, -44.5f, 0, 1}}, {"101", {0, -46, 0, 1}}, {"102", {0, -50.5f, 0, 1}}}, {"/wv_seat 102"}},
+        {{{"103", {0, -43, 0, 1}}}, {"/wv_seat"}},
+        {{}, {"/wv_seat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent.front());
+        Engine::ClearWorldEntities();
+        Engine::SpawnLocalPlayer(Engine::EntityID{0x7}, {0, -50, 0, 1});
+        for (const auto& [id, at] : c.cars) {
+            SpawnCar(id, at);
+            CarLine(id, 0, "owned");
+        }
+        Recording().Clear();
+        CallMethodVoid(Cars(), "BenchKey", Engine::String("j"));
+        EXPECT_EQ(Sent(), c.sent);
+    }
+}
+
+TEST_F(WorldVehicleSeats, JDoesNothingWhileSeated) {
+    Engine::Handle<Engine::Entity> car = SpawnCar("104");
+    CarLine("104", 2, "owned");
+    Seat(car, "seat_front_left");
+    Recording().Clear();
+    CallMethodVoid(Cars(), "RequestPassenger");
+    EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace
+}  // namespace SharedWorld
