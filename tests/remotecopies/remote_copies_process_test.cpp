@@ -17,6 +17,8 @@
 #include "platform/engine/tweak_db.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
+#include "tests/support/json_lines.h"
+#include "tests/support/session_game.h"
 
 namespace RemoteCopiesProcess {
 namespace {
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
+using TestSupport::ReadJsonLines;
 using Vantorel::Testing::GameServerProcess;
 
 const Engine::TweakDBID kChest = Engine::TweakDBIdOf("AttachmentSlots.Chest");
@@ -52,13 +55,6 @@ std::string ServerScript() {
     std::string script;
     for (const auto& [at, text] : lines) script += json{{"at", at}, {"kind", "SyncText"}, {"text", text}}.dump() + "\n";
     return script;
-}
-
-std::vector<json> ReadJsonLines(const fs::path& path) {
-    std::vector<json> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-    return lines;
 }
 
 // What the game printed and left behind.
@@ -107,13 +103,7 @@ struct Played {
         }
         return seats;
     }
-    std::vector<json> ArgumentsOf(const std::string& function) const {
-        std::vector<json> found;
-        for (const json& call : calls) {
-            if (call["function"] == function) found.push_back(call["args"]);
-        }
-        return found;
-    }
+    std::vector<json> ArgumentsOf(const std::string& function) const { return TestSupport::ArgumentsOf(calls, function); }
 };
 
 class RemoteCopiesInASession : public testing::Test {
@@ -127,14 +117,13 @@ protected:
         fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6", game.Path() / "r6", fs::copy_options::recursive);
         fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "tests/remotecopies/session_scripts", game.Path() / "r6/scripts/CopyTests");
         fs::create_directories(game.PluginFolder());
-        std::ofstream(game.PluginFolder() / "vantorel.ini") << Ini();
+        // The shipped options without the in-game browser: copies take their owners' looks.
+        std::ofstream(game.PluginFolder() / "vantorel.ini") << TestSupport::ShippedOptionsWithoutBrowser();
         fs::path calls = game.Path() / "engine_calls.jsonl";
         fs::path world = game.Path() / "world.jsonl";
-        std::string address = server_->Address();
         played_ = std::make_unique<Played>();
         played_->result = game.Run({"--frames", "900", "--fps", "60", "--engine-calls", calls.string(), "--dump-world", world.string()},
-                                   {"--vantorel-server-address=127.0.0.1",
-                                    "--vantorel-server-port=" + address.substr(address.rfind(':') + 1), "--vantorel-token=tok-copies"});
+                                   TestSupport::ServedBy(*server_, "tok-copies"));
         played_->calls = ReadJsonLines(calls);
         played_->frames = ReadJsonLines(world);
     }
@@ -143,16 +132,6 @@ protected:
         played_.reset();
         server_.reset();
         fs::remove(script_);
-    }
-
-    // The shipped options without the in-game browser: copies take their owners' looks.
-    static std::string Ini() {
-        std::ifstream shipped(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/red4ext/plugins/VantorelMP/vantorel.ini");
-        std::string ini;
-        for (std::string line; std::getline(shipped, line);) {
-            if (!line.starts_with("webui=")) ini += line + "\n";
-        }
-        return ini + "webui=0\n";
     }
 
     void SetUp() override {

@@ -15,6 +15,8 @@
 #include "tests/support/eventually.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
+#include "tests/support/json_lines.h"
+#include "tests/support/session_game.h"
 
 namespace SessionFrame {
 namespace {
@@ -23,16 +25,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
+using TestSupport::ReadJsonLines;
 using Vantorel::Testing::GameServerProcess;
 
 constexpr const char* kKickText = "Вы кикнуты: тест";
-
-std::vector<json> ReadJsonLines(const fs::path& path) {
-    std::vector<json> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-    return lines;
-}
 
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -101,11 +97,7 @@ Played PlayFromTheMainMenu(int frames, const std::string& playerEvents, const st
     return played;
 }
 
-std::vector<std::string> ServedBy(const GameServerProcess& server) {
-    std::string address = server.Address();
-    return {"--vantorel-server-address=127.0.0.1", "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
-            "--vantorel-token=tok-sessionframe"};
-}
+std::vector<std::string> ServedBy(const GameServerProcess& server) { return TestSupport::ServedBy(server, "tok-sessionframe"); }
 
 void ExpectCleanScripts(const Played& played) {
     EXPECT_NE(played.Output().find(" files (0 left out)"), std::string::npos) << played.Output();

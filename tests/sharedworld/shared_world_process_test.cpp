@@ -1,0 +1,252 @@
+// The shared world across processes: the game server with one remote car sends the car's lines,
+// its traffic and a door's state; the stand-in game with the plug-in and the bundle's scripts in
+// its game folder places a small world of ground and doors, and the player falls through the
+// ground once. The world after each frame, the scripts' native calls and the server's log show
+// what happened. The session is a list of steps: a behaviour that needs more of it adds its
+// server lines, player events or world lines to the tables below and a test of what follows.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/game_folder.h"
+#include "tests/support/game_server_process.h"
+#include "tests/support/json_lines.h"
+#include "tests/support/session_game.h"
+
+namespace SharedWorldProcess {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using TestSupport::GameFolder;
+using TestSupport::MissingInOrder;
+using TestSupport::ReadJsonLines;
+using Vantorel::Testing::GameServerProcess;
+
+constexpr int kFrames = 480;  // 8 s at 60 frames a second
+constexpr float kGround = 0;  // the top of the ground box
+constexpr float kStandX = 0, kStandY = 0;
+constexpr int kFallFrame = 180;  // frames after the login: the player has stood 3 s on the ground
+constexpr float kFallDepth = 20;
+
+// Doors of the world file: ids above the plug-in's highest id of anything but a door.
+constexpr uint64_t kSharedDoor = 0x1000001;  // closed, 7 m from the player; the server opens it
+constexpr uint64_t kLockedOnFloor = 0x1000002;
+constexpr uint64_t kLockedOverVoid = 0x1000003;  // beyond the ground's edge
+
+// The door's key as the plug-in's door registry writes it.
+std::string DoorKey(uint64_t id) {
+    char key[17];
+    std::snprintf(key, sizeof key, "%016" PRIx64, id);
+    return key;
+}
+
+struct ServerLine {
+    double at;         // seconds after the login
+    const char* kind;  // "SyncText" or "CharacterText"
+    std::string text;
+};
+
+std::vector<ServerLine> ServerLines() {
+    return {
+        {0.5, "SyncText", "WV|2000|77|AB123|2|owned|0|1"},
+        {0.5, "SyncText", "WVHP|2000|80"},
+        {0.5, "SyncText", "WVGRID|2000|0123456789abcdef0123456789abcdef0123456789abcdef0123456789ab"},
+        {0.5, "SyncText", "TRAFFIC|1"},
+        {1.5, "SyncText", "DOOR2|" + DoorKey(kSharedDoor) + ":3|1"},
+    };
+}
+
+// The player's actions, frames after the login.
+std::vector<json> PlayerEvents() {
+    return {
+        {{"at", kFallFrame}, {"player", {kStandX, kStandY, kGround - kFallDepth}}},
+    };
+}
+
+std::vector<json> WorldLines() {
+    const auto door = [](uint64_t id, float x, float y, bool locked) {
+        return json{{"door", {{"id", id}, {"position", {x, y, kGround}}, {"type", "manual"}, {"locked", locked}}}};
+    };
+    return {
+        {{"box", {{"centre", {0, 0, kGround - 0.5f}}, {"half", {30, 30, 0.5f}}}}},
+        door(kSharedDoor, 4, 6, false),
+        door(kLockedOnFloor, -6, 6, true),
+        door(kLockedOverVoid, 80, 0, true),
+    };
+}
+
+std::string ServerScript() {
+    std::string script;
+    for (const ServerLine& line : ServerLines()) script += json{{"at", line.at}, {"kind", line.kind}, {"text", line.text}}.dump() + "\n";
+    return script;
+}
+
+std::string JsonLines(const std::vector<json>& lines) {
+    std::string text;
+    for (const json& line : lines) text += line.dump() + "\n";
+    return text;
+}
+
+// What the game printed and left behind.
+struct Played {
+    TestSupport::ChildResult result;
+    std::vector<json> calls;   // each native call the scripts made
+    std::vector<json> frames;  // the world after each frame
+
+    const std::string& Output() const { return result.output; }
+
+    static const json* Find(const json& frame, const std::function<bool(const json&)>& wanted) {
+        for (const json& entity : frame["entities"]) {
+            if (wanted(entity)) return &entity;
+        }
+        return nullptr;
+    }
+    static const json* Player(const json& frame) {
+        return Find(frame, [](const json& entity) { return entity["class"] == "PlayerPuppet"; });
+    }
+    // The door's {"open", "locked", "sealed"} in the frame; null when it is not in the world.
+    static json DoorIn(const json& frame, uint64_t id) {
+        const json* door = Find(frame, [id](const json& entity) { return entity["id"] == id; });
+        return door ? door->value("door", json()) : json();
+    }
+};
+
+class SharedWorldInASession : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        script_ = GameServerProcess::WriteScript("shared-world.jsonl", ServerScript());
+        server_ = std::make_unique<GameServerProcess>(std::vector<std::string>{"--remote-cars", "1", "--script", script_.string()});
+        ASSERT_TRUE(server_->started());
+        GameFolder game;
+        LayOut(game);
+        fs::path calls = game.Path() / "engine_calls.jsonl";
+        fs::path dump = game.Path() / "world_dump.jsonl";
+        played_ = std::make_unique<Played>();
+        played_->result = game.Run({"--frames", std::to_string(kFrames), "--fps", "60", "--world", (game.Path() / "world.jsonl").string(),
+                                    "--player-at", Point(kStandX, kStandY, kGround), "--player-events",
+                                    (game.Path() / "player_events.jsonl").string(), "--dump-world", dump.string(), "--engine-calls",
+                                    calls.string()},
+                                   TestSupport::ServedBy(*server_, "tok-world"));
+        played_->calls = ReadJsonLines(calls);
+        played_->frames = ReadJsonLines(dump);
+    }
+
+    static void TearDownTestSuite() {
+        played_.reset();
+        server_.reset();
+        fs::remove(script_);
+    }
+
+    // The bundle's scripts with the session frame's router of character texts, the options, the
+    // world file and the player's events.
+    static void LayOut(const GameFolder& game) {
+        fs::create_directories(game.Path() / "r6");
+        fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6", game.Path() / "r6", fs::copy_options::recursive);
+        fs::create_directories(game.Path() / "r6/scripts/SessionTests");
+        fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "tests/sessionframe/session_scripts/Router.reds", game.Path() / "r6/scripts/SessionTests");
+        fs::create_directories(game.PluginFolder());
+        std::ofstream(game.PluginFolder() / "vantorel.ini") << TestSupport::ShippedOptionsWithoutBrowser();
+        std::ofstream(game.Path() / "world.jsonl") << JsonLines(WorldLines());
+        std::ofstream(game.Path() / "player_events.jsonl") << JsonLines(PlayerEvents());
+    }
+
+    static std::string Point(float x, float y, float z) {
+        return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(played_);
+        const std::string& output = played_->Output();
+        ASSERT_EQ(played_->result.exitCode, 0) << output;
+        ASSERT_FALSE(played_->frames.empty()) << output;
+        EXPECT_NE(output.find(" files (0 left out)"), std::string::npos) << output;
+        EXPECT_EQ(output.find("[scripts] [error]"), std::string::npos) << output;
+    }
+
+    // The wall time at which the server sent the text; none when it did not.
+    static std::optional<double> SentAt(const std::string& text) {
+        for (const json& line : server_->LogLines()) {
+            if (line.value("event", "") == "sent" && line.contains("fields") && line["fields"].value("text", "") == text) {
+                return line["wall"].get<double>();
+            }
+        }
+        return std::nullopt;
+    }
+
+    static fs::path script_;
+    static std::unique_ptr<GameServerProcess> server_;
+    static std::unique_ptr<Played> played_;
+};
+
+fs::path SharedWorldInASession::script_;
+std::unique_ptr<GameServerProcess> SharedWorldInASession::server_;
+std::unique_ptr<Played> SharedWorldInASession::played_;
+
+TEST_F(SharedWorldInASession, TheServersTrafficEmptiesTheGamesStreets) {
+    EXPECT_NE(played_->Output().find("[traffic] server traffic on"), std::string::npos) << played_->Output();
+    std::vector<json> densities = TestSupport::ArgumentsOf(played_->calls, "SetDensityModifier");
+    ASSERT_FALSE(densities.empty());
+    EXPECT_EQ(densities.back(), json::array({0.0}));
+}
+
+// Closed in every frame before the server sent its state, open from a frame after it to the end.
+TEST_F(SharedWorldInASession, TheServersDoorStateOpensTheDoorNearThePlayer) {
+    std::optional<double> sent = SentAt("DOOR2|" + DoorKey(kSharedDoor) + ":3|1");
+    ASSERT_TRUE(sent);
+    std::optional<size_t> opened;
+    for (size_t i = 0; i < played_->frames.size(); ++i) {
+        const json& frame = played_->frames[i];
+        json door = Played::DoorIn(frame, kSharedDoor);
+        ASSERT_TRUE(door.is_object()) << "frame " << frame["frame"];
+        if (!opened && door["open"] == true) opened = i;
+        if (!opened) continue;
+        EXPECT_EQ(door["open"], true) << "frame " << frame["frame"];
+    }
+    ASSERT_TRUE(opened) << played_->Output();
+    EXPECT_GE(played_->frames[*opened]["wall"].get<double>(), *sent);
+    EXPECT_EQ(MissingInOrder(played_->Output(), {"[door] recv " + DoorKey(kSharedDoor) + " 1 v3", "[door] apply " + DoorKey(kSharedDoor) + " 1"}),
+              "")
+        << played_->Output();
+}
+
+TEST_F(SharedWorldInASession, ALockedDoorWithFloorOnBothSidesAttachesUnlockedAndOneOverTheVoidStaysLocked) {
+    const json& first = played_->frames.front();
+    const json& last = played_->frames.back();
+    EXPECT_EQ(Played::DoorIn(first, kLockedOnFloor), (json{{"open", false}, {"locked", false}, {"sealed", false}}));
+    EXPECT_EQ(Played::DoorIn(last, kLockedOnFloor)["locked"], false);
+    EXPECT_EQ(Played::DoorIn(last, kLockedOverVoid), (json{{"open", false}, {"locked", true}, {"sealed", false}}));
+    EXPECT_EQ(MissingInOrder(played_->Output(), {"door Door locked 1 sealed 0 -> unlocked", "door Door kept locked: no floor behind"}), "")
+        << played_->Output();
+}
+
+// Moved below the ground, the player stands on the last good spot again within 3 s of engine time.
+TEST_F(SharedWorldInASession, APlayerUnderTheWorldIsBroughtBackToTheLastGoodSpot) {
+    const auto height = [](const json& frame) { return (*Played::Player(frame))["z"].get<float>(); };
+    size_t fell = 0;
+    while (fell < played_->frames.size() && height(played_->frames[fell]) > kGround - kFallDepth / 2) ++fell;
+    ASSERT_LT(fell, played_->frames.size()) << "the player never fell";
+    double fellAt = played_->frames[fell]["clock"].get<double>();
+    std::optional<double> backAt;
+    for (size_t i = fell; i < played_->frames.size() && !backAt; ++i) {
+        const json& player = *Played::Player(played_->frames[i]);
+        float x = player["x"], y = player["y"], z = player["z"];
+        if (std::hypot(x - kStandX, y - kStandY, z - kGround) <= 1) backAt = played_->frames[i]["clock"].get<double>();
+    }
+    ASSERT_TRUE(backAt) << played_->Output();
+    EXPECT_LE(*backAt - fellAt, 3.0);
+    EXPECT_NE(played_->Output().find("[fall] under the world at (0.0, 0.0, -20.0)"), std::string::npos) << played_->Output();
+}
+
+}  // namespace
+}  // namespace SharedWorldProcess
