@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,8 +172,7 @@ private:
     }
 
     bool Call(const char* method, std::initializer_list<Engine::ScriptArgument> arguments) {
-        return Engine::CallMethod(&Engine::ExecuteFunction, network_.Get(), Engine::CName(method), nullptr,
-                                  std::span<const Engine::ScriptArgument>(arguments.begin(), arguments.size()));
+        return ScriptFace::CallNetwork(network_, method, arguments);
     }
 
     std::unique_ptr<ScriptFace::BenchScripts> scripts_;
@@ -182,15 +180,6 @@ private:
     Object network_;
     std::vector<Object> copies_;
 };
-
-double P99(std::vector<double> micros) {
-    std::sort(micros.begin(), micros.end());
-    return micros[micros.size() * 99 / 100];
-}
-
-double Mean(const std::vector<double>& micros) {
-    return std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
-}
 
 // One session played untimed, so that the measured one finds the process warm, then the measured one.
 Figures Measure(bool withSystems) {
@@ -218,10 +207,10 @@ Figures Measure(bool withSystems) {
         std::fprintf(stderr, "the remote copies' systems did not seat their copies\n");
         figures.ok = false;
     }
-    figures.meanMicros = Mean(micros);
-    figures.p99Micros = P99(micros);
-    figures.syncMeanMicros = Mean(syncMicros);
-    figures.syncP99Micros = P99(syncMicros);
+    figures.meanMicros = ScriptFace::Mean(micros);
+    figures.p99Micros = ScriptFace::Percentile99(micros);
+    figures.syncMeanMicros = ScriptFace::Mean(syncMicros);
+    figures.syncP99Micros = ScriptFace::Percentile99(syncMicros);
     return figures;
 }
 

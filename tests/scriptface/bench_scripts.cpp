@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <span>
+
+#include "platform/engine/script_call.h"
 
 #include "tests/scriptface/bundle_machine.h"
 
@@ -35,5 +39,20 @@ bool BenchScripts::Logged(const char* const* lines, size_t count) const {
 }
 
 const std::set<std::string>& BenchScripts::Unanswered() { return unanswered; }
+
+bool CallNetwork(const Engine::Handle<Engine::IScriptable>& network, const char* method,
+                 std::initializer_list<Engine::ScriptArgument> arguments) {
+    return Engine::CallMethod(&Engine::ExecuteFunction, network.Get(), Engine::CName(method), nullptr,
+                              std::span<const Engine::ScriptArgument>(arguments.begin(), arguments.size()));
+}
+
+double Mean(const std::vector<double>& micros) {
+    return std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
+}
+
+double Percentile99(std::vector<double> micros) {
+    std::sort(micros.begin(), micros.end());
+    return micros[micros.size() * 99 / 100];
+}
 
 }  // namespace ScriptFace

@@ -2,11 +2,15 @@
 // The bundle's scripts for a benchmark: a machine loaded with the files and the plug-in's switch
 // on, which tells the first script error on standard error and keeps the line of every native
 // that a script called without an engine body, to be printed beside the figures.
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/engine/handle.h"
+#include "platform/engine/script_arguments.h"
+#include "platform/engine/scriptable.h"
 #include "platform/scriptvm/machine.h"
 
 namespace ScriptFace {
@@ -30,5 +34,14 @@ private:
     size_t errors_ = 0;
     bool loaded_ = false;
 };
+
+// Calls a script method of the network game system by name, as the plug-in calls it; false when
+// it did not run.
+bool CallNetwork(const Engine::Handle<Engine::IScriptable>& network, const char* method,
+                 std::initializer_list<Engine::ScriptArgument> arguments);
+
+// Of frame times: the mean and the 99th percentile.
+double Mean(const std::vector<double>& micros);
+double Percentile99(std::vector<double> micros);
 
 }  // namespace ScriptFace
