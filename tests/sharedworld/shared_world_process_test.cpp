@@ -44,6 +44,9 @@ constexpr uint64_t kSharedDoor = 0x1000001;  // closed, 7 m from the player; the
 constexpr uint64_t kLockedOnFloor = 0x1000002;
 constexpr uint64_t kLockedOverVoid = 0x1000003;  // beyond the ground's edge
 
+// The server's dents of its car: 60 hexadecimal digits.
+const std::string kDentGrid = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789ab";
+
 // The door's key as the plug-in's door registry writes it.
 std::string DoorKey(uint64_t id) {
     char key[17];
@@ -61,7 +64,7 @@ std::vector<ServerLine> ServerLines() {
     return {
         {0.5, "SyncText", "WV|2000|77|AB123|2|owned|0|1"},
         {0.5, "SyncText", "WVHP|2000|80"},
-        {0.5, "SyncText", "WVGRID|2000|0123456789abcdef0123456789abcdef0123456789abcdef0123456789ab"},
+        {0.5, "SyncText", "WVGRID|2000|" + kDentGrid},
         {0.5, "SyncText", "TRAFFIC|1"},
         {1.5, "SyncText", "DOOR2|" + DoorKey(kSharedDoor) + ":3|1"},
     };
