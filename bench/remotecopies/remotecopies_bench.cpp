@@ -12,7 +12,6 @@
 // answers (bench/remotecopies/seams), so that the ratio shows what these systems add.
 // Target: a mean under 150 microseconds a frame.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -185,21 +184,15 @@ private:
 Figures Measure(bool withSystems) {
     {
         Session warmUp(withSystems);
-        for (int i = 0; i < kFrames; ++i) {
-            warmUp.Frame(i);
-            Engine::StepWorld(kFrameSeconds);
-        }
+        bool played = true;
+        ScriptFace::TimeFrames(kFrames, kFrameSeconds, [&warmUp](int i) { return warmUp.Frame(i); }, played);
     }
     Session session(withSystems);
-    std::vector<double> micros, syncMicros;
     bool ok = true;
+    std::vector<double> micros = ScriptFace::TimeFrames(kFrames, kFrameSeconds, [&session](int i) { return session.Frame(i); }, ok);
+    std::vector<double> syncMicros;
     for (int i = 0; i < kFrames; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        ok = session.Frame(i) && ok;
-        double spent = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        micros.push_back(spent);
-        if (Session::IsSyncFrame(i)) syncMicros.push_back(spent);
-        Engine::StepWorld(kFrameSeconds);
+        if (Session::IsSyncFrame(i)) syncMicros.push_back(micros[static_cast<size_t>(i)]);
     }
     Figures figures;
     figures.ok = ok && session.Bundle().Clean();

@@ -11,7 +11,6 @@
 // the ratio shows what these systems add.
 // Target: a mean under 60 microseconds a frame.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -199,21 +198,15 @@ private:
 Figures Measure(bool withSystems) {
     {
         Session warmUp(withSystems);
-        for (int i = 0; i < kFrames / 6; ++i) {
-            warmUp.Frame(i);
-            Engine::StepWorld(kFrameSeconds);
-        }
+        bool played = true;
+        ScriptFace::TimeFrames(kFrames / 6, kFrameSeconds, [&warmUp](int i) { return warmUp.Frame(i); }, played);
     }
     Session session(withSystems);
-    std::vector<double> micros, sweepMicros;
     bool ok = session.Ready();
+    std::vector<double> micros = ScriptFace::TimeFrames(kFrames, kFrameSeconds, [&session](int i) { return session.Frame(i); }, ok);
+    std::vector<double> sweepMicros;
     for (int i = 0; i < kFrames; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        ok = session.Frame(i) && ok;
-        double spent = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        micros.push_back(spent);
-        if (Session::IsSyncFrame(i)) sweepMicros.push_back(spent);
-        Engine::StepWorld(kFrameSeconds);
+        if (Session::IsSyncFrame(i)) sweepMicros.push_back(micros[static_cast<size_t>(i)]);
     }
     Figures figures;
     figures.ok = ok && session.Bundle().Clean();

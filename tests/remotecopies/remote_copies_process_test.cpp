@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,7 +18,6 @@
 #include "platform/engine/tweak_db.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
-#include "tests/support/json_lines.h"
 #include "tests/support/session_game.h"
 
 namespace RemoteCopiesProcess {
@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
-using TestSupport::ReadJsonLines;
 using Vantorel::Testing::GameServerProcess;
 
 const Engine::TweakDBID kChest = Engine::TweakDBIdOf("AttachmentSlots.Chest");
@@ -58,12 +57,8 @@ std::string ServerScript() {
 }
 
 // What the game printed and left behind.
-struct Played {
-    TestSupport::ChildResult result;
-    std::vector<json> calls;   // each native call the scripts made
-    std::vector<json> frames;  // the world after each frame
-
-    const std::string& Output() const { return result.output; }
+struct Played : TestSupport::PlayedGame {
+    explicit Played(TestSupport::PlayedGame played) : PlayedGame(std::move(played)) {}
 
     // The entities spawned for the remote player, in order, as the test's script logged them.
     std::vector<uint64_t> CopiesOf(const std::string& netId) const {
@@ -119,13 +114,7 @@ protected:
         fs::create_directories(game.PluginFolder());
         // The shipped options without the in-game browser: copies take their owners' looks.
         std::ofstream(game.PluginFolder() / "vantorel.ini") << TestSupport::ShippedOptionsWithoutBrowser();
-        fs::path calls = game.Path() / "engine_calls.jsonl";
-        fs::path world = game.Path() / "world.jsonl";
-        played_ = std::make_unique<Played>();
-        played_->result = game.Run({"--frames", "900", "--fps", "60", "--engine-calls", calls.string(), "--dump-world", world.string()},
-                                   TestSupport::ServedBy(*server_, "tok-copies"));
-        played_->calls = ReadJsonLines(calls);
-        played_->frames = ReadJsonLines(world);
+        played_ = std::make_unique<Played>(TestSupport::PlayServed(game, {"--frames", "900", "--fps", "60"}, *server_, "tok-copies"));
     }
 
     static void TearDownTestSuite() {

@@ -2,6 +2,7 @@
 // The bundle's scripts for a benchmark: a machine loaded with the files and the plug-in's switch
 // on, which tells the first script error on standard error and keeps the line of every native
 // that a script called without an engine body, to be printed beside the figures.
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/scriptable.h"
+#include "platform/engine/world.h"
 #include "platform/scriptvm/machine.h"
 
 namespace ScriptFace {
@@ -39,6 +41,21 @@ private:
 // it did not run.
 bool CallNetwork(const Engine::Handle<Engine::IScriptable>& network, const char* method,
                  std::initializer_list<Engine::ScriptArgument> arguments);
+
+// Plays `count` frames of a session, `frame(index)` timed and the world's step of `seconds` after
+// it not; answers each frame's time in microseconds. `ok` turns false when a frame says so.
+template <class Frame>
+std::vector<double> TimeFrames(int count, float seconds, Frame frame, bool& ok) {
+    std::vector<double> micros;
+    micros.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        ok = frame(i) && ok;
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        Engine::StepWorld(seconds);
+    }
+    return micros;
+}
 
 // Of frame times: the mean and the 99th percentile.
 double Mean(const std::vector<double>& micros);

@@ -14,13 +14,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
-#include "tests/support/json_lines.h"
 #include "tests/support/session_game.h"
 
 namespace SharedWorldProcess {
@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
-using TestSupport::ReadJsonLines;
 using Vantorel::Testing::GameServerProcess;
 
 constexpr int kFrames = 480;  // 8 s at 60 frames a second
@@ -101,13 +100,9 @@ std::string JsonLines(const std::vector<json>& lines) {
     return text;
 }
 
-// What the game printed and left behind.
-struct Played {
-    TestSupport::ChildResult result;
-    std::vector<json> calls;   // each native call the scripts made
-    std::vector<json> frames;  // the world after each frame
-
-    const std::string& Output() const { return result.output; }
+// What the game printed and left behind, and the entities in its frames.
+struct Played : TestSupport::PlayedGame {
+    explicit Played(TestSupport::PlayedGame played) : PlayedGame(std::move(played)) {}
 
     static const json* Find(const json& frame, const std::function<bool(const json&)>& wanted) {
         for (const json& entity : frame["entities"]) {
@@ -133,16 +128,11 @@ protected:
         ASSERT_TRUE(server_->started());
         GameFolder game;
         LayOut(game);
-        fs::path calls = game.Path() / "engine_calls.jsonl";
-        fs::path dump = game.Path() / "world_dump.jsonl";
-        played_ = std::make_unique<Played>();
-        played_->result = game.Run({"--frames", std::to_string(kFrames), "--fps", "60", "--world", (game.Path() / "world.jsonl").string(),
-                                    "--player-at", Point(kStandX, kStandY, kGround), "--player-events",
-                                    (game.Path() / "player_events.jsonl").string(), "--dump-world", dump.string(), "--engine-calls",
-                                    calls.string()},
-                                   TestSupport::ServedBy(*server_, "tok-world"));
-        played_->calls = ReadJsonLines(calls);
-        played_->frames = ReadJsonLines(dump);
+        played_ = std::make_unique<Played>(TestSupport::PlayServed(
+            game,
+            {"--frames", std::to_string(kFrames), "--fps", "60", "--world", (game.Path() / "world.jsonl").string(), "--player-at",
+             Point(kStandX, kStandY, kGround), "--player-events", (game.Path() / "player_events.jsonl").string()},
+            *server_, "tok-world"));
     }
 
     static void TearDownTestSuite() {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/json_lines.h"
+
 namespace TestSupport {
 
 std::string ShippedOptionsWithoutBrowser() {
@@ -18,6 +20,18 @@ std::vector<std::string> ServedBy(const Vantorel::Testing::GameServerProcess& se
     std::string address = server.Address();
     return {"--vantorel-server-address=127.0.0.1", "--vantorel-server-port=" + address.substr(address.rfind(':') + 1),
             "--vantorel-token=" + token};
+}
+
+PlayedGame PlayServed(const GameFolder& game, std::vector<std::string> hostArguments,
+                      const Vantorel::Testing::GameServerProcess& server, const std::string& token) {
+    std::filesystem::path calls = game.Path() / "engine_calls.jsonl";
+    std::filesystem::path frames = game.Path() / "world_dump.jsonl";
+    hostArguments.insert(hostArguments.end(), {"--engine-calls", calls.string(), "--dump-world", frames.string()});
+    PlayedGame played;
+    played.result = game.Run(hostArguments, ServedBy(server, token));
+    played.calls = ReadJsonLines(calls);
+    played.frames = ReadJsonLines(frames);
+    return played;
 }
 
 std::vector<nlohmann::json> ArgumentsOf(const std::vector<nlohmann::json>& calls, const std::string& function) {
