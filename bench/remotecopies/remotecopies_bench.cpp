@@ -52,7 +52,9 @@ const char* const kSeats[] = {"seat_front_left", "seat_front_right", "seat_back_
 const char* const kMeasured[] = {"Sync/RemoteSync.reds",     "Sync/RemoteProfile.reds",      "Sync/RemoteMount.reds",
                                  "Sync/RemoteSeats.reds",    "Network/CopyGuard.reds",       "Network/CopyHooks.reds",
                                  "Network/NoPause.reds",     "Network/CopyShotSound.reds",   "Network/RemoteActs.reds",
-                                 "Network/RemoteActHooks.reds", "Network/RemoteAim.reds"};
+                                 "Network/RemoteActHooks.reds", "Network/RemoteAim.reds",   "Sync/AvatarBody.reds",
+                                 "Sync/AvatarCapture.reds",  "Sync/AvatarLook.reds",         "Sync/AvatarParts.reds",
+                                 "Sync/AvatarRuntime.reds",  "Sync/AvatarBench.reds"};
 
 // Log lines that show the systems did their work: a copy seated in each car.
 const char* const kWorkLogs[] = {"sync: mount 1000 into 2000", "sync: mount 1004 into 2001"};

@@ -26,6 +26,7 @@ BenchScripts::BenchScripts(std::vector<ScriptVM::SourceFile> files) {
     machine_->Recording().OnNoEngineBody([](const std::string& line) { unanswered.insert(line); });
     ScriptVM::LoadReport report = machine_->Load(std::move(files));
     if (report.leftOut != 0) std::fprintf(stderr, "%zu of the script files were left out\n", report.leftOut);
+    for (const std::string& file : report.leftOutFiles) std::fprintf(stderr, "  left out: %s\n", file.c_str());
     loaded_ = report.leftOut == 0;
     machine_->Recording().Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
 }

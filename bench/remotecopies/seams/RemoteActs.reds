@@ -8,6 +8,8 @@ public class VantorelRemoteActs extends ScriptableSystem {
 
   public func WatchLocal() {}
 
+  public func Reset(puppet: ref<ScriptedPuppet>) {}
+
   public func IsSwinging(puppet: ref<ScriptedPuppet>) -> Bool {
     return false;
   }

@@ -13,6 +13,15 @@ public func VantorelAttachedVehicle(entity: ref<Entity>) -> ref<VehicleObject> {
   return vehicle;
 }
 
+// The copy of a remote car when it is loaded and attached; null otherwise.
+public func VantorelLoadedCar(net: ref<NetworkGameSystem>, netId: String) -> ref<VehicleObject> {
+  let id = net.ResolveRemoteEntity(netId);
+  if !VantorelIdSet(id) {
+    return null;
+  }
+  return VantorelAttachedVehicle(GameInstance.FindEntityByID(net.GetGameInstance(), id));
+}
+
 @addMethod(NetworkGameSystem)
 public func FindWorldEntity(id: EntityID) -> ref<Entity> {
   return GameInstance.FindEntityByID(this.GetGameInstance(), id);

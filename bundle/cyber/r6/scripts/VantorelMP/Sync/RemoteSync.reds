@@ -340,12 +340,3 @@ public func VantorelLoadedCopy(net: ref<NetworkGameSystem>, netId: String) -> re
   }
   return copy;
 }
-
-// The copy of a remote car when it is loaded and attached; null otherwise.
-public func VantorelLoadedCar(net: ref<NetworkGameSystem>, netId: String) -> ref<VehicleObject> {
-  let id = net.ResolveRemoteEntity(netId);
-  if !VantorelIdSet(id) {
-    return null;
-  }
-  return VantorelAttachedVehicle(GameInstance.FindEntityByID(net.GetGameInstance(), id));
-}
