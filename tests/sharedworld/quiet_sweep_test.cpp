@@ -6,6 +6,7 @@
 
 #include "platform/engine/game_world.h"
 #include "platform/engine/population.h"
+#include "platform/engine/script_systems.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_rules_fixture.h"
@@ -91,6 +92,13 @@ TEST_F(QuietSweep, TheStorysPeopleAndThePoliceAreHiddenWithALineButGangsCrowdsAn
         EXPECT_EQ(Logged(line), c.hidden) << c.record;
     }
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(QuietSweep, EachSweepSwitchesTheCrowdsPoliceOffFirst) {
+    Object prevention = Engine::FindScriptableSystem(Engine::CName("PreventionSystem"));
+    CallMethodVoid(prevention, "TogglePreventionCrowdSpawns", true);
+    SyncTicks(1);
+    EXPECT_FALSE(CallMethod<bool>(prevention, "AreCrowdSpawnsOn"));
 }
 
 TEST_F(QuietSweep, AHiddenCharacterLosesItsComponentsAndDropsThreeHundredMetres) {
