@@ -5,6 +5,7 @@
 
 #include "platform/engine/entity.h"
 #include "platform/engine/enum_type.h"
+#include "platform/engine/game_methods.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/native_class.h"
@@ -61,7 +62,11 @@ void Kill(IScriptable* context, StackFrame* frame, void*, IType*) {
     frame->ReadArgument(&skipDeathAnimation);
     frame->ReadArgument(&noRagdoll);
     frame->SkipEndOfArguments();
-    if (auto* puppet = dynamic_cast<Puppet*>(context)) puppet->dead = true;
+    auto* puppet = dynamic_cast<Puppet*>(context);
+    if (!puppet || puppet->dead) return;
+    puppet->dead = true;
+    // The event class is the scripts'.
+    if (Class* death = TypeSystem::Get().GetClass("gameDeathEvent")) RaiseEvent(puppet, Handle<IScriptable>(death->CreateInstance()));
 }
 
 void GetAIControllerComponent(IScriptable* context, StackFrame* frame, void* result, IType*) {

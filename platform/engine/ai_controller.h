@@ -1,6 +1,6 @@
 #pragma once
 // The AI controller of the game's puppets as the scripts reach it: "ScriptedPuppet" answers
-// "IsDead", dies through "Kill" and gives its "AIHumanComponent" through
+// "IsDead", dies through "Kill" (raising the scripts' "gameDeathEvent" on it once) and gives its "AIHumanComponent" through
 // "GetAIControllerComponent" (NPCs have one, the local player none). The component takes the
 // scripts' own command objects ("AIMoveToCommand" with its target and movement type,
 // "AITeleportCommand" with its position and rotation) through "SendCommand", runs them as

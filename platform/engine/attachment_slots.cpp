@@ -8,6 +8,7 @@
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/held_weapons.h"
+#include "platform/engine/item_drops.h"
 #include "platform/engine/struct_statics.h"
 #include "platform/engine/value_function.h"
 
@@ -92,6 +93,7 @@ void GiveItem(IScriptable*, StackFrame* frame, void* result, IType*) {
     bool given = character && amount > 0 && item.tdbid.value != 0;
     if (given) OutfitOf(*character).carried[item.tdbid.value] += amount;
     if (result) *static_cast<bool*>(result) = given;
+    if (given) RaiseItemAdded(character, item);
 }
 
 bool MakeSlotReady(Entity& character, TweakDBID slot) {
@@ -143,6 +145,23 @@ void WearInSlot(const Handle<Entity>& character, TweakDBID slot, TweakDBID item)
     outfit.slots.erase(slot.value);
     if (item.value == 0) return;
     outfit.slots[slot.value] = SlotContent{item, CurrentEngineTime().frame, {}};
+}
+
+std::vector<std::pair<TweakDBID, int32_t>> CarriedItems(const Entity& character) {
+    std::vector<std::pair<TweakDBID, int32_t>> items;
+    const Outfit* outfit = FindOutfit(character);
+    if (!outfit) return items;
+    for (const auto& [record, amount] : outfit->carried) items.emplace_back(TweakDBID{record}, amount);
+    return items;
+}
+
+bool TakeCarriedItem(Entity& character, TweakDBID item, int32_t amount) {
+    Outfit* outfit = FindOutfit(character);
+    auto found = outfit ? outfit->carried.find(item.value) : std::map<uint64_t, int32_t>::iterator{};
+    if (!outfit || found == outfit->carried.end() || amount <= 0) return false;
+    found->second -= std::min(amount, found->second);
+    if (found->second == 0) outfit->carried.erase(found);
+    return true;
 }
 
 std::vector<SlottedItem> SlottedItems(const Entity& entity) {

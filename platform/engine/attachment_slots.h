@@ -6,8 +6,10 @@
 // An NPC's slots take items only once "InitializeSlot" (object, slot) made them ready, as the
 // game's wearable slots of a spawned NPC; the local player's are ready from the start. An item's
 // visual is attached some frames after it entered its slot (SetSlotVisualDelay): only then does
-// "GetItemInSlot" (held_weapons.h) answer its item object. Game thread.
+// "GetItemInSlot" (held_weapons.h) answer its item object. A character given an item hears of it
+// ("ItemAddedEvent", item_drops.h). Game thread.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/entity.h"
@@ -29,6 +31,10 @@ void SetSlotVisualDelay(int32_t frames);
 // Host side: the character wears an item of the record in the slot from now on, as if given and
 // put there (record 0 empties the slot).
 void WearInSlot(const Handle<Entity>& character, TweakDBID slot, TweakDBID item);
+// What a character carries outside its slots, by record, and taking some of it away (false when
+// it carries none of the record); the transaction system lists and removes them as its loot.
+std::vector<std::pair<TweakDBID, int32_t>> CarriedItems(const Entity& character);
+bool TakeCarriedItem(Entity& character, TweakDBID item, int32_t amount);
 // The filled slots of an entity, by slot record.
 std::vector<SlottedItem> SlottedItems(const Entity& entity);
 // The item object in the slot once its visual is attached; null otherwise.

@@ -25,6 +25,11 @@
 #include "platform/engine/doors.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/quest_facts.h"
+#include "platform/engine/game_time.h"
+#include "platform/engine/player_vehicles.h"
+#include "platform/engine/population.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/targeting_system.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
@@ -111,6 +116,9 @@ void Register() {
     RegisterCommunityDensityTypes(types);
     RegisterDoorTypes(types);
     RegisterQuestFactTypes(types);
+    RegisterGameTimeTypes(types);
+    RegisterTargetingSystemTypes(types);
+    RegisterPlayerVehicleTypes(types);
     RegisterWorkspotTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
@@ -125,6 +133,7 @@ void Register() {
     RegisterMainMenuTypes(types);
     RegisterBlackboardDefinitionTypes(types);
     RegisterNotificationTypes(types);
+    RegisterReflectionTypes(types);  // after the variant type
     RegisterAnimationFeatureTypes(types);
     RegisterLocomotionTypes(types);
     RegisterAnimationControllerFunctions(types);
@@ -149,6 +158,7 @@ void Register() {
     RegisterVehicleSeatTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);
+    RegisterPopulationTypes(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {

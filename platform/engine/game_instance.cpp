@@ -18,6 +18,9 @@
 #include "platform/engine/god_modes.h"
 #include "platform/engine/community_density.h"
 #include "platform/engine/quest_facts.h"
+#include "platform/engine/game_time.h"
+#include "platform/engine/player_vehicles.h"
+#include "platform/engine/targeting_system.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/player_hud.h"
@@ -78,6 +81,9 @@ void CreateGameInstance() {
     CreateGodModeSystem(*current->framework->gameInstance);
     CreateCommunitySystem(*current->framework->gameInstance);
     CreateQuestsSystem(*current->framework->gameInstance);
+    CreateTimeSystem(*current->framework->gameInstance);
+    CreateTargetingSystem(*current->framework->gameInstance);
+    CreateVehicleSystem(*current->framework->gameInstance);
     CreateCustomizationSystem(*current->framework->gameInstance);
     CreateWorkspotSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "platform/engine/array_type.h"
+#include "platform/engine/attachment_slots.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
+#include "platform/engine/item_records.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/script_arguments.h"
+#include "platform/engine/tweak_db.h"
 #include "platform/engine/world.h"
 
 namespace Engine {
@@ -90,17 +93,36 @@ void HasTag(IScriptable* context, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<bool*>(result) = std::find(tags.begin(), tags.end(), NamePool::Text(tag)) != tags.end();
 }
 
+Entity* AsCharacter(IScriptable* object) {
+    static Class* const puppet = TypeSystem::Get().GetClass("gamePuppet");
+    return object && object->GetType()->IsA(puppet) ? static_cast<Entity*>(object) : nullptr;
+}
+
+// What a character carries, with its records' tags.
+std::vector<LootItem> CarriedLoot(const Entity& character) {
+    std::vector<LootItem> items;
+    for (const auto& [record, amount] : CarriedItems(character)) {
+        LootItem item{.id = {.tdbid = record}, .quantity = amount, .tags = {}};
+        for (CName tag : DescribedNameListFlat(TweakDBIdOf(record, ".tags")).value_or(std::vector<CName>{})) {
+            item.tags.emplace_back(NamePool::Text(tag));
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 void GetItemList(IScriptable*, StackFrame* frame, void* result, IType*) {
     Handle<IScriptable> object;
     frame->ReadArgument(&object);
     void* list = frame->ReadOutArgument();
     frame->SkipEndOfArguments();
     LootHolder* holder = AsHolder(object.Get());
+    Entity* character = AsCharacter(object.Get());
     auto* arrayType = static_cast<ArrayType*>(TypeSystem::Get().ResolveTypeName("array:handle:gameItemData"));
     arrayType->Resize(list, 0);
-    if (result) *static_cast<bool*>(result) = holder != nullptr;
-    if (!holder) return;
-    for (const LootItem& item : holder->items) {
+    if (result) *static_cast<bool*>(result) = holder || character;
+    if (!holder && !character) return;
+    for (const LootItem& item : holder ? holder->items : CarriedLoot(*character)) {
         Handle<ItemData> data = MakeHandle<ItemData>();
         data->item = item;
         Handle<IScriptable> element(data);
@@ -118,6 +140,11 @@ void RemoveItem(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->ReadArgument(&amount);
     frame->SkipEndOfArguments();
     LootHolder* holder = AsHolder(object.Get());
+    if (Entity* character = holder ? nullptr : AsCharacter(object.Get())) {
+        bool taken = TakeCarriedItem(*character, id.tdbid, amount);
+        if (result) *static_cast<bool*>(result) = taken;
+        return;
+    }
     auto found = holder ? std::find_if(holder->items.begin(), holder->items.end(), [&](const LootItem& item) { return item.id == id; })
                         : std::vector<LootItem>::iterator{};
     bool removed = holder && amount > 0 && found != holder->items.end();
@@ -150,7 +177,18 @@ Handle<Entity> SpawnItemDrop(EntityID id, Vector4 position, const std::vector<Lo
 }
 
 Handle<Entity> SpawnLootContainer(EntityID id, Vector4 position, const std::vector<LootItem>& items, bool quest) {
-    return Spawn<Holder<kContainer>>(id, position, items, quest);
+    Handle<Entity> container = Spawn<Holder<kContainer>>(id, position, items, quest);
+    if (Class* filled = TypeSystem::Get().GetClass("InventoryFilledEvent")) RaiseEvent(container.Get(), Handle<IScriptable>(filled->CreateInstance()));
+    return container;
+}
+
+void RaiseItemAdded(IScriptable* receiver, ItemID item) {
+    Class* type = TypeSystem::Get().GetClass("ItemAddedEvent");
+    const Property* field = type ? type->FindProperty("itemID") : nullptr;
+    if (!receiver || !field) return;
+    Handle<IScriptable> event(type->CreateInstance());
+    field->type->Assign(reinterpret_cast<char*>(event.Get()) + field->offset, &item);
+    RaiseEvent(receiver, event);
 }
 
 Handle<Entity> SpawnItemObject(EntityID id, Vector4 position, const Handle<Entity>& drop) {
@@ -168,6 +206,7 @@ void AddLootItem(const Handle<Entity>& holder, const LootItem& item) {
     Class* eventClass = TypeSystem::Get().GetClass("InventoryChangedEvent");
     if (!target) return;
     target->items.push_back(item);
+    RaiseItemAdded(target, item.id);
     if (!eventClass) return;
     Handle<IScriptable> event(eventClass->CreateInstance());
     ScriptArgument argument{TypeSystem::Get().ResolveTypeName("handle:InventoryChangedEvent"), &event};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/engine/array_type.h"
 #include "platform/engine/class_type.h"
@@ -98,7 +99,20 @@ Class* AddHelperClass(TypeSystem& types, const char* name) {
 
 }  // namespace
 
+namespace {
+
+std::unordered_map<uint64_t, std::string>& DebugNames() {
+    static std::unordered_map<uint64_t, std::string> names;
+    return names;
+}
+
+}  // namespace
+
+void NameTweakDBId(std::string_view name) { DebugNames()[TweakDBIdOf(name).value] = std::string(name); }
+
 std::string TweakDBIdText(TweakDBID id) {
+    auto named = DebugNames().find(id.value);
+    if (named != DebugNames().end()) return named->second;
     char text[32];
     std::snprintf(text, sizeof text, "<TDBID:%08X:%02X>", static_cast<unsigned>(id.value & 0xffffffffu),
                   static_cast<unsigned>((id.value >> 32) & 0xffu));

@@ -6,6 +6,7 @@
 // played on a game object ("GameObjectAudio.PlaySound") sound nowhere here: each is noted, object
 // and event, for the host. Game thread.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/cname.h"
@@ -21,9 +22,11 @@ struct PlayedSound {
     CName event;
 };
 
-// The text of an id as "TDBID.ToStringDEBUG" gives it: "<TDBID:" + the name's CRC-32 in 8 hex
-// digits + ":" + its length in 2 + ">".
+// The text of an id as "TDBID.ToStringDEBUG" gives it: its debug name when the database has one,
+// else "<TDBID:" + the name's CRC-32 in 8 hex digits + ":" + its length in 2 + ">".
 std::string TweakDBIdText(TweakDBID id);
+// Host side: the database knows the debug name of the name's id from now on.
+void NameTweakDBId(std::string_view name);
 // The sound events played since the last clear, oldest first.
 std::vector<PlayedSound> PlayedSounds();
 void ClearPlayedSounds();

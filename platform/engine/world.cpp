@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "platform/engine/ai_agents.h"
@@ -79,6 +80,21 @@ void GetEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<Handle<IScriptable>*>(result) = FindWorldEntity(id);
 }
 
+// The ids the system spawned; they are never reused.
+std::set<uint64_t>& Managed() {
+    static std::set<uint64_t> managed;
+    return managed;
+}
+
+// Whether the system spawned the entity; a remote's copy counts, however it came.
+void IsManaged(IScriptable*, StackFrame* frame, void* result, IType*) {
+    EntityID id{0};
+    frame->ReadArgument(&id);
+    frame->SkipEndOfArguments();
+    Handle<Entity> entity = FindWorldEntity(id);
+    if (result) *static_cast<bool*>(result) = Managed().contains(id.hash) || (entity && !entity->networkId.empty());
+}
+
 // The stand-in spawns from records only: a description without one (a bare template) gives no entity.
 void CreateEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     Handle<IScriptable> blueprint;
@@ -88,6 +104,7 @@ void CreateEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (auto* description = dynamic_cast<DynamicEntitySpec*>(blueprint.Get())) {
         entity = SpawnFromRecord(description->recordID, description->position, description->orientation, "", description->appearanceName);
     }
+    if (entity) Managed().insert(entity->entityId.hash);
     if (result) *static_cast<EntityID*>(result) = entity ? entity->entityId : EntityID{0};
 }
 
@@ -126,6 +143,7 @@ void Register() {
     RegisterSpec(types);
     AddNativeFunction(FunctionKind::Member, systemType, "CreateEntity", &CreateEntity, {"handle:gameDynamicEntitySpec"},
                       "entEntityID");
+    AddNativeFunction(FunctionKind::Member, systemType, "IsManaged", &IsManaged, {"entEntityID"}, "Bool");
     Class* game = types.GetClass("ScriptGameInstance");
     game->AddStaticFunction(NativeFunction(FunctionKind::Static, game, "GetDynamicEntitySystem", &GetDynamicEntitySystem,
                                            "ScriptGameInstance", "handle:gameDynamicEntitySystem"));

@@ -3,7 +3,8 @@
 // ("DynamicEntitySystem", from "GameInstance.GetDynamicEntitySystem") answers "GetEntity" with
 // the entity of an id, or an empty handle, and "CreateEntity" spawns from a "DynamicEntitySpec"
 // as SpawnFromRecord does (its record, position, orientation and appearance; no network id),
-// answering the new id, or 0 when the description names no spawnable record. The stand-in game
+// answering the new id, or 0 when the description names no spawnable record; "IsManaged" (id)
+// tells the entities it spawned, and every remote's copy, from the world's own. The stand-in game
 // and tests place and remove entities through the host side below, and step the world once a
 // frame. An entity attaches when it is placed (or, when the engine spawns it, at the next world
 // step): its "OnGameAttached" is raised (game_methods.h). One that leaves (removed, cleared,

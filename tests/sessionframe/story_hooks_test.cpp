@@ -106,9 +106,15 @@ TEST_F(StoryHooks, OnlyAQuestCallThatRingsIsDroppedInASession) {
         *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(request.Get()) + type->FindProperty("callPhase")->offset) = c.phase;
         *reinterpret_cast<bool*>(reinterpret_cast<char*>(request.Get()) + type->FindProperty("isPlayerTriggered")->offset) =
             c.playerTriggered;
+        // In a session the world rules take every call before the story's filter: the filter alone.
+        if (c.active) {
+            EXPECT_EQ(CallGlobal<bool>("Vantorel.Story.VantorelIsQuestCall", request), std::string(c.ringing) == "None")
+                << c.caller << " phase " << c.phase << (c.playerTriggered ? " by the player" : "");
+            continue;
+        }
         CallMethodVoid(phone, "OnTriggerCall", request);
         EXPECT_EQ(Engine::NamePool::Text(CallMethod<Engine::CName>(phone, "GetActiveCaller")), c.ringing)
-            << c.caller << " phase " << c.phase << (c.playerTriggered ? " by the player" : "") << (c.active ? " active" : "");
+            << c.caller << " phase " << c.phase << (c.playerTriggered ? " by the player" : "");
     }
     EXPECT_EQ(Errors(), "");
 }

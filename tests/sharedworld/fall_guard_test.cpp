@@ -51,6 +51,7 @@ TEST_F(FallGuard, APlayerUnderTheGroundIsBroughtBackToTheLastGoodSpot) {
         Engine::Vector4 drop;
         std::optional<float> groundBelow;
         bool rescued;
+        bool noclip = false;
     } cases[] = {
         {"20 m under the ground", 1, {3, 0, -20, 1}, std::nullopt, true},
         {"10 m under the ground", 1, {3, 0, -10, 1}, std::nullopt, false},
@@ -58,9 +59,11 @@ TEST_F(FallGuard, APlayerUnderTheGroundIsBroughtBackToTheLastGoodSpot) {
         {"ground 100 m further down", 1, {3, 0, -20, 1}, -120.0f, false},
         {"below -150 m, ground or not", 1, {3, 0, -200, 1}, -300.0f, true},
         {"the guard switched off", 0, {3, 0, -20, 1}, std::nullopt, false},
+        {"an admin in noclip flight", 1, {3, 0, -20, 1}, std::nullopt, false, true},
     };
     for (const auto& c : cases) {
         SetKnob("fall_guard", c.guard);
+        Program("TestNoclip", ScriptVM::Answer::Value(c.noclip));
         Engine::ClearWorldBoxes();
         Ground(0);
         if (c.groundBelow) Ground(*c.groundBelow);

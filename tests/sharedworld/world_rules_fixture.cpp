@@ -12,9 +12,10 @@ namespace SharedWorld {
 
 void WorldRules::SetUp() {
     BundleScripts::SetUp();
-    realSeams_ = {"World/Teleport.reds"};
+    realSeams_.push_back("World/Teleport.reds");
     moreProbes_ = "tests/sharedworld/probes";
     Load();
+    Program("TestNoclip", ScriptVM::Answer::Value(false));
     // The ground: a slab whose top is at z = 0.
     Engine::AddWorldBox(Engine::CName("Static"), {.centre = {0, 0, -0.5f, 1}, .halfExtents = {500, 500, 0.5f, 0}});
     player_ = Engine::Handle<Engine::Entity>(Engine::SpawnLocalPlayer({0x7}, {0, 0, 0, 1}).Get());

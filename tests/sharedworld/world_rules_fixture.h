@@ -1,6 +1,6 @@
 #pragma once
-// The bundle's scripts with the world rules' own teleport for the shared world's tests: the
-// local player on flat ground, cars made by record, the player seated in one, and the world
+// The bundle's scripts with the world rules' own teleport for the shared world's tests (and the
+// seams a suite names in realSeams_ before this SetUp): the local player on flat ground, cars made by record, the player seated in one, and the world
 // system and the plug-in's log lines.
 #include <string>
 #include <vector>

@@ -18,5 +18,7 @@ public native class DynamicEntitySystem extends IScriptable {
   // The new entity's id; it is attached some frames later.
   public final native func CreateEntity(blueprint: ref<DynamicEntitySpec>) -> EntityID;
   public final native func DeleteEntity(entityID: EntityID) -> Bool;
+  // Whether the system spawned the entity (remote copies and the modules' own).
+  public final native func IsManaged(entityID: EntityID) -> Bool;
   public final native func GetTagged(tag: CName) -> array<ref<Entity>>;
 }

@@ -55,6 +55,10 @@ public native class GameObject extends Entity {
   public final func SetTimeDilationProfile(profile: String) {
     this.timeDilationProfile = profile;
   }
+  // A voice line by its name, spoken by the object.
+  public static func PlayVoiceOver(self: ref<GameObject>, voName: CName, debugInitialContext: CName) {
+    GameObjectAudio.PlaySound(self, voName);
+  }
   public final func GetAttitudeAgent() -> ref<AttitudeAgent> {
     if !IsDefined(this.attitudeAgent) {
       this.attitudeAgent = new AttitudeAgent();
@@ -133,6 +137,60 @@ public native class ScriptedPuppet extends gamePuppet {
     let health = pools.GetStatPoolValue(id, gamedataStatPoolType.Health, true);
     pools.RequestSettingStatPoolValue(id, gamedataStatPoolType.Health, MaxF(0.0, health - evt.totalDamageReceived), null, true);
     return true;
+  }  // What a character leaves to loot (npc_loot.reds): its death, the items added to it, the
+  // quality shown of its loot, its loot interaction, the player taking everything and the
+  // character dropping what it holds.
+  private let incapacitated: Bool;
+  private let lootInteraction: Bool;
+  protected cb func OnDeath(evt: ref<gameDeathEvent>) -> Bool {
+    this.UpdateLootInteraction();
+    return true;
+  }
+  protected cb func OnItemAddedEvent(evt: ref<ItemAddedEvent>) -> Bool {
+    this.UpdateLootInteraction();
+    return true;
+  }
+  public final func IsIncapacitated() -> Bool {
+    return this.incapacitated;
+  }
+  protected final func SetIncapacitated() {
+    this.incapacitated = true;
+  }
+  // Neither dead nor incapacitated.
+  public final func IsActive() -> Bool {
+    return !this.IsDead() && !this.incapacitated;
+  }
+  // Whether the body holds anything worth showing as loot.
+  protected func EvaluateLootQuality() -> Bool {
+    let items: array<ref<gameItemData>>;
+    GameInstance.GetTransactionSystem(GetGameInstance()).GetItemList(this, items);
+    return ArraySize(items) > 0;
+  }
+  // An inactive body with items can be looted.
+  protected func UpdateLootInteraction() {
+    this.lootInteraction = !this.IsActive() && this.EvaluateLootQuality();
+  }
+  public final func IsLootInteractionOn() -> Bool {
+    return this.lootInteraction;
+  }
+  public final func SetLootInteraction(on: Bool) {
+    this.lootInteraction = on;
+  }
+  // The player takes everything the body holds.
+  protected func LootAllItems() {
+    let game = GetGameInstance();
+    let transactions = GameInstance.GetTransactionSystem(game);
+    let items: array<ref<gameItemData>>;
+    transactions.GetItemList(this, items);
+    for item in items {
+      transactions.RemoveItem(this, item.GetID(), item.GetQuantity());
+      transactions.GiveItem(GetPlayer(game), item.GetID(), item.GetQuantity());
+    }
+    this.UpdateLootInteraction();
+  }
+  // The weapon in the hand falls to the ground; false with empty hands.
+  protected func DropHeldItems() -> Bool {
+    return GameInstance.GetTransactionSystem(GetGameInstance()).RemoveItemFromSlot(this, t"AttachmentSlots.WeaponRight");
   }
 }
 
@@ -202,6 +260,10 @@ public native class NPCPuppet extends ScriptedPuppet {
   }
   protected cb func OnHit(evt: ref<gameHitEvent>) -> Bool {
     return true;
+  }
+  protected func OnIncapacitated() {
+    this.SetIncapacitated();
+    this.UpdateLootInteraction();
   }
 }
 

@@ -35,6 +35,9 @@ public native class InventoryChangedEvent extends Event {}
 public native class gameItemDropObject extends GameObject {
   private let lootHighlighted: Bool;
   public final native func IsQuest() -> Bool;
+  protected cb func OnGameAttached() -> Bool {
+    return super.OnGameAttached();
+  }
   protected cb func OnItemEntitySpawned(entityID: EntityID) -> Bool {
     return true;
   }
@@ -69,8 +72,20 @@ public native class gameItemDropObject extends GameObject {
   }
 }
 
+// A container's items were generated, right after it attached.
+public native class InventoryFilledEvent extends Event {}
+
 public native class gameLootContainerBase extends GameObject {
   public final native func IsQuest() -> Bool;
+  protected cb func OnGameAttached() -> Bool {
+    return super.OnGameAttached();
+  }
+  protected cb func OnInventoryFilledEvent(evt: ref<InventoryFilledEvent>) -> Bool {
+    return true;
+  }
+  protected cb func OnItemAddedEvent(evt: ref<ItemAddedEvent>) -> Bool {
+    return true;
+  }
   public func ShouldRegisterToHUD() -> Bool {
     return true;
   }

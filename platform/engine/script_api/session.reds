@@ -52,7 +52,23 @@ public native class PhoneSystem extends ScriptableSystem {
   public func GetActiveCaller() -> CName {
     return this.ringing;
   }
+  private let phoneOpen: Bool;
+  public func IsPhoneEnabled() -> Bool {
+    return true;
+  }
+  public func IsTextingEnabled() -> Bool {
+    return true;
+  }
+  // The player takes the phone out (its key).
+  protected func OnUsePhone(request: ref<UsePhoneRequest>) {
+    this.phoneOpen = true;
+  }
+  public func IsPhoneOpen() -> Bool {
+    return this.phoneOpen;
+  }
 }
+
+public class UsePhoneRequest extends IScriptable {}
 
 public native class JournalEntry extends IScriptable {}
 

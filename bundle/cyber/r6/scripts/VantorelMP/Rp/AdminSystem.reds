@@ -17,6 +17,10 @@ public class VantorelAdminSystem extends ScriptableSystem {
   public func IsAdmin() -> Bool {
     return false;
   }
+  // Noclip flight is on.
+  public func IsNoclip() -> Bool {
+    return false;
+  }
   // The ink menu or the page panel is open.
   public func IsMenuOpen() -> Bool {
     return false;

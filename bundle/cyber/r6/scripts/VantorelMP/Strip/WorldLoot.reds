@@ -18,15 +18,24 @@ public class VantorelDropStrip extends DelayCallback {
     if !IsDefined(this.drop) || !this.drop.IsAttached() || this.drop.IsQuest() {
       return;
     }
-    let transactions = GameInstance.GetTransactionSystem(GetGameInstance());
-    let items: array<ref<gameItemData>>;
-    transactions.GetItemList(this.drop, items);
-    for item in items {
-      if !item.HasTag(n"Quest") {
-        transactions.RemoveItem(this.drop, item.GetID(), item.GetQuantity());
-      }
+    VantorelRemoveLoot(this.drop);
+  }
+}
+
+// Takes every item the object holds but those tagged "Quest"; whether any "Quest" item stays.
+public func VantorelRemoveLoot(object: ref<GameObject>) -> Bool {
+  let transactions = GameInstance.GetTransactionSystem(GetGameInstance());
+  let items: array<ref<gameItemData>>;
+  transactions.GetItemList(object, items);
+  let questKept = false;
+  for item in items {
+    if item.HasTag(n"Quest") {
+      questKept = true;
+    } else {
+      transactions.RemoveItem(object, item.GetID(), item.GetQuantity());
     }
   }
+  return questKept;
 }
 
 // A loot object the rules cut: the plug-in is active and it is no quest object.

@@ -1,6 +1,7 @@
 module Vantorel.World
 
 import Vantorel.Rp.VantorelRpScreen
+import Vantorel.Rp.VantorelAdminSystem
 
 // Brings the local player back from below the ground to the last spot that stood on it.
 public class VantorelFallGuard extends ScriptableSystem {
@@ -26,6 +27,12 @@ public class VantorelFallGuard extends ScriptableSystem {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.World.VantorelFallGuard") as VantorelFallGuard;
   }
 
+  // An admin in noclip flight is no player falling.
+  public static func Flying(game: GameInstance) -> Bool {
+    let admin = VantorelAdminSystem.Get(game);
+    return IsDefined(admin) && admin.IsNoclip();
+  }
+
   public func OnFrame(dt: Float) {
     this.sinceCheck += dt;
     if this.sinceCheck < 0.25 {
@@ -33,7 +40,7 @@ public class VantorelFallGuard extends ScriptableSystem {
     }
     let step = this.sinceCheck;
     this.sinceCheck = 0.0;
-    if VantorelWorldKnob("fall_guard", 1.0) < 0.5 || this.rescuing {
+    if VantorelWorldKnob("fall_guard", 1.0) < 0.5 || this.rescuing || VantorelFallGuard.Flying(this.GetGameInstance()) {
       return;
     }
     let player = GetPlayer(this.GetGameInstance());

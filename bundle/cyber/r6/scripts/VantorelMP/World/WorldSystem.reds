@@ -87,6 +87,7 @@ public class VantorelWorldSystem extends ScriptableSystem {
     this.applied = true;
     this.lastDensity = density;
     GameInstance.GetCommunitySystem(game).SetDensityModifier(density);
+    VantorelPreventionCrowdOff(game);
     this.ApplyLater(30.0);
   }
 
