@@ -25,6 +25,7 @@
 #include "platform/engine/doors.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/quest_facts.h"
+#include "platform/engine/status_effects.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
@@ -41,6 +42,7 @@
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/ink_layers.h"
 #include "platform/engine/ink_widget_looks.h"
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/input_actions.h"
@@ -111,6 +113,7 @@ void Register() {
     RegisterCommunityDensityTypes(types);
     RegisterDoorTypes(types);
     RegisterQuestFactTypes(types);
+    RegisterStatusEffectTypes(types);
     RegisterWorkspotTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
@@ -121,6 +124,7 @@ void Register() {
     RegisterSessionStateTypes(types);
     RegisterInkCallbackTypes(types);
     RegisterPopupTypes(types);
+    RegisterInkLayerTypes(types);
     RegisterInputCallbackTypes(types);
     RegisterMainMenuTypes(types);
     RegisterBlackboardDefinitionTypes(types);

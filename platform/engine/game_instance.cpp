@@ -18,6 +18,7 @@
 #include "platform/engine/god_modes.h"
 #include "platform/engine/community_density.h"
 #include "platform/engine/quest_facts.h"
+#include "platform/engine/status_effects.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/player_hud.h"
@@ -26,6 +27,7 @@
 #include "platform/engine/workspots.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/ink_layers.h"
 #include "platform/engine/input_callbacks.h"
 #include "platform/engine/main_menu.h"
 #include "platform/engine/script_systems.h"
@@ -78,6 +80,7 @@ void CreateGameInstance() {
     CreateGodModeSystem(*current->framework->gameInstance);
     CreateCommunitySystem(*current->framework->gameInstance);
     CreateQuestsSystem(*current->framework->gameInstance);
+    CreateStatusEffectSystem(*current->framework->gameInstance);
     CreateCustomizationSystem(*current->framework->gameInstance);
     CreateWorkspotSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
@@ -86,6 +89,7 @@ void CreateGameInstance() {
     CreateVehicleSeatSystems(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);
     CreateUISystem(*current->framework->gameInstance);
+    CreateInkSystem(*current->framework->gameInstance);
     CreateCallbackSystem(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);
 }
