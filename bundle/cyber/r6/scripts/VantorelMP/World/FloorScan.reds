@@ -79,7 +79,7 @@ public class VantorelFloorScan extends ScriptableSystem {
     this.running = false;
     let player = GetPlayer(this.GetGameInstance());
     if IsDefined(player) {
-      VantorelTeleport.Now(this.GetGameInstance(), this.start, this.startAngles);
+      VantorelTeleport.Go(this.GetGameInstance(), this.start, this.startAngles);
       this.Hold(player, false);
     }
     this.Send("END|" + reason + "|interior=" + IntToString(this.interior));
@@ -96,7 +96,7 @@ public class VantorelFloorScan extends ScriptableSystem {
     this.lastAt = now;
     let player = GetPlayer(game);
     if IsDefined(player) && Vector4.Distance(player.GetWorldPosition(), this.target) > 0.3 {
-      VantorelTeleport.Now(game, this.target, this.startAngles);
+      VantorelTeleport.Go(game, this.target, this.startAngles);
     }
     if this.waited >= 1.5 {
       this.ProbePoint();
@@ -143,7 +143,7 @@ public class VantorelFloorScan extends ScriptableSystem {
     this.lastAt = EngineTime.ToFloat(GameInstance.GetSimTime(game));
     let up = Cast<Float>(this.floors[index]) * this.height;
     this.target = new Vector4(this.start.X + this.offsetsX[index], this.start.Y + this.offsetsY[index], this.start.Z + up, 1.0);
-    VantorelTeleport.Now(game, this.target, this.startAngles);
+    VantorelTeleport.Go(game, this.target, this.startAngles);
   }
 
   private func ProbePoint() {

@@ -23,6 +23,7 @@ public class VantorelLiftFloors extends ScriptableSystem {
   private let menu: ref<VantorelLiftFloorsMenu>;
   private let fade: ref<inkRectangle>;
   private let busy: Bool;
+  private let ticking: Bool;
 
   public static func Get(game: GameInstance) -> ref<VantorelLiftFloors> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.World.VantorelLiftFloors") as VantorelLiftFloors;
@@ -33,7 +34,7 @@ public class VantorelLiftFloors extends ScriptableSystem {
       return;
     }
     GameInstance.GetCallbackSystem(this.GetGameInstance()).RegisterCallback(n"Input/Key", this, n"OnKey");
-    this.CheckNear();
+    this.StartTicks();
   }
 
   // The whole "LIFTFLOORS" text: records "id|building|x|y|z|yaw|name" joined by "~". A record
@@ -48,6 +49,7 @@ public class VantorelLiftFloors extends ScriptableSystem {
       this.AddFloor(StrSplit(record, "|"));
     }
     VantorelWorldLog("[lift] lift floors " + IntToString(ArraySize(this.ids)));
+    this.StartTicks();
   }
 
   public func AddLift(lift: ref<LiftDevice>) {
@@ -74,19 +76,25 @@ public class VantorelLiftFloors extends ScriptableSystem {
     }
   }
 
-  // Shows or hides the hint as the player comes near a building's lift or leaves it; again every
-  // 0.25 s.
+  // Shows or hides the hint as the player comes near a building's lift or leaves it.
   public func CheckNear() {
-    if !this.busy && !IsDefined(this.menu) {
-      let near = this.NearBuilding();
-      if !Equals(near, this.building) {
-        this.building = near;
-        this.ShowHint(StrLen(near) > 0);
-      }
+    if this.busy || IsDefined(this.menu) {
+      return;
     }
-    let tick = new VantorelLiftNearTick();
-    tick.floors = this;
-    NetworkGameSystem.Later(this.GetGameInstance(), tick, 0.25);
+    let near = this.NearBuilding();
+    if !Equals(near, this.building) {
+      this.building = near;
+      this.ShowHint(StrLen(near) > 0);
+    }
+  }
+
+  // The check every 0.25 s while the player is in the world and the server gave floors.
+  public func Tick() {
+    this.CheckNear();
+    this.ticking = ArraySize(this.ids) > 0;
+    if this.ticking {
+      this.ArmTick();
+    }
   }
 
   // The floor list of the building the player is near.
@@ -167,6 +175,20 @@ public class VantorelLiftFloors extends ScriptableSystem {
     }
     this.OpenMenu();
     return false;
+  }
+
+  private func StartTicks() {
+    if this.ticking || ArraySize(this.ids) == 0 || !VantorelMP_IsActive() || !IsDefined(GetPlayer(this.GetGameInstance())) {
+      return;
+    }
+    this.ticking = true;
+    this.ArmTick();
+  }
+
+  private func ArmTick() {
+    let tick = new VantorelLiftNearTick();
+    tick.floors = this;
+    NetworkGameSystem.Later(this.GetGameInstance(), tick, 0.25);
   }
 
   private func AddFloor(fields: array<String>) {
@@ -265,7 +287,7 @@ public class VantorelLiftNearTick extends DelayCallback {
   public func Call() {
     let floors = this.floors;
     if IsDefined(floors) && VantorelMP_IsActive() {
-      floors.CheckNear();
+      floors.Tick();
     }
   }
 }

@@ -57,12 +57,14 @@ public class VantorelLiftFloorsMenu extends InGamePopup {
     this.PlaySound(n"Button", n"OnHover");
   }
 
+  // Closing lets the lift floors drop the menu: nothing of it is read after.
   public func Pick(row: Int32) {
+    let floors = this.floors;
+    let pick = this.picks[row];
     this.PlaySound(n"Button", n"OnPress");
     this.Close();
-    let floors = this.floors;
     if IsDefined(floors) {
-      floors.Go(this.picks[row]);
+      floors.Go(pick);
     }
   }
 

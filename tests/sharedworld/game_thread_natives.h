@@ -1,0 +1,20 @@
+#pragma once
+// The plug-in's game-thread natives for the door and lift tests, which the recording stand-in
+// only answers with false: "OnGameThread" tells the test's own thread from any other, and, once
+// taken over, "RunLater" queues its callbacks as the plug-in does until the test runs them on its
+// own thread. Both are added to the network game system before the scripts load.
+#include <vector>
+
+#include "platform/engine/handle.h"
+#include "platform/engine/scriptable.h"
+
+namespace SharedWorld {
+
+void AddGameThreadCheck();
+void TakeOverRunLater();
+// The queued callbacks, each "Call"ed once on this thread, in order; how many ran.
+size_t RunQueuedLater();
+// Drops what is still queued; before the engine stops.
+void DropQueuedLater();
+
+}  // namespace SharedWorld
