@@ -1,6 +1,6 @@
 #pragma once
 // The game streams entities in and out on its worker threads, so that their "OnGameAttached" and
-// "OnDetach" (game_methods.h) may run off the game thread. The stand-in raises a game method on
+// "OnDetach" (game_methods.h), and what their devices do meanwhile, may run off the game thread. The stand-in raises a game method on
 // a worker of its own and waits for it: the scripts see the call from another thread, while the
 // game thread does nothing else meanwhile.
 #include <span>
@@ -9,7 +9,8 @@
 
 namespace Engine {
 
-// As RaiseGameMethod, on a worker thread; returns once the method ran there.
+// As RaiseGameMethod and RaiseMethodByName, on a worker thread; each returns once the method ran there.
 bool RaiseGameMethodOnWorker(GameMethod method, IScriptable* object, std::span<const ScriptArgument> arguments = {});
+bool RaiseMethodByNameOnWorker(IScriptable* object, CName method, std::span<const ScriptArgument> arguments = {});
 
 }  // namespace Engine

@@ -12,7 +12,11 @@ namespace SharedWorld {
 namespace {
 
 const std::thread::id kTestThread = std::this_thread::get_id();
-std::vector<Engine::Handle<Engine::IScriptable>> queued;
+struct Later {
+    Engine::Handle<Engine::IScriptable> callback;
+    float delay;
+};
+std::vector<Later> queued;
 
 void OnGameThread(Engine::IScriptable*, Engine::StackFrame* frame, void* result, Engine::IType*) {
     frame->SkipEndOfArguments();
@@ -25,7 +29,7 @@ void RunLater(Engine::IScriptable*, Engine::StackFrame* frame, void*, Engine::IT
     frame->ReadArgument(&callback);
     frame->ReadArgument(&delay);
     frame->SkipEndOfArguments();
-    queued.push_back(callback);
+    queued.push_back({callback, delay});
 }
 
 Engine::Class* Network() { return Engine::TypeSystem::Get().GetClass("NetworkGameSystem"); }
@@ -41,10 +45,16 @@ void TakeOverRunLater() {
     Engine::AddNativeFunction(Engine::FunctionKind::Member, Network(), "RunLater", &RunLater, {"handle:IScriptable", "Float"}, "");
 }
 
+std::vector<float> QueuedLaterDelays() {
+    std::vector<float> delays;
+    for (const Later& later : queued) delays.push_back(later.delay);
+    return delays;
+}
+
 size_t RunQueuedLater() {
-    std::vector<Engine::Handle<Engine::IScriptable>> due = std::move(queued);
+    std::vector<Later> due = std::move(queued);
     queued.clear();
-    for (const auto& callback : due) Engine::RaiseMethodByName(callback.Get(), Engine::CName("Call"));
+    for (const Later& later : due) Engine::RaiseMethodByName(later.callback.Get(), Engine::CName("Call"));
     return due.size();
 }
 

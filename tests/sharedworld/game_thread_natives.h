@@ -12,6 +12,8 @@ namespace SharedWorld {
 
 void AddGameThreadCheck();
 void TakeOverRunLater();
+// The delays of the queued callbacks, in order.
+std::vector<float> QueuedLaterDelays();
 // The queued callbacks, each "Call"ed once on this thread, in order; how many ran.
 size_t RunQueuedLater();
 // Drops what is still queued; before the engine stops.
