@@ -24,6 +24,7 @@ protected:
     void TearDown() override {
         DropQueuedLater();
         BundleScripts::TearDown();
+        RemoveGameThreadNatives();
     }
 
     static Object Make(const char* className) { return Object(Engine::TypeSystem::Get().GetClass(className)->CreateInstance()); }

@@ -60,4 +60,10 @@ size_t RunQueuedLater() {
 
 void DropQueuedLater() { queued.clear(); }
 
+void RemoveGameThreadNatives() {
+    DropQueuedLater();
+    Network()->RemoveFunction(Engine::CName("OnGameThread"));
+    Network()->RemoveFunction(Engine::CName("RunLater"));
+}
+
 }  // namespace SharedWorld

@@ -13,6 +13,7 @@
 #include "platform/engine/input_callbacks.h"
 #include "platform/engine/rotations.h"
 #include "platform/engine/session_state.h"
+#include "platform/engine/worker_raise.h"
 #include "tests/sharedworld/lifts_fixture.h"
 
 namespace SharedWorld {
@@ -138,16 +139,41 @@ TEST_F(LiftFloors, TheNearCheckTicksEveryQuarterSecondWhileThereAreFloors) {
     std::vector<float> delays;
     for (const char* packet : {"LIFTFLOORS", "LIFTFLOORS~1|Tower|0|0|4|90|A", "LIFTFLOORS~2|Tower|0|0|8|90|B"}) {
         SetFloors(packet);
-        for (const auto& call : CallsOf("NetworkGameSystem.RunLater")) delays.push_back(call.arguments[1].get<float>());
-        Recording().Clear();
+        for (float delay : QueuedLaterDelays()) delays.push_back(delay);
+        DropQueuedLater();
     }
     EXPECT_EQ(delays, std::vector<float>{0.25f}) << "none without floors, one running tick";
     CallMethodVoid(Floors(), "Tick");
-    EXPECT_EQ(CallsOf("NetworkGameSystem.RunLater").size(), 1u);
+    EXPECT_EQ(QueuedLaterDelays(), std::vector<float>{0.25f});
     SetFloors("LIFTFLOORS");
-    Recording().Clear();
-    CallMethodVoid(Floors(), "Tick");
-    EXPECT_TRUE(CallsOf("NetworkGameSystem.RunLater").empty()) << "the floors are gone";
+    RunQueuedLater();
+    EXPECT_TRUE(QueuedLaterDelays().empty()) << "the floors are gone";
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(LiftFloors, ALiftCarStreamedOnAWorkerIsTakenOnTheGameThread) {
+    SetFloors("LIFTFLOORS~1|Tower|100|0|10|0|A");
+    DropQueuedLater();
+    player_->SetWorldPosition({3, 0, 0, 1});
+    Engine::Handle<Engine::Entity> lift = Engine::PlaceLift(kLift, {0, 0, 0, 1}, 0);
+    const struct {
+        Engine::GameMethod streamed;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    } cases[] = {
+        {Engine::GameMethod::EntityDetached, {"hint Другие этажи / Лифт"}, {"hint hidden"}},
+        {Engine::GameMethod::EntityAttached, {}, {"hint Другие этажи / Лифт"}},
+    };
+    for (const auto& c : cases) {
+        Recording().Clear();
+        ASSERT_TRUE(Engine::RaiseGameMethodOnWorker(c.streamed, lift.Get()));
+        CheckNear();
+        EXPECT_EQ(Notes(), c.before) << "on the worker";
+        Recording().Clear();
+        RunQueuedLater();
+        CheckNear();
+        EXPECT_EQ(Notes(), c.after) << "on the game thread";
+    }
     EXPECT_EQ(Errors(), "");
 }
 

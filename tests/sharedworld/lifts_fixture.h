@@ -1,7 +1,8 @@
 #pragma once
 // The bundle's scripts for the lift floors and the floor scan: the real teleport and interiors,
-// the local player standing at the origin as it enters the world, static slabs and blocks for the
-// rays, and what the scripts sent to the server and wrote to the plug-in's log.
+// the plug-in's timers queued for the test to run, the local player standing at the origin as it
+// enters the world, static slabs and blocks for the rays, and what the scripts sent to the server
+// and wrote to the plug-in's log.
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ protected:
         DoorsScripts::SetUp();
         realSeams_ = {"World/Interiors.reds", "World/Teleport.reds"};
         moreProbes_ = "tests/sharedworld/probes";
+        TakeOverRunLater();
         Load();
         player_ = Engine::SpawnLocalPlayer(kPlayer, {0, 0, 0, 1});
     }
