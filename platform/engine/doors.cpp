@@ -4,6 +4,7 @@
 #include "platform/engine/entity.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_methods.h"
+#include "platform/engine/game_world.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
@@ -31,6 +32,7 @@ public:
     Class* GetNativeType() override { return doorPSClass; }
     DoorSettings settings;
     bool triggerHoldsPlayer = false;
+    bool visuallyOpen = false;  // the leaf; follows each change of the state
 };
 
 class DoorObject final : public GameObject {
@@ -66,6 +68,29 @@ void WriteSetting(IScriptable* context, StackFrame* frame, void*, IType*) {
     StateOf(context).settings.*Flag = value;
 }
 
+// The state's open flag: the leaf swings along.
+void SetOpenState(IScriptable* context, StackFrame* frame, void*, IType*) {
+    bool open = false;
+    frame->ReadArgument(&open);
+    frame->SkipEndOfArguments();
+    StateOf(context).settings.open = open;
+    StateOf(context).visuallyOpen = open;
+}
+
+DoorControllerPS& StateOfDoor(IScriptable* context) { return *static_cast<DoorObject*>(context)->state.Get(); }
+
+void IsVisuallyOpen(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<bool*>(result) = StateOfDoor(context).visuallyOpen;
+}
+
+void SetVisualOpenState(IScriptable* context, StackFrame* frame, void*, IType*) {
+    bool open = false;
+    frame->ReadArgument(&open);
+    frame->SkipEndOfArguments();
+    StateOfDoor(context).visuallyOpen = open;
+}
+
 void GetDoorType(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     if (result) *static_cast<int32_t*>(result) = static_cast<int32_t>(StateOf(context).settings.type);
@@ -88,6 +113,7 @@ void Place(const Handle<Entity>& entity, EntityID id, Vector4 position, float ya
 Handle<Entity> PlaceDoor(EntityID id, Vector4 position, float yawDegrees, const DoorSettings& settings) {
     auto door = MakeHandle<DoorObject>();
     door->state->settings = settings;
+    door->state->visuallyOpen = settings.open;
     Handle<Entity> entity(door);
     Place(entity, id, position, yawDegrees);
     return entity;
@@ -110,9 +136,25 @@ void SetDoorTriggerHoldsPlayer(EntityID door, bool holds) {
         RaiseMethodByName(found->state.Get(), CName("SetIsOpened"), {&argument, 1});
         return;
     }
-    // The event class is the scripts'; without them nothing closes the door.
+    // The event class is the scripts'; without them nothing closes the door. The player walked out.
     Class* released = TypeSystem::Get().GetClass("DoorTriggerDelayedEvent");
-    if (released) RaiseEvent(found, Handle<IScriptable>(released->CreateInstance()));
+    if (!released) return;
+    Handle<IScriptable> event(released->CreateInstance());
+    const Property* activator = released->FindProperty("activator");
+    WeakHandle<IScriptable> player{Handle<IScriptable>(LocalPlayer())};
+    if (activator) activator->type->Assign(reinterpret_cast<char*>(event.Get()) + activator->offset, &player);
+    RaiseEvent(found, event);
+}
+
+void SetDoorVisualState(EntityID door, bool open) {
+    Handle<Entity> entity = FindWorldEntity(door);
+    if (auto* found = dynamic_cast<DoorObject*>(entity.Get())) found->state->visuallyOpen = open;
+}
+
+std::optional<bool> DoorVisuallyOpen(const Entity& entity) {
+    const auto* door = dynamic_cast<const DoorObject*>(&entity);
+    if (!door) return std::nullopt;
+    return door->state->visuallyOpen;
 }
 
 std::optional<DoorState> DoorStateOf(const Entity& entity) {
@@ -139,7 +181,9 @@ void RegisterDoorTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Member, doorPSClass, "ClosesItself", &ReadSetting<&DoorSettings::closesItself>, {}, "Bool");
     AddNativeFunction(FunctionKind::Member, doorPSClass, "IsPlayerInTrigger", &ReadFlag<&DoorControllerPS::triggerHoldsPlayer>, {}, "Bool");
     AddNativeFunction(FunctionKind::Member, doorPSClass, "GetDoorType", &GetDoorType, {}, "EDoorType");
-    AddNativeFunction(FunctionKind::Member, doorPSClass, "SetOpenState", &WriteSetting<&DoorSettings::open>, {"Bool"}, "");
+    AddNativeFunction(FunctionKind::Member, doorPSClass, "SetOpenState", &SetOpenState, {"Bool"}, "");
+    AddNativeFunction(FunctionKind::Member, doorClass, "IsVisuallyOpen", &IsVisuallyOpen, {}, "Bool");
+    AddNativeFunction(FunctionKind::Member, doorClass, "SetVisualOpenState", &SetVisualOpenState, {"Bool"}, "");
     AddNativeFunction(FunctionKind::Member, doorPSClass, "SetLockState", &WriteSetting<&DoorSettings::locked>, {"Bool"}, "");
     AddNativeFunction(FunctionKind::Member, doorPSClass, "SetSealState", &WriteSetting<&DoorSettings::sealed>, {"Bool"}, "");
 }

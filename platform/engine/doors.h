@@ -40,8 +40,13 @@ struct DoorState {
 // Host side. Each places the entity with the id (replacing one with the same id), attached.
 Handle<Entity> PlaceDoor(EntityID id, Vector4 position, float yawDegrees, const DoorSettings& settings);
 Handle<Entity> PlaceLift(EntityID id, Vector4 position, float yawDegrees);
-// Whether the trigger of an automatic door holds the player (the host walks the player in and out).
+// Whether the trigger of an automatic door holds the player (the host walks the player in and out;
+// walking out lets the trigger go with the player as its activator).
 void SetDoorTriggerHoldsPlayer(EntityID door, bool holds);
+// The door's leaf ("Door.IsVisuallyOpen") stands otherwise than its state, as the game may stream
+// a door in; the next change of the state brings it along.
+void SetDoorVisualState(EntityID door, bool open);
+std::optional<bool> DoorVisuallyOpen(const Entity& entity);
 // The state of a door entity; none for any other entity.
 std::optional<DoorState> DoorStateOf(const Entity& entity);
 

@@ -30,6 +30,7 @@
 #include "platform/engine/population.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/targeting_system.h"
+#include "platform/engine/status_effects.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
@@ -46,6 +47,7 @@
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/ink_layers.h"
 #include "platform/engine/ink_widget_looks.h"
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/input_actions.h"
@@ -119,6 +121,7 @@ void Register() {
     RegisterGameTimeTypes(types);
     RegisterTargetingSystemTypes(types);
     RegisterPlayerVehicleTypes(types);
+    RegisterStatusEffectTypes(types);
     RegisterWorkspotTypes(types);
     RegisterBoxWorldTypes(types);
     RegisterInkTypes(types);
@@ -129,6 +132,7 @@ void Register() {
     RegisterSessionStateTypes(types);
     RegisterInkCallbackTypes(types);
     RegisterPopupTypes(types);
+    RegisterInkLayerTypes(types);
     RegisterInputCallbackTypes(types);
     RegisterMainMenuTypes(types);
     RegisterBlackboardDefinitionTypes(types);

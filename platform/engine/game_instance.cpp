@@ -21,6 +21,7 @@
 #include "platform/engine/game_time.h"
 #include "platform/engine/player_vehicles.h"
 #include "platform/engine/targeting_system.h"
+#include "platform/engine/status_effects.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/player_hud.h"
@@ -29,6 +30,7 @@
 #include "platform/engine/workspots.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/ink_layers.h"
 #include "platform/engine/input_callbacks.h"
 #include "platform/engine/main_menu.h"
 #include "platform/engine/script_systems.h"
@@ -84,6 +86,7 @@ void CreateGameInstance() {
     CreateTimeSystem(*current->framework->gameInstance);
     CreateTargetingSystem(*current->framework->gameInstance);
     CreateVehicleSystem(*current->framework->gameInstance);
+    CreateStatusEffectSystem(*current->framework->gameInstance);
     CreateCustomizationSystem(*current->framework->gameInstance);
     CreateWorkspotSystem(*current->framework->gameInstance);
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
@@ -92,6 +95,7 @@ void CreateGameInstance() {
     CreateVehicleSeatSystems(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);
     CreateUISystem(*current->framework->gameInstance);
+    CreateInkSystem(*current->framework->gameInstance);
     CreateCallbackSystem(*current->framework->gameInstance);
     AttachScriptableSystems(*current->framework->gameInstance);
 }

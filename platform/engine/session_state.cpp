@@ -54,6 +54,16 @@ void Play(IScriptable* context, StackFrame* frame, void*, IType*) {
     static_cast<AudioSystem*>(context)->played.push_back(NameText(event));
 }
 
+// A widget's interface sound: the sound map's event of the widget kind, kept as "Kind.Event".
+void PlayWidgetSound(IScriptable*, StackFrame* frame, void*, IType*) {
+    CName widget;
+    CName event;
+    frame->ReadArgument(&widget);
+    frame->ReadArgument(&event);
+    frame->SkipEndOfArguments();
+    if (AudioSystem* system = CurrentSystem<AudioSystem>()) system->played.push_back(NameText(widget) + "." + NameText(event));
+}
+
 void GetVar(IScriptable*, StackFrame* frame, void* result, IType*) {
     CName group;
     CName name;
@@ -139,6 +149,8 @@ void ShowPlayerAfterSpawn(IScriptable* player) {
 void RegisterSessionStateTypes(TypeSystem& types) {
     Class* audio = RegisterGameSystem<AudioSystem>(types, "gameAudioSystem", "AudioSystem", "GetAudioSystem", "handle:gameAudioSystem");
     AddNativeFunction(FunctionKind::Member, audio, "Play", &Play, {"CName"}, "");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("inkCustomController"), "PlaySound", &PlayWidgetSound,
+                      {"CName", "CName"}, "");
     Class* settings = RegisterGameSystem<UserSettings>(types, "UserSettings", "UserSettings", "GetSettingsSystem", "handle:UserSettings");
     configVarClass = RegisterNativeClass<ConfigVarInt>(types, "ConfigVarInt", types.GetClass("IScriptable"));
     AddNativeFunction(FunctionKind::Member, settings, "GetVar", &GetVar, {"CName", "CName"}, "handle:ConfigVarInt");

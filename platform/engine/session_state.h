@@ -1,7 +1,8 @@
 #pragma once
 // What the game keeps for a session that the scripts change, each a game system of the game
 // instance: the sound events played ("AudioSystem.Play", from "GameInstance.GetAudioSystem"),
-// the player's settings ("UserSettings.GetVar" of a group and a name, from
+// an ink controller's interface sounds ("inkCustomController.PlaySound" of a widget kind and an
+// event, kept as "Kind.Event"), the player's settings ("UserSettings.GetVar" of a group and a name, from
 // "GameInstance.GetSettingsSystem"; here only the integer "MasterVolume" in "/audio/volume",
 // 0 to 100, default 100, answered as a "ConfigVarInt" with "GetValue", "SetValue" and
 // "GetDefaultValue"; an unknown variable answers null) and the save locks

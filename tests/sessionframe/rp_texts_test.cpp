@@ -55,7 +55,7 @@ TEST_F(RpTexts, EachKindReachesItsReceiverInTheTablesOrder) {
         {"OUTFITS|a;b", false, true, {"housing OUTFITS|a;b"}},
         {"HOUSEIN|1", false, true, {"housing HOUSEIN|1"}},
         {"DIM|3", false, true, {"housing DIM|3", "chat bubbles cleared"}},
-        {"SCANFLOORS|1|3|4|1", false, true, {"floor scan 1|3|4|1"}},
+        {"SCANFLOORS|STOP", false, true, {"floor scan STOP"}},
         {"TP|1|2|3", false, true, {"teleport 1.00 2.00 3.00 yaw 123.46"}},
         {"JOBS|1", false, false, {}},
         {"MONEYS|1|2", false, false, {}},

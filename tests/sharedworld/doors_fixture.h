@@ -1,9 +1,11 @@
 #pragma once
 // The bundle's scripts for the doors, lifts and interiors: the real interiors beside the other
-// probes, the local player's id, and the game's objects made by their class names.
+// probes, the plug-in's game-thread check, the local player's id, and the game's objects made by
+// their class names.
 #include "platform/engine/game_instance.h"
 #include "platform/engine/type_system.h"
 #include "tests/scriptface/bundle_fixture.h"
+#include "tests/sharedworld/game_thread_natives.h"
 
 namespace SharedWorld {
 
@@ -15,7 +17,14 @@ protected:
 
     void SetUp() override {
         BundleScripts::SetUp();
+        AddGameThreadCheck();
         realSeams_ = {"World/Interiors.reds"};
+    }
+
+    void TearDown() override {
+        DropQueuedLater();
+        BundleScripts::TearDown();
+        RemoveGameThreadNatives();
     }
 
     static Object Make(const char* className) { return Object(Engine::TypeSystem::Get().GetClass(className)->CreateInstance()); }

@@ -11,6 +11,7 @@
 #include "platform/engine/population.h"
 #include "platform/engine/record_flats.h"
 #include "platform/engine/script_systems.h"
+#include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_rules_fixture.h"

@@ -23,8 +23,11 @@ public native class ToggleOpen extends Event {
 
 public native class QuestForceLock extends Event {}
 public native class QuestForceSeal extends Event {}
-// An automatic door's trigger let go: the door closes unless somebody stands in it.
-public native class DoorTriggerDelayedEvent extends Event {}
+// An automatic door's trigger let go: the door closes unless somebody stands in it. The
+// activator last stood in the trigger (none: nobody did).
+public native class DoorTriggerDelayedEvent extends Event {
+  public let activator: wref<GameObject>;
+}
 
 public native class DoorControllerPS extends ScriptableDeviceComponentPS {
   public final native func IsOpen() -> Bool;
@@ -78,6 +81,10 @@ public native class DoorControllerPS extends ScriptableDeviceComponentPS {
 
 public native class Door extends GameObject {
   public final native func GetDevicePS() -> ref<DoorControllerPS>;
+  // The door's leaf as the player sees it; it follows the state, and lags behind it where the
+  // game streamed the door in with another pose.
+  public final native func IsVisuallyOpen() -> Bool;
+  public final native func SetVisualOpenState(open: Bool);
   protected cb func OnGameAttached() -> Bool {
     return super.OnGameAttached();
   }

@@ -1,8 +1,14 @@
 module Vantorel.Jobs
 
 // The interaction hint ("F  title / caption") near something the player can use. The feature
-// itself is still to come: until then a hint is never on.
+// itself is still to come: until then a hint is never on and shows nothing.
 public class VantorelJobHint {
+  // A hint for the F key.
+  public static func Create() -> ref<VantorelJobHint> {
+    return new VantorelJobHint();
+  }
+  public func Show(text: String, caption: String) {}
+  public func Hide() {}
   public func IsOn() -> Bool {
     return false;
   }

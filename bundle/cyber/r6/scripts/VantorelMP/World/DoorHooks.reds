@@ -63,6 +63,22 @@ public func SetIsOpened(open: Bool) {
   }
 }
 
+// The game shut an open door by itself: who last stood in its trigger, for the diagnostics.
+@wrapMethod(Door)
+protected cb func OnDoorTriggerDelayedEvent(evt: ref<DoorTriggerDelayedEvent>) -> Bool {
+  if !VantorelMP_IsActive() {
+    return wrappedMethod(evt);
+  }
+  let ps = this.GetDevicePS();
+  let wasOpen = IsDefined(ps) && ps.IsOpen();
+  let result = wrappedMethod(evt);
+  let sync = VantorelDoorSync.Get(GetGameInstance());
+  if wasOpen && !ps.IsOpen() && IsDefined(sync) {
+    sync.NoteAutoClose(this, VantorelDoorSync.WhoText(evt.activator));
+  }
+  return result;
+}
+
 @wrapMethod(DoorControllerPS)
 public func OnQuestForceLock(evt: ref<QuestForceLock>) -> Bool {
   let result = wrappedMethod(evt);
@@ -91,7 +107,8 @@ public func IsUserAuthorized(user: EntityID) -> Bool {
 
 // Brings the door to the state: 0 there, 1 moving towards it, 2 the player stands in the doorway,
 // 3 no state or a lift door, 4 disabled, 5 an automatic door the player stands in, 6 a local
-// change is waiting.
+// change is waiting. A door whose state is right but whose leaf is not moves its leaf only when
+// forced (after a miss).
 @addMethod(Door)
 public func VantorelNetApply(open: Bool, force: Bool) -> Int32 {
   let ps = this.GetDevicePS();
@@ -101,7 +118,7 @@ public func VantorelNetApply(open: Bool, force: Bool) -> Int32 {
   if ps.m_vantorelLocal {
     return 6;
   }
-  if Equals(ps.IsOpen(), open) {
+  if Equals(ps.IsOpen(), open) && Equals(this.IsVisuallyOpen(), open) {
     return 0;
   }
   if ps.IsDisabled() {
@@ -111,9 +128,7 @@ public func VantorelNetApply(open: Bool, force: Bool) -> Int32 {
     if ps.IsLocked() || ps.IsSealed() {
       VantorelDoorUnlock.OpenUp(ps);
     }
-    ps.m_vantorelLocal = true;
-    ps.SetIsOpened(true);
-    ps.m_vantorelLocal = false;
+    this.VantorelMove(ps, true, force);
     return 1;
   }
   if ps.IsAutomatic() && ps.ClosesItself() && ps.IsPlayerInTrigger() {
@@ -122,10 +137,22 @@ public func VantorelNetApply(open: Bool, force: Bool) -> Int32 {
   if this.VantorelPlayerInDoorway() {
     return 2;
   }
-  ps.m_vantorelLocal = true;
-  ps.SetIsOpened(false);
-  ps.m_vantorelLocal = false;
+  this.VantorelMove(ps, false, force);
   return 1;
+}
+
+// The state when it differs, else, when forced, the leaf; the change is the sync's own.
+@addMethod(Door)
+public func VantorelMove(ps: ref<DoorControllerPS>, open: Bool, force: Bool) {
+  if !Equals(ps.IsOpen(), open) {
+    ps.m_vantorelLocal = true;
+    ps.SetIsOpened(open);
+    ps.m_vantorelLocal = false;
+    return;
+  }
+  if force {
+    this.SetVisualOpenState(open);
+  }
 }
 
 // Within 2.5 m of height, less than 0.6 m deep and 0.9 m to the side of the door's centre.
@@ -157,6 +184,13 @@ public class VantorelDoorUnlock extends DelayCallback {
   public let tries: Int32;
 
   public static func Try(door: ref<Door>, tries: Int32) {
+    if VantorelGameThread.IsOff() {
+      let later = new VantorelDoorUnlock();
+      later.door = door;
+      later.tries = tries;
+      VantorelGameThread.Defer(later);
+      return;
+    }
     let ps = door.GetDevicePS();
     if !IsDefined(ps) || Equals(ps.GetDoorType(), EDoorType.None) {
       return;

@@ -29,6 +29,7 @@ public class VantorelDoorSync extends ScriptableSystem {
   private let states: array<ref<VantorelDoorNet>>;
   private let tickAt: Float;
   private let lastSweep: Float;
+  private let diag: Bool;
 
   public static func Get(game: GameInstance) -> ref<VantorelDoorSync> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.World.VantorelDoorSync") as VantorelDoorSync;
@@ -36,22 +37,38 @@ public class VantorelDoorSync extends ScriptableSystem {
 
   // A door's state from the server in mode 1: the door's key and whether it is open.
   public func OnPacket(key: String, open: Bool) {
-    if this.Mode() == 1 {
+    if VantorelGameThread.IsOff() {
+      VantorelGameThread.Defer(VantorelDoorCall.Packet(this, 3, key, open));
+      return;
+    }
+    // A key is a signed 32-bit number; any other text names no door.
+    if this.Mode() == 1 && VantorelNumbers.IsNumber(key) && !StrContains(key, ".") {
       this.Remote(key, 0, open);
     }
   }
 
   // Mode 2: the key and the server's version, "key:version".
   public func OnPacket2(packed: String, open: Bool) {
+    if VantorelGameThread.IsOff() {
+      VantorelGameThread.Defer(VantorelDoorCall.Packet(this, 4, packed, open));
+      return;
+    }
     if this.Mode() != 2 {
       return;
     }
     let parts = StrSplit(packed, ":");
-    let version = ArraySize(parts) > 1 ? StringToInt(parts[1]) : 0;
-    this.Remote(parts[0], version, open);
+    let hasVersion = ArraySize(parts) > 1;
+    if StrLen(parts[0]) == 0 || ArraySize(parts) > 2 || hasVersion && !VantorelNumbers.IsNumber(parts[1]) {
+      return;
+    }
+    this.Remote(parts[0], hasVersion ? StringToInt(parts[1]) : 0, open);
   }
 
   public func Register(door: ref<Door>) {
+    if VantorelGameThread.IsOff() {
+      VantorelGameThread.Defer(VantorelDoorCall.OfDoor(this, 1, door, ""));
+      return;
+    }
     let key = this.KeyOf(door);
     if StrLen(key) == 0 {
       return;
@@ -69,6 +86,10 @@ public class VantorelDoorSync extends ScriptableSystem {
   }
 
   public func Unregister(door: ref<Door>) {
+    if VantorelGameThread.IsOff() {
+      VantorelGameThread.Defer(VantorelDoorCall.OfDoor(this, 2, door, ""));
+      return;
+    }
     let i = ArraySize(this.doors) - 1;
     while i >= 0 {
       let held = this.doors[i];
@@ -80,7 +101,13 @@ public class VantorelDoorSync extends ScriptableSystem {
   }
 
   // The game opened or closed a door; `byPlayer` when the player's own toggle did.
+  // Off the game thread the door holds off remote states until the change is taken there.
   public func OnLocalChange(ps: ref<DoorControllerPS>, open: Bool, byPlayer: Bool) {
+    if VantorelGameThread.IsOff() {
+      ps.m_vantorelLocal = true;
+      VantorelGameThread.Defer(VantorelDoorCall.Local(this, ps, byPlayer));
+      return;
+    }
     if ps.IsLiftDoor() {
       return;
     }
@@ -110,6 +137,31 @@ public class VantorelDoorSync extends ScriptableSystem {
     this.Schedule(0.5);
   }
 
+  // The game closed an open door by itself; `who` last stood in its trigger. For the diagnostics.
+  public func NoteAutoClose(door: ref<Door>, who: String) {
+    if VantorelGameThread.IsOff() {
+      VantorelGameThread.Defer(VantorelDoorCall.OfDoor(this, 6, door, who));
+      return;
+    }
+    this.Mode();
+    if !this.diag {
+      return;
+    }
+    let i = ArraySize(this.doors) - 1;
+    while i >= 0 && this.doors[i] != door {
+      i -= 1;
+    }
+    this.Log("autoclose " + (i >= 0 ? this.keys[i] : "-") + " " + who);
+  }
+
+  // "никто", "игрок" or "персонаж " and the class name.
+  public static func WhoText(who: wref<GameObject>) -> String {
+    if !IsDefined(who) {
+      return "никто";
+    }
+    return who.IsPlayer() ? "игрок" : "персонаж " + NameToString(who.GetClassName());
+  }
+
   // One pass over the doors: a full sweep every 0.45 s, else only the pending ones.
   public func Tick() {
     this.tickAt = 0.0;
@@ -134,7 +186,7 @@ public class VantorelDoorSync extends ScriptableSystem {
     this.Flush();
     if pending {
       this.Schedule(0.2);
-    } else if ArraySize(this.nets) > 0 || this.Backlog() {
+    } else if this.HasStates() || this.Backlog() {
       this.Schedule(0.5);
     }
   }
@@ -247,6 +299,15 @@ public class VantorelDoorSync extends ScriptableSystem {
     }
   }
 
+  private func HasStates() -> Bool {
+    for net in this.nets {
+      if net.known {
+        return true;
+      }
+    }
+    return false;
+  }
+
   private func Backlog() -> Bool {
     return this.Mode() == 2 && GameInstance.GetNetworkGameSystem().DoorBacklog();
   }
@@ -336,7 +397,8 @@ public class VantorelDoorSync extends ScriptableSystem {
     if this.mode == 0 {
       let net = GameInstance.GetNetworkGameSystem();
       this.mode = IsDefined(net) && net.DoorsSync() ? 2 : 1;
-      this.Log("mode " + (this.mode == 2 ? "doors_sync" : "legacy") + (net.ConfigNumber("doors_sync_diag", 0.0) > 0.5 ? " diag" : ""));
+      this.diag = IsDefined(net) && net.ConfigNumber("doors_sync_diag", 0.0) > 0.5;
+      this.Log("mode " + (this.mode == 2 ? "doors_sync" : "legacy") + (this.diag ? " diag" : ""));
     }
     return this.mode;
   }

@@ -1,0 +1,25 @@
+module Vantorel.World
+
+// Server fields that must be numbers: a field the number readers would turn into 0 is no number.
+public abstract class VantorelNumbers {
+  // An optional "-", digits, and at most one "." among them.
+  public static func IsNumber(text: String) -> Bool {
+    let length = StrLen(text);
+    let start = StrBeginsWith(text, "-") ? 1 : 0;
+    let digits = 0;
+    let points = 0;
+    let i = start;
+    while i < length {
+      let c = StrMid(text, i, 1);
+      if Equals(c, ".") {
+        points += 1;
+      } else if StrFindFirst("0123456789", c) >= 0 {
+        digits += 1;
+      } else {
+        return false;
+      }
+      i += 1;
+    }
+    return digits > 0 && points <= 1;
+  }
+}
