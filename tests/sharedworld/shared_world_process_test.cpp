@@ -32,11 +32,19 @@ using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
 using Vantorel::Testing::GameServerProcess;
 
-constexpr int kFrames = 480;  // 8 s at 60 frames a second
+constexpr int kFrames = 720;  // 12 s at 60 frames a second
 constexpr float kGround = 0;  // the top of the ground box
 constexpr float kStandX = 0, kStandY = 0;
 constexpr int kFallFrame = 180;  // frames after the login: the player has stood 3 s on the ground
 constexpr float kFallDepth = 20;
+
+// A lift car 5 m from where the player stands, and its building's one floor.
+constexpr uint64_t kLift = 0x1000010;
+constexpr float kLiftX = 3, kLiftY = -4;
+constexpr float kFloorX = 10, kFloorY = 10;
+constexpr int kFloorKeyFrame = 390;  // the F key, once the fall guard brought the player back
+constexpr int kFloorClickFrame = 420;
+constexpr double kScanAt = 9;  // seconds after the login, once the player stands on the floor
 
 // Doors of the world file: ids above the plug-in's highest id of anything but a door.
 constexpr uint64_t kSharedDoor = 0x1000001;  // closed, 7 m from the player; the server opens it
@@ -66,6 +74,8 @@ std::vector<ServerLine> ServerLines() {
         {0.5, "SyncText", "WVGRID|2000|" + kDentGrid},
         {0.5, "SyncText", "TRAFFIC|1"},
         {1.5, "SyncText", "DOOR2|" + DoorKey(kSharedDoor) + ":3|1"},
+        {2, "CharacterText", "LIFTFLOORS~5|Tower|" + std::to_string(kFloorX) + "|" + std::to_string(kFloorY) + "|0|90|Этаж 5"},
+        {kScanAt, "CharacterText", "SCANFLOORS|1|1|4|0"},
     };
 }
 
@@ -73,6 +83,9 @@ std::vector<ServerLine> ServerLines() {
 std::vector<json> PlayerEvents() {
     return {
         {{"at", kFallFrame}, {"player", {kStandX, kStandY, kGround - kFallDepth}}},
+        {{"at", kFloorKeyFrame}, {"key", {{"vk", 70}, {"down", true}}}},
+        {{"at", kFloorKeyFrame + 1}, {"key", {{"vk", 70}, {"down", false}}}},
+        {{"at", kFloorClickFrame}, {"click", "floor0"}},
     };
 }
 
@@ -85,6 +98,7 @@ std::vector<json> WorldLines() {
         door(kSharedDoor, 4, 6, false),
         door(kLockedOnFloor, -6, 6, true),
         door(kLockedOverVoid, 80, 0, true),
+        {{"lift", {{"id", kLift}, {"position", {kLiftX, kLiftY, kGround}}}}},
     };
 }
 
@@ -239,6 +253,37 @@ TEST_F(SharedWorldInASession, APlayerUnderTheWorldIsBroughtBackToTheLastGoodSpot
     ASSERT_TRUE(backAt) << played_->Output();
     EXPECT_LE(*backAt - fellAt, 3.0);
     EXPECT_NE(played_->Output().find("[fall] under the world at (0.0, 0.0, -20.0)"), std::string::npos) << played_->Output();
+}
+
+// Next to the lift, the F key's list and its first row bring the player onto the floor.
+TEST_F(SharedWorldInASession, TheLiftsFloorListTakesThePlayerToTheFloor) {
+    std::optional<size_t> arrived;
+    for (size_t i = 0; i < played_->frames.size() && !arrived; ++i) {
+        const json& frame = played_->frames[i];
+        if (frame["frame"].get<int>() < kFloorClickFrame) continue;
+        const json& player = *Played::Player(frame);
+        float x = player["x"], y = player["y"], z = player["z"];
+        if (std::hypot(x - kFloorX, y - kFloorY, z - kGround) <= 1) arrived = i;
+    }
+    EXPECT_TRUE(arrived) << played_->Output();
+    EXPECT_NE(played_->Output().find("[lift] lift floors 1"), std::string::npos) << played_->Output();
+}
+
+// The owner's scan of one floor without the grid: one point between its start and its end.
+TEST_F(SharedWorldInASession, TheServersFloorScanReportsItsPointAndItsEnd) {
+    std::vector<std::string> scan;
+    for (const json& line : server_->Received(11)) {
+        std::string text = line["fields"].value("text", "");
+        if (text.starts_with("SCAN|")) scan.push_back(text);
+    }
+    ASSERT_EQ(scan.size(), 3u) << played_->Output();
+    EXPECT_TRUE(scan[0].starts_with("SCAN|START|")) << scan[0];
+    EXPECT_TRUE(scan[0].ends_with("|points=1")) << scan[0];
+    EXPECT_FALSE(scan[1].starts_with("SCAN|START|") || scan[1].starts_with("SCAN|END|")) << scan[1];
+    const std::string end = "SCAN|END|готово|interior=";
+    ASSERT_TRUE(scan[2].starts_with(end)) << scan[2];
+    std::string count = scan[2].substr(end.size());
+    EXPECT_TRUE(!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) << scan[2];
 }
 
 }  // namespace
