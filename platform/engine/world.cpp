@@ -146,7 +146,11 @@ Handle<Entity> NewEntityOfRecord(Class* recordType) {
         AddBodySlots(*puppet.Get());
         return puppet;
     }
-    if (recordType->IsA(types.GetClass("gamedataVehicle_Record"))) return MakeHandle<VehicleObject>();
+    if (recordType->IsA(types.GetClass("gamedataVehicle_Record"))) {
+        Handle<VehicleObject> car = MakeHandle<VehicleObject>();
+        AddOccupantSlots(*car.Get());
+        return car;
+    }
     return {};
 }
 

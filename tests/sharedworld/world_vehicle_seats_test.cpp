@@ -24,9 +24,6 @@ protected:
     void Mount(const std::string& id, const char* seat) {
         CallMethodVoid(Cars(), "MountLocal", Engine::String(id), Engine::CName(seat), 0, 0);
     }
-
-    // Timers run on the game's clock, as outside a session.
-    void ClockTimers() { Program("VantorelMP_IsActive", ScriptVM::Answer::Value(false)); }
 };
 
 TEST_F(WorldVehicleSeats, DoorUseOfANetworkedCar) {
@@ -101,7 +98,7 @@ TEST_F(WorldVehicleSeats, GettingInTellsTheServerOrPutsThePlayerOut) {
         Seat(car, c.seat);
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(!CallsOf("NetworkGameSystem.DriveRemote").empty(), c.drives);
-        RunFrames(4, 0.1);
+        Frames(4, 0.1);
         EXPECT_EQ(SeatedIn().Get() == car.Get(), c.seatedAfter);
         EXPECT_EQ(Shown(), c.shown);
         CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
@@ -115,17 +112,20 @@ TEST_F(WorldVehicleSeats, GettingOutFreesTheSeatOnceAndATeleportToo) {
     CarLine("91", 2, "owned");
     Seat(car, "seat_front_left");
     Recording().Clear();
-    CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+    CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+    Frames(1, 0.016);
     CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
     EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
     EXPECT_EQ(CallsBeginning("NetworkGameSystem.DriveRemote").size(), 1u);
 
     Seat(car, "seat_front_left");
     Recording().Clear();
-    CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+    Engine::UnseatCharacter(*Engine::LocalPlayer().Get());
+    Frames(1, 0.016);
     EXPECT_TRUE(Sent().empty());
     Ticks(1);
     EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
+    ASSERT_EQ(CallsBeginning("NetworkGameSystem.DriveRemote").size(), 1u);
     EXPECT_NE(CallsBeginning("NetworkGameSystem.DriveRemote").front().find("false"), std::string::npos);
     Ticks(1);
     EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
@@ -135,13 +135,13 @@ TEST_F(WorldVehicleSeats, MountingWaitsForALoadingCarWithinBounds) {
     ClockTimers();
     Mount("92", "seat_front_right");
     EXPECT_EQ(Shown(), "Машина ещё прогружается, сейчас сядем");
-    RunFrames(10, 0.25);
+    Frames(10, 0.25);
     Engine::Handle<Engine::Entity> car = SpawnCar("92");
-    RunFrames(4, 0.25);
+    Frames(4, 0.25);
     EXPECT_EQ(SeatedIn().Get(), car.Get());
 
     Mount("93", "seat_front_right");
-    RunFrames(70, 0.25);
+    Frames(70, 0.25);
     EXPECT_EQ(Shown(), "Машина не прогрузилась, попробуйте ещё раз");
     EXPECT_EQ(SeatedIn().Get(), car.Get());
 }
@@ -151,15 +151,16 @@ TEST_F(WorldVehicleSeats, MountingWaitsWhileThePlayerSitsInAnotherCar) {
     Engine::Handle<Engine::Entity> first = SpawnCar("94");
     Engine::Handle<Engine::Entity> second = SpawnCar("95", {-5, 0, 0, 1});
     Mount("94", "seat_front_left");
+    Frames(1, 0.25);
     Mount("95", "seat_front_left");
-    RunFrames(20, 0.25);
+    Frames(20, 0.25);
     EXPECT_EQ(SeatedIn().Get(), first.Get());
     EXPECT_TRUE(HasLog("[wv] still seated in another car, seat in 95 given up"));
 
     Mount("95", "seat_front_left");
-    RunFrames(2, 0.25);
+    Frames(2, 0.25);
     CallMethodVoid(Cars(), "PutOut", Engine::String(""));
-    RunFrames(4, 0.25);
+    Frames(4, 0.25);
     EXPECT_EQ(SeatedIn().Get(), second.Get());
 }
 
@@ -186,10 +187,12 @@ TEST_F(WorldVehicleSeats, ATakenSeatFallsBackToTheNextFreeOne) {
         }
         Recording().Clear();
         Mount(id, "seat_front_right");
+        Frames(1, 0.016);
         std::optional<Engine::SeatTaken> seat = Engine::SeatOf(*Engine::LocalPlayer().Get());
         EXPECT_EQ(seat ? seat->seat : "", cases[i].seat);
         EXPECT_EQ(Shown(), cases[i].shown);
         CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
     }
 }
 
