@@ -292,12 +292,16 @@ public class VantorelWorldVehicles extends ScriptableSystem {
     }
     this.Paint(car, vehicle);
     VantorelTickHealth(this, car, vehicle);
+    VantorelApplyParts(this, car, vehicle);
     if net.ConfigNumber("veh_damage_sync", 1.0) < 0.5 {
       return;
     }
     if this.driving && Equals(car.netId, this.seatedNetId) {
       VantorelReportDents(this, net, car, vehicle);
+      VantorelReportTires(this, car, vehicle);
+      return;
     }
+    VantorelApplyDamage(this, car, vehicle);
   }
 
   private func Paint(car: ref<VantorelWorldVehicle>, vehicle: ref<VehicleObject>) {
