@@ -62,6 +62,7 @@
 #include "platform/engine/state_machines.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
+#include "platform/engine/vehicle_cameras.h"
 #include "platform/engine/vehicle_damage.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
@@ -149,6 +150,7 @@ void Register() {
     RegisterDestructionTypes(types);
     RegisterVehicleSeatTypes(types);
     RegisterVehicleDamageTypes(types);
+    RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);
     RegisterScriptWorldFunctions();  // after the classes it names

@@ -250,7 +250,9 @@ public func MountLater(netId: String, seat: CName, delay: Float, tries: Int32, w
 public func BenchKey(key: String) {
   if Equals(key, "j") {
     this.RequestPassenger();
+    return;
   }
+  this.CyclePassengerCamera();
 }
 
 // The wanted seat when the car has it free, else the first free passenger seat; None for none.

@@ -15,9 +15,17 @@ public class VantorelWorldVehicles extends ScriptableSystem {
   private let driving: Bool;
   private let breaks: array<ref<VantorelWorldBreak>>;
   private let logLines: Int32;
+  // The car camera's perspective when Q went down.
+  public let qPerspective: vehicleCameraPerspective;
 
   public static func Get(game: GameInstance) -> ref<VantorelWorldVehicles> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Network.Managers.VantorelWorldVehicles") as VantorelWorldVehicles;
+  }
+
+  private func OnAttach() {
+    if VantorelMP_IsActive() {
+      GameInstance.GetCallbackSystem(this.GetGameInstance()).RegisterCallback(n"Input/Key", this, n"OnCarKey");
+    }
   }
 
   // A sync line of the cars' kinds, split at "|".
