@@ -63,6 +63,7 @@
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/vehicle_cameras.h"
+#include "platform/engine/vehicle_component.h"
 #include "platform/engine/vehicle_damage.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
@@ -148,6 +149,7 @@ void Register() {
     RegisterCustomizationSystemTypes(types);
     RegisterEntityLookTypes(types);
     RegisterDestructionTypes(types);
+    RegisterVehicleComponentTypes(types);
     RegisterVehicleSeatTypes(types);
     RegisterVehicleDamageTypes(types);
     RegisterVehicleCameraTypes(types);

@@ -445,8 +445,7 @@ void RegisterVehicleSeatTypes(TypeSystem& types) {
                       {"handle:gameObject", "handle:gameObject", "Float", "Float", "CName", "CName", "CName"}, "Bool");
     AddNativeFunction(FunctionKind::Member, workspots, "UnmountFromVehicle", &UnmountFromVehicle,
                       {"handle:gameObject", "handle:gameObject", "Bool"}, "Bool");
-    Class* component = NewTypeObject<AbstractClass>("VehicleComponent", types.GetClass("IScriptable"));
-    types.RegisterType(component, types.NextAsyncTypeId());
+    Class* component = types.GetClass("VehicleComponent");  // vehicle_component.h
     AddNativeFunction(FunctionKind::Static, component, "IsMountedToVehicle", &IsMountedToVehicle, {"ScriptGameInstance", "handle:gameObject"},
                       "Bool");
     AddNativeFunction(FunctionKind::Static, component, "IsSlotOccupied", &IsSlotOccupied, {"ScriptGameInstance", "entEntityID", "CName"}, "Bool");

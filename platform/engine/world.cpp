@@ -23,6 +23,7 @@
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/vehicle_component.h"
 #include "platform/engine/vehicle_motion.h"
 #include "platform/engine/vehicle_seats.h"
 
@@ -149,6 +150,7 @@ Handle<Entity> NewEntityOfRecord(Class* recordType) {
     if (recordType->IsA(types.GetClass("gamedataVehicle_Record"))) {
         Handle<VehicleObject> car = MakeHandle<VehicleObject>();
         AddOccupantSlots(*car.Get());
+        AddVehicleComponent(*car.Get());
         return car;
     }
     return {};

@@ -9,6 +9,7 @@
 
 #include "platform/engine/game_world.h"
 #include "platform/engine/name_pool.h"
+#include "platform/engine/vehicle_component.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_vehicles_fixture.h"
 
@@ -156,6 +157,37 @@ TEST_F(WorldVehicleDamage, TheDriverReportsEachFlatTireOnceAndHisCarTakesNoServe
     Ticks(2);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"/wv_tire 45 2", "/wv_tire 45 7"}));
     EXPECT_EQ(OnCopy(car), " | 0.000 0.000 | 132");
+}
+
+TEST_F(WorldVehicleDamage, APartThatFallsOffTheDrivenCarIsSentOnceAndAPassengerSendsNone) {
+    struct Case {
+        const char* id;
+        int flags;
+        const char* seat;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {"47", 2, "seat_front_left", {"/wv_part 47 Hood"}},
+        {"48", 0, "seat_back_left", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Engine::Handle<Engine::Entity> car = SpawnCar(c.id);
+        CarLine(c.id, c.flags, "owned");
+        Seat(car, c.seat);
+        Ticks(1);
+        Recording().Clear();
+        for (const char* part : {"hood", "Hood", "spoiler"}) Engine::DetachCarPart(car, Engine::NamePool::Add(part));
+        Ticks(1);
+        std::vector<std::string> parts;
+        for (const std::string& line : Sent()) {
+            if (line.rfind("/wv_part", 0) == 0) parts.push_back(line);
+        }
+        EXPECT_EQ(parts, c.sent);
+        EXPECT_FALSE(HasLog("detached on the copy"));
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+    }
 }
 
 }  // namespace

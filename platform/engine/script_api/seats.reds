@@ -51,7 +51,17 @@ public native class MountingFacility extends IGameSystem {
   public final native func Unmount(request: ref<UnmountingRequest>) -> Bool;
 }
 
-public native class VehicleComponent extends IScriptable {
+// A part that fell off the car.
+public native class VehicleOnPartDetachedEvent extends Event {
+  native let partName: CName;
+}
+
+// The component of every car; the game raises the car's damage events on it.
+public native class VehicleComponent extends IComponent {
+  public final native func GetVehicle() -> ref<VehicleObject>;
+  protected cb func OnVehicleOnPartDetached(evt: ref<VehicleOnPartDetachedEvent>) -> Bool {
+    return true;
+  }
   public static native func IsMountedToVehicle(game: GameInstance, object: ref<GameObject>) -> Bool;
   // Somebody sits in the seat of the vehicle.
   public static native func IsSlotOccupied(game: GameInstance, vehicleId: EntityID, slot: CName) -> Bool;

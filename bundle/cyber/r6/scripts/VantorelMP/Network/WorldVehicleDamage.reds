@@ -141,3 +141,24 @@ public func VantorelGridLayer(grid: String, layer: Int32) -> array<Float> {
   }
   return values;
 }
+
+// A part that fell off the driven car is kept off its copy and, when new, told to the server.
+@addMethod(VantorelWorldVehicles)
+public func OnPartDetached(vehicle: ref<VehicleObject>, part: CName) {
+  let car = this.FindByEntity(vehicle);
+  if !this.Driving() || !IsDefined(car) || !Equals(car.netId, this.SeatedNetId()) {
+    return;
+  }
+  let name = VantorelGamePart(NameToString(part));
+  if Equals(name, n"None") {
+    return;
+  }
+  if !ArrayContains(car.applied, name) {
+    ArrayPush(car.applied, name);
+  }
+  if ArrayContains(car.parts, name) {
+    return;
+  }
+  ArrayPush(car.parts, name);
+  this.Send("/wv_part " + car.netId + " " + NameToString(name));
+}

@@ -40,3 +40,14 @@ public func VantorelSessionCars() -> ref<VantorelWorldVehicles> {
   }
   return VantorelWorldVehicles.Get(GetGameInstance());
 }
+
+// A part that falls off the car the player drives goes to the server.
+@wrapMethod(VehicleComponent)
+protected cb func OnVehicleOnPartDetached(evt: ref<VehicleOnPartDetachedEvent>) -> Bool {
+  let result = wrappedMethod(evt);
+  let cars = VantorelSessionCars();
+  if IsDefined(cars) && IsDefined(evt) {
+    cars.OnPartDetached(this.GetVehicle(), evt.partName);
+  }
+  return result;
+}
