@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/engine/game_world.h"
+#include "platform/engine/name_pool.h"
+#include "platform/engine/slot_component.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_vehicles_fixture.h"
@@ -23,6 +25,19 @@ protected:
 
     void Mount(const std::string& id, const char* seat) {
         CallMethodVoid(Cars(), "MountLocal", Engine::String(id), Engine::CName(seat), 0, 0);
+    }
+
+    // Asked for the front right seat of the car, the player sits in `seat` ("" on foot) and sees
+    // `shown`; then he gets out again.
+    void ExpectSeatForTheFrontRight(const std::string& id, const std::string& seat, const char* shown) {
+        Recording().Clear();
+        Mount(id, "seat_front_right");
+        Frames(1, 0.016);
+        std::optional<Engine::SeatTaken> taken = Engine::SeatOf(*Engine::LocalPlayer().Get());
+        EXPECT_EQ(taken ? taken->seat : "", seat);
+        EXPECT_EQ(Shown(), shown);
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
     }
 };
 
@@ -185,15 +200,46 @@ TEST_F(WorldVehicleSeats, ATakenSeatFallsBackToTheNextFreeOne) {
             SpawnCopy(copy, {0, 0, 0, 1});
             CallGlobalVoid("Vantorel.Tests.Cars.TestSeatCopy", Engine::String(id), Engine::String(copy), Engine::CName(cases[i].taken[k]));
         }
-        Recording().Clear();
-        Mount(id, "seat_front_right");
-        Frames(1, 0.016);
-        std::optional<Engine::SeatTaken> seat = Engine::SeatOf(*Engine::LocalPlayer().Get());
-        EXPECT_EQ(seat ? seat->seat : "", cases[i].seat);
-        EXPECT_EQ(Shown(), cases[i].shown);
-        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
-        Frames(1, 0.016);
+        ExpectSeatForTheFrontRight(id, cases[i].seat, cases[i].shown);
     }
+}
+
+TEST_F(WorldVehicleSeats, ASeatTheCarsOccupantSlotsLackFallsBackToOneTheyHave) {
+    struct Case {
+        std::vector<const char*> slots;
+        std::string seat;  // the player's; "" on foot
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {{"seat_front_left", "seat_back_right"}, "seat_back_right", ""},
+        {{"seat_front_left", "seat_front_right"}, "seat_front_right", ""},
+        {{"seat_front_left"}, "", "Свободных мест нет"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
+        car->entityId = Engine::EntityID{0x5100 + i};
+        car->networkId = std::to_string(120 + i);
+        car->SetWorldPosition({5, 0, 0, 1});
+        Engine::Handle<Engine::SlotComponent> slots = Engine::MakeHandle<Engine::SlotComponent>();
+        slots->name = Engine::NamePool::Add(Engine::kOccupantSlots);
+        slots->owner = Engine::WeakHandle<Engine::Entity>(Engine::Handle<Engine::Entity>(car.Get()));
+        for (const char* slot : cases[i].slots) slots->slots[Engine::NamePool::Add(slot).hash] = {0, 0, 0.45f, 0};
+        car->AddComponent(slots);
+        Engine::AddWorldEntity(Engine::Handle<Engine::Entity>(car.Get()));
+        ExpectSeatForTheFrontRight(car->networkId, cases[i].seat, cases[i].shown);
+    }
+}
+
+TEST_F(WorldVehicleSeats, OutsideASessionTheSeatReachesNeitherTheServerNorTheCar) {
+    Engine::Handle<Engine::Entity> car = SpawnCar("125");
+    CarLine("125", 2, "owned");
+    Program("VantorelMP_IsActive", ScriptVM::Answer::Value(false));
+    Recording().Clear();
+    Seat(car, "seat_front_left");
+    EXPECT_EQ(SeatedIn().Get(), car.Get());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(CallsOf("NetworkGameSystem.DriveRemote").empty());
 }
 
 TEST_F(WorldVehicleSeats, JAsksForTheNearestKnownCarWithinSixMetres) {
