@@ -30,13 +30,17 @@ void QueueEvent(IScriptable* context, StackFrame* frame, void*, IType*) {
     Handle<IScriptable> event;
     frame->ReadArgument(&event);
     frame->SkipEndOfArguments();
-    if (!event) return;
-    EventQueue& queue = Queue();
-    std::lock_guard lock(queue.mutex);
-    queue.waiting.push_back({WeakHandle<IScriptable>(Handle<IScriptable>(context)), std::move(event)});
+    QueueEntityEvent(Handle<IScriptable>(context), std::move(event));
 }
 
 }  // namespace
+
+void QueueEntityEvent(const Handle<IScriptable>& entity, Handle<IScriptable> event) {
+    if (!entity || !event) return;
+    EventQueue& queue = Queue();
+    std::lock_guard lock(queue.mutex);
+    queue.waiting.push_back({WeakHandle<IScriptable>(entity), std::move(event)});
+}
 
 void RaiseQueuedEvents() {
     std::vector<QueuedEvent> due;

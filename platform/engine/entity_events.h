@@ -4,9 +4,16 @@
 // entity's callbacks (RaiseEvent, game_methods.h). An event queued while the queue is raised
 // waits for the frame after; an entity that ended by then gets nothing, and a game instance that
 // ends drops what waits.
+#include "platform/engine/handle.h"
+#include "platform/engine/scriptable.h"
+
 namespace Engine {
 
 class TypeSystem;
+
+// Engine side: the engine's own event for the entity, raised with the scripts' at the next
+// frame's start.
+void QueueEntityEvent(const Handle<IScriptable>& entity, Handle<IScriptable> event);
 
 // Engine side: part of each frame's start.
 void RaiseQueuedEvents();

@@ -69,6 +69,9 @@
 #include "platform/engine/state_machines.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
+#include "platform/engine/vehicle_cameras.h"
+#include "platform/engine/vehicle_component.h"
+#include "platform/engine/vehicle_damage.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
@@ -159,7 +162,10 @@ void Register() {
     RegisterCustomizationSystemTypes(types);
     RegisterEntityLookTypes(types);
     RegisterDestructionTypes(types);
+    RegisterVehicleComponentTypes(types);
     RegisterVehicleSeatTypes(types);
+    RegisterVehicleDamageTypes(types);
+    RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);
     RegisterPopulationTypes(types);

@@ -26,6 +26,7 @@
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/player_hud.h"
 #include "platform/engine/player_items.h"
+#include "platform/engine/vehicle_cameras.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/workspots.h"
 #include "platform/engine/ink_callbacks.h"
@@ -93,6 +94,7 @@ void CreateGameInstance() {
     CreateSessionStateSystems(*current->framework->gameInstance);
     CreateTransactionSystem(*current->framework->gameInstance);
     CreateVehicleSeatSystems(*current->framework->gameInstance);
+    CreateVehicleCameraSystems(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);
     CreateUISystem(*current->framework->gameInstance);
     CreateInkSystem(*current->framework->gameInstance);

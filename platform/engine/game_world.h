@@ -10,6 +10,7 @@
 // The functions below are the host's control surface (the stand-in game, tests), game thread
 // only; without a current game instance they do nothing and find nothing.
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/entity.h"
 #include "platform/engine/handle.h"
@@ -66,6 +67,8 @@ public:
     // --- the stand-in's own ---
     float rpm = 0;  // the engine speed its blackboard shows
     bool wheeled = true;
+    std::vector<CName> detachedParts;  // vehicle_damage.h
+    uint32_t brokenTires = 0;          // bit i: tire i is flat
     VehicleMotion motion;
 };
 

@@ -14,9 +14,11 @@ namespace Engine {
 
 class TypeSystem;
 
-// The engine's numbering of the relationship's parts.
+// The engine's numbering of the relationship's parts ("gameMountingObjectType" and
+// "gameMountingRelationshipType" to the scripts, which read the relationship as
+// "MountingRelationship").
 inline constexpr int32_t kMountableVehicle = 1;   // the other object is a vehicle
-inline constexpr int32_t kRelationshipMount = 0;  // the player sits in (or on) it
+inline constexpr int32_t kRelationshipMount = 0;  // the player sits in (or on) it: it is the parent
 
 struct MountingRelationship {
     int32_t otherMountableType = kMountableVehicle;
@@ -34,6 +36,7 @@ class MountingEvent final : public IScriptable {
 public:
     Class* GetNativeType() override;
     MountingRelationship relationship;
+    Handle<IScriptable> request;  // the mounting request ("MountingRequest"), whose data names the seat
 };
 
 class UnmountingEvent final : public IScriptable {

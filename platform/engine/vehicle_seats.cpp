@@ -4,10 +4,14 @@
 #include <cstddef>
 #include <map>
 
+#include "platform/engine/entity_events.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/name_pool.h"
+#include "platform/engine/player_events.h"
 #include "platform/engine/rotations.h"
 #include "platform/engine/script_world_api.h"
+#include "platform/engine/slot_component.h"
 #include "platform/engine/world.h"
 
 // Properties sit at fixed places of these classes, which have virtual functions.
@@ -73,6 +77,7 @@ struct PendingMount {
     WeakHandle<Entity> character;
     EntityID vehicle{0};
     CName seat;
+    Handle<IScriptable> request;  // the player's animated request: raised with the mounting event
 };
 
 std::map<uint64_t, Seat> seats;  // by character id
@@ -129,11 +134,20 @@ void PlaceOnSeat(Entity& character, const Entity& vehicle, const SeatPlace& plac
     character.SetWorldOrientation(turn);
 }
 
+// A vehicle without occupant slots has every seat of a car.
+bool HasSeat(Entity& vehicle, const SeatPlace& place) {
+    for (uint32_t i = 0; i < vehicle.componentCount; ++i) {
+        auto* slots = dynamic_cast<SlotComponent*>(vehicle.components[i]);
+        if (slots && slots->name == CName(kOccupantSlots)) return slots->slots.contains(CName(place.name).hash);
+    }
+    return true;
+}
+
 // Seats the character when the vehicle is a car here with that seat free.
 bool TakeSeat(const Handle<Entity>& character, EntityID vehicleId, CName seatName) {
     Handle<Entity> vehicle = FindWorldEntity(vehicleId);
     const SeatPlace* place = FindSeatPlace(seatName);
-    if (!character || !dynamic_cast<VehicleObject*>(vehicle.Get()) || !place) return false;
+    if (!character || !dynamic_cast<VehicleObject*>(vehicle.Get()) || !place || !HasSeat(*vehicle.Get(), *place)) return false;
     std::string name = place->name;
     Seat* current = FindSeat(*character.Get());
     bool same = current && current->seat == name && current->vehicle.instance == vehicle.Get();
@@ -177,13 +191,48 @@ void OnMountAIEvent(IScriptable* context, StackFrame* frame, void*, IType*) {
     pendingMounts.push_back({WeakHandle<Entity>(EntityHandle(context)), data->mountParentEntityId, data->slotName});
 }
 
+bool IsLocalPlayer(const Handle<Entity>& character) { return character && character.Get() == LocalPlayer().Get(); }
+
+// The player's own mounting events come as the game's: at the next frame's start, on the player.
+void QueuePlayerMounting(const Handle<Entity>& player, EntityID vehicle, const Handle<IScriptable>& request, bool unmount) {
+    WeakHandle<IScriptable> other(Handle<IScriptable>(FindWorldEntity(vehicle)));
+    if (unmount) {
+        Handle<UnmountingEvent> event = MakeHandle<UnmountingEvent>();
+        event->relationship.otherObject = other;
+        QueueEntityEvent(Handle<IScriptable>(player), event);
+        return;
+    }
+    Handle<MountingEvent> event = MakeHandle<MountingEvent>();
+    event->relationship.otherObject = other;
+    event->request = request;
+    QueueEntityEvent(Handle<IScriptable>(player), event);
+}
+
+// An animated request of the player's seats him at the next world step, after the way in.
+bool MountPlayer(const Handle<Entity>& player, const Handle<IScriptable>& request, const MountEventData& data) {
+    if (data.isInstant) {
+        bool seated = TakeSeat(player, data.mountParentEntityId, data.slotName);
+        if (seated) QueuePlayerMounting(player, data.mountParentEntityId, request, false);
+        return seated;
+    }
+    Handle<Entity> vehicle = FindWorldEntity(data.mountParentEntityId);
+    const SeatPlace* place = FindSeatPlace(data.slotName);
+    bool possible = dynamic_cast<VehicleObject*>(vehicle.Get()) && place && HasSeat(*vehicle.Get(), *place) &&
+                    SeatFree(data.mountParentEntityId, place->name);
+    if (possible) pendingMounts.push_back({WeakHandle<Entity>(player), data.mountParentEntityId, data.slotName, request});
+    return possible;
+}
+
 void Mount(IScriptable*, StackFrame* frame, void* result, IType*) {
     Handle<IScriptable> request;
     frame->ReadArgument(&request);
     frame->SkipEndOfArguments();
     auto* mounting = request && request->GetType()->IsA(mountRequestClass) ? static_cast<MountingRequest*>(request.Get()) : nullptr;
     MountEventData* data = mounting ? AsMountData(mounting->mountData) : nullptr;
-    bool seated = data && TakeSeat(FindWorldEntity(mounting->childId), data->mountParentEntityId, data->slotName);
+    Handle<Entity> character = mounting ? FindWorldEntity(mounting->childId) : Handle<Entity>();
+    bool seated = false;
+    if (data && IsLocalPlayer(character)) seated = MountPlayer(character, request, *data);
+    else if (data) seated = TakeSeat(character, data->mountParentEntityId, data->slotName);
     if (result) *static_cast<bool*>(result) = seated;
 }
 
@@ -193,9 +242,13 @@ void Unmount(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     auto* unmounting = request && request->GetType()->IsA(unmountRequestClass) ? static_cast<UnmountingRequest*>(request.Get()) : nullptr;
     Handle<Entity> character = unmounting ? FindWorldEntity(unmounting->childId) : Handle<Entity>();
-    bool seated = character && FindSeat(*character.Get());
-    if (seated) LeaveSeat(*character.Get());
-    if (result) *static_cast<bool*>(result) = seated;
+    Seat* seat = character ? FindSeat(*character.Get()) : nullptr;
+    if (seat && IsLocalPlayer(character)) {
+        Handle<Entity> vehicle = seat->vehicle.Lock();
+        if (vehicle) QueuePlayerMounting(character, vehicle->entityId, {}, true);
+    }
+    if (seat) LeaveSeat(*character.Get());
+    if (result) *static_cast<bool*>(result) = seat != nullptr;
 }
 
 void MountToVehicle(IScriptable*, StackFrame* frame, void* result, IType*) {
@@ -307,6 +360,7 @@ void RegisterRequestTypes(TypeSystem& types) {
     unmountRequestClass = RegisterData<UnmountingRequest>(types, "gamemountingUnmountingRequest", "UnmountingRequest", object);
     unmountRequestClass->AddProperty("entEntityID", "childId", offsetof(UnmountingRequest, childId));
     unmountRequestClass->AddProperty("Bool", "isInstant", offsetof(UnmountingRequest, isInstant));
+    types.GetClass("gamemountingMountingEvent")->AddProperty("handle:gamemountingMountingRequest", "request", offsetof(MountingEvent, request));
 }
 
 }  // namespace
@@ -320,6 +374,31 @@ std::optional<SeatTaken> SeatOf(const Entity& character) {
 
 void SetAIMountsTake(bool take) { aiMountsTake = take; }
 
+void AddOccupantSlots(Entity& vehicle) {
+    Handle<SlotComponent> component = MakeHandle<SlotComponent>();
+    component->name = NamePool::Add(kOccupantSlots);
+    component->owner = WeakHandle<Entity>(Handle<Entity>(&vehicle));
+    for (const SeatPlace& place : kCarSeats) component->slots[NamePool::Add(place.name).hash] = place.offset;
+    vehicle.AddComponent(component);
+}
+
+bool SeatCharacter(const Handle<Entity>& character, EntityID vehicle, CName seat) { return TakeSeat(character, vehicle, seat); }
+
+void UnseatCharacter(const Entity& character) { LeaveSeat(character); }
+
+Handle<IScriptable> NewMountingEvent(EntityID vehicle, CName seat) {
+    Handle<MountEventData> data = MakeHandle<MountEventData>();
+    data->slotName = seat;
+    data->mountParentEntityId = vehicle;
+    Handle<MountingRequest> request = MakeHandle<MountingRequest>();
+    if (Handle<PlayerPuppet> player = LocalPlayer()) request->childId = player->entityId;
+    request->mountData = data;
+    Handle<MountingEvent> event = MakeHandle<MountingEvent>();
+    event->relationship.otherObject = WeakHandle<IScriptable>(Handle<IScriptable>(FindWorldEntity(vehicle)));
+    event->request = request;
+    return event;
+}
+
 void SetVehicleDestroyed(const Handle<Entity>& vehicle, bool destroyed) {
     if (!vehicle) return;
     if (destroyed) wrecks[vehicle->entityId.hash] = WeakHandle<Entity>(vehicle);
@@ -330,7 +409,12 @@ void StepSeats() {
     std::vector<PendingMount> due;
     due.swap(pendingMounts);
     for (const PendingMount& mount : due) {
-        if (aiMountsTake) TakeSeat(mount.character.Lock(), mount.vehicle, mount.seat);
+        Handle<Entity> character = mount.character.Lock();
+        if (mount.request) {
+            if (TakeSeat(character, mount.vehicle, mount.seat)) QueuePlayerMounting(character, mount.vehicle, mount.request, false);
+            continue;
+        }
+        if (aiMountsTake) TakeSeat(character, mount.vehicle, mount.seat);
     }
     for (auto it = seats.begin(); it != seats.end();) {
         Handle<Entity> character = it->second.character.Lock();
@@ -361,8 +445,7 @@ void RegisterVehicleSeatTypes(TypeSystem& types) {
                       {"handle:gameObject", "handle:gameObject", "Float", "Float", "CName", "CName", "CName"}, "Bool");
     AddNativeFunction(FunctionKind::Member, workspots, "UnmountFromVehicle", &UnmountFromVehicle,
                       {"handle:gameObject", "handle:gameObject", "Bool"}, "Bool");
-    Class* component = NewTypeObject<AbstractClass>("VehicleComponent", types.GetClass("IScriptable"));
-    types.RegisterType(component, types.NextAsyncTypeId());
+    Class* component = types.GetClass("VehicleComponent");  // vehicle_component.h
     AddNativeFunction(FunctionKind::Static, component, "IsMountedToVehicle", &IsMountedToVehicle, {"ScriptGameInstance", "handle:gameObject"},
                       "Bool");
     AddNativeFunction(FunctionKind::Static, component, "IsSlotOccupied", &IsSlotOccupied, {"ScriptGameInstance", "entEntityID", "CName"}, "Bool");

@@ -10,8 +10,12 @@
 // each world step. "VehicleComponent.IsMountedToVehicle" (game, object), the passenger anim-set
 // overrides ("VehicleComponent.SetAnimsetOverrideForPassenger": the sets applied, 1 on a seat of
 // the vehicle) and the vehicle's "IsDestroyed" and "GetCurrentSpeed" answer the scripts.
-// Cars have the seats "seat_front_left", "seat_front_right", "seat_back_left", "seat_back_right".
-// Game thread.
+// Cars have the seats "seat_front_left", "seat_front_right", "seat_back_left", "seat_back_right";
+// a vehicle's slot component "OccupantSlots", where it has one, names the seats it has, and only
+// those can be taken. The local player's requests ("isInstant" false: animated) seat him at the
+// next world step, instant ones at once; each seat he takes or leaves through the facility comes
+// to him as the game's "OnMountingEvent" (its "request" carries the mount data with the seat) or
+// "OnUnmountingEvent", raised at the next frame's start (entity_events.h). Game thread.
 #include <optional>
 #include <string>
 
@@ -24,6 +28,8 @@ namespace Engine {
 class GameInstance;
 class TypeSystem;
 
+inline constexpr const char* kOccupantSlots = "OccupantSlots";
+
 struct SeatTaken {
     EntityID vehicle{};
     std::string seat;
@@ -32,6 +38,14 @@ struct SeatTaken {
 
 // The seat a character sits in; none on foot.
 std::optional<SeatTaken> SeatOf(const Entity& character);
+// Gives a vehicle the slot component "OccupantSlots" with the four seats of a car.
+void AddOccupantSlots(Entity& vehicle);
+// Host side: seats the character (or lets it out) at once, without any event; false when the
+// vehicle, the seat or the character is missing or the seat is taken.
+bool SeatCharacter(const Handle<Entity>& character, EntityID vehicle, CName seat);
+void UnseatCharacter(const Entity& character);
+// Host side: the player's mounting event for the seat of the vehicle, as the game raises it.
+Handle<IScriptable> NewMountingEvent(EntityID vehicle, CName seat);
 // Host side: whether the AI carries out "Mount" events (true by default); tests make seats fail.
 void SetAIMountsTake(bool take);
 // Host side: the vehicle is a wreck from now on (or not).

@@ -24,6 +24,7 @@
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/vehicle_component.h"
 #include "platform/engine/vehicle_motion.h"
 #include "platform/engine/vehicle_seats.h"
 
@@ -164,7 +165,12 @@ Handle<Entity> NewEntityOfRecord(Class* recordType) {
         AddBodySlots(*puppet.Get());
         return puppet;
     }
-    if (recordType->IsA(types.GetClass("gamedataVehicle_Record"))) return MakeHandle<VehicleObject>();
+    if (recordType->IsA(types.GetClass("gamedataVehicle_Record"))) {
+        Handle<VehicleObject> car = MakeHandle<VehicleObject>();
+        AddOccupantSlots(*car.Get());
+        AddVehicleComponent(*car.Get());
+        return car;
+    }
     return {};
 }
 

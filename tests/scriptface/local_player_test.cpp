@@ -91,5 +91,19 @@ TEST(PlayerEventsFile, MoveFlagsThatNoStateGivesAreRefusedWithTheirLine) {
     std::filesystem::remove(path);
 }
 
+TEST(PlayerEventsFile, AMountNamesItsSeatOrTheDriversSeat) {
+    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "mounts.jsonl";
+    std::ofstream(path) << "{\"at\": 0, \"mount\": {\"netId\": 2000, \"slot\": \"seat_back_left\"}}\n"
+                           "{\"at\": 1, \"mount\": {\"netId\": 2000}}\n"
+                           "{\"at\": 2, \"mount\": 300}\n";
+    std::string error;
+    std::optional<std::vector<GameHost::PlayerEvent>> events = GameHost::LoadPlayerEvents(path, error);
+    ASSERT_TRUE(events) << error;
+    std::vector<std::string> seats;
+    for (const GameHost::PlayerEvent& event : *events) seats.push_back(std::get<GameHost::PlayerAction::Mount>(event.action).slot);
+    EXPECT_EQ(seats, (std::vector<std::string>{"seat_back_left", "seat_front_left", "seat_front_left"}));
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace ScriptFace

@@ -1,9 +1,16 @@
 // The copies' health and the driven car's dents as the server hears of them: a copy takes the
 // server's health first, then only real falls below it are reported, and the dent grid goes out
-// when it changed, never as the all-zero grid of a fresh car.
+// when it changed, never as the all-zero grid of a fresh car. Copies show the parts, dents and
+// flat tires the server keeps, once, and again on a new copy.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/engine/game_world.h"
+#include "platform/engine/name_pool.h"
+#include "platform/engine/vehicle_component.h"
+#include "platform/engine/world.h"
 #include "tests/sharedworld/world_vehicles_fixture.h"
 
 namespace SharedWorld {
@@ -98,6 +105,89 @@ TEST_F(WorldVehicleDamage, APassengerReportsNoDents) {
     Ticks(2);
     EXPECT_TRUE(CallsOf("NetworkGameSystem.VehicleGridHex").empty());
     EXPECT_EQ(Sent(), (std::vector<std::string>{"/wv_enter 43 seat_back_left"}));
+}
+
+// What a copy shows: "parts | grid[0] grid[15] | tires".
+std::string OnCopy(const Engine::Handle<Engine::Entity>& copy) {
+    auto* car = dynamic_cast<Engine::VehicleObject*>(copy.Get());
+    std::string parts;
+    for (Engine::CName part : car->detachedParts) parts += (parts.empty() ? "" : ",") + Engine::NamePool::Text(part);
+    char grid[32];
+    std::snprintf(grid, sizeof grid, "%.3f %.3f", car->deformation->grid[0], car->deformation->grid[15]);
+    return parts + " | " + grid + " | " + std::to_string(car->brokenTires);
+}
+
+TEST_F(WorldVehicleDamage, ACopyShowsTheServersPartsDentsAndTiresOnceAndAgainWhenRespawned) {
+    const std::string grid = "80" + std::string(28, '0') + "ff" + std::string(28, '0');
+    Engine::Handle<Engine::Entity> car = SpawnCar("44");
+    for (const char* line : {"WVPART|44|hood", "WVPART|44|TRUNK", "WVTIRE|44|5"}) Line(line);
+    Line("WVGRID|44|" + grid);
+    Ticks(2);
+    const std::string expected = "Hood,Trunk | 0.502 1.000 | 5";
+    EXPECT_EQ(OnCopy(car), expected);
+    std::vector<std::string> logs = Logs();
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "[wv] part Hood of 44 detached on the copy"), 1);
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "[wv] dents of 44 set on the copy: " + grid), 1);
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "[wv] tire 2 of 44 flat on the copy"), 1);
+
+    Engine::RemoveWorldEntity(car->entityId);
+    Engine::Handle<Engine::Entity> again = SpawnCar("44");
+    Ticks(1);
+    EXPECT_EQ(OnCopy(again), expected);
+}
+
+TEST_F(WorldVehicleDamage, WithoutDamageSyncACopyTakesOnlyItsParts) {
+    SetKnob("veh_damage_sync", 0);
+    Engine::Handle<Engine::Entity> car = SpawnCar("46");
+    Line("WVPART|46|hood");
+    Line("WVTIRE|46|1");
+    Line("WVGRID|46|" + std::string(60, 'f'));
+    Ticks(1);
+    EXPECT_EQ(OnCopy(car), "Hood | 0.000 0.000 | 0");
+}
+
+TEST_F(WorldVehicleDamage, TheDriverReportsEachFlatTireOnceAndHisCarTakesNoServerDamage) {
+    Engine::Handle<Engine::Entity> car = SpawnCar("45");
+    CarLine("45", 2, "owned");
+    Seat(car, "seat_front_left");
+    Line("WVTIRE|45|1");
+    Line("WVGRID|45|" + std::string(60, 'f'));
+    Recording().Clear();
+    dynamic_cast<Engine::VehicleObject*>(car.Get())->brokenTires = 4 | 128;
+    Ticks(2);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"/wv_tire 45 2", "/wv_tire 45 7"}));
+    EXPECT_EQ(OnCopy(car), " | 0.000 0.000 | 132");
+}
+
+TEST_F(WorldVehicleDamage, APartThatFallsOffTheDrivenCarIsSentOnceAndAPassengerSendsNone) {
+    struct Case {
+        const char* id;
+        int flags;
+        const char* seat;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {"47", 2, "seat_front_left", {"/wv_part 47 Hood"}},
+        {"48", 0, "seat_back_left", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Engine::Handle<Engine::Entity> car = SpawnCar(c.id);
+        CarLine(c.id, c.flags, "owned");
+        Seat(car, c.seat);
+        Ticks(1);
+        Recording().Clear();
+        for (const char* part : {"hood", "Hood", "spoiler"}) Engine::DetachCarPart(car, Engine::NamePool::Add(part));
+        Ticks(1);
+        std::vector<std::string> parts;
+        for (const std::string& line : Sent()) {
+            if (line.rfind("/wv_part", 0) == 0) parts.push_back(line);
+        }
+        EXPECT_EQ(parts, c.sent);
+        EXPECT_FALSE(HasLog("detached on the copy"));
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+    }
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ TEST_F(WorldVehicleLines, ATakenTrafficCarSeatsItsDriverSoonAndAGivenSeatAtOnce)
     EXPECT_EQ(Timers(), (std::vector<float>{0.7f}));
     EXPECT_EQ(SeatedIn().Get(), nullptr);
     Line("WVSEAT|32|seat_back_right");
+    Frames(1, 0.016);
     EXPECT_EQ(SeatedIn().Get(), car.Get());
     EXPECT_TRUE(HasLog("[wv] seat seat_back_right in 32 given by the server, the car is not known here"));
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/engine/game_world.h"
+#include "platform/engine/name_pool.h"
+#include "platform/engine/slot_component.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_vehicles_fixture.h"
@@ -25,8 +27,18 @@ protected:
         CallMethodVoid(Cars(), "MountLocal", Engine::String(id), Engine::CName(seat), 0, 0);
     }
 
-    // Timers run on the game's clock, as outside a session.
-    void ClockTimers() { Program("VantorelMP_IsActive", ScriptVM::Answer::Value(false)); }
+    // Asked for the front right seat of the car, the player sits in `seat` ("" on foot) and sees
+    // `shown`; then he gets out again.
+    void ExpectSeatForTheFrontRight(const std::string& id, const std::string& seat, const char* shown) {
+        Recording().Clear();
+        Mount(id, "seat_front_right");
+        Frames(1, 0.016);
+        std::optional<Engine::SeatTaken> taken = Engine::SeatOf(*Engine::LocalPlayer().Get());
+        EXPECT_EQ(taken ? taken->seat : "", seat);
+        EXPECT_EQ(Shown(), shown);
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+    }
 };
 
 TEST_F(WorldVehicleSeats, DoorUseOfANetworkedCar) {
@@ -101,7 +113,7 @@ TEST_F(WorldVehicleSeats, GettingInTellsTheServerOrPutsThePlayerOut) {
         Seat(car, c.seat);
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(!CallsOf("NetworkGameSystem.DriveRemote").empty(), c.drives);
-        RunFrames(4, 0.1);
+        Frames(4, 0.1);
         EXPECT_EQ(SeatedIn().Get() == car.Get(), c.seatedAfter);
         EXPECT_EQ(Shown(), c.shown);
         CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
@@ -115,17 +127,20 @@ TEST_F(WorldVehicleSeats, GettingOutFreesTheSeatOnceAndATeleportToo) {
     CarLine("91", 2, "owned");
     Seat(car, "seat_front_left");
     Recording().Clear();
-    CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+    CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+    Frames(1, 0.016);
     CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
     EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
     EXPECT_EQ(CallsBeginning("NetworkGameSystem.DriveRemote").size(), 1u);
 
     Seat(car, "seat_front_left");
     Recording().Clear();
-    CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+    Engine::UnseatCharacter(*Engine::LocalPlayer().Get());
+    Frames(1, 0.016);
     EXPECT_TRUE(Sent().empty());
     Ticks(1);
     EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
+    ASSERT_EQ(CallsBeginning("NetworkGameSystem.DriveRemote").size(), 1u);
     EXPECT_NE(CallsBeginning("NetworkGameSystem.DriveRemote").front().find("false"), std::string::npos);
     Ticks(1);
     EXPECT_EQ(Sent(), (Lines{"/wv_exit 91"}));
@@ -135,13 +150,13 @@ TEST_F(WorldVehicleSeats, MountingWaitsForALoadingCarWithinBounds) {
     ClockTimers();
     Mount("92", "seat_front_right");
     EXPECT_EQ(Shown(), "Машина ещё прогружается, сейчас сядем");
-    RunFrames(10, 0.25);
+    Frames(10, 0.25);
     Engine::Handle<Engine::Entity> car = SpawnCar("92");
-    RunFrames(4, 0.25);
+    Frames(4, 0.25);
     EXPECT_EQ(SeatedIn().Get(), car.Get());
 
     Mount("93", "seat_front_right");
-    RunFrames(70, 0.25);
+    Frames(70, 0.25);
     EXPECT_EQ(Shown(), "Машина не прогрузилась, попробуйте ещё раз");
     EXPECT_EQ(SeatedIn().Get(), car.Get());
 }
@@ -151,15 +166,16 @@ TEST_F(WorldVehicleSeats, MountingWaitsWhileThePlayerSitsInAnotherCar) {
     Engine::Handle<Engine::Entity> first = SpawnCar("94");
     Engine::Handle<Engine::Entity> second = SpawnCar("95", {-5, 0, 0, 1});
     Mount("94", "seat_front_left");
+    Frames(1, 0.25);
     Mount("95", "seat_front_left");
-    RunFrames(20, 0.25);
+    Frames(20, 0.25);
     EXPECT_EQ(SeatedIn().Get(), first.Get());
     EXPECT_TRUE(HasLog("[wv] still seated in another car, seat in 95 given up"));
 
     Mount("95", "seat_front_left");
-    RunFrames(2, 0.25);
+    Frames(2, 0.25);
     CallMethodVoid(Cars(), "PutOut", Engine::String(""));
-    RunFrames(4, 0.25);
+    Frames(4, 0.25);
     EXPECT_EQ(SeatedIn().Get(), second.Get());
 }
 
@@ -184,13 +200,46 @@ TEST_F(WorldVehicleSeats, ATakenSeatFallsBackToTheNextFreeOne) {
             SpawnCopy(copy, {0, 0, 0, 1});
             CallGlobalVoid("Vantorel.Tests.Cars.TestSeatCopy", Engine::String(id), Engine::String(copy), Engine::CName(cases[i].taken[k]));
         }
-        Recording().Clear();
-        Mount(id, "seat_front_right");
-        std::optional<Engine::SeatTaken> seat = Engine::SeatOf(*Engine::LocalPlayer().Get());
-        EXPECT_EQ(seat ? seat->seat : "", cases[i].seat);
-        EXPECT_EQ(Shown(), cases[i].shown);
-        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        ExpectSeatForTheFrontRight(id, cases[i].seat, cases[i].shown);
     }
+}
+
+TEST_F(WorldVehicleSeats, ASeatTheCarsOccupantSlotsLackFallsBackToOneTheyHave) {
+    struct Case {
+        std::vector<const char*> slots;
+        std::string seat;  // the player's; "" on foot
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {{"seat_front_left", "seat_back_right"}, "seat_back_right", ""},
+        {{"seat_front_left", "seat_front_right"}, "seat_front_right", ""},
+        {{"seat_front_left"}, "", "Свободных мест нет"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        Engine::Handle<Engine::VehicleObject> car = Engine::MakeHandle<Engine::VehicleObject>();
+        car->entityId = Engine::EntityID{0x5100 + i};
+        car->networkId = std::to_string(120 + i);
+        car->SetWorldPosition({5, 0, 0, 1});
+        Engine::Handle<Engine::SlotComponent> slots = Engine::MakeHandle<Engine::SlotComponent>();
+        slots->name = Engine::NamePool::Add(Engine::kOccupantSlots);
+        slots->owner = Engine::WeakHandle<Engine::Entity>(Engine::Handle<Engine::Entity>(car.Get()));
+        for (const char* slot : cases[i].slots) slots->slots[Engine::NamePool::Add(slot).hash] = {0, 0, 0.45f, 0};
+        car->AddComponent(slots);
+        Engine::AddWorldEntity(Engine::Handle<Engine::Entity>(car.Get()));
+        ExpectSeatForTheFrontRight(car->networkId, cases[i].seat, cases[i].shown);
+    }
+}
+
+TEST_F(WorldVehicleSeats, OutsideASessionTheSeatReachesNeitherTheServerNorTheCar) {
+    Engine::Handle<Engine::Entity> car = SpawnCar("125");
+    CarLine("125", 2, "owned");
+    Program("VantorelMP_IsActive", ScriptVM::Answer::Value(false));
+    Recording().Clear();
+    Seat(car, "seat_front_left");
+    EXPECT_EQ(SeatedIn().Get(), car.Get());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(CallsOf("NetworkGameSystem.DriveRemote").empty());
 }
 
 TEST_F(WorldVehicleSeats, JAsksForTheNearestKnownCarWithinSixMetres) {

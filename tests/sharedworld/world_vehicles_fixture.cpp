@@ -1,5 +1,6 @@
 #include "tests/sharedworld/world_vehicles_fixture.h"
 
+#include "platform/engine/delay_system.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/script_systems.h"
 #include "platform/engine/stat_pools.h"
@@ -50,10 +51,18 @@ void WorldVehicles::PlayerAt(Engine::Vector4 at) {
 }
 
 void WorldVehicles::Seat(const Engine::Handle<Engine::Entity>& car, const char* seat) {
-    Engine::Handle<Engine::IScriptable> vehicle(car.Get());
     CallMethodVoid(Cars(), "MountLocal", Engine::String(car->networkId), Engine::CName(seat), 0, 0);
-    CallMethodVoid(Cars(), "OnLocalMount", vehicle, Engine::CName(seat));
+    Frames(2, 0.016);
 }
+
+void WorldVehicles::Frames(int count, double dt) {
+    for (int i = 0; i < count; ++i) {
+        Engine::BeginFrame(dt);
+        Engine::StepWorld(static_cast<float>(dt));
+    }
+}
+
+void WorldVehicles::ClockTimers() { CallGlobalVoid("Vantorel.Tests.Cars.TestClockTimers", true); }
 
 Engine::Handle<Engine::Entity> WorldVehicles::SeatedIn() {
     std::optional<Engine::SeatTaken> seat = Engine::SeatOf(*Engine::LocalPlayer().Get());

@@ -24,8 +24,13 @@ protected:
     // What the cars' system keeps of the car: "flags kind hp grid glass tires parts".
     std::string State(const std::string& netId);
     void PlayerAt(Engine::Vector4 at);
-    // The player seated as the game seats one, and the cars' system told, as the hooks do.
+    // The player seated as the cars' system seats him (an animated mount), and the game's
+    // mounting event raised on him a frame later, which the hooks hand to the cars' system.
     void Seat(const Engine::Handle<Engine::Entity>& car, const char* seat);
+    // World frames: the events due raised, the timers due called, then the world stepped.
+    void Frames(int count, double dt);
+    // The scripts' timers also run on the game's clock, in the session.
+    void ClockTimers();
     Engine::Handle<Engine::Entity> SeatedIn();
     // The delays of the timers the scripts started, in order.
     std::vector<float> Timers();

@@ -25,6 +25,7 @@
 #include "platform/engine/state_machines.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/loader_log.h"
@@ -72,7 +73,10 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         return Car{c.at("id").get<uint64_t>(), c.at("record").get<uint64_t>(), Point(c.at("position"), 1),
                    c.value("yaw", 0.0f)};
     }
-    if (line.contains("mount")) return Mount{ReadCar(line["mount"]), false};
+    if (line.contains("mount")) {
+        const json& m = line["mount"];
+        return Mount{ReadCar(m), false, m.is_object() ? m.value("slot", std::string("seat_front_left")) : "seat_front_left"};
+    }
     if (line.contains("unmount")) return Mount{ReadCar(line["unmount"]), true};
     if (line.contains("drive")) return Drive{ReadCar(line["drive"]), line["drive"].at("on").get<bool>()};
     if (line.contains("carVelocity")) {
@@ -205,19 +209,24 @@ void PlayHit(IScriptable* tracker, const Hit& hit) {
     CallTracker(tracker, "OnRemotePuppetDamaged", entity, damage, position, bodyPart, melee);
 }
 
-Handle<IScriptable> MountingEventFor(Engine::EntityID carId, bool unmount) {
-    Handle<IScriptable> car = Engine::FindWorldEntity(carId);
-    auto fill = [&car](Engine::MountingRelationship& relationship) {
-        relationship.otherObject = Engine::WeakHandle<IScriptable>(car);
-    };
-    if (unmount) {
-        Handle<Engine::UnmountingEvent> event = Engine::MakeHandle<Engine::UnmountingEvent>();
-        fill(event->relationship);
-        return event;
-    }
-    Handle<Engine::MountingEvent> event = Engine::MakeHandle<Engine::MountingEvent>();
-    fill(event->relationship);
+Handle<IScriptable> MountingEventFor(Engine::EntityID carId, const Mount& mount) {
+    if (!mount.unmount) return Engine::NewMountingEvent(carId, Engine::NamePool::Add(mount.slot));
+    Handle<Engine::UnmountingEvent> event = Engine::MakeHandle<Engine::UnmountingEvent>();
+    event->relationship.otherObject = Engine::WeakHandle<IScriptable>(Handle<IScriptable>(Engine::FindWorldEntity(carId)));
     return event;
+}
+
+// The player takes the seat (or leaves his), as the game seats him before it tells him.
+void SeatPlayer(Engine::EntityID carId, const Mount& mount) {
+    Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer();
+    if (!player) return;
+    if (mount.unmount) {
+        Engine::UnseatCharacter(*player.Get());
+        return;
+    }
+    if (!Engine::SeatCharacter(Handle<Engine::Entity>(player), carId, Engine::NamePool::Add(mount.slot))) {
+        Report("player", "the seat %s of the car is not free", mount.slot.c_str());
+    }
 }
 
 // The chat script offers every line to the script resources before the server sees it.
@@ -330,8 +339,9 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
         Engine::EntityID seat{mount->unmount ? 0 : car.hash};
         if (scripts_) scripts_->SetLocalSeat(seat);
         SetLocalPlayerSeat(seat);
+        SeatPlayer(car, *mount);
         SetDriven(car, !mount->unmount);
-        Handle<IScriptable> mountingEvent = MountingEventFor(car, mount->unmount);
+        Handle<IScriptable> mountingEvent = MountingEventFor(car, *mount);
         if (RaiseWrappedOn(Engine::LocalPlayer().Get(), mount->unmount ? "OnUnmountingEvent" : "OnMountingEvent", mountingEvent)) return;
         CallTracker(tracker, mount->unmount ? "OnUnmounting" : "OnMounting", mountingEvent);
         return;

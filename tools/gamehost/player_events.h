@@ -16,6 +16,8 @@
 //   {"at": 2, "car": {"id": 300, "record": 99, "position": [5, 6, 7], "yaw": 90}}   a world car
 //   {"at": 3, "mount": 300}                                               ("unmount" alike)
 //   {"at": 3, "mount": {"netId": 2001}}   a remote's car, found as the scripts find it ("unmount" alike)
+//   {"at": 3, "mount": {"netId": 2001, "slot": "seat_back_left"}}   the player sits in that seat
+//                                         (default "seat_front_left") and his mounting event names it
 //   {"at": 3, "drive": {"netId": 2001, "on": true}}   the driver's seat: the system's DriveRemote
 //   {"at": 3, "carVelocity": {"netId": 2001, "velocity": [8, 0, 0]}}   (or "id": E) the car's own
 //                                         velocity, m/s, as its driver gives it
@@ -81,6 +83,7 @@ struct CarRef {
 struct Mount {
     CarRef car;
     bool unmount = false;
+    std::string slot = "seat_front_left";
 };
 struct Drive {
     CarRef car;

@@ -52,9 +52,16 @@ public native class ListenerAction extends IScriptable {
 
 public native class ListenerActionConsumer extends IScriptable {}
 
-public native class MountingEvent extends Event {}
+// Getting into or out of a mountable object; for the player in a seat the vehicle is the parent.
+public native class MountingEvent extends Event {
+  native let relationship: MountingRelationship;
+  // Its mount data names the seat.
+  native let request: ref<MountingRequest>;
+}
 
-public native class UnmountingEvent extends Event {}
+public native class UnmountingEvent extends Event {
+  native let relationship: MountingRelationship;
+}
 
 public native class gameprojectileShootEvent extends Event {}
 

@@ -17,6 +17,23 @@ public native class MountAIEvent extends AIEvent {
   native let data: ref<MountEventData>;
 }
 
+enum gameMountingObjectType {
+  Object = 0,
+  Vehicle = 1,
+}
+
+enum gameMountingRelationshipType {
+  Parent = 0,
+  Child = 1,
+}
+
+public native struct MountingRelationship {
+  native let otherMountableType: gameMountingObjectType;
+  native let relationshipType: gameMountingRelationshipType;
+  native let otherObject: wref<GameObject>;
+}
+
+// "isInstant" false: the player is seated after the way in, at the next world step.
 public native class MountingRequest extends IScriptable {
   native let childId: EntityID;
   native let mountData: ref<MountEventData>;
@@ -28,12 +45,23 @@ public native class UnmountingRequest extends IScriptable {
 }
 
 public native class MountingFacility extends IGameSystem {
-  // Seats the character at once; false when the vehicle, the seat or the character is missing or the seat is taken.
+  // Seats the character; false when the vehicle, the seat or the character is missing or the seat
+  // is taken (or the vehicle's "OccupantSlots" lack it). The player hears of it by his mounting event.
   public final native func Mount(request: ref<MountingRequest>) -> Bool;
   public final native func Unmount(request: ref<UnmountingRequest>) -> Bool;
 }
 
-public native class VehicleComponent extends IScriptable {
+// A part that fell off the car.
+public native class VehicleOnPartDetachedEvent extends Event {
+  native let partName: CName;
+}
+
+// The component of every car; the game raises the car's damage events on it.
+public native class VehicleComponent extends IComponent {
+  public final native func GetVehicle() -> ref<VehicleObject>;
+  protected cb func OnVehicleOnPartDetached(evt: ref<VehicleOnPartDetachedEvent>) -> Bool {
+    return true;
+  }
   public static native func IsMountedToVehicle(game: GameInstance, object: ref<GameObject>) -> Bool;
   // Somebody sits in the seat of the vehicle.
   public static native func IsSlotOccupied(game: GameInstance, vehicleId: EntityID, slot: CName) -> Bool;

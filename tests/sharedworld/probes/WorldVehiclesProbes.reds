@@ -43,3 +43,23 @@ public func Notify(text: String, seconds: Float) {
   Note("notify " + text + " " + FloatToStringPrec(seconds, 1));
   wrappedMethod(text, seconds);
 }
+
+// Timers of the scripts on the game's clock as well, for tests that play them out in a session.
+public class TestClock extends ScriptableSystem {
+  public let on: Bool;
+}
+
+public func TestClockTimers(on: Bool) {
+  let clock = GameInstance.GetScriptableSystemsContainer(GetGameInstance()).Get(n"Vantorel.Tests.Cars.TestClock") as TestClock;
+  clock.on = on;
+}
+
+@wrapMethod(NetworkGameSystem)
+public func RunLater(callback: ref<IScriptable>, delay: Float) {
+  wrappedMethod(callback, delay);
+  let clock = GameInstance.GetScriptableSystemsContainer(GetGameInstance()).Get(n"Vantorel.Tests.Cars.TestClock") as TestClock;
+  let due = callback as DelayCallback;
+  if IsDefined(clock) && clock.on && IsDefined(due) {
+    GameInstance.GetDelaySystem(GetGameInstance()).DelayCallback(due, delay, false);
+  }
+}

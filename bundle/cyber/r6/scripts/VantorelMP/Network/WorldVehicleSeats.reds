@@ -3,10 +3,16 @@ module Vantorel.Network.Managers
 // Who sits where in the server's cars: sitting down asks the server, the driver simulates the car
 // here, getting out frees the seat.
 
-// A seat of the car that nobody takes; only the driver's on a bike.
+// Whether the car has the seat: a car without occupant slots is taken to have every seat.
 @addMethod(VehicleObject)
 public func VantorelHasSeat(seat: CName) -> Bool {
-  return !this.IsBike() || Equals(seat, VantorelDriverSeat());
+  for component in this.ListComponents() {
+    let slots = component as SlotComponent;
+    if IsDefined(slots) && Equals(slots.GetName(), n"OccupantSlots") {
+      return slots.GetSlotWorldPosition(seat).W > 0.0;
+    }
+  }
+  return true;
 }
 
 // Mounts the player once the car's copy is loaded and the player is free.
@@ -244,7 +250,9 @@ public func MountLater(netId: String, seat: CName, delay: Float, tries: Int32, w
 public func BenchKey(key: String) {
   if Equals(key, "j") {
     this.RequestPassenger();
+    return;
   }
+  this.CyclePassengerCamera();
 }
 
 // The wanted seat when the car has it free, else the first free passenger seat; None for none.

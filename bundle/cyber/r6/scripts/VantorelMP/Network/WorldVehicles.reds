@@ -15,9 +15,17 @@ public class VantorelWorldVehicles extends ScriptableSystem {
   private let driving: Bool;
   private let breaks: array<ref<VantorelWorldBreak>>;
   private let logLines: Int32;
+  // The car camera's perspective when Q went down.
+  public let qPerspective: vehicleCameraPerspective;
 
   public static func Get(game: GameInstance) -> ref<VantorelWorldVehicles> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Network.Managers.VantorelWorldVehicles") as VantorelWorldVehicles;
+  }
+
+  private func OnAttach() {
+    if VantorelMP_IsActive() {
+      GameInstance.GetCallbackSystem(this.GetGameInstance()).RegisterCallback(n"Input/Key", this, n"OnCarKey");
+    }
   }
 
   // A sync line of the cars' kinds, split at "|".
@@ -292,12 +300,16 @@ public class VantorelWorldVehicles extends ScriptableSystem {
     }
     this.Paint(car, vehicle);
     VantorelTickHealth(this, car, vehicle);
+    VantorelApplyParts(this, car, vehicle);
     if net.ConfigNumber("veh_damage_sync", 1.0) < 0.5 {
       return;
     }
     if this.driving && Equals(car.netId, this.seatedNetId) {
       VantorelReportDents(this, net, car, vehicle);
+      VantorelReportTires(this, car, vehicle);
+      return;
     }
+    VantorelApplyDamage(this, car, vehicle);
   }
 
   private func Paint(car: ref<VantorelWorldVehicle>, vehicle: ref<VehicleObject>) {

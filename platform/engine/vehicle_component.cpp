@@ -1,0 +1,77 @@
+#include "platform/engine/vehicle_component.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/engine/game_methods.h"
+#include "platform/engine/game_world.h"
+#include "platform/engine/native_class.h"
+#include "platform/engine/native_function.h"
+#include "platform/engine/script_arguments.h"
+#include "platform/engine/stack_frame.h"
+#include "platform/engine/type_system.h"
+
+// Properties sit at fixed places of these classes, which have virtual functions.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace Engine {
+namespace {
+
+Class* componentClass = nullptr;
+Class* partEventClass = nullptr;
+
+class VehicleComponent final : public Component {
+public:
+    Class* GetNativeType() override { return componentClass; }
+    WeakHandle<Entity> vehicle;
+};
+
+class PartDetachedEvent final : public IScriptable {
+public:
+    Class* GetNativeType() override { return partEventClass; }
+    CName partName;
+};
+
+VehicleComponent* FindVehicleComponent(Entity& vehicle) {
+    for (uint32_t i = 0; i < vehicle.componentCount; ++i) {
+        if (auto* component = dynamic_cast<VehicleComponent*>(vehicle.components[i])) return component;
+    }
+    return nullptr;
+}
+
+void GetVehicle(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(static_cast<VehicleComponent*>(context)->vehicle.Lock());
+}
+
+}  // namespace
+
+void AddVehicleComponent(Entity& vehicle) {
+    Handle<VehicleComponent> component = MakeHandle<VehicleComponent>();
+    component->vehicle = WeakHandle<Entity>(Handle<Entity>(&vehicle));
+    vehicle.AddComponent(component);
+}
+
+bool DetachCarPart(const Handle<Entity>& vehicle, CName part) {
+    auto* car = dynamic_cast<VehicleObject*>(vehicle.Get());
+    VehicleComponent* component = car ? FindVehicleComponent(*car) : nullptr;
+    if (!component) return false;
+    if (std::find(car->detachedParts.begin(), car->detachedParts.end(), part) == car->detachedParts.end()) car->detachedParts.push_back(part);
+    Handle<PartDetachedEvent> event = MakeHandle<PartDetachedEvent>();
+    event->partName = part;
+    Handle<IScriptable> raised = event;
+    ScriptArgument arguments[] = {Arg(raised)};
+    RaiseMethodByName(component, CName("OnVehicleOnPartDetached"), arguments);
+    return true;
+}
+
+void RegisterVehicleComponentTypes(TypeSystem& types) {
+    componentClass = RegisterNativeClass<VehicleComponent>(types, "VehicleComponent", types.GetClass("entIComponent"));
+    AddNativeFunction(FunctionKind::Member, componentClass, "GetVehicle", &GetVehicle, {}, "handle:vehicleBaseObject");
+    partEventClass = RegisterNativeClass<PartDetachedEvent>(types, "vehicleVehicleOnPartDetachedEvent", types.GetClass("redEvent"));
+    partEventClass->AddProperty("CName", "partName", offsetof(PartDetachedEvent, partName));
+    types.SetScriptToNative("VehicleOnPartDetachedEvent", "vehicleVehicleOnPartDetachedEvent");
+    types.SetNativeToScript("vehicleVehicleOnPartDetachedEvent", "VehicleOnPartDetachedEvent");
+}
+
+}  // namespace Engine
