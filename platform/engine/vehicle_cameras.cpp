@@ -13,6 +13,7 @@
 #include "platform/engine/native_function.h"
 #include "platform/engine/script_world_api.h"
 #include "platform/engine/stack_frame.h"
+#include "platform/engine/status_effects.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
 
@@ -37,18 +38,12 @@ public:
     int32_t cameraPerspective = 0;
 };
 
-class StatusEffectSystem final : public IGameSystem {
-public:
-    Class* GetNativeType() override { return SystemClass<StatusEffectSystem>(); }
-};
-
 std::map<uint64_t, CameraPerspective> perspectives;  // by car id; FPP when absent
 std::set<uint64_t> withoutManager;                    // car ids
-std::set<std::pair<uint64_t, uint64_t>> statusTags;   // (entity id, tag hash)
 
 bool Blocked(EntityID player) {
     for (const char* tag : {"VehicleFPP", "VehicleCombatNoInterruptions"}) {
-        if (statusTags.contains({player.hash, CName(tag).hash})) return true;
+        if (HasStatusEffectWithTag(player, CName(tag))) return true;
     }
     return false;
 }
@@ -82,25 +77,11 @@ void OnRequestCameraPerspective(IScriptable* context, StackFrame* frame, void*, 
     perspectives[seat->vehicle.hash] = static_cast<CameraPerspective>(wanted);
 }
 
-void ObjectHasStatusEffectWithTag(IScriptable*, StackFrame* frame, void* result, IType*) {
-    EntityID entity{};
-    CName tag;
-    frame->ReadArgument(&entity);
-    frame->ReadArgument(&tag);
-    frame->SkipEndOfArguments();
-    if (result) *static_cast<bool*>(result) = statusTags.contains({entity.hash, tag.hash});
-}
-
 }  // namespace
 
 void SetCarCameraManager(const VehicleObject& car, bool has) {
     if (has) withoutManager.erase(car.entityId.hash);
     else withoutManager.insert(car.entityId.hash);
-}
-
-void SetStatusEffectTag(EntityID entity, CName tag, bool on) {
-    if (on) statusTags.insert({entity.hash, tag.hash});
-    else statusTags.erase({entity.hash, tag.hash});
 }
 
 CameraPerspective ActivePerspective(const VehicleObject& car) {
@@ -122,17 +103,11 @@ void RegisterVehicleCameraTypes(TypeSystem& types) {
                                                "OnRequestCameraPerspective", &OnRequestCameraPerspective, kFunctionNative | kFunctionEvent);
     onRequest->AddParam("handle:vehicleRequestCameraPerspectiveEvent", "evt");
     types.GetClass("PlayerPuppet")->AddFunction(onRequest);
-    RegisterGameSystem<StatusEffectSystem>(types, "gameStatusEffectSystem", "StatusEffectSystem", "GetStatusEffectSystem",
-                                           "handle:gameStatusEffectSystem");
-    AddNativeFunction(FunctionKind::Member, SystemClass<StatusEffectSystem>(), "ObjectHasStatusEffectWithTag", &ObjectHasStatusEffectWithTag,
-                      {"entEntityID", "CName"}, "Bool");
 }
 
-void CreateVehicleCameraSystems(GameInstance& instance) {
+void CreateVehicleCameraSystems(GameInstance&) {
     perspectives.clear();
     withoutManager.clear();
-    statusTags.clear();
-    AddGameSystem<StatusEffectSystem>(instance);
 }
 
 }  // namespace Engine

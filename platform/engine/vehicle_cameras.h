@@ -4,9 +4,7 @@
 // it from) answers the active perspective ("GetActivePerspective", FPP at first). The player asks
 // for one with a "vehicleRequestCameraPerspectiveEvent" queued on himself: the camera of the car
 // he sits in takes it when the event is raised, unless a status effect of his carries the tag
-// "VehicleFPP" or "VehicleCombatNoInterruptions". The status-effect system
-// ("GameInstance.GetStatusEffectSystem") answers "ObjectHasStatusEffectWithTag" (entity, tag).
-// Game thread.
+// "VehicleFPP" or "VehicleCombatNoInterruptions" (status_effects.h). Game thread.
 #include <cstdint>
 
 #include "platform/engine/cname.h"
@@ -22,11 +20,10 @@ enum class CameraPerspective : int32_t { FPP = 0, TPPClose = 1, TPPMedium = 2, T
 
 // Host side.
 void SetCarCameraManager(const VehicleObject& car, bool has);
-void SetStatusEffectTag(EntityID entity, CName tag, bool on);
 CameraPerspective ActivePerspective(const VehicleObject& car);
 
-// Engine side: after the vehicle classes; a new game instance starts with every car at FPP, every
-// camera manager there and no status effect.
+// Engine side: after the vehicle classes; a new game instance starts with every car at FPP and
+// every camera manager there.
 void RegisterVehicleCameraTypes(TypeSystem& types);
 void CreateVehicleCameraSystems(GameInstance& instance);
 

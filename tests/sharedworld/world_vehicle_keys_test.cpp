@@ -7,6 +7,7 @@
 
 #include "platform/engine/game_world.h"
 #include "platform/engine/input_callbacks.h"
+#include "platform/engine/status_effects.h"
 #include "platform/engine/vehicle_cameras.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_vehicles_fixture.h"

@@ -20,10 +20,3 @@ public final native func GetCameraManager() -> ref<VehicleCameraManager>;
 public native class vehicleRequestCameraPerspectiveEvent extends Event {
   native let cameraPerspective: vehicleCameraPerspective;
 }
-
-public native class StatusEffectSystem extends IGameSystem {
-  public final native func ObjectHasStatusEffectWithTag(objId: EntityID, tag: CName) -> Bool;
-}
-
-@addMethod(GameInstance)
-public static native func GetStatusEffectSystem(self: GameInstance) -> ref<StatusEffectSystem>;
