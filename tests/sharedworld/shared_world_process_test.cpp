@@ -42,6 +42,8 @@ constexpr float kFallDepth = 20;
 constexpr uint64_t kLift = 0x1000010;
 constexpr float kLiftX = 3, kLiftY = -4;
 constexpr float kFloorX = 10, kFloorY = 10;
+constexpr int kMountFrame = 300;  // into the server's car 2000, once the fall guard brought the player back
+constexpr int kUnmountFrame = 360;
 constexpr int kFloorKeyFrame = 390;  // the F key, once the fall guard brought the player back
 constexpr int kFloorClickFrame = 420;
 constexpr double kScanAt = 9;  // seconds after the login, once the player stands on the floor
@@ -83,6 +85,9 @@ std::vector<ServerLine> ServerLines() {
 std::vector<json> PlayerEvents() {
     return {
         {{"at", kFallFrame}, {"player", {kStandX, kStandY, kGround - kFallDepth}}},
+        {{"at", kMountFrame}, {"mount", {{"netId", 2000}, {"slot", "seat_front_left"}}}},
+        {{"at", kUnmountFrame}, {"unmount", {{"netId", 2000}}}},
+        {{"at", kFloorKeyFrame - 5}, {"player", {kStandX, kStandY, kGround}}},
         {{"at", kFloorKeyFrame}, {"key", {{"vk", 70}, {"down", true}}}},
         {{"at", kFloorKeyFrame + 1}, {"key", {{"vk", 70}, {"down", false}}}},
         {{"at", kFloorClickFrame}, {"click", "floor0"}},
@@ -284,6 +289,22 @@ TEST_F(SharedWorldInASession, TheServersFloorScanReportsItsPointAndItsEnd) {
     ASSERT_TRUE(scan[2].starts_with(end)) << scan[2];
     std::string count = scan[2].substr(end.size());
     EXPECT_TRUE(!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) << scan[2];
+}
+
+TEST_F(SharedWorldInASession, ThePlayerGetsIntoTheServersCarAndOutThroughTheServer) {
+    std::string received;
+    for (const json& line : server_->Received(11)) received += line["fields"].value("text", "") + "\n";
+    EXPECT_EQ(MissingInOrder(received, {"CMD|/wv_enter 2000 seat_front_left", "CMD|/wv_exit 2000"}), "") << received;
+    bool seated = false;
+    for (const json& frame : played_->frames) {
+        const json& player = *Played::Player(frame);
+        if (player.contains("mount") && player["mount"]["seat"] == "seat_front_left") seated = true;
+    }
+    EXPECT_TRUE(seated) << "the player never sat in the car";
+}
+
+TEST_F(SharedWorldInASession, TheServersDentsAreSetOnTheCarsCopy) {
+    EXPECT_NE(played_->Output().find("[wv] dents of 2000 set on the copy: " + kDentGrid), std::string::npos) << played_->Output();
 }
 
 }  // namespace
