@@ -8,6 +8,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/slot_component.h"
+#include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_vehicles_fixture.h"
@@ -85,6 +86,39 @@ TEST_F(WorldVehicleSeats, DoorUseIsLeftToTheGameForLocalCarsAndSwallowedWhileSea
     Recording().Clear();
     EXPECT_TRUE(DoorUse(car, "seat_front_left"));
     EXPECT_TRUE(Sent().empty());
+}
+
+// The enter choice at a door, raised on the car's mountable component as the game raises it.
+TEST_F(WorldVehicleSeats, ADoorsEnterChoiceGoesToTheServerOrSeatsThePlayer) {
+    struct Case {
+        int flags;
+        const char* kind;
+        Lines sent;
+        const char* shown;
+        bool seated;
+    };
+    const std::vector<Case> cases = {
+        {1, "owned", {}, "Машина закрыта", false},
+        {0, "traffic", {"/wv_take 95"}, "", false},
+        {0, "owned", {"/wv_seat 95"}, "", false},
+        {2, "owned", {"/wv_enter 95 seat_front_left"}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.kind);
+        Engine::Handle<Engine::Entity> car = SpawnCar("95");
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+        CarLine("95", c.flags, c.kind);
+        Recording().Clear();
+        ASSERT_TRUE(Engine::UseCarDoor(car, Engine::CName("seat_front_left")));
+        Frames(2, 0.016);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(SeatedIn().Get() == car.Get(), c.seated);
+        CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+        Engine::RemoveWorldEntity(car->entityId);
+    }
 }
 
 TEST_F(WorldVehicleSeats, GettingInTellsTheServerOrPutsThePlayerOut) {
