@@ -8,6 +8,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/slot_component.h"
+#include "platform/engine/state_machines.h"
 #include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
@@ -118,6 +119,37 @@ TEST_F(WorldVehicleSeats, ADoorsEnterChoiceGoesToTheServerOrSeatsThePlayer) {
         CallMethodVoid(Cars(), "PutOut", Engine::String(""));
         Frames(1, 0.016);
         Engine::RemoveWorldEntity(car->entityId);
+    }
+}
+
+// In a session a passenger switches seats only on the way out; outside one the game decides.
+TEST_F(WorldVehicleSeats, SwitchingSeatsNeedsBothExitRequestsInASession) {
+    struct Case {
+        bool active;
+        std::optional<bool> switchExit, exitAfterSwitch;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {true, true, true, true},
+        {true, true, false, false},
+        {true, false, true, false},
+        {true, true, std::nullopt, false},
+        {true, std::nullopt, std::nullopt, false},
+        {false, std::nullopt, std::nullopt, true},
+    };
+    Engine::Handle<Engine::IScriptable> transition = Engine::NewState("VehicleTransition");
+    ASSERT_TRUE(transition);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.active) + " " + std::to_string(c.switchExit.value_or(-1)) + " " +
+                     std::to_string(c.exitAfterSwitch.value_or(-1)));
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(c.active));
+        Engine::Handle<Engine::IScriptable> context = Engine::NewStateContext();
+        if (c.switchExit) CallMethodVoid(context, "SetPermanentBoolParameter", Engine::CName("validSwitchSeatExitRequest"), *c.switchExit);
+        if (c.exitAfterSwitch) {
+            CallMethodVoid(context, "SetPermanentBoolParameter", Engine::CName("validExitAfterSwitchRequest"), *c.exitAfterSwitch);
+        }
+        Engine::Handle<Engine::IScriptable> scriptInterface = Engine::NewStateScriptInterface({}, {});
+        EXPECT_EQ(CallMethod<bool>(transition, "PassangerSwitchSeatsCondition", context, scriptInterface), c.allowed);
     }
 }
 
