@@ -9,6 +9,7 @@
 #include "platform/engine/name_pool.h"
 #include "platform/engine/slot_component.h"
 #include "platform/engine/state_machines.h"
+#include "platform/engine/vehicle_component.h"
 #include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
@@ -115,6 +116,55 @@ TEST_F(WorldVehicleSeats, ADoorsEnterChoiceGoesToTheServerOrSeatsThePlayer) {
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(SeatedIn().Get() == car.Get(), c.seated);
+        CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+        Engine::RemoveWorldEntity(car->entityId);
+    }
+}
+
+// A door interaction other than the way in, on a networked car, goes to the server as a door use
+// before the game's handler; the way in and local cars are the game's.
+TEST_F(WorldVehicleSeats, ADoorInteractionOfANetworkedCarAsksTheServer) {
+    struct Case {
+        bool networked;
+        const char* choice;
+        const char* slot;
+        Lines sent;
+    };
+    const std::vector<Case> cases = {
+        {true, "ForceOpen", "seat_back_left", {"/wv_seat 96 seat_back_left"}},
+        {true, "ForceOpen", "seat_front_left", {"/wv_seat 96"}},
+        {true, Engine::kEnterChoice, "seat_back_left", {}},
+        {true, "ForceOpen", "trunk", {}},
+        {false, "ForceOpen", "seat_back_left", {}},
+    };
+    Engine::Handle<Engine::Entity> car = SpawnCar("96");
+    Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+    CarLine("96", 0, "owned");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + " " + c.slot + (c.networked ? "" : " local"));
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(c.networked));
+        Recording().Clear();
+        ASSERT_TRUE(Engine::UseCarDoorInteraction(car, Engine::CName(c.slot), c.choice));
+        EXPECT_EQ(Sent(), c.sent);
+    }
+}
+
+// The server says who sits in its cars: the game forcing the occupants out of one is dropped.
+TEST_F(WorldVehicleSeats, TheGameForcesThePlayerOutOfLocalCarsOnly) {
+    for (bool networked : {true, false}) {
+        SCOPED_TRACE(networked ? "networked" : "local");
+        Engine::Handle<Engine::Entity> car = SpawnCar("97");
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+        CarLine("97", 2, "owned");
+        Seat(car, "seat_front_left");
+        ASSERT_EQ(SeatedIn().Get(), car.Get());
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(networked));
+        ASSERT_TRUE(Engine::ForceCarOccupantsOut(car));
+        Frames(1, 0.016);
+        EXPECT_EQ(SeatedIn().Get() == car.Get(), networked);
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(true));
         CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
         CallMethodVoid(Cars(), "PutOut", Engine::String(""));
         Frames(1, 0.016);

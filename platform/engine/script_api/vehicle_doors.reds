@@ -4,11 +4,21 @@ public native struct InteractionLayerData {
   native let tag: CName;
 }
 
-// "layerData.tag" names the door's layer, which is the seat behind it.
+public native struct InteractionChoiceMetaData {
+  native let tweakDBName: String;
+}
+
+public native struct InteractionChoice {
+  native let choiceMetaData: InteractionChoiceMetaData;
+}
+
+// "layerData.tag" names the door's layer, which is the seat behind it; the choice's record is
+// "Enter" for the way in.
 public native class InteractionChoiceEvent extends Event {
   native let hotspot: wref<GameObject>;
   native let activator: wref<GameObject>;
   native let layerData: InteractionLayerData;
+  native let choice: InteractionChoice;
 }
 
 // The mountable component of every car: picking a door's enter choice seats the player there,

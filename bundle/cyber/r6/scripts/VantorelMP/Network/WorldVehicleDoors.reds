@@ -12,7 +12,32 @@ protected cb func OnInteractionChoice(choiceEvent: ref<InteractionChoiceEvent>) 
   return wrappedMethod(choiceEvent);
 }
 
-// A door's enter choice: its layer is named by a seat.
-public func VantorelIsMountChoice(choiceEvent: ref<InteractionChoiceEvent>) -> Bool {
+// A door that the game opens by force goes to the cars' system before the game's handler.
+@wrapMethod(VehicleComponent)
+protected cb func OnInteractionUsed(evt: ref<InteractionChoiceEvent>) -> Bool {
+  let cars = VantorelSessionCars();
+  let vehicle = this.GetVehicle();
+  if IsDefined(cars) && IsDefined(evt) && cars.IsNetworked(vehicle) && VantorelIsDoorLayer(evt) && !VantorelIsMountChoice(evt) {
+    cars.ForceDoorUse(vehicle, evt.layerData.tag);
+  }
+  return wrappedMethod(evt);
+}
+
+// The server says who sits in its cars.
+@wrapMethod(VehicleComponent)
+protected cb func OnVehicleForceOccupantOut(evt: ref<VehicleForceOccupantOut>) -> Bool {
+  let cars = VantorelSessionCars();
+  if IsDefined(cars) && cars.IsNetworked(this.GetVehicle()) {
+    return true;
+  }
+  return wrappedMethod(evt);
+}
+
+// A door's layer is named by the seat behind it.
+public func VantorelIsDoorLayer(choiceEvent: ref<InteractionChoiceEvent>) -> Bool {
   return StrBeginsWith(NameToString(choiceEvent.layerData.tag), "seat_");
+}
+
+public func VantorelIsMountChoice(choiceEvent: ref<InteractionChoiceEvent>) -> Bool {
+  return VantorelIsDoorLayer(choiceEvent) && Equals(choiceEvent.choice.choiceMetaData.tweakDBName, "Enter");
 }
