@@ -71,6 +71,7 @@
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/vehicle_cameras.h"
 #include "platform/engine/vehicle_component.h"
+#include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_damage.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
@@ -163,6 +164,7 @@ void Register() {
     RegisterEntityLookTypes(types);
     RegisterDestructionTypes(types);
     RegisterVehicleComponentTypes(types);
+    RegisterVehicleDoorUseTypes(types);
     RegisterVehicleSeatTypes(types);
     RegisterVehicleDamageTypes(types);
     RegisterVehicleCameraTypes(types);

@@ -4,7 +4,8 @@
 // owner (the weapon, for a weapon's machine) and the puppet that runs it ("executionOwner").
 // The states themselves are classes of the game's scripts, among them the weapon's shot
 // ("ShootEvents"); the engine enters one by raising its "OnEnter" by name, so that wrappers
-// run. Game thread.
+// run. The context keeps the machine's permanent Bool parameters ("SetPermanentBoolParameter",
+// "GetPermanentBoolParameter": a "StateResultBool", not "valid" for one never set). Game thread.
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 

@@ -19,6 +19,7 @@ namespace {
 
 Class* componentClass = nullptr;
 Class* partEventClass = nullptr;
+Class* forceOutEventClass = nullptr;
 
 class VehicleComponent final : public Component {
 public:
@@ -30,6 +31,11 @@ class PartDetachedEvent final : public IScriptable {
 public:
     Class* GetNativeType() override { return partEventClass; }
     CName partName;
+};
+
+class ForceOccupantOutEvent final : public IScriptable {
+public:
+    Class* GetNativeType() override { return forceOutEventClass; }
 };
 
 VehicleComponent* FindVehicleComponent(Entity& vehicle) {
@@ -52,17 +58,26 @@ void AddVehicleComponent(Entity& vehicle) {
     vehicle.AddComponent(component);
 }
 
+bool RaiseOnVehicleComponent(const Handle<Entity>& vehicle, CName method, const Handle<IScriptable>& event) {
+    VehicleComponent* component = vehicle ? FindVehicleComponent(*vehicle.Get()) : nullptr;
+    if (!component) return false;
+    Handle<IScriptable> raised = event;
+    ScriptArgument arguments[] = {Arg(raised)};
+    RaiseMethodByName(component, method, arguments);
+    return true;
+}
+
 bool DetachCarPart(const Handle<Entity>& vehicle, CName part) {
     auto* car = dynamic_cast<VehicleObject*>(vehicle.Get());
-    VehicleComponent* component = car ? FindVehicleComponent(*car) : nullptr;
-    if (!component) return false;
+    if (!car || !FindVehicleComponent(*car)) return false;
     if (std::find(car->detachedParts.begin(), car->detachedParts.end(), part) == car->detachedParts.end()) car->detachedParts.push_back(part);
     Handle<PartDetachedEvent> event = MakeHandle<PartDetachedEvent>();
     event->partName = part;
-    Handle<IScriptable> raised = event;
-    ScriptArgument arguments[] = {Arg(raised)};
-    RaiseMethodByName(component, CName("OnVehicleOnPartDetached"), arguments);
-    return true;
+    return RaiseOnVehicleComponent(vehicle, CName("OnVehicleOnPartDetached"), Handle<IScriptable>(event));
+}
+
+bool ForceCarOccupantsOut(const Handle<Entity>& vehicle) {
+    return RaiseOnVehicleComponent(vehicle, CName("OnVehicleForceOccupantOut"), Handle<IScriptable>(MakeHandle<ForceOccupantOutEvent>()));
 }
 
 void RegisterVehicleComponentTypes(TypeSystem& types) {
@@ -72,6 +87,9 @@ void RegisterVehicleComponentTypes(TypeSystem& types) {
     partEventClass->AddProperty("CName", "partName", offsetof(PartDetachedEvent, partName));
     types.SetScriptToNative("VehicleOnPartDetachedEvent", "vehicleVehicleOnPartDetachedEvent");
     types.SetNativeToScript("vehicleVehicleOnPartDetachedEvent", "VehicleOnPartDetachedEvent");
+    forceOutEventClass = RegisterNativeClass<ForceOccupantOutEvent>(types, "vehicleForceOccupantOut", types.GetClass("redEvent"));
+    types.SetScriptToNative("VehicleForceOccupantOut", "vehicleForceOccupantOut");
+    types.SetNativeToScript("vehicleForceOccupantOut", "VehicleForceOccupantOut");
 }
 
 }  // namespace Engine

@@ -25,6 +25,7 @@
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_component.h"
+#include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_motion.h"
 #include "platform/engine/vehicle_seats.h"
 
@@ -169,6 +170,7 @@ Handle<Entity> NewEntityOfRecord(Class* recordType) {
         Handle<VehicleObject> car = MakeHandle<VehicleObject>();
         AddOccupantSlots(*car.Get());
         AddVehicleComponent(*car.Get());
+        AddMountableComponent(*car.Get());
         return car;
     }
     return {};

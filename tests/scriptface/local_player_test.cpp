@@ -105,5 +105,23 @@ TEST(PlayerEventsFile, AMountNamesItsSeatOrTheDriversSeat) {
     std::filesystem::remove(path);
 }
 
+TEST(PlayerEventsFile, AUseNamesTheCarAndTheDoorsSeatOrTheDriversDoor) {
+    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "uses.jsonl";
+    std::ofstream(path) << "{\"at\": 0, \"use\": {\"netId\": 2000, \"slot\": \"seat_back_left\"}}\n"
+                           "{\"at\": 1, \"use\": {\"entity\": 300}}\n";
+    std::string error;
+    std::optional<std::vector<GameHost::PlayerEvent>> events = GameHost::LoadPlayerEvents(path, error);
+    ASSERT_TRUE(events) << error;
+    ASSERT_EQ(events->size(), 2u);
+    const auto& byNetId = std::get<GameHost::PlayerAction::Use>((*events)[0].action);
+    EXPECT_EQ(byNetId.car.netId, std::optional<std::string>("2000"));
+    EXPECT_EQ(byNetId.slot, "seat_back_left");
+    const auto& byEntity = std::get<GameHost::PlayerAction::Use>((*events)[1].action);
+    EXPECT_EQ(byEntity.car.id, 300u);
+    EXPECT_FALSE(byEntity.car.netId);
+    EXPECT_EQ(byEntity.slot, "seat_front_left");
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace ScriptFace

@@ -8,6 +8,9 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/slot_component.h"
+#include "platform/engine/state_machines.h"
+#include "platform/engine/vehicle_component.h"
+#include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_vehicles_fixture.h"
@@ -85,6 +88,119 @@ TEST_F(WorldVehicleSeats, DoorUseIsLeftToTheGameForLocalCarsAndSwallowedWhileSea
     Recording().Clear();
     EXPECT_TRUE(DoorUse(car, "seat_front_left"));
     EXPECT_TRUE(Sent().empty());
+}
+
+// The enter choice at a door, raised on the car's mountable component as the game raises it.
+TEST_F(WorldVehicleSeats, ADoorsEnterChoiceGoesToTheServerOrSeatsThePlayer) {
+    struct Case {
+        int flags;
+        const char* kind;
+        Lines sent;
+        const char* shown;
+        bool seated;
+    };
+    const std::vector<Case> cases = {
+        {1, "owned", {}, "Машина закрыта", false},
+        {0, "traffic", {"/wv_take 95"}, "", false},
+        {0, "owned", {"/wv_seat 95"}, "", false},
+        {2, "owned", {"/wv_enter 95 seat_front_left"}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.kind);
+        Engine::Handle<Engine::Entity> car = SpawnCar("95");
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+        CarLine("95", c.flags, c.kind);
+        Recording().Clear();
+        ASSERT_TRUE(Engine::UseCarDoor(car, Engine::CName("seat_front_left")));
+        Frames(2, 0.016);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(SeatedIn().Get() == car.Get(), c.seated);
+        CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+        Engine::RemoveWorldEntity(car->entityId);
+    }
+}
+
+// A door interaction other than the way in, on a networked car, goes to the server as a door use
+// before the game's handler; the way in and local cars are the game's.
+TEST_F(WorldVehicleSeats, ADoorInteractionOfANetworkedCarAsksTheServer) {
+    struct Case {
+        bool networked;
+        const char* choice;
+        const char* slot;
+        Lines sent;
+    };
+    const std::vector<Case> cases = {
+        {true, "ForceOpen", "seat_back_left", {"/wv_seat 96 seat_back_left"}},
+        {true, "ForceOpen", "seat_front_left", {"/wv_seat 96"}},
+        {true, Engine::kEnterChoice, "seat_back_left", {}},
+        {true, "ForceOpen", "trunk", {}},
+        {false, "ForceOpen", "seat_back_left", {}},
+    };
+    Engine::Handle<Engine::Entity> car = SpawnCar("96");
+    Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+    CarLine("96", 0, "owned");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + " " + c.slot + (c.networked ? "" : " local"));
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(c.networked));
+        Recording().Clear();
+        ASSERT_TRUE(Engine::UseCarDoorInteraction(car, Engine::CName(c.slot), c.choice));
+        EXPECT_EQ(Sent(), c.sent);
+    }
+}
+
+// The server says who sits in its cars: the game forcing the occupants out of one is dropped.
+TEST_F(WorldVehicleSeats, TheGameForcesThePlayerOutOfLocalCarsOnly) {
+    for (bool networked : {true, false}) {
+        SCOPED_TRACE(networked ? "networked" : "local");
+        Engine::Handle<Engine::Entity> car = SpawnCar("97");
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+        CarLine("97", 2, "owned");
+        Seat(car, "seat_front_left");
+        ASSERT_EQ(SeatedIn().Get(), car.Get());
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(networked));
+        ASSERT_TRUE(Engine::ForceCarOccupantsOut(car));
+        Frames(1, 0.016);
+        EXPECT_EQ(SeatedIn().Get() == car.Get(), networked);
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(true));
+        CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+        Engine::RemoveWorldEntity(car->entityId);
+    }
+}
+
+// In a session a passenger switches seats only on the way out; outside one the game decides.
+TEST_F(WorldVehicleSeats, SwitchingSeatsNeedsBothExitRequestsInASession) {
+    struct Case {
+        bool active;
+        std::optional<bool> switchExit, exitAfterSwitch;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {true, true, true, true},
+        {true, true, false, false},
+        {true, false, true, false},
+        {true, true, std::nullopt, false},
+        {true, std::nullopt, std::nullopt, false},
+        {false, std::nullopt, std::nullopt, true},
+    };
+    Engine::Handle<Engine::IScriptable> transition = Engine::NewState("VehicleTransition");
+    ASSERT_TRUE(transition);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.active) + " " + std::to_string(c.switchExit.value_or(-1)) + " " +
+                     std::to_string(c.exitAfterSwitch.value_or(-1)));
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(c.active));
+        Engine::Handle<Engine::IScriptable> context = Engine::NewStateContext();
+        if (c.switchExit) CallMethodVoid(context, "SetPermanentBoolParameter", Engine::CName("validSwitchSeatExitRequest"), *c.switchExit);
+        if (c.exitAfterSwitch) {
+            CallMethodVoid(context, "SetPermanentBoolParameter", Engine::CName("validExitAfterSwitchRequest"), *c.exitAfterSwitch);
+        }
+        Engine::Handle<Engine::IScriptable> scriptInterface = Engine::NewStateScriptInterface({}, {});
+        EXPECT_EQ(CallMethod<bool>(transition, "PassangerSwitchSeatsCondition", context, scriptInterface), c.allowed);
+    }
 }
 
 TEST_F(WorldVehicleSeats, GettingInTellsTheServerOrPutsThePlayerOut) {

@@ -25,6 +25,7 @@
 #include "platform/engine/state_machines.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
 #include "tools/gamehost/game_scripts.h"
@@ -45,10 +46,11 @@ Engine::Vector4 Point(const json& value, float w) {
     return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), w};
 }
 
-// An entity id, or {"netId": N} (a number or its text), or {"id": E}.
+// An entity id, or {"netId": N} (a number or its text), or {"id": E} ({"entity": E} alike).
 CarRef ReadCar(const json& value) {
     if (!value.is_object()) return {value.get<uint64_t>(), std::nullopt};
     if (value.contains("id")) return {value["id"].get<uint64_t>(), std::nullopt};
+    if (value.contains("entity")) return {value["entity"].get<uint64_t>(), std::nullopt};
     const json& netId = value.at("netId");
     return {0, netId.is_string() ? netId.get<std::string>() : std::to_string(netId.get<uint64_t>())};
 }
@@ -78,6 +80,11 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         return Mount{ReadCar(m), false, m.is_object() ? m.value("slot", std::string("seat_front_left")) : "seat_front_left"};
     }
     if (line.contains("unmount")) return Mount{ReadCar(line["unmount"]), true};
+    if (line.contains("use")) {
+        const json& u = line["use"];
+        if (!u.is_object()) throw std::runtime_error("a use is {\"netId\" or \"entity\", \"slot\"}");
+        return Use{ReadCar(u), u.value("slot", std::string("seat_front_left"))};
+    }
     if (line.contains("drive")) return Drive{ReadCar(line["drive"]), line["drive"].at("on").get<bool>()};
     if (line.contains("carVelocity")) {
         const json& c = line["carVelocity"];
@@ -344,6 +351,11 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
         Handle<IScriptable> mountingEvent = MountingEventFor(car, *mount);
         if (RaiseWrappedOn(Engine::LocalPlayer().Get(), mount->unmount ? "OnUnmountingEvent" : "OnMountingEvent", mountingEvent)) return;
         CallTracker(tracker, mount->unmount ? "OnUnmounting" : "OnMounting", mountingEvent);
+        return;
+    }
+    if (const auto* use = std::get_if<Use>(&event.action)) {
+        Handle<Engine::Entity> car = Engine::FindWorldEntity(CarId(use->car));
+        if (!Engine::UseCarDoor(car, Engine::NamePool::Add(use->slot))) Report("player", "no door of a car to use");
         return;
     }
     if (const auto* drive = std::get_if<Drive>(&event.action)) {

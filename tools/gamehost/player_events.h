@@ -18,6 +18,9 @@
 //   {"at": 3, "mount": {"netId": 2001}}   a remote's car, found as the scripts find it ("unmount" alike)
 //   {"at": 3, "mount": {"netId": 2001, "slot": "seat_back_left"}}   the player sits in that seat
 //                                         (default "seat_front_left") and his mounting event names it
+//   {"at": 3, "use": {"netId": 2001, "slot": "seat_back_left"}}   (or "entity": E) the player picks
+//                                         the enter choice of the car's door of that seat (default
+//                                         "seat_front_left"), raised on its mountable component
 //   {"at": 3, "drive": {"netId": 2001, "on": true}}   the driver's seat: the system's DriveRemote
 //   {"at": 3, "carVelocity": {"netId": 2001, "velocity": [8, 0, 0]}}   (or "id": E) the car's own
 //                                         velocity, m/s, as its driver gives it
@@ -85,6 +88,11 @@ struct Mount {
     bool unmount = false;
     std::string slot = "seat_front_left";
 };
+// The enter choice of a car's door.
+struct Use {
+    CarRef car;
+    std::string slot = "seat_front_left";
+};
 struct Drive {
     CarRef car;
     bool on = false;
@@ -139,7 +147,8 @@ struct PlayerEvent {
     std::variant<PlayerAction::Input, PlayerAction::Equip, PlayerAction::Shoot, PlayerAction::Car,
                  PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
-                 PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click>
+                 PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click,
+                 PlayerAction::Use>
         action;
 };
 

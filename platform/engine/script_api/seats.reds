@@ -56,10 +56,31 @@ public native class VehicleOnPartDetachedEvent extends Event {
   native let partName: CName;
 }
 
-// The component of every car; the game raises the car's damage events on it.
+// The game asks everybody out of the car.
+public native class VehicleForceOccupantOut extends Event {}
+
+// The component of every car; the game raises the car's damage and door events on it.
 public native class VehicleComponent extends IComponent {
   public final native func GetVehicle() -> ref<VehicleObject>;
   protected cb func OnVehicleOnPartDetached(evt: ref<VehicleOnPartDetachedEvent>) -> Bool {
+    return true;
+  }
+  // The player is put out of the car at once.
+  protected cb func OnVehicleForceOccupantOut(evt: ref<VehicleForceOccupantOut>) -> Bool {
+    let player = GetPlayer(GetGameInstance());
+    let vehicle = this.GetVehicle();
+    let seated = IsDefined(player) ? GetMountedVehicle(player) : null;
+    if !IsDefined(seated) || !IsDefined(vehicle) || !Equals(seated.GetEntityID(), vehicle.GetEntityID()) {
+      return false;
+    }
+    let request = new UnmountingRequest();
+    request.childId = player.GetEntityID();
+    request.isInstant = true;
+    GameInstance.GetMountingFacility(GetGameInstance()).Unmount(request);
+    return true;
+  }
+  // A door interaction: the stand-in game's doors have no state of their own.
+  protected cb func OnInteractionUsed(evt: ref<InteractionChoiceEvent>) -> Bool {
     return true;
   }
   public static native func IsMountedToVehicle(game: GameInstance, object: ref<GameObject>) -> Bool;
