@@ -72,6 +72,7 @@
 #include "platform/engine/vehicle_cameras.h"
 #include "platform/engine/vehicle_component.h"
 #include "platform/engine/vehicle_damage.h"
+#include "platform/engine/vehicle_glass.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
@@ -165,6 +166,7 @@ void Register() {
     RegisterVehicleComponentTypes(types);
     RegisterVehicleSeatTypes(types);
     RegisterVehicleDamageTypes(types);
+    RegisterVehicleGlassTypes(types);
     RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);
