@@ -73,6 +73,7 @@
 #include "platform/engine/vehicle_component.h"
 #include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_damage.h"
+#include "platform/engine/vehicle_glass.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
@@ -167,6 +168,7 @@ void Register() {
     RegisterVehicleDoorUseTypes(types);
     RegisterVehicleSeatTypes(types);
     RegisterVehicleDamageTypes(types);
+    RegisterVehicleGlassTypes(types);
     RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);

@@ -69,6 +69,7 @@ public:
     bool wheeled = true;
     std::vector<CName> detachedParts;  // vehicle_damage.h
     uint32_t brokenTires = 0;          // bit i: tire i is flat
+    std::vector<CName> brokenGlass;    // vehicle_glass.h: the broken panes' components
     VehicleMotion motion;
 };
 

@@ -1,7 +1,8 @@
 // The copies' health and the driven car's dents as the server hears of them: a copy takes the
 // server's health first, then only real falls below it are reported, and the dent grid goes out
 // when it changed, never as the all-zero grid of a fresh car. Copies show the parts, dents and
-// flat tires the server keeps, once, and again on a new copy.
+// flat tires the server keeps, once, and again on a new copy. The driver's grid breaks the
+// record's panes over their thresholds and sends the mask of them; copies break the server's panes.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/vehicle_component.h"
+#include "platform/engine/vehicle_glass.h"
 #include "platform/engine/world.h"
 #include "tests/sharedworld/world_vehicles_fixture.h"
 
@@ -187,6 +189,95 @@ TEST_F(WorldVehicleDamage, APartThatFallsOffTheDrivenCarIsSentOnceAndAPassengerS
         EXPECT_FALSE(HasLog("detached on the copy"));
         CallMethodVoid(Cars(), "PutOut", Engine::String(""));
         Frames(1, 0.016);
+    }
+}
+
+// The record's panes: front breaks at 0.5 by cells 0 or 1, left at 0.3 by cell 5, and the roof,
+// without a threshold, never.
+void DescribeThreePanes(const Engine::Handle<Engine::Entity>& car) {
+    Engine::DescribeVehicleGlass(car->record, {{0.5f, {0, 1}, Engine::NamePool::Add("glass_front")},
+                                               {0.3f, {5}, Engine::NamePool::Add("glass_left")},
+                                               {0.0f, {2}, Engine::NamePool::Add("glass_roof")}});
+}
+
+std::vector<float> Grid(std::initializer_list<std::pair<int, float>> cells) {
+    std::vector<float> grid(Engine::kGridStateValues, 0.0f);
+    for (auto [cell, value] : cells) grid[cell] = value;
+    return grid;
+}
+
+std::string BrokenGlass(const Engine::Handle<Engine::Entity>& copy) {
+    std::string broken;
+    for (Engine::CName pane : dynamic_cast<Engine::VehicleObject*>(copy.Get())->brokenGlass) {
+        broken += (broken.empty() ? "" : ",") + Engine::NamePool::Text(pane);
+    }
+    return broken;
+}
+
+TEST_F(WorldVehicleDamage, TheDriversGridBreaksPanesOverTheirThresholdAndSendsTheMaskOnce) {
+    struct Case {
+        const char* id;
+        int flags;
+        const char* seat;
+        std::vector<std::vector<float>> grids;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {"70", 2, "seat_front_left", {Grid({{1, 0.5f}}), Grid({{1, 0.9f}}), Grid({{5, 0.3f}})}, {"/wv_glass 70 1", "/wv_glass 70 3"}},
+        {"71", 2, "seat_front_left", {Grid({{0, 0.49f}, {1, 0.49f}, {5, 0.29f}, {2, 1.0f}, {3, 1.0f}})}, {}},
+        {"72", 0, "seat_back_left", {Grid({{0, 1.0f}, {5, 1.0f}})}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Engine::Handle<Engine::Entity> car = SpawnCar(c.id);
+        DescribeThreePanes(car);
+        CarLine(c.id, c.flags, "owned");
+        Seat(car, c.seat);
+        Recording().Clear();
+        for (const std::vector<float>& grid : c.grids) EXPECT_TRUE(Engine::RaiseGridDestruction(car, grid));
+        std::vector<std::string> glass;
+        for (const std::string& line : Sent()) {
+            if (line.rfind("/wv_glass", 0) == 0) glass.push_back(line);
+        }
+        EXPECT_EQ(glass, c.sent);
+        EXPECT_EQ(Errors(), "");
+        CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
+        CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+    }
+}
+
+TEST_F(WorldVehicleDamage, ACopyBreaksTheServersPanesOnceAndAgainWhenRespawned) {
+    Engine::Handle<Engine::Entity> car = SpawnCar("73");
+    DescribeThreePanes(car);
+    Line("WVGLASS|73|1");
+    Line("WVGLASS|73|4");
+    Ticks(3);
+    EXPECT_EQ(BrokenGlass(car), "glass_front,glass_roof");
+    std::vector<std::string> logs = Logs();
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "[wv] pane glass_front of 73 broken on the copy"), 1);
+    Line("WVGLASS|73|2");
+    Ticks(1);
+    EXPECT_EQ(BrokenGlass(car), "glass_front,glass_roof,glass_left");
+
+    Engine::RemoveWorldEntity(car->entityId);
+    Engine::Handle<Engine::Entity> again = SpawnCar("73");
+    Ticks(2);
+    EXPECT_EQ(BrokenGlass(again), "glass_front,glass_left,glass_roof");
+}
+
+TEST_F(WorldVehicleDamage, MalformedGlassLinesChangeNothing) {
+    Engine::Handle<Engine::Entity> car = SpawnCar("74");
+    DescribeThreePanes(car);
+    CarLine("74", 0, "owned");
+    for (const char* line : {"WVGLASS|74", "WVGLASS|74|", "WVGLASS|74|abc", "WVGLASS|74|-1", "WVGLASS|74|1x",
+                             "WVGLASS|74|65536", "WVGLASS|74|999999", "WVGLASS|74|0"}) {
+        SCOPED_TRACE(line);
+        Line(line);
+        Ticks(1);
+        EXPECT_EQ(State("74"), "0 owned 100.0  0 0 ");
+        EXPECT_EQ(BrokenGlass(car), "");
+        EXPECT_EQ(Errors(), "");
     }
 }
 

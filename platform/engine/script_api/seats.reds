@@ -83,6 +83,10 @@ public native class VehicleComponent extends IComponent {
   protected cb func OnInteractionUsed(evt: ref<InteractionChoiceEvent>) -> Bool {
     return true;
   }
+  // The 16 values of the car's destruction grid after a hit (vehicle_glass.reds).
+  protected cb func OnGridDestruction(evt: ref<VehicleGridDestructionEvent>) -> Bool {
+    return true;
+  }
   public static native func IsMountedToVehicle(game: GameInstance, object: ref<GameObject>) -> Bool;
   // Somebody sits in the seat of the vehicle.
   public static native func IsSlotOccupied(game: GameInstance, vehicleId: EntityID, slot: CName) -> Bool;

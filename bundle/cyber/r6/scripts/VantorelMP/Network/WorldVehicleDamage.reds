@@ -85,6 +85,7 @@ public func VantorelApplyDamage(cars: ref<VantorelWorldVehicles>, car: ref<Vanto
     cars.Log("[wv] dents of " + car.netId + " set on the copy: " + car.grid);
   }
   VantorelApplyTires(cars, car, vehicle);
+  VantorelApplyGlass(cars, car, vehicle);
 }
 
 public func VantorelApplyTires(cars: ref<VantorelWorldVehicles>, car: ref<VantorelWorldVehicle>, vehicle: ref<VehicleObject>) {

@@ -251,7 +251,10 @@ public class VantorelWorldVehicles extends ScriptableSystem {
       return;
     }
     if Equals(kind, "WVGLASS") {
-      car.glass = VantorelJoinBits(car.glass, StringToInt(value));
+      let mask = VantorelPaneMask(value);
+      if mask > 0 {
+        car.glass = VantorelJoinBits(car.glass, mask);
+      }
       return;
     }
     if Equals(kind, "WVTIRE") {
