@@ -5,13 +5,12 @@
 #include <unordered_map>
 
 #include "platform/engine/array_type.h"
-#include "platform/engine/game_methods.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
-#include "platform/engine/script_arguments.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/vehicle_component.h"
 
 // Properties sit at fixed places of these classes, which have virtual functions.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -97,15 +96,6 @@ void OnGlassDestruction(IScriptable* context, StackFrame* frame, void*, IType*) 
     if (std::find(broken.begin(), broken.end(), glass->componentName) == broken.end()) broken.push_back(glass->componentName);
 }
 
-IScriptable* VehicleComponentOf(Entity& vehicle) {
-    const Class* componentClass = TypeSystem::Get().GetClass("VehicleComponent");
-    for (uint32_t i = 0; i < vehicle.componentCount; ++i) {
-        IScriptable* component = vehicle.components[i];
-        if (component && componentClass && component->GetType()->IsA(componentClass)) return component;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void DescribeVehicleGlass(TweakDBID record, std::vector<GlassPane> panes) {
@@ -114,16 +104,11 @@ void DescribeVehicleGlass(TweakDBID record, std::vector<GlassPane> panes) {
 }
 
 bool RaiseGridDestruction(const Handle<Entity>& vehicle, const std::vector<float>& state) {
-    IScriptable* component = vehicle ? VehicleComponentOf(*vehicle.Get()) : nullptr;
-    if (!component) return false;
     Handle<GridDestructionEvent> event = MakeHandle<GridDestructionEvent>();
     ArrayType* type = FloatArray();
     type->Resize(&event->state, kGridStateValues);
     for (uint32_t i = 0; i < kGridStateValues && i < state.size(); ++i) *static_cast<float*>(type->At(&event->state, i)) = state[i];
-    Handle<IScriptable> raised = event;
-    ScriptArgument arguments[] = {Arg(raised)};
-    RaiseMethodByName(component, CName("OnGridDestruction"), arguments);
-    return true;
+    return RaiseOnVehicleComponent(vehicle, CName("OnGridDestruction"), Handle<IScriptable>(event));
 }
 
 void RegisterVehicleGlassTypes(TypeSystem& types) {

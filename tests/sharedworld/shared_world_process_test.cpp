@@ -87,7 +87,8 @@ std::vector<json> PlayerEvents() {
         {{"at", kFallFrame}, {"player", {kStandX, kStandY, kGround - kFallDepth}}},
         {{"at", kMountFrame}, {"mount", {{"netId", 2000}, {"slot", "seat_front_left"}}}},
         {{"at", kUnmountFrame}, {"unmount", {{"netId", 2000}}}},
-        {{"at", kFloorKeyFrame - 5}, {"player", {kStandX, kStandY, kGround}}},
+        // Back next to the lift a while before the key: the hint's check runs every 0.25 s.
+        {{"at", kUnmountFrame + 5}, {"player", {kStandX, kStandY, kGround}}},
         {{"at", kFloorKeyFrame}, {"key", {{"vk", 70}, {"down", true}}}},
         {{"at", kFloorKeyFrame + 1}, {"key", {{"vk", 70}, {"down", false}}}},
         {{"at", kFloorClickFrame}, {"click", "floor0"}},
@@ -270,7 +271,11 @@ TEST_F(SharedWorldInASession, TheLiftsFloorListTakesThePlayerToTheFloor) {
         float x = player["x"], y = player["y"], z = player["z"];
         if (std::hypot(x - kFloorX, y - kFloorY, z - kGround) <= 1) arrived = i;
     }
-    EXPECT_TRUE(arrived) << played_->Output();
+    std::string keyed;
+    for (const json& frame : played_->frames) {
+        if (frame["frame"].get<int>() == kFloorKeyFrame) keyed = Played::Player(frame)->dump();
+    }
+    EXPECT_TRUE(arrived) << "the player at the F key: " << keyed << "\n" << played_->Output();
     EXPECT_NE(played_->Output().find("[lift] lift floors 1"), std::string::npos) << played_->Output();
 }
 
