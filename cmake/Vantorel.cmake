@@ -115,10 +115,15 @@ function(vantorel_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
-# vantorel_bench(NAME SOURCES ... [LIBS ...]): built with everything, never run as a test.
+# vantorel_bench(NAME SOURCES ... [LIBS ...]): built with everything, never run as a test; in a
+# sanitizer tree only on request, as its figures would mean nothing there and the test run's time
+# is better spent on tests.
 function(vantorel_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(VANTOREL_SANITIZE)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   vantorel_unity_alone(${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
