@@ -30,12 +30,18 @@ void RunLater(Engine::IScriptable*, Engine::StackFrame* frame, void*, Engine::IT
     if (callback) timers.push_back({clock + delay, callback});
 }
 
+void OnGameThread(Engine::IScriptable*, Engine::StackFrame* frame, void* result, Engine::IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<bool*>(result) = true;
+}
+
 }  // namespace
 
 void AddPluginTimers() {
     Engine::Class* network = Engine::TypeSystem::Get().GetClass("NetworkGameSystem");
     if (network->FindFunction(Engine::CName("RunLater"))) return;
     Engine::AddNativeFunction(Engine::FunctionKind::Member, network, "RunLater", &RunLater, {"handle:IScriptable", "Float"}, "");
+    Engine::AddNativeFunction(Engine::FunctionKind::Member, network, "OnGameThread", &OnGameThread, {}, "Bool");
 }
 
 bool RunDueTimers(double seconds) {

@@ -49,10 +49,17 @@ constexpr uint64_t kFirstDoor = 0x1000000;
 constexpr double kTargetMeanMicros = 60;
 
 // Below bundle/cyber/r6/scripts/VantorelMP: the systems that the seams replace.
-const char* const kMeasured[] = {"World/WorldSystem.reds",     "World/QuietSweep.reds",          "World/FallGuard.reds",
-                                 "World/DoorSync.reds",        "World/DoorHooks.reds",           "Network/WorldVehicles.reds",
-                                 "Network/WorldVehicle.reds",  "Network/WorldVehicleDamage.reds", "Network/WorldBreaks.reds",
-                                 "Network/WorldVehicleSeats.reds"};
+const char* const kMeasured[] = {
+    "World/WorldSystem.reds", "World/QuietSweep.reds", "World/QuietRules.reds",
+    "World/FallGuard.reds", "World/Clock.reds", "World/Garage.reds",
+    "World/PoliceHooks.reds", "World/PhoneHooks.reds", "World/LootRules.reds",
+    "World/TalkHooks.reds", "World/DoorSync.reds", "World/DoorHooks.reds",
+    "World/DoorCalls.reds", "World/DeviceHooks.reds", "World/InteriorsFacts.reds",
+    "World/LiftFloors.reds", "World/LiftFloorsMenu.reds", "World/LiftHooks.reds",
+    "World/FloorScan.reds", "World/FloorProbe.reds", "Network/WorldVehicles.reds",
+    "Network/WorldVehicle.reds", "Network/WorldVehicleDamage.reds", "Network/WorldVehicleGlass.reds",
+    "Network/WorldBreaks.reds", "Network/WorldVehicleSeats.reds", "Network/WorldVehicleDoors.reds",
+    "Network/WorldVehicleHooks.reds", "Network/WorldVehicleKeys.reds", "Network/WorldVehicleSeatSwitch.reds"};
 
 // Log lines that show the systems did their work: the traffic handed to the server, the doors
 // synchronised, a far door's state received.
