@@ -71,6 +71,7 @@
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/vehicle_cameras.h"
 #include "platform/engine/vehicle_component.h"
+#include "platform/engine/vehicle_component_ps.h"
 #include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_damage.h"
 #include "platform/engine/vehicle_glass.h"
@@ -164,6 +165,7 @@ void Register() {
     RegisterCustomizationSystemTypes(types);
     RegisterEntityLookTypes(types);
     RegisterDestructionTypes(types);
+    RegisterVehicleComponentPSTypes(types);
     RegisterVehicleComponentTypes(types);
     RegisterVehicleDoorUseTypes(types);
     RegisterVehicleSeatTypes(types);

@@ -10,6 +10,7 @@
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/type_system.h"
+#include "platform/engine/vehicle_component_ps.h"
 
 // Properties sit at fixed places of these classes, which have virtual functions.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -25,6 +26,7 @@ class VehicleComponent final : public Component {
 public:
     Class* GetNativeType() override { return componentClass; }
     WeakHandle<Entity> vehicle;
+    Handle<IScriptable> state;
 };
 
 class PartDetachedEvent final : public IScriptable {
@@ -50,11 +52,17 @@ void GetVehicle(IScriptable* context, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(static_cast<VehicleComponent*>(context)->vehicle.Lock());
 }
 
+void GetPS(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Handle<IScriptable>*>(result) = static_cast<VehicleComponent*>(context)->state;
+}
+
 }  // namespace
 
 void AddVehicleComponent(Entity& vehicle) {
     Handle<VehicleComponent> component = MakeHandle<VehicleComponent>();
     component->vehicle = WeakHandle<Entity>(Handle<Entity>(&vehicle));
+    component->state = NewVehicleComponentPS(Handle<Entity>(&vehicle));
     vehicle.AddComponent(component);
 }
 
@@ -65,6 +73,11 @@ bool RaiseOnVehicleComponent(const Handle<Entity>& vehicle, CName method, const 
     ScriptArgument arguments[] = {Arg(raised)};
     RaiseMethodByName(component, method, arguments);
     return true;
+}
+
+Handle<IScriptable> CarPersistentState(const Handle<Entity>& vehicle) {
+    VehicleComponent* component = vehicle ? FindVehicleComponent(*vehicle.Get()) : nullptr;
+    return component ? component->state : Handle<IScriptable>();
 }
 
 bool DetachCarPart(const Handle<Entity>& vehicle, CName part) {
@@ -83,6 +96,7 @@ bool ForceCarOccupantsOut(const Handle<Entity>& vehicle) {
 void RegisterVehicleComponentTypes(TypeSystem& types) {
     componentClass = RegisterNativeClass<VehicleComponent>(types, "VehicleComponent", types.GetClass("entIComponent"));
     AddNativeFunction(FunctionKind::Member, componentClass, "GetVehicle", &GetVehicle, {}, "handle:vehicleBaseObject");
+    AddNativeFunction(FunctionKind::Member, componentClass, "GetPS", &GetPS, {}, "handle:VehicleComponentPS");
     partEventClass = RegisterNativeClass<PartDetachedEvent>(types, "vehicleVehicleOnPartDetachedEvent", types.GetClass("redEvent"));
     partEventClass->AddProperty("CName", "partName", offsetof(PartDetachedEvent, partName));
     types.SetScriptToNative("VehicleOnPartDetachedEvent", "vehicleVehicleOnPartDetachedEvent");

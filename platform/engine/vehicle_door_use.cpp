@@ -76,14 +76,19 @@ Handle<IScriptable> NewChoiceEvent(const Handle<Entity>& vehicle, const Handle<P
 
 void AddMountableComponent(Entity& vehicle) { vehicle.AddComponent(MakeHandle<MountableComponent>()); }
 
-bool UseCarDoor(const Handle<Entity>& vehicle, CName seat) {
+bool RaiseOnMountableComponent(const Handle<Entity>& vehicle, CName method, const Handle<IScriptable>& event) {
     MountableComponent* component = vehicle ? FindMountable(*vehicle.Get()) : nullptr;
-    Handle<PlayerPuppet> player = LocalPlayer();
-    if (!component || !player) return false;
-    Handle<IScriptable> raised = NewChoiceEvent(vehicle, player, seat, kEnterChoice);
+    if (!component) return false;
+    Handle<IScriptable> raised = event;
     ScriptArgument arguments[] = {Arg(raised)};
-    RaiseMethodByName(component, CName("OnInteractionChoice"), arguments);
+    RaiseMethodByName(component, method, arguments);
     return true;
+}
+
+bool UseCarDoor(const Handle<Entity>& vehicle, CName seat) {
+    Handle<PlayerPuppet> player = LocalPlayer();
+    if (!player) return false;
+    return RaiseOnMountableComponent(vehicle, CName("OnInteractionChoice"), NewChoiceEvent(vehicle, player, seat, kEnterChoice));
 }
 
 bool UseCarDoorInteraction(const Handle<Entity>& vehicle, CName seat, const char* choice) {

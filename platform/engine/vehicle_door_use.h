@@ -9,6 +9,7 @@
 // Raised by name, so that the scripts' wrappers run. Game thread.
 #include "platform/engine/cname.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/scriptable.h"
 
 namespace Engine {
 
@@ -16,6 +17,8 @@ class Entity;
 class TypeSystem;
 
 void AddMountableComponent(Entity& vehicle);
+// Host side: the event raised by name on the car's mountable component; false for a car without one.
+bool RaiseOnMountableComponent(const Handle<Entity>& vehicle, CName method, const Handle<IScriptable>& event);
 // Host side: the local player picks the enter choice of the car's door of that seat; false for a
 // car without a mountable component or without a local player.
 bool UseCarDoor(const Handle<Entity>& vehicle, CName seat);

@@ -10,6 +10,7 @@
 #include "platform/engine/slot_component.h"
 #include "platform/engine/state_machines.h"
 #include "platform/engine/vehicle_component.h"
+#include "platform/engine/vehicle_component_ps.h"
 #include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
@@ -167,6 +168,95 @@ TEST_F(WorldVehicleSeats, TheGameForcesThePlayerOutOfLocalCarsOnly) {
         Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(true));
         CallMethodVoid(Cars(), "OnLocalUnmount", Engine::Handle<Engine::IScriptable>(car.Get()));
         CallMethodVoid(Cars(), "PutOut", Engine::String(""));
+        Frames(1, 0.016);
+        Engine::RemoveWorldEntity(car->entityId);
+    }
+}
+
+// A server car's door offers no force, and a locked one, or one whose force was taken, the way
+// in instead, which asks the server; local cars and cars outside a session offer what the game does.
+TEST_F(WorldVehicleSeats, ADoorOfANetworkedCarOffersTheWayInInsteadOfForce) {
+    const Engine::CName enter(Engine::kEnterChoice), demolition(Engine::kDemolitionAction), engineering(Engine::kEngineeringAction);
+    struct Case {
+        bool active, networked, locked, skilled;
+        std::vector<Engine::CName> offered;
+    };
+    const std::vector<Case> cases = {
+        {true, true, false, false, {enter}},
+        {true, true, false, true, {enter}},
+        {true, true, true, true, {enter}},
+        {true, true, true, false, {enter}},
+        {true, false, true, true, {demolition, engineering}},
+        {true, false, true, false, {}},
+        {true, false, false, true, {enter}},
+        {false, true, true, true, {demolition, engineering}},
+        {false, true, true, false, {}},
+    };
+    Engine::Handle<Engine::Entity> car = SpawnCar("98");
+    CarLine("98", 1, "owned");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.active) + std::to_string(c.networked) + std::to_string(c.locked) + std::to_string(c.skilled));
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(c.active));
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(c.networked));
+        ASSERT_TRUE(Engine::LockCarDoors(car, c.locked));
+        ASSERT_TRUE(Engine::LookAtCarDoor(car, Engine::CName("seat_back_left"), c.skilled));
+        EXPECT_EQ(Engine::CarDoorChoices(car, Engine::CName("seat_back_left")), c.offered);
+    }
+    EXPECT_TRUE(Engine::CarDoorChoices(car, Engine::CName("seat_front_left")).empty());
+}
+
+TEST_F(WorldVehicleSeats, AServerCarHasNoQuickHacksInASession) {
+    struct Case {
+        bool active, networked;
+        int hacks;
+    };
+    const std::vector<Case> cases = {{true, true, 0}, {true, false, 2}, {false, true, 2}};
+    Engine::Handle<Engine::Entity> car = SpawnCar("99");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.active) + std::to_string(c.networked));
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(c.active));
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(c.networked));
+        EXPECT_EQ(CallGlobal<int32_t>("Vantorel.Tests.Cars.TestQuickHackCount", Engine::CarPersistentState(car)), c.hacks);
+    }
+}
+
+// A forced door of a server car is a door use that asks the server and leaves the door shut and
+// the player outside; a local car's door opens and seats him.
+TEST_F(WorldVehicleSeats, AForcedDoorOfANetworkedCarIsADoorUse) {
+    struct Case {
+        bool networked;
+        int flags;
+        const char* action;
+        Lines sent;
+        const char* shown;
+        bool forced;  // the door opened and the player sat down
+    };
+    const std::vector<Case> cases = {
+        {true, 1, Engine::kDemolitionAction, {}, "Машина закрыта", false},
+        {true, 1, Engine::kEngineeringAction, {}, "Машина закрыта", false},
+        {true, 0, Engine::kDemolitionAction, {"/wv_seat 87 seat_back_left"}, "", false},
+        {true, 2, Engine::kEngineeringAction, {}, "", false},
+        {false, 1, Engine::kDemolitionAction, {}, "", true},
+        {false, 1, Engine::kEngineeringAction, {}, "", true},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        // A local car is one the server never told of.
+        const std::string id = std::to_string(85 + i);
+        Engine::Handle<Engine::Entity> car = SpawnCar(id);
+        Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
+        Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(c.networked));
+        if (c.networked) CarLine(id, c.flags, "owned");
+        Engine::LockCarDoors(car, c.flags & 1);
+        Recording().Clear();
+        ASSERT_TRUE(Engine::ForceCarDoor(car, Engine::CName("seat_back_left"), c.action));
+        Frames(2, 0.016);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(Engine::IsCarDoorOpen(car, Engine::CName("seat_back_left")), c.forced);
+        EXPECT_EQ(SeatedIn().Get() == car.Get(), c.forced);
+        Engine::UnseatCharacter(*Engine::LocalPlayer().Get());
         Frames(1, 0.016);
         Engine::RemoveWorldEntity(car->entityId);
     }

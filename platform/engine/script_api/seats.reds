@@ -62,6 +62,7 @@ public native class VehicleForceOccupantOut extends Event {}
 // The component of every car; the game raises the car's damage and door events on it.
 public native class VehicleComponent extends IComponent {
   public final native func GetVehicle() -> ref<VehicleObject>;
+  public final native func GetPS() -> ref<VehicleComponentPS>;
   protected cb func OnVehicleOnPartDetached(evt: ref<VehicleOnPartDetachedEvent>) -> Bool {
     return true;
   }
@@ -77,6 +78,15 @@ public native class VehicleComponent extends IComponent {
     request.childId = player.GetEntityID();
     request.isInstant = true;
     GameInstance.GetMountingFacility(GetGameInstance()).Unmount(request);
+    return true;
+  }
+  // A locked door forced open (vehicle_component_ps.reds).
+  protected cb func OnActionDemolition(evt: ref<ActionDemolition>) -> Bool {
+    this.GetPS().OpenDoor(evt.slotName);
+    return true;
+  }
+  protected cb func OnActionEngineering(evt: ref<ActionEngineering>) -> Bool {
+    this.GetPS().OpenDoor(evt.slotName);
     return true;
   }
   // A door interaction: the stand-in game's doors have no state of their own.

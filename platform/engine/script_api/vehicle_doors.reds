@@ -25,13 +25,21 @@ public native class InteractionChoiceEvent extends Event {
 // with the way in.
 public native class gamevehicleVehicleMountableComponent extends IComponent {
   protected cb func OnInteractionChoice(choiceEvent: ref<InteractionChoiceEvent>) -> Bool {
-    let vehicle = choiceEvent.hotspot as VehicleObject;
-    let player = choiceEvent.activator;
+    return this.SeatAt(choiceEvent.hotspot as VehicleObject, choiceEvent.activator, choiceEvent.layerData.tag);
+  }
+  // A locked door forced open seats the player behind it too (vehicle_component_ps.reds).
+  protected cb func OnActionDemolition(evt: ref<ActionDemolition>) -> Bool {
+    return this.SeatAt(evt.hotspot as VehicleObject, evt.activator, evt.slotName);
+  }
+  protected cb func OnActionEngineering(evt: ref<ActionEngineering>) -> Bool {
+    return this.SeatAt(evt.hotspot as VehicleObject, evt.activator, evt.slotName);
+  }
+  private func SeatAt(vehicle: ref<VehicleObject>, player: ref<GameObject>, slot: CName) -> Bool {
     if !IsDefined(vehicle) || !IsDefined(player) {
       return false;
     }
     let data = new MountEventData();
-    data.slotName = choiceEvent.layerData.tag;
+    data.slotName = slot;
     data.mountParentEntityId = vehicle.GetEntityID();
     data.isInstant = false;
     let request = new MountingRequest();

@@ -63,3 +63,8 @@ public func RunLater(callback: ref<IScriptable>, delay: Float) {
     GameInstance.GetDelaySystem(GetGameInstance()).DelayCallback(due, delay, false);
   }
 }
+
+// How many quick hacks the car's persistent state offers.
+public func TestQuickHackCount(state: ref<VehicleComponentPS>) -> Int32 {
+  return ArraySize(state.GetQuickHackActions());
+}
