@@ -59,7 +59,8 @@ const char* const kMeasured[] = {
     "World/FloorScan.reds", "World/FloorProbe.reds", "Network/WorldVehicles.reds",
     "Network/WorldVehicle.reds", "Network/WorldVehicleDamage.reds", "Network/WorldVehicleGlass.reds",
     "Network/WorldBreaks.reds", "Network/WorldVehicleSeats.reds", "Network/WorldVehicleDoors.reds",
-    "Network/WorldVehicleHooks.reds", "Network/WorldVehicleKeys.reds", "Network/WorldVehicleSeatSwitch.reds"};
+    "Network/WorldVehicleHooks.reds", "Network/WorldVehicleKeys.reds", "Network/WorldVehicleSeatSwitch.reds",
+    "Network/WorldVehicleForceOpen.reds"};
 
 // Log lines that show the systems did their work: the traffic handed to the server, the doors
 // synchronised, a far door's state received.
