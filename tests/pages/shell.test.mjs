@@ -81,7 +81,9 @@ async function runUiTest(program, args, title, shotName) {
     assert.ok(ended.pictures > 0, `the window was photographed while it showed${story}`);
     return JSON.parse(await readFile(report, 'utf8'));
   } finally {
-    await rm(root, { recursive: true, force: true });
+    // The web view's helper processes outlive the launcher by a moment and may still be writing
+    // their data folder: removal retries while they finish.
+    await rm(root, { recursive: true, force: true, maxRetries: 20 });
   }
 }
 
