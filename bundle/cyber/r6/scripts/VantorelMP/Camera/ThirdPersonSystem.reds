@@ -7,12 +7,43 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Camera.VantorelThirdPersonSystem") as VantorelThirdPersonSystem;
   }
 
+  // Screens with a camera of their own call this: third person goes off for good.
+  public static func ForceFirst(game: GameInstance, reason: String) {
+    let system = VantorelThirdPersonSystem.Get(game);
+    if IsDefined(system) {
+      system.Disable(reason);
+    }
+  }
+
+  // Fills a spawn spec with the double's look, layer or ITP record and template.
+  public static func DoubleTemplate(spec: ref<DynamicEntitySpec>, female: Bool) {
+    VantorelTppDouble.Template(spec, female);
+  }
+
+  public func Toggle() {}
+
+  public func Enable() {}
+
+  public func Disable(reason: String) {}
+
+  public func IsEnabled() -> Bool {
+    return false;
+  }
+
   public func SetFrameDelta(dt: Float) {}
 
   public func OnFrame() {}
 
   // The local double while it is shown; none otherwise.
   public func Double() -> ref<ScriptedPuppet> {
+    return null;
+  }
+
+  // The emotes' fixed camera side: on with the pose's heading in degrees, or off.
+  public func SetPoseView(on: Bool, yaw: Float) {}
+
+  // The double body a pose plays on while the pose view is on; none otherwise.
+  public func PoseDouble() -> ref<ScriptedPuppet> {
     return null;
   }
 
@@ -33,4 +64,10 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
   public func TogglePassengerView() -> Bool {
     return false;
   }
+
+  // The test bench's seat pose.
+  public func BenchSeat(on: Bool) {}
+
+  // The inventory tick's safety check of the first-person camera.
+  public func GuardCamera() {}
 }

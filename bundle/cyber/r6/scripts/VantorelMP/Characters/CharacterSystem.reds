@@ -25,6 +25,19 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     return 0;
   }
 
+  // The character stage or its preview figure is on.
+  public func IsOnStage() -> Bool {
+    return false;
+  }
+
+  public func IsInMirror() -> Bool {
+    return false;
+  }
+
+  public func IsLookMirror() -> Bool {
+    return false;
+  }
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }

@@ -9,6 +9,9 @@ public class VantorelServerInventory extends ScriptableSystem {
 
   public func OnPacket(line: String) {}
 
+  // Opens the own inventory screen.
+  public func OpenMenu() {}
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }

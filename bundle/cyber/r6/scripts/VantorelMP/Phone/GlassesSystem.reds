@@ -6,6 +6,12 @@ public class VantorelGlassesSystem extends ScriptableSystem {
   public static func Get(game: GameInstance) -> ref<VantorelGlassesSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Phone.VantorelGlassesSystem") as VantorelGlassesSystem;
   }
+  // Opens the optics hub, or closes it when open.
+  public func Toggle() {}
+
+  // Opens the world map from the optics hub.
+  public func OpenWorldMap() {}
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }

@@ -9,6 +9,11 @@ public class VantorelVehicleSystem extends ScriptableSystem {
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 
+  // The player stands in the dealer's showroom.
+  public func IsInShowroom() -> Bool {
+    return false;
+  }
+
   // Paints the car in a colour of the server's format; false while it cannot yet.
   public func Paint(vehicle: ref<VehicleObject>, color: String) -> Bool {
     return false;
