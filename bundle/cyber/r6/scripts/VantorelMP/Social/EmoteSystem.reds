@@ -10,6 +10,8 @@ public class VantorelEmoteSystem extends ScriptableSystem {
   public func OnPacket(text: String) -> Bool {
     return false;
   }
+  // Opens the pose menu: the page when it is ready, else the ink menu.
+  public func OpenMenu() {}
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }
