@@ -11,7 +11,6 @@
 // the shot sound, the remote acts and their hooks and the aim replaced by what a missing feature
 // answers (bench/remotecopies/seams), so that the ratio shows what these systems add.
 // Target: a mean under 150 microseconds a frame.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -59,14 +58,6 @@ const char* const kMeasured[] = {"Sync/RemoteSync.reds",     "Sync/RemoteProfile
 // Log lines that show the systems did their work: a copy seated in each car.
 const char* const kWorkLogs[] = {"sync: mount 1000 into 2000", "sync: mount 1004 into 2001"};
 
-struct Figures {
-    double meanMicros = 0;
-    double p99Micros = 0;
-    double syncMeanMicros = 0;
-    double syncP99Micros = 0;
-    bool ok = true;  // every call ran, no script failed, the work was done
-};
-
 std::string NetId(int copy) { return std::to_string(1000 + copy); }
 
 std::string WornList() {
@@ -87,7 +78,7 @@ std::vector<ScriptVM::SourceFile> Scripts(bool withSystems) {
 // One game session in the engine with the copies in the world, from the load to the engine's stop.
 class Session {
 public:
-    explicit Session(bool withSystems) {
+    explicit Session(bool withSystems) : withSystems_(withSystems) {
         Engine::StartEngine();
         ScriptFace::RegisterNetworkStandIn();
         RemoteCopies::AddRemoteLookups();
@@ -137,6 +128,13 @@ public:
 
     const ScriptFace::BenchScripts& Bundle() const { return *scripts_; }
 
+    // With the systems, the copies seated.
+    bool DidWork() const {
+        if (!withSystems_ || scripts_->Logged(kWorkLogs, std::size(kWorkLogs))) return true;
+        std::fprintf(stderr, "the remote copies' systems did not seat their copies\n");
+        return false;
+    }
+
 private:
     // The copies on a grid, the two cars beside them, and the server's lines for them.
     void SpawnWorld() {
@@ -176,40 +174,14 @@ private:
         return ScriptFace::CallNetwork(network_, method, arguments);
     }
 
+    bool withSystems_;
     std::unique_ptr<ScriptFace::BenchScripts> scripts_;
     float frameSeconds_ = kFrameSeconds;
     Object network_;
     std::vector<Object> copies_;
 };
 
-// One session played untimed, so that the measured one finds the process warm, then the measured one.
-Figures Measure(bool withSystems) {
-    {
-        Session warmUp(withSystems);
-        bool played = true;
-        ScriptFace::TimeFrames(kFrames, kFrameSeconds, [&warmUp](int i) { return warmUp.Frame(i); }, played);
-    }
-    Session session(withSystems);
-    bool ok = true;
-    std::vector<double> micros = ScriptFace::TimeFrames(kFrames, kFrameSeconds, [&session](int i) { return session.Frame(i); }, ok);
-    std::vector<double> syncMicros;
-    for (int i = 0; i < kFrames; ++i) {
-        if (Session::IsSyncFrame(i)) syncMicros.push_back(micros[static_cast<size_t>(i)]);
-    }
-    Figures figures;
-    figures.ok = ok && session.Bundle().Clean();
-    if (withSystems && !session.Bundle().Logged(kWorkLogs, std::size(kWorkLogs))) {
-        std::fprintf(stderr, "the remote copies' systems did not seat their copies\n");
-        figures.ok = false;
-    }
-    figures.meanMicros = ScriptFace::Mean(micros);
-    figures.p99Micros = ScriptFace::Percentile99(micros);
-    figures.syncMeanMicros = ScriptFace::Mean(syncMicros);
-    figures.syncP99Micros = ScriptFace::Percentile99(syncMicros);
-    return figures;
-}
-
-void Print(const char* what, const Figures& figures) {
+void Print(const char* what, const ScriptFace::SessionFigures& figures) {
     std::printf("%-30s mean %8.2f us   p99 %8.2f us   sync-tick frames: mean %8.2f us   p99 %8.2f us%s\n", what, figures.meanMicros,
                 figures.p99Micros, figures.syncMeanMicros, figures.syncP99Micros, figures.ok ? "" : "   (failed: see above)");
 }
@@ -217,8 +189,8 @@ void Print(const char* what, const Figures& figures) {
 }  // namespace
 
 int main() {
-    Figures systems = Measure(true);
-    Figures seams = Measure(false);
+    ScriptFace::SessionFigures systems = ScriptFace::MeasureSession<Session>(true, kFrames, kFrames, kFrameSeconds);
+    ScriptFace::SessionFigures seams = ScriptFace::MeasureSession<Session>(false, kFrames, kFrames, kFrameSeconds);
     std::printf("%d frames of %.1f ms, %d copies with profiles (%d seated): the frame tick each frame, each copy's guard every %d "
                 "frames and aim every %d, an equip every %d, the sync tick every %d\n",
                 kFrames, kFrameSeconds * 1000, kCopies, kSeated, kGuardFrames, kAimFrames, kEquipFrames, kSyncFrames);

@@ -10,7 +10,6 @@
 // and the city's cars replaced by what missing features answer (bench/sharedworld/seams), so that
 // the ratio shows what these systems add.
 // Target: a mean under 60 microseconds a frame.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -38,6 +37,7 @@ namespace {
 using Object = Engine::Handle<Engine::IScriptable>;
 
 constexpr int kFrames = 3600;  // a minute
+constexpr int kWarmUpFrames = kFrames / 6;
 constexpr float kFrameSeconds = 1.0f / 60;
 constexpr int kSyncFrames = 15;  // 0.25 s
 constexpr int kTrafficCars = 100;
@@ -65,14 +65,6 @@ const char* const kMeasured[] = {
 // Log lines that show the systems did their work: the traffic handed to the server, the doors
 // synchronised, a far door's state received.
 const char* const kWorkLogs[] = {"[traffic] server traffic on", "[door] mode legacy", "[door] recv 16777216 1 v0"};
-
-struct Figures {
-    double meanMicros = 0;
-    double p99Micros = 0;
-    double sweepP99Micros = 0;
-    double sweepMaxMicros = 0;
-    bool ok = true;  // every call ran, no script failed, the work was done
-};
 
 std::vector<ScriptVM::SourceFile> Scripts(bool withSystems) {
     std::vector<std::string> measured(std::begin(kMeasured), std::end(kMeasured));
@@ -130,7 +122,14 @@ public:
     static bool IsSyncFrame(int index) { return index % kSyncFrames == 0; }
 
     const ScriptFace::BenchScripts& Bundle() const { return *scripts_; }
-    bool Ready() const { return ready_; }
+
+    // The player seated and, with the systems, their work logged.
+    bool DidWork() const {
+        if (!ready_) return false;
+        if (!withSystems_ || scripts_->Logged(kWorkLogs, std::size(kWorkLogs))) return true;
+        std::fprintf(stderr, "the shared world's systems did not do their work\n");
+        return false;
+    }
 
 private:
     void SpawnWorld() {
@@ -202,43 +201,16 @@ private:
     Object network_;
 };
 
-// One session played untimed, so that the measured one finds the process warm, then the measured one.
-Figures Measure(bool withSystems) {
-    {
-        Session warmUp(withSystems);
-        bool played = true;
-        ScriptFace::TimeFrames(kFrames / 6, kFrameSeconds, [&warmUp](int i) { return warmUp.Frame(i); }, played);
-    }
-    Session session(withSystems);
-    bool ok = session.Ready();
-    std::vector<double> micros = ScriptFace::TimeFrames(kFrames, kFrameSeconds, [&session](int i) { return session.Frame(i); }, ok);
-    std::vector<double> sweepMicros;
-    for (int i = 0; i < kFrames; ++i) {
-        if (Session::IsSyncFrame(i)) sweepMicros.push_back(micros[static_cast<size_t>(i)]);
-    }
-    Figures figures;
-    figures.ok = ok && session.Bundle().Clean();
-    if (withSystems && !session.Bundle().Logged(kWorkLogs, std::size(kWorkLogs))) {
-        std::fprintf(stderr, "the shared world's systems did not do their work\n");
-        figures.ok = false;
-    }
-    figures.meanMicros = ScriptFace::Mean(micros);
-    figures.p99Micros = ScriptFace::Percentile99(micros);
-    figures.sweepP99Micros = ScriptFace::Percentile99(sweepMicros);
-    figures.sweepMaxMicros = *std::max_element(sweepMicros.begin(), sweepMicros.end());
-    return figures;
-}
-
-void Print(const char* what, const Figures& figures) {
+void Print(const char* what, const ScriptFace::SessionFigures& figures) {
     std::printf("%-30s mean %8.2f us   p99 %8.2f us   sweep frames: p99 %8.2f us   max %8.2f us%s\n", what, figures.meanMicros,
-                figures.p99Micros, figures.sweepP99Micros, figures.sweepMaxMicros, figures.ok ? "" : "   (failed: see above)");
+                figures.p99Micros, figures.syncP99Micros, figures.syncMaxMicros, figures.ok ? "" : "   (failed: see above)");
 }
 
 }  // namespace
 
 int main() {
-    Figures systems = Measure(true);
-    Figures seams = Measure(false);
+    ScriptFace::SessionFigures systems = ScriptFace::MeasureSession<Session>(true, kWarmUpFrames, kFrames, kFrameSeconds);
+    ScriptFace::SessionFigures seams = ScriptFace::MeasureSession<Session>(false, kWarmUpFrames, kFrames, kFrameSeconds);
     std::printf("%d frames of %.1f ms; %d traffic cars and %d characters within 150 m, %d server cars (one driven), %d doors (%d "
                 "with a state to bring beyond 30 m): the plug-in's timers and frame tick each frame, the sync tick with the quiet "
                 "sweep every %d\n",
@@ -246,7 +218,7 @@ int main() {
     Print("the shared world's systems", systems);
     Print("with their seams", seams);
     std::printf("the shared world's systems: %.2fx the mean and %.2fx the sweep frames' p99 with their seams\n",
-                systems.meanMicros / seams.meanMicros, systems.sweepP99Micros / seams.sweepP99Micros);
+                systems.meanMicros / seams.meanMicros, systems.syncP99Micros / seams.syncP99Micros);
     for (const std::string& line : ScriptFace::BenchScripts::Unanswered()) std::printf("answered by default: %s\n", line.c_str());
     std::printf("mean under %.0f us a frame: %s\n", kTargetMeanMicros, systems.meanMicros < kTargetMeanMicros ? "met" : "NOT met");
     return systems.ok && seams.ok ? 0 : 1;

@@ -14,6 +14,15 @@ namespace {
 
 std::set<std::string> unanswered;
 
+double Mean(const std::vector<double>& micros) {
+    return std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
+}
+
+double Percentile99(std::vector<double> micros) {
+    std::sort(micros.begin(), micros.end());
+    return micros[micros.size() * 99 / 100];
+}
+
 }  // namespace
 
 BenchScripts::BenchScripts(std::vector<ScriptVM::SourceFile> files) {
@@ -47,13 +56,19 @@ bool CallNetwork(const Engine::Handle<Engine::IScriptable>& network, const char*
                               std::span<const Engine::ScriptArgument>(arguments.begin(), arguments.size()));
 }
 
-double Mean(const std::vector<double>& micros) {
-    return std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
-}
-
-double Percentile99(std::vector<double> micros) {
-    std::sort(micros.begin(), micros.end());
-    return micros[micros.size() * 99 / 100];
+SessionFigures FiguresOf(const std::vector<double>& micros, bool (*isSyncFrame)(int), bool ok) {
+    std::vector<double> syncMicros;
+    for (size_t i = 0; i < micros.size(); ++i) {
+        if (isSyncFrame(static_cast<int>(i))) syncMicros.push_back(micros[i]);
+    }
+    SessionFigures figures;
+    figures.ok = ok;
+    figures.meanMicros = Mean(micros);
+    figures.p99Micros = Percentile99(micros);
+    figures.syncMeanMicros = Mean(syncMicros);
+    figures.syncP99Micros = Percentile99(syncMicros);
+    figures.syncMaxMicros = *std::max_element(syncMicros.begin(), syncMicros.end());
+    return figures;
 }
 
 }  // namespace ScriptFace

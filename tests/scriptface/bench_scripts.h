@@ -57,8 +57,36 @@ std::vector<double> TimeFrames(int count, float seconds, Frame frame, bool& ok) 
     return micros;
 }
 
-// Of frame times: the mean and the 99th percentile.
-double Mean(const std::vector<double>& micros);
-double Percentile99(std::vector<double> micros);
+// A measured session's frame times in microseconds: the mean and the 99th percentile of all its
+// frames, and of its sync frames apart with the longest of them.
+struct SessionFigures {
+    double meanMicros = 0;
+    double p99Micros = 0;
+    double syncMeanMicros = 0;
+    double syncP99Micros = 0;
+    double syncMaxMicros = 0;
+    bool ok = true;  // every call ran, no script failed, the work was done
+};
+
+// The figures of the frames' times, `isSyncFrame(index)` telling the sync frames.
+SessionFigures FiguresOf(const std::vector<double>& micros, bool (*isSyncFrame)(int), bool ok);
+
+// Plays `warmUpFrames` frames of one session untimed, so that the measured one finds the process
+// warm, then times `frames` frames of a new one (TimeFrames). A `Session` is made of `withSystems`
+// and answers Frame(index), Bundle(), DidWork() (which tells on standard error what it missed) and,
+// static, IsSyncFrame(index).
+template <class Session>
+SessionFigures MeasureSession(bool withSystems, int warmUpFrames, int frames, float seconds) {
+    {
+        Session warmUp(withSystems);
+        bool played = true;
+        TimeFrames(warmUpFrames, seconds, [&warmUp](int i) { return warmUp.Frame(i); }, played);
+    }
+    Session session(withSystems);
+    bool ok = true;
+    std::vector<double> micros = TimeFrames(frames, seconds, [&session](int i) { return session.Frame(i); }, ok);
+    bool didWork = session.DidWork();
+    return FiguresOf(micros, &Session::IsSyncFrame, ok && session.Bundle().Clean() && didWork);
+}
 
 }  // namespace ScriptFace
