@@ -1,11 +1,12 @@
 // What the shared world's scripts cost the game per frame: a minute of engine time at 60 frames a
 // second in this process with the bundle's scripts and the plug-in active, its natives recording
-// (its timers played by plugin_timers.h), in a world of 300 entities of the game's own within
-// 150 m (100 traffic cars that the server's traffic puts away and 200 characters), 20 server cars
-// with the player in the driver seat of one, and 100 doors, 10 of them beyond 30 m with a state
-// from the server still to bring. Each frame makes the plug-in's calls: its due timers, the frame
-// tick, and the sync tick every 0.25 s, which runs the quiet sweep. A frame's time is the engine's
-// frame (timers, events) and those calls; the world's step after it is not counted.
+// (its timers and game thread played by tests/scriptface/game_thread_natives.h), in a world of 300
+// entities of the game's own within 150 m (100 traffic cars that the server's traffic puts away and
+// 200 characters), 20 server cars with the player in the driver seat of one, and 100 doors, 10 of
+// them beyond 30 m with a state from the server still to bring. Each frame makes the plug-in's
+// calls: its due timers, the frame tick, and the sync tick every 0.25 s, which runs the quiet
+// sweep. A frame's time is the engine's frame (timers, events) and those calls; the world's step
+// after it is not counted.
 // The same frames then run with the world rules, the quiet sweep, the fall guard, the shared doors
 // and the city's cars replaced by what missing features answer (bench/sharedworld/seams), so that
 // the ratio shows what these systems add.
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/sharedworld/plugin_timers.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/doors.h"
 #include "platform/engine/entity.h"
@@ -31,6 +31,7 @@
 #include "tests/remotecopies/remote_natives.h"
 #include "tests/scriptface/bench_scripts.h"
 #include "tests/scriptface/bundle_machine.h"
+#include "tests/scriptface/game_thread_natives.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ public:
         Engine::StartEngine();
         ScriptFace::RegisterNetworkStandIn();
         RemoteCopies::AddRemoteLookups();
-        SharedWorldBench::AddPluginTimers();
+        ScriptFace::AddGameThreadCheck();
+        ScriptFace::TakeOverRunLater();
         scripts_ = std::make_unique<ScriptFace::BenchScripts>(Scripts(withSystems));
         scripts_->Recording().Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(true));
         Engine::CreateGameInstance();
@@ -100,7 +102,7 @@ public:
     }
 
     ~Session() {
-        SharedWorldBench::ClearTimers();
+        ScriptFace::DropQueuedLater();
         Engine::ClearWorldEntities();
         ScriptFace::ForgetNetworkSystem();
         Engine::StopEngine();
@@ -112,7 +114,7 @@ public:
     // Frame `index`: the engine's frame and the plug-in's calls; false when a call did not run.
     bool Frame(int index) {
         Engine::BeginFrame(kFrameSeconds);
-        bool ok = SharedWorldBench::RunDueTimers(kFrameSeconds);
+        bool ok = ScriptFace::RunDueLater(kFrameSeconds);
         ok = Call("OnFrameTick", {Engine::Arg(frameSeconds_)}) && ok;
         if (IsSyncFrame(index)) ok = Call("OnSyncTick", {}) && ok;
         scripts_->EndFrame();

@@ -284,31 +284,31 @@ TEST_F(DoorSync, AnAutomaticDoorThatShutsItselfIsNotedWithWhoLeftItsTriggerInThe
 }
 
 TEST_F(DoorSync, ADoorsCallsFromAWorkerThreadRunOnTheGameThread) {
-    TakeOverRunLater();
+    ScriptFace::TakeOverRunLater();
     Enter(false);
     Engine::Handle<Engine::Entity> door = Door({3, 0, 0, 1}, {.type = DoorType::Manual});
-    RunQueuedLater();
+    ScriptFace::RunQueuedLater();
     Sent();
     // The game opens the door on one of its workers.
     bool open = true;
     Engine::ScriptArgument argument{Engine::TypeSystem::Get().GetType("Bool"), &open};
     ASSERT_TRUE(Engine::RaiseMethodByNameOnWorker(StateOf(door).Get(), Engine::CName("SetIsOpened"), {&argument, 1}));
-    EXPECT_EQ(QueuedLaterDelays(), std::vector<float>{0});
+    EXPECT_EQ(ScriptFace::QueuedLaterDelays(), std::vector<float>{0});
     EXPECT_EQ(Sent(), std::vector<std::string>{}) << "not on the worker";
     EXPECT_EQ(CallMethod<int32_t>(Object(door.Get()), "VantorelNetApply", false, true), 6) << "the change waits";
     EXPECT_TRUE(IsOpen(door));
-    RunQueuedLater();
+    ScriptFace::RunQueuedLater();
     EXPECT_EQ(Sent(), std::vector<std::string>{std::string("CMD|/door ") + kLegacyKey + " 1"});
     EXPECT_EQ(CallMethod<int32_t>(Object(door.Get()), "VantorelNetApply", true, false), 0);
 
     // Streamed out and in again on a worker: the door is unregistered and registered on the game thread.
     ASSERT_TRUE(Engine::RaiseGameMethodOnWorker(Engine::GameMethod::EntityDetached, door.Get()));
-    RunQueuedLater();
+    ScriptFace::RunQueuedLater();
     CallMethodVoid(sync_, "OnPacket", Engine::String(kLegacyKey), false);
     EXPECT_TRUE(IsOpen(door)) << "no longer registered";
     ASSERT_TRUE(Engine::RaiseGameMethodOnWorker(Engine::GameMethod::EntityAttached, door.Get()));
     EXPECT_TRUE(IsOpen(door)) << "registered only on the game thread";
-    RunQueuedLater();
+    ScriptFace::RunQueuedLater();
     EXPECT_FALSE(IsOpen(door)) << "the known state brought onto the door as it registered";
     EXPECT_EQ(Errors(), "");
 }

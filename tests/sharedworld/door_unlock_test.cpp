@@ -18,7 +18,7 @@ class DoorUnlock : public DoorsScripts {
 protected:
     void SetUp() override {
         DoorsScripts::SetUp();
-        TakeOverRunLater();
+        ScriptFace::TakeOverRunLater();
         Load(true);
         Engine::SpawnLocalPlayer(kPlayer, {0, 0, 0, 1});
         ClearEngineCalls();
@@ -46,8 +46,8 @@ TEST_F(DoorUnlock, ALockedDoorAboveAVoidStaysLockedThroughItsFourRechecks) {
     EXPECT_EQ(InteriorLogs(), std::vector<std::string>{kept});
     std::vector<float> delays;
     for (int check = 0; check < 6; ++check) {
-        for (float delay : QueuedLaterDelays()) delays.push_back(delay);
-        RunQueuedLater();
+        for (float delay : ScriptFace::QueuedLaterDelays()) delays.push_back(delay);
+        ScriptFace::RunQueuedLater();
     }
     EXPECT_EQ(delays, (std::vector<float>{3, 4, 4, 4}));
     EXPECT_EQ(InteriorLogs(), std::vector<std::string>(4, kept));
@@ -58,15 +58,15 @@ TEST_F(DoorUnlock, ALockedDoorAboveAVoidStaysLockedThroughItsFourRechecks) {
 TEST_F(DoorUnlock, AFloorThatStreamsInBeforeARecheckOpensTheDoorThen) {
     Engine::Handle<Engine::Entity> door =
         Engine::PlaceDoor({0x2000001}, {0, 0, 0, 1}, 0, {.type = DoorType::Manual, .locked = true, .sealed = true});
-    RunQueuedLater();
+    ScriptFace::RunQueuedLater();
     EXPECT_TRUE(Locked(door)) << "the first recheck";
     FloorAt(0, 1.5f);
     FloorAt(0, -1.5f);
     InteriorLogs();
-    RunQueuedLater();
+    ScriptFace::RunQueuedLater();
     EXPECT_EQ(InteriorLogs(), std::vector<std::string>{"door Door locked 1 sealed 1 -> unlocked"});
     EXPECT_EQ(Engine::DoorStateOf(*door.Get()), (Engine::DoorState{}));
-    EXPECT_TRUE(QueuedLaterDelays().empty()) << "no more rechecks";
+    EXPECT_TRUE(ScriptFace::QueuedLaterDelays().empty()) << "no more rechecks";
     EXPECT_EQ(Errors(), "");
 }
 

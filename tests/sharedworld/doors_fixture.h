@@ -5,7 +5,7 @@
 #include "platform/engine/game_instance.h"
 #include "platform/engine/type_system.h"
 #include "tests/scriptface/bundle_fixture.h"
-#include "tests/sharedworld/game_thread_natives.h"
+#include "tests/scriptface/game_thread_natives.h"
 
 namespace SharedWorld {
 
@@ -17,14 +17,14 @@ protected:
 
     void SetUp() override {
         BundleScripts::SetUp();
-        AddGameThreadCheck();
+        ScriptFace::AddGameThreadCheck();
         realSeams_ = {"World/Interiors.reds"};
     }
 
     void TearDown() override {
-        DropQueuedLater();
+        ScriptFace::DropQueuedLater();
         BundleScripts::TearDown();
-        RemoveGameThreadNatives();
+        ScriptFace::RemoveGameThreadNatives();
     }
 
     static Object Make(const char* className) { return Object(Engine::TypeSystem::Get().GetClass(className)->CreateInstance()); }

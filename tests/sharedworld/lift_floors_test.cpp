@@ -139,21 +139,21 @@ TEST_F(LiftFloors, TheNearCheckTicksEveryQuarterSecondWhileThereAreFloors) {
     std::vector<float> delays;
     for (const char* packet : {"LIFTFLOORS", "LIFTFLOORS~1|Tower|0|0|4|90|A", "LIFTFLOORS~2|Tower|0|0|8|90|B"}) {
         SetFloors(packet);
-        for (float delay : QueuedLaterDelays()) delays.push_back(delay);
-        DropQueuedLater();
+        for (float delay : ScriptFace::QueuedLaterDelays()) delays.push_back(delay);
+        ScriptFace::DropQueuedLater();
     }
     EXPECT_EQ(delays, std::vector<float>{0.25f}) << "none without floors, one running tick";
     CallMethodVoid(Floors(), "Tick");
-    EXPECT_EQ(QueuedLaterDelays(), std::vector<float>{0.25f});
+    EXPECT_EQ(ScriptFace::QueuedLaterDelays(), std::vector<float>{0.25f});
     SetFloors("LIFTFLOORS");
-    RunQueuedLater();
-    EXPECT_TRUE(QueuedLaterDelays().empty()) << "the floors are gone";
+    ScriptFace::RunQueuedLater();
+    EXPECT_TRUE(ScriptFace::QueuedLaterDelays().empty()) << "the floors are gone";
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(LiftFloors, ALiftCarStreamedOnAWorkerIsTakenOnTheGameThread) {
     SetFloors("LIFTFLOORS~1|Tower|100|0|10|0|A");
-    DropQueuedLater();
+    ScriptFace::DropQueuedLater();
     player_->SetWorldPosition({3, 0, 0, 1});
     Engine::Handle<Engine::Entity> lift = Engine::PlaceLift(kLift, {0, 0, 0, 1}, 0);
     const struct {
@@ -170,7 +170,7 @@ TEST_F(LiftFloors, ALiftCarStreamedOnAWorkerIsTakenOnTheGameThread) {
         CheckNear();
         EXPECT_EQ(Notes(), c.before) << "on the worker";
         Recording().Clear();
-        RunQueuedLater();
+        ScriptFace::RunQueuedLater();
         CheckNear();
         EXPECT_EQ(Notes(), c.after) << "on the game thread";
     }

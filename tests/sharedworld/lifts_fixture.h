@@ -18,7 +18,7 @@ protected:
         DoorsScripts::SetUp();
         realSeams_ = {"World/Interiors.reds", "World/Teleport.reds"};
         moreProbes_ = "tests/sharedworld/probes";
-        TakeOverRunLater();
+        ScriptFace::TakeOverRunLater();
         Load();
         player_ = Engine::SpawnLocalPlayer(kPlayer, {0, 0, 0, 1});
     }
