@@ -271,7 +271,7 @@ TEST_F(WorldVehicleDamage, MalformedGlassLinesChangeNothing) {
     DescribeThreePanes(car);
     CarLine("74", 0, "owned");
     for (const char* line : {"WVGLASS|74", "WVGLASS|74|", "WVGLASS|74|abc", "WVGLASS|74|-1", "WVGLASS|74|1x",
-                             "WVGLASS|74|65536", "WVGLASS|74|999999", "WVGLASS|74|0"}) {
+                             "WVGLASS|74|1.5", "WVGLASS|74|65536", "WVGLASS|74|999999", "WVGLASS|74|0"}) {
         SCOPED_TRACE(line);
         Line(line);
         Ticks(1);

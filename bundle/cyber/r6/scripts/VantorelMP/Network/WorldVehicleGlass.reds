@@ -1,5 +1,7 @@
 module Vantorel.Network.Managers
 
+import Vantorel.World.VantorelNumbers
+
 // The cars' glass: the driver's grid tells which of the record's panes broke, the server hears the
 // whole mask of them, and every copy breaks the panes the server keeps, once, and again on a new copy.
 
@@ -89,18 +91,11 @@ public func VantorelBreakPane(cars: ref<VantorelWorldVehicles>, car: ref<Vantore
   cars.Log("[wv] pane " + NameToString(component) + " of " + car.netId + " broken on the copy");
 }
 
-// A pane mask from the server: decimal digits of at most 16 bits; -1 for anything else.
+// A pane mask from the server: decimal digits of at most 16 bits; -1 for anything else. Five
+// characters at most, so that the number reader cannot overflow.
 public func VantorelPaneMask(field: String) -> Int32 {
-  let length = StrLen(field);
-  if length == 0 || length > 5 {
+  if StrLen(field) > 5 || !VantorelNumbers.IsNumber(field) || StrBeginsWith(field, "-") || StrContains(field, ".") {
     return -1;
-  }
-  let i = 0;
-  while i < length {
-    if StrFindFirst("0123456789", StrMid(field, i, 1)) < 0 {
-      return -1;
-    }
-    i += 1;
   }
   let mask = StringToInt(field);
   return mask <= 65535 ? mask : -1;
