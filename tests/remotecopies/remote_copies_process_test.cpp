@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -23,11 +22,10 @@
 namespace RemoteCopiesProcess {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
-using Vantorel::Testing::GameServerProcess;
+using TestSupport::ScriptedServer;
 
 const Engine::TweakDBID kChest = Engine::TweakDBIdOf("AttachmentSlots.Chest");
 const Engine::TweakDBID kJacket = Engine::TweakDBIdOf("Items.Jacket_01_basic_01");
@@ -104,31 +102,24 @@ struct Played : TestSupport::PlayedGame {
 class RemoteCopiesInASession : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        script_ = GameServerProcess::WriteScript("remote-copies.jsonl", ServerScript());
-        server_ = std::make_unique<GameServerProcess>(std::vector<std::string>{"--remotes", "3", "--remote-cars", "1", "--script", script_.string()});
+        server_ = std::make_unique<ScriptedServer>("remote-copies.jsonl", ServerScript(), std::vector<std::string>{"--remotes", "3", "--remote-cars", "1"});
         ASSERT_TRUE(server_->started());
         GameFolder game;
-        fs::create_directories(game.Path() / "r6");
-        fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6", game.Path() / "r6", fs::copy_options::recursive);
-        fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "tests/remotecopies/session_scripts", game.Path() / "r6/scripts/CopyTests");
-        fs::create_directories(game.PluginFolder());
-        // The shipped options without the in-game browser: copies take their owners' looks.
-        std::ofstream(game.PluginFolder() / "vantorel.ini") << TestSupport::ShippedOptionsWithoutBrowser();
+        // With the shipped options, copies take their owners' looks.
+        TestSupport::LayOutBundle(game, "CopyTests", {"tests/remotecopies/session_scripts"});
         played_ = std::make_unique<Played>(TestSupport::PlayServed(game, {"--frames", "900", "--fps", "60"}, *server_, "tok-copies"));
     }
 
     static void TearDownTestSuite() {
         played_.reset();
         server_.reset();
-        fs::remove(script_);
     }
 
     void SetUp() override {
         ASSERT_TRUE(played_);
         const std::string& output = played_->Output();
         ASSERT_EQ(played_->result.exitCode, 0) << output;
-        EXPECT_NE(output.find(" files (0 left out)"), std::string::npos) << output;
-        EXPECT_EQ(output.find("[scripts] [error]"), std::string::npos) << output;
+        EXPECT_EQ(TestSupport::ScriptFaults(output), "") << output;
     }
 
     // The remote player's last copy; fails the test when it has none.
@@ -142,13 +133,11 @@ protected:
         return std::find(copies.begin(), copies.end(), id) != copies.end();
     }
 
-    static fs::path script_;
-    static std::unique_ptr<GameServerProcess> server_;
+    static std::unique_ptr<ScriptedServer> server_;
     static std::unique_ptr<Played> played_;
 };
 
-fs::path RemoteCopiesInASession::script_;
-std::unique_ptr<GameServerProcess> RemoteCopiesInASession::server_;
+std::unique_ptr<ScriptedServer> RemoteCopiesInASession::server_;
 std::unique_ptr<Played> RemoteCopiesInASession::played_;
 
 // The plug-in guards each rendered copy twice a second: a copy replaced sooner (one spawned before

@@ -26,11 +26,10 @@
 namespace SharedWorldProcess {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
-using Vantorel::Testing::GameServerProcess;
+using TestSupport::ScriptedServer;
 
 constexpr int kFrames = 720;  // 12 s at 60 frames a second
 constexpr float kGround = 0;  // the top of the ground box
@@ -143,8 +142,7 @@ struct Played : TestSupport::PlayedGame {
 class SharedWorldInASession : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        script_ = GameServerProcess::WriteScript("shared-world.jsonl", ServerScript());
-        server_ = std::make_unique<GameServerProcess>(std::vector<std::string>{"--remote-cars", "1", "--script", script_.string()});
+        server_ = std::make_unique<ScriptedServer>("shared-world.jsonl", ServerScript(), std::vector<std::string>{"--remote-cars", "1"});
         ASSERT_TRUE(server_->started());
         GameFolder game;
         LayOut(game);
@@ -158,18 +156,12 @@ protected:
     static void TearDownTestSuite() {
         played_.reset();
         server_.reset();
-        fs::remove(script_);
     }
 
     // The bundle's scripts with the session frame's router of character texts, the options, the
     // world file and the player's events.
     static void LayOut(const GameFolder& game) {
-        fs::create_directories(game.Path() / "r6");
-        fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6", game.Path() / "r6", fs::copy_options::recursive);
-        fs::create_directories(game.Path() / "r6/scripts/SessionTests");
-        fs::copy(fs::path(VANTOREL_SOURCE_DIR) / "tests/sessionframe/session_scripts/Router.reds", game.Path() / "r6/scripts/SessionTests");
-        fs::create_directories(game.PluginFolder());
-        std::ofstream(game.PluginFolder() / "vantorel.ini") << TestSupport::ShippedOptionsWithoutBrowser();
+        TestSupport::LayOutBundle(game, "SessionTests", {"tests/sessionframe/session_scripts/Router.reds"});
         std::ofstream(game.Path() / "world.jsonl") << JsonLines(WorldLines());
         std::ofstream(game.Path() / "player_events.jsonl") << JsonLines(PlayerEvents());
     }
@@ -183,8 +175,7 @@ protected:
         const std::string& output = played_->Output();
         ASSERT_EQ(played_->result.exitCode, 0) << output;
         ASSERT_FALSE(played_->frames.empty()) << output;
-        EXPECT_NE(output.find(" files (0 left out)"), std::string::npos) << output;
-        EXPECT_EQ(output.find("[scripts] [error]"), std::string::npos) << output;
+        EXPECT_EQ(TestSupport::ScriptFaults(output), "") << output;
     }
 
     // The wall time at which the server sent the text; none when it did not.
@@ -197,13 +188,11 @@ protected:
         return std::nullopt;
     }
 
-    static fs::path script_;
-    static std::unique_ptr<GameServerProcess> server_;
+    static std::unique_ptr<ScriptedServer> server_;
     static std::unique_ptr<Played> played_;
 };
 
-fs::path SharedWorldInASession::script_;
-std::unique_ptr<GameServerProcess> SharedWorldInASession::server_;
+std::unique_ptr<ScriptedServer> SharedWorldInASession::server_;
 std::unique_ptr<Played> SharedWorldInASession::played_;
 
 TEST_F(SharedWorldInASession, TheServersTrafficEmptiesTheGamesStreets) {

@@ -2,10 +2,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "tests/support/json_lines.h"
 
 namespace TestSupport {
+namespace {
+
+std::vector<std::string> WithScript(std::vector<std::string> options, const std::filesystem::path& script) {
+    options.insert(options.end(), {"--script", script.string()});
+    return options;
+}
+
+}  // namespace
 
 std::string ShippedOptionsWithoutBrowser() {
     std::ifstream shipped(std::filesystem::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/red4ext/plugins/VantorelMP/vantorel.ini");
@@ -14,6 +23,30 @@ std::string ShippedOptionsWithoutBrowser() {
         if (!line.starts_with("webui=")) ini += line + "\n";
     }
     return ini + "webui=0\n";
+}
+
+void LayOutBundle(const GameFolder& game, const std::string& testFolder, const std::vector<std::string>& testScripts) {
+    const std::filesystem::path source(VANTOREL_SOURCE_DIR);
+    std::filesystem::create_directories(game.Path() / "r6");
+    std::filesystem::copy(source / "bundle/cyber/r6", game.Path() / "r6", std::filesystem::copy_options::recursive);
+    std::filesystem::path scripts = game.Path() / "r6/scripts" / testFolder;
+    std::filesystem::create_directories(scripts);
+    for (const std::string& script : testScripts) {
+        std::filesystem::copy(source / script, scripts, std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::create_directories(game.PluginFolder());
+    std::ofstream(game.PluginFolder() / "vantorel.ini") << ShippedOptionsWithoutBrowser();
+}
+
+ScriptedServer::ScriptedServer(const std::string& name, const std::string& lines, std::vector<std::string> options)
+    : ScriptedServer(WriteScript(name, lines), std::move(options)) {}
+
+ScriptedServer::ScriptedServer(std::filesystem::path script, std::vector<std::string> options)
+    : GameServerProcess(WithScript(std::move(options), script)), script_(std::move(script)) {}
+
+ScriptedServer::~ScriptedServer() {
+    Stop();
+    std::filesystem::remove(script_);
 }
 
 std::vector<std::string> ServedBy(const Vantorel::Testing::GameServerProcess& server, const std::string& token) {
@@ -32,6 +65,13 @@ PlayedGame PlayServed(const GameFolder& game, std::vector<std::string> hostArgum
     played.calls = ReadJsonLines(calls);
     played.frames = ReadJsonLines(frames);
     return played;
+}
+
+std::string ScriptFaults(const std::string& output) {
+    std::string faults;
+    if (output.find(" files (0 left out)") == std::string::npos) faults += "script files left out\n";
+    if (output.find("[scripts] [error]") != std::string::npos) faults += "a script error\n";
+    return faults;
 }
 
 std::vector<nlohmann::json> ArgumentsOf(const std::vector<nlohmann::json>& calls, const std::string& function) {

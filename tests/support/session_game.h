@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in game in a session with the game server, as the cross-process tests of the bundle's
 // scripts start it and read what it left behind.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,24 @@ namespace TestSupport {
 
 // The shipped vantorel.ini with the in-game browser off.
 std::string ShippedOptionsWithoutBrowser();
+
+// The game folder as a session test plays it: the bundle's r6 folder, the test's own scripts
+// (files or folders, below the source tree) in r6/scripts/`testFolder`, and the shipped options
+// without the in-game browser.
+void LayOutBundle(const GameFolder& game, const std::string& testFolder, const std::vector<std::string>& testScripts);
+
+// The game server on a script of timed lines (`lines`, written as GameServerProcess::WriteScript
+// writes `name`) beside its other options; the script is removed once the server has stopped.
+class ScriptedServer : public Vantorel::Testing::GameServerProcess {
+public:
+    ScriptedServer(const std::string& name, const std::string& lines, std::vector<std::string> options);
+    ~ScriptedServer();
+
+private:
+    ScriptedServer(std::filesystem::path script, std::vector<std::string> options);
+
+    std::filesystem::path script_;
+};
 
 // The game's arguments that log in to the server with the token.
 std::vector<std::string> ServedBy(const Vantorel::Testing::GameServerProcess& server, const std::string& token);
@@ -31,6 +50,10 @@ struct PlayedGame {
 // calls and its world kept in the folder (`--engine-calls`, `--dump-world`) and read once it ended.
 PlayedGame PlayServed(const GameFolder& game, std::vector<std::string> hostArguments,
                       const Vantorel::Testing::GameServerProcess& server, const std::string& token);
+
+// What the game's output tells of its scripts going wrong, a line each: files left out at the
+// load, a script error; empty when neither.
+std::string ScriptFaults(const std::string& output);
 
 // The arguments of each call of the function among the native calls that `--engine-calls` kept.
 std::vector<nlohmann::json> ArgumentsOf(const std::vector<nlohmann::json>& calls, const std::string& function);
