@@ -35,7 +35,9 @@
 #include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
 #include "platform/engine/attachment_slots.h"
+#include "platform/engine/equipment_requests.h"
 #include "platform/engine/held_weapons.h"
+#include "platform/engine/hub_menu.h"
 #include "platform/engine/item_anim_wrappers.h"
 #include "platform/engine/item_records.h"
 #include "platform/engine/ragdoll_events.h"
@@ -70,6 +72,7 @@
 #include "platform/engine/system_requests.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/vehicle_cameras.h"
+#include "platform/engine/vehicle_push.h"
 #include "platform/engine/vehicle_component.h"
 #include "platform/engine/vehicle_component_ps.h"
 #include "platform/engine/vehicle_door_use.h"
@@ -107,6 +110,7 @@ void Register() {
     RegisterSystemRequestsHandler();
     RegisterWorldFunctions();
     RegisterWorldTypes(types);
+    RegisterVehiclePushFunctions(types);
     RegisterVehicleStateFunctions(types);
     RegisterMathFunctions(types);
     RegisterEntityIdFunctions();
@@ -138,6 +142,7 @@ void Register() {
     RegisterSessionStateTypes(types);
     RegisterInkCallbackTypes(types);
     RegisterPopupTypes(types);
+    RegisterHubMenuTypes(types);
     RegisterInkLayerTypes(types);
     RegisterInputCallbackTypes(types);
     RegisterMainMenuTypes(types);
@@ -152,6 +157,7 @@ void Register() {
     RegisterPlayerItemTypes(types);
     RegisterItemDropTypes(types);
     RegisterHeldWeaponTypes(types);
+    RegisterEquipmentRequestTypes(types);
     RegisterItemRecordFunctions(types);
     RegisterRecordFlatTypes(types);
     RegisterAttachmentSlotTypes(types);

@@ -30,6 +30,7 @@
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/workspots.h"
 #include "platform/engine/ink_callbacks.h"
+#include "platform/engine/hub_menu.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/ink_layers.h"
 #include "platform/engine/input_callbacks.h"
@@ -115,6 +116,7 @@ void DestroyGameInstance() {
     DropQueuedEvents();
     DropInkAnimations();
     DropPopups();
+    CloseHubMenu();
     DropWidgetCallbacks();
     DropSingleplayerMenu();
 }

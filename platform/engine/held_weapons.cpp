@@ -51,6 +51,16 @@ void GetItemID(IScriptable* context, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<ItemID*>(result) = IsHeldItem(context) ? static_cast<HeldItem*>(context)->item : ItemID{};
 }
 
+// The item a character holds in the right hand: the local player's hand, another's weapon slot.
+void GetActiveWeapon(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (!result) return;
+    auto* puppet = static_cast<Entity*>(context);
+    bool player = puppet == LocalPlayer().Get();
+    Handle<IScriptable> held = player ? RightHandWeapon() : AttachedItemObject(*puppet, TweakDBIdOf("AttachmentSlots.WeaponRight"));
+    if (held && held->GetType()->IsA(heldClasses[kWeapon])) *static_cast<Handle<IScriptable>*>(result) = held;
+}
+
 TweakDBID GetTDBID(ItemID item) { return item.tdbid; }
 
 }  // namespace
@@ -90,6 +100,8 @@ void RegisterHeldWeaponTypes(TypeSystem& types) {
                       {"gameItemID"}, "TweakDBID");
     AddNativeFunction(FunctionKind::Member, types.GetClass("gameTransactionSystem"), "GetItemInSlot", &GetItemInSlot,
                       {"handle:gameObject", "TweakDBID"}, "handle:ItemObject");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("ScriptedPuppet"), "GetActiveWeapon", &GetActiveWeapon, {},
+                      "handle:gameweaponObject");
 }
 
 }  // namespace Engine

@@ -5,6 +5,7 @@
 
 #include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
+#include "platform/engine/hub_menu.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/named_callbacks.h"
 
@@ -111,7 +112,11 @@ void QueueUiEvent(IScriptable*, StackFrame* frame, void*, IType*) {
     frame->ReadArgument(&event);
     frame->SkipEndOfArguments();
     auto* show = dynamic_cast<ShowPopupEvent*>(event.Get());
-    if (!show || !show->popup || show->popup->attached) return;
+    if (!show) {
+        QueueHubMenuEvent(event);
+        return;
+    }
+    if (!show->popup || show->popup->attached) return;
     Popups& popups = ThePopups();
     Erase(popups.queued, *show->popup.Get());
     popups.queued.push_back(show->popup);

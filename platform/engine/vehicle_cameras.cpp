@@ -77,6 +77,25 @@ void OnRequestCameraPerspective(IScriptable* context, StackFrame* frame, void*, 
     perspectives[seat->vehicle.hash] = static_cast<CameraPerspective>(wanted);
 }
 
+// The same request queued on a car: its camera takes it whoever sits in it, as the player's
+// blocking effects hold only for his own requests.
+void OnCarCameraPerspective(IScriptable* context, StackFrame* frame, void*, IType*) {
+    Handle<IScriptable> event;
+    frame->ReadArgument(&event);
+    frame->SkipEndOfArguments();
+    if (!event || !event->GetType()->IsA(requestClass)) return;
+    int32_t wanted = static_cast<CameraRequest*>(event.Get())->cameraPerspective;
+    if (wanted < 0 || wanted > static_cast<int32_t>(CameraPerspective::TPPFar)) return;
+    perspectives[static_cast<Entity*>(context)->entityId.hash] = static_cast<CameraPerspective>(wanted);
+}
+
+void AddRequestHandler(Class* owner, NativeHandler body) {
+    Function* onRequest = TypeSystem::Get().CreateFunction(FunctionKind::Member, owner, "OnRequestCameraPerspective",
+                                                           "OnRequestCameraPerspective", body, kFunctionNative | kFunctionEvent);
+    onRequest->AddParam("handle:vehicleRequestCameraPerspectiveEvent", "evt");
+    owner->AddFunction(onRequest);
+}
+
 }  // namespace
 
 void SetCarCameraManager(const VehicleObject& car, bool has) {
@@ -99,10 +118,8 @@ void RegisterVehicleCameraTypes(TypeSystem& types) {
                       "handle:vehicleCameraManager");
     requestClass = RegisterNativeClass<CameraRequest>(types, "vehicleRequestCameraPerspectiveEvent", types.GetClass("redEvent"));
     requestClass->AddProperty("vehicleCameraPerspective", "cameraPerspective", offsetof(CameraRequest, cameraPerspective));
-    Function* onRequest = types.CreateFunction(FunctionKind::Member, types.GetClass("PlayerPuppet"), "OnRequestCameraPerspective",
-                                               "OnRequestCameraPerspective", &OnRequestCameraPerspective, kFunctionNative | kFunctionEvent);
-    onRequest->AddParam("handle:vehicleRequestCameraPerspectiveEvent", "evt");
-    types.GetClass("PlayerPuppet")->AddFunction(onRequest);
+    AddRequestHandler(types.GetClass("PlayerPuppet"), &OnRequestCameraPerspective);
+    AddRequestHandler(types.GetClass("vehicleBaseObject"), &OnCarCameraPerspective);
 }
 
 void CreateVehicleCameraSystems(GameInstance&) {

@@ -4,7 +4,8 @@
 // it from) answers the active perspective ("GetActivePerspective", FPP at first). The player asks
 // for one with a "vehicleRequestCameraPerspectiveEvent" queued on himself: the camera of the car
 // he sits in takes it when the event is raised, unless a status effect of his carries the tag
-// "VehicleFPP" or "VehicleCombatNoInterruptions" (status_effects.h). Game thread.
+// "VehicleFPP" or "VehicleCombatNoInterruptions" (status_effects.h); queued on a car, the car's
+// camera takes it whatever those say. Game thread.
 #include <cstdint>
 
 #include "platform/engine/cname.h"

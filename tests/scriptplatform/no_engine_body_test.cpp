@@ -95,10 +95,8 @@ TEST_F(StrictHarness, AProgrammedOrAllowedNativeAndTheScriptsOwnSeamsPass) {
     }
 }
 
-// The bundle's push of a remote car asks the car's mass and pushes it: neither has a body here.
+// The bundle's lights of a remote car set its brake and reverse lights: neither has a body here.
 using BundleStrictness = ScriptFace::BundleScripts;
-
-const Engine::Vector4 kPush{1, 0, 0, 0};
 
 Engine::Handle<Engine::IScriptable> Car() {
     return Engine::Handle<Engine::IScriptable>(Engine::MakeHandle<Engine::VehicleObject>().Get());
@@ -107,19 +105,18 @@ Engine::Handle<Engine::IScriptable> Car() {
 TEST_F(BundleStrictness, AnUnprogrammedGameNativeFailsABundleTest) {
     Load();
     Engine::Handle<Engine::IScriptable> car = Car();
-    EXPECT_EQ(FailuresOf([&] { CallNetVoid("ApplyVehiclePush", car, kPush); }),
-              (Lines{"VehicleObject.GetTotalMass has no engine body here: answered its default",
-                     "VehicleObject.AddLinearImpulse has no engine body here: answered its default"}));
+    EXPECT_EQ(FailuresOf([&] { CallNetVoid("ApplyVehicleLights", car, true, false); }),
+              (Lines{"VehicleObject.SetBrakeLights has no engine body here: answered its default",
+                     "VehicleObject.SetReverseLights has no engine body here: answered its default"}));
 }
 
 TEST_F(BundleStrictness, AProgrammedOrAllowedGameNativePassesABundleTest) {
     Load();
-    Program("VehicleObject.GetTotalMass", Answer::Value(1500));
-    Allow("VehicleObject.AddLinearImpulse");
+    Allow("VehicleObject.SetBrakeLights");
+    Allow("VehicleObject.SetReverseLights");
     Engine::Handle<Engine::IScriptable> car = Car();
-    EXPECT_EQ(FailuresOf([&] { CallNetVoid("ApplyVehiclePush", car, kPush); }), Lines{});
-    ASSERT_EQ(CallsOf("VehicleObject.AddLinearImpulse").size(), 1u);
-    EXPECT_EQ(CallsOf("VehicleObject.AddLinearImpulse")[0].arguments[0]["X"], 1500.0) << "the push times the mass";
+    EXPECT_EQ(FailuresOf([&] { CallNetVoid("ApplyVehicleLights", car, true, false); }), Lines{});
+    EXPECT_EQ(FirstArguments("VehicleObject.SetBrakeLights"), std::vector<nlohmann::json>{true}) << "the brake lights on";
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ public class VantorelRpSystem extends ScriptableSystem {
   }
 
   // A field read as a number; 0 for one that is not a finite number ("nan" and "inf" too).
-  private static func Coordinate(field: String) -> Float {
+  public static func Coordinate(field: String) -> Float {
     let value = StringToFloat(field);
     if value - value != 0.0 {
       return 0.0;

@@ -1,0 +1,77 @@
+#include "platform/engine/hub_menu.h"
+
+#include <cstddef>
+
+#include "platform/engine/game_methods.h"
+#include "platform/engine/name_pool.h"
+#include "platform/engine/native_class.h"
+#include "platform/engine/script_arguments.h"
+#include "platform/engine/script_call.h"
+
+// Properties sit at fixed places of these classes, which have virtual functions.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace Engine {
+namespace {
+
+Class* startClass = nullptr;
+Class* closeClass = nullptr;
+
+class StartHubMenu final : public IScriptable {
+public:
+    Class* GetNativeType() override { return startClass; }
+    CName startMenu;
+};
+
+class ForceCloseHubMenu final : public IScriptable {
+public:
+    Class* GetNativeType() override { return closeClass; }
+};
+
+// The open hub's scenario; null while the hub is closed.
+Handle<IScriptable>& OpenScenario() {
+    static Handle<IScriptable> scenario;
+    return scenario;
+}
+
+void Open(CName screen) {
+    Class* scenarioClass = TypeSystem::Get().GetClass("MenuScenario_HubMenu");
+    if (!scenarioClass) return;
+    Handle<IScriptable> scenario(scenarioClass->CreateInstance());
+    OpenScenario() = scenario;
+    ScriptArgument argument = Arg(screen);
+    RaiseMethodByName(scenario.Get(), CName("OnOpenMenu"), {&argument, 1});
+}
+
+}  // namespace
+
+std::string HubMenuScreen() {
+    Handle<IScriptable> scenario = OpenScenario();
+    CName screen;
+    ScriptArgument result = Arg(screen);
+    if (!scenario || !CallMethod(&ExecuteFunction, scenario.Get(), CName("GetCurrentMenu"), &result, {})) return "";
+    return NamePool::Text(screen);
+}
+
+bool QueueHubMenuEvent(const Handle<IScriptable>& event) {
+    if (event && event->GetType()->IsA(startClass)) {
+        Open(static_cast<StartHubMenu*>(event.Get())->startMenu);
+        return true;
+    }
+    if (event && event->GetType()->IsA(closeClass)) {
+        CloseHubMenu();
+        return true;
+    }
+    return false;
+}
+
+void CloseHubMenu() { OpenScenario() = {}; }
+
+void RegisterHubMenuTypes(TypeSystem& types) {
+    Class* event = types.GetClass("redEvent");
+    startClass = RegisterNativeClass<StartHubMenu>(types, "StartHubMenuEvent", event);
+    startClass->AddProperty("CName", "m_startMenu", offsetof(StartHubMenu, startMenu));
+    closeClass = RegisterNativeClass<ForceCloseHubMenu>(types, "ForceCloseHubMenuEvent", event);
+}
+
+}  // namespace Engine

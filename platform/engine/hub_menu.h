@@ -1,0 +1,26 @@
+#pragma once
+// The game's hub menu as the UI system opens and closes it on queued events ("UISystem.QueueEvent"):
+// a "StartHubMenuEvent" opens the hub on the screen its "m_startMenu" names (its "SetStartMenu"),
+// raising "OnOpenMenu" (CName) by name on the hub's scenario, a "MenuScenario_HubMenu" made for it,
+// so that the scripts' wrappers may send it elsewhere; a "ForceCloseHubMenuEvent" closes it. This
+// machine draws no menu: the host asks which screen is open. A game instance that ends closes
+// it. Game thread.
+#include <string>
+
+#include "platform/engine/handle.h"
+#include "platform/engine/scriptable.h"
+
+namespace Engine {
+
+class TypeSystem;
+
+// Host side: the screen the open hub menu shows ("inventory_screen"); "" while it is closed.
+std::string HubMenuScreen();
+
+// Engine side: a UI event queued by the scripts; false for an event that is not the hub's.
+bool QueueHubMenuEvent(const Handle<IScriptable>& event);
+void CloseHubMenu();
+
+void RegisterHubMenuTypes(TypeSystem& types);
+
+}  // namespace Engine
