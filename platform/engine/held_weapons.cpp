@@ -53,6 +53,18 @@ void GetItemID(IScriptable* context, StackFrame* frame, void* result, IType*) {
 
 TweakDBID GetTDBID(ItemID item) { return item.tdbid; }
 
+// The weapon in the puppet's right hand: the local player's as the host put it there, another
+// puppet's in its right-hand slot; null for empty hands or any other item.
+void GetActiveWeapon(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (!result) return;
+    auto* puppet = static_cast<Entity*>(context);
+    Handle<IScriptable> held = puppet == LocalPlayer().Get() ? RightHandWeapon()
+                                                              : AttachedItemObject(*puppet, TweakDBIdOf("AttachmentSlots.WeaponRight"));
+    bool weapon = held && held->GetType()->IsA(heldClasses[kWeapon]);
+    *static_cast<Handle<IScriptable>*>(result) = weapon ? held : Handle<IScriptable>();
+}
+
 }  // namespace
 
 void HoldInRightHand(TweakDBID record) {
@@ -90,6 +102,8 @@ void RegisterHeldWeaponTypes(TypeSystem& types) {
                       {"gameItemID"}, "TweakDBID");
     AddNativeFunction(FunctionKind::Member, types.GetClass("gameTransactionSystem"), "GetItemInSlot", &GetItemInSlot,
                       {"handle:gameObject", "TweakDBID"}, "handle:ItemObject");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("ScriptedPuppet"), "GetActiveWeapon", &GetActiveWeapon, {},
+                      "handle:gameweaponObject");
 }
 
 }  // namespace Engine
