@@ -117,6 +117,9 @@ void Name(TypeSystem& types, const char* native, const char* script) {
     types.SetNativeToScript(native, script);
 }
 
+// The stand-in's AI ticks every puppet every frame, so the next frame's tick is there already.
+void ForceTickNextFrame(IScriptable*, StackFrame* frame, void*, IType*) { frame->SkipEndOfArguments(); }
+
 void RegisterCommandClasses(TypeSystem& types) {
     Class* command = types.GetClass("AICommand");
     // Enumerations of 32-bit values; the scripts' declarations give the names.
@@ -161,6 +164,7 @@ void RegisterAIControllerTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Member, controllerClass, "CancelCommand", &CancelCommandOf, {"handle:AICommand"}, "Bool");
     AddNativeFunction(FunctionKind::Member, controllerClass, "GetCommandState", &GetCommandState, {"handle:AICommand"},
                       "AICommandState");
+    AddNativeFunction(FunctionKind::Member, controllerClass, "ForceTickNextFrame", &ForceTickNextFrame, {}, "");
     Class* puppet = types.GetClass("ScriptedPuppet");
     AddNativeFunction(FunctionKind::Member, puppet, "IsDead", &IsDead, {}, "Bool");
     AddNativeFunction(FunctionKind::Member, puppet, "Kill", &Kill, {"handle:gameObject", "Bool", "Bool"}, "");

@@ -5,8 +5,8 @@
 // scripts' own command objects ("AIMoveToCommand" with its target and movement type,
 // "AITeleportCommand" with its position and rotation) through "SendCommand", runs them as
 // ai_commands.h does, cancels a command that has not succeeded yet through "CancelCommand" and
-// tells its "AICommandState": NotExecuting before it was sent, Executing, Cancelled, Success.
-// Game thread.
+// tells its "AICommandState": NotExecuting before it was sent, Executing, Cancelled, Success;
+// "ForceTickNextFrame" asks for nothing more here, where every frame ticks the AI. Game thread.
 #include <cstdint>
 
 #include "platform/engine/ai_commands.h"

@@ -100,6 +100,7 @@ public:
     std::string networkId;               // the network id (decimal) of the remote it stands for
     CName appearance;                    // the appearance it was built with
     bool shown = true;                   // false once a visibility event hid it
+    bool meshesHidden = false;           // hidden for now (body_switches.h)
 
     // The persistent state it keeps alive.
     Handle<IScriptable> ownedPersistentState;

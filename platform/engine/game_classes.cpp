@@ -5,6 +5,8 @@
 
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/ai_commands.h"
+#include "platform/engine/body_switches.h"
+#include "platform/engine/npc_stance.h"
 #include "platform/engine/ai_controller.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
@@ -111,6 +113,8 @@ void Register() {
     RegisterWorldFunctions();
     RegisterWorldTypes(types);
     RegisterVehiclePushFunctions(types);
+    RegisterBodySwitchFunctions(types);
+    RegisterNpcStanceFunctions(types);
     RegisterVehicleStateFunctions(types);
     RegisterMathFunctions(types);
     RegisterEntityIdFunctions();

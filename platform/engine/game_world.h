@@ -30,6 +30,7 @@ class Puppet : public GameObject {
 public:
     Class* GetNativeType() override;
     bool dead = false;
+    uint8_t switchedOff = 0;  // the parts switched off (body_switches.h)
 };
 
 // The local player ("PlayerPuppet").

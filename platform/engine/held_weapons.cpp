@@ -51,17 +51,19 @@ void GetItemID(IScriptable* context, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<ItemID*>(result) = IsHeldItem(context) ? static_cast<HeldItem*>(context)->item : ItemID{};
 }
 
-// The item a character holds in the right hand: the local player's hand, another's weapon slot.
+TweakDBID GetTDBID(ItemID item) { return item.tdbid; }
+
+// The weapon in the puppet's right hand: the local player's as the host put it there, another
+// puppet's in its right-hand slot; null for empty hands or any other item.
 void GetActiveWeapon(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     if (!result) return;
     auto* puppet = static_cast<Entity*>(context);
-    bool player = puppet == LocalPlayer().Get();
-    Handle<IScriptable> held = player ? RightHandWeapon() : AttachedItemObject(*puppet, TweakDBIdOf("AttachmentSlots.WeaponRight"));
-    if (held && held->GetType()->IsA(heldClasses[kWeapon])) *static_cast<Handle<IScriptable>*>(result) = held;
+    Handle<IScriptable> held = puppet == LocalPlayer().Get() ? RightHandWeapon()
+                                                              : AttachedItemObject(*puppet, TweakDBIdOf("AttachmentSlots.WeaponRight"));
+    bool weapon = held && held->GetType()->IsA(heldClasses[kWeapon]);
+    *static_cast<Handle<IScriptable>*>(result) = weapon ? held : Handle<IScriptable>();
 }
-
-TweakDBID GetTDBID(ItemID item) { return item.tdbid; }
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 // "gameweaponObject" to the engine) that the host puts in the hand; any other slot what
 // attachment_slots.h put there once its visual is attached. An item
 // object gives its item through "GetItemID" (an empty id for an item lying in the world,
-// item_drops.h), "ItemID.GetTDBID" an item's record. A character's "GetActiveWeapon" answers
-// the item in its right hand, the same as the slot's. Game thread.
+// item_drops.h), "ItemID.GetTDBID" an item's record. A puppet's "GetActiveWeapon" is the weapon
+// in its right hand (the player's as the host put it there), null for empty hands. Game thread.
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 #include "platform/engine/value_types.h"

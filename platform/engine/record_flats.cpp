@@ -32,6 +32,13 @@ void Append(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<TweakDBID*>(result) = TweakDBIdOf(base, suffix);
 }
 
+void Create(IScriptable*, StackFrame* frame, void* result, IType*) {
+    String name;
+    frame->ReadArgument(&name);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<TweakDBID*>(result) = TweakDBIdOf(name);
+}
+
 // The game's form for an id whose name it does not keep: the name's CRC-32 and length.
 void ToStringDebug(IScriptable*, StackFrame* frame, void* result, IType*) {
     TweakDBID id{};
@@ -132,6 +139,7 @@ void ClearPlayedSounds() {
 void RegisterRecordFlatTypes(TypeSystem& types) {
     Class* ids = AddHelperClass(types, "TDBID");
     AddNativeFunction(FunctionKind::Static, ids, "Append", &Append, {"TweakDBID", "String"}, "TweakDBID");
+    AddNativeFunction(FunctionKind::Static, ids, "Create", &Create, {"String"}, "TweakDBID");
     AddNativeFunction(FunctionKind::Static, ids, "ToStringDEBUG", &ToStringDebug, {"TweakDBID"}, "String");
     Class* records = types.GetClass("gamedataTweakDBInterface");  // registered with the item records
     AddNativeFunction(FunctionKind::Static, records, "GetCName", &GetCNameFlat, {"TweakDBID", "CName"}, "CName");

@@ -2,6 +2,7 @@
 // orders, the character lines' routing, the timer, spawning, moves and the health of copies.
 #include "platform/engine/ai_controller.h"
 #include "platform/engine/blackboards.h"
+#include "platform/engine/body_switches.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
@@ -166,7 +167,6 @@ TEST_F(NetworkCallbacks, SpawnSpecsFollowTheAvatarModeAndSpawnTheirRecord) {
 
 TEST_F(NetworkCallbacks, ACopyWalksByAIOnlyWhenTheMoveIsWorthIt) {
     Load();
-    Allow("AIHumanComponent.ForceTickNextFrame");
     const struct {
         std::string what;
         float distance;
@@ -187,6 +187,7 @@ TEST_F(NetworkCallbacks, ACopyWalksByAIOnlyWhenTheMoveIsWorthIt) {
     };
     for (const auto& c : cases) {
         Recording().Clear();
+        ClearEngineCalls();
         Engine::Handle<Engine::Puppet> puppet = c.hasAI ? Engine::Handle<Engine::Puppet>(Engine::MakeHandle<Engine::NPCPuppet>())
                                                         : Engine::Handle<Engine::Puppet>(Engine::MakeHandle<Engine::PlayerPuppet>());
         puppet->entityId = kCopy;
@@ -196,7 +197,7 @@ TEST_F(NetworkCallbacks, ACopyWalksByAIOnlyWhenTheMoveIsWorthIt) {
         EXPECT_EQ(CallGlobal<std::string>("Vantorel.Tests.TestMoveText", command), c.move) << c.what;
         bool sent = c.move != "none";
         EXPECT_EQ(StateOf(command), sent ? Engine::AICommandState::Executing : Engine::AICommandState::NotExecuting) << c.what;
-        EXPECT_EQ(CallsOf("AIHumanComponent.ForceTickNextFrame").size(), sent ? 1u : 0u) << c.what;
+        EXPECT_EQ(EngineCallsOf("ForceTickNextFrame").size(), sent ? 1u : 0u) << c.what;
     }
     Engine::Handle<Engine::IScriptable> nothing;
     EXPECT_EQ(CallGlobal<std::string>("Vantorel.Tests.TestMoveText",
@@ -208,8 +209,6 @@ TEST_F(NetworkCallbacks, ACopyWalksByAIOnlyWhenTheMoveIsWorthIt) {
 
 TEST_F(NetworkCallbacks, ACopysAICommandWalksItUntilArrivalOrUntilStopped) {
     Load();
-    Allow("AIHumanComponent.ForceTickNextFrame");
-    Allow("ScriptedPuppet.EnableCollision");
     auto copy = Copy({0, 0, 0, 1});
     auto run = CallNet<Engine::Handle<Engine::IScriptable>>("MoveRemotePuppet", copy, Engine::Vector4{3, 0, 0, 1}, 0.0f, 2);
     Engine::StepAICommands(0.25f);
@@ -230,8 +229,8 @@ TEST_F(NetworkCallbacks, ACopysAICommandWalksItUntilArrivalOrUntilStopped) {
     EXPECT_EQ(StateOf(teleport), Engine::AICommandState::Success);
     EXPECT_EQ(PositionOf(copy).Y, 8.0f);
     EXPECT_NEAR(Engine::QuaternionToEulerAngles(static_cast<Engine::Entity*>(copy.Get())->WorldOrientation()).Yaw, 90.0f, 1e-3);
-    EXPECT_EQ(FirstArguments("ScriptedPuppet.EnableCollision"), std::vector<nlohmann::json>{false});
-    EXPECT_EQ(CallsOf("AIHumanComponent.ForceTickNextFrame").size(), 3u);
+    EXPECT_TRUE(static_cast<Engine::Puppet*>(copy.Get())->switchedOff & Engine::kBodyCollision) << "its collision off";
+    EXPECT_EQ(EngineCallsOf("ForceTickNextFrame").size(), 3u);
     EXPECT_EQ(Errors(), "");
 }
 

@@ -41,6 +41,8 @@ int32_t StyleOf(float speed) {
 
 }  // namespace
 
+bool ScriptsHaveTheirCamera() { return Engine::TypeSystem::Get().GetClass("Vantorel.Camera.VantorelThirdPersonSystem") != nullptr; }
+
 void DoubleCamera::AfterFrame() {
     IScriptable* system = System();
     Engine::Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer();

@@ -2,11 +2,16 @@
 // The scripts' third-person camera as the stand-in game plays it (--double): a double of the local
 // player, spawned from the layer record (the ITP record when the plug-in says so) beside him, is
 // driven through the plug-in's DriveDouble every frame with the player's position, yaw, speed,
-// style and action, and released through ReleaseDouble at the end. Game thread.
+// style and action, and released through ReleaseDouble at the end: only when no loaded script
+// defines the third-person camera ("Vantorel.Camera.VantorelThirdPersonSystem"), which then plays
+// its own double. Game thread.
 #include "platform/engine/entity.h"
 #include "platform/engine/handle.h"
 
 namespace GameHost {
+
+// Whether a loaded script defines the third-person camera.
+bool ScriptsHaveTheirCamera();
 
 class DoubleCamera {
 public:

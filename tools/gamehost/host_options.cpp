@@ -42,6 +42,7 @@ const char* const kUsage =
     "  --dump-on-signal FILE      after each SIGUSR1 write the next picture presented to FILE\n"
     "  --window-log FILE          write each message the game window receives as a JSON line\n"
     "  --double                   play the third-person camera with a local double of the player\n"
+    "                             (unless the scripts define their own)\n"
     "  --changed-build-byte ID    the function at address id ID begins with another byte\n"
     "  --main-menu SAVES          start at the main menu with these saves (comma-separated)\n"
     "  --help                     print this and exit\n";

@@ -249,20 +249,22 @@ void RunStates(PluginLoader& loader, const HostOptions& options, const WorldFile
     }
     Engine::StartMoveWorkers(kMoveWorkers, kMoveWorkerHz);
     DoubleCamera doubleCamera;
+    const bool standInDouble = options.localDouble && !ScriptsHaveTheirCamera();
+    if (options.localDouble && !standInDouble) Report("game", "--double left to the scripts' own third-person camera");
     auto physics = std::make_unique<Engine::PhysicsThread>();
     auto camera = std::make_unique<Engine::CameraThread>();
     std::function<void()> afterFrame = AfterEachFrame(scripts, scriptHost, player, dump, *physics, *camera,
                                                       [&menu] { return !menu || menu->InWorld(); });
     uint64_t frames = RunFrames(loader, {options.frames, options.fps, options.dt, [&player] { player.BeforeUpdate(); },
                                          [&] {
-                                             if (options.localDouble) doubleCamera.AfterFrame();
+                                             if (standInDouble) doubleCamera.AfterFrame();
                                              afterFrame();
                                              if (menu) menu->AfterFrame();
                                              render.Frame();
                                              windowThread.FrameDone();
                                          },
                                          [&audio] { audio.AfterClockStep(); }});
-    if (options.localDouble) doubleCamera.End();
+    if (standInDouble) doubleCamera.End();
     camera->Finish();
     Report("game", "camera thread: %llu frames, the outside camera allowed in %llu",
            static_cast<unsigned long long>(camera->Frames()), static_cast<unsigned long long>(camera->OutsideAllowed()));

@@ -3,6 +3,8 @@
 
 public abstract native class TDBID extends IScriptable {
   public static native func Append(id: TweakDBID, suffix: String) -> TweakDBID;
+  // The id of a record by its name.
+  public static native func Create(name: String) -> TweakDBID;
   public static native func ToStringDEBUG(id: TweakDBID) -> String;
 }
 

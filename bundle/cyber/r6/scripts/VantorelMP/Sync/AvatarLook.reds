@@ -30,22 +30,27 @@ public abstract class VantorelAvatarLook {
     if Equals(body, "") || net.LookCrowd() {
       return null;
     }
-    let female = StrBeginsWith(body, "L:1:f");
-    let layer = net.AnimLayerOn();
-    let itp = layer && net.AnimLayerItp();
     let spec = new DynamicEntitySpec();
+    let layer = net.AnimLayerOn();
+    VantorelAvatarLook.FillSpec(spec, StrBeginsWith(body, "L:1:f"), layer, layer && net.AnimLayerItp());
+    profile.lookSpawnBody = body;
+    return spec;
+  }
+
+  // The look record and template of the gender; the layer ones, or the ITP ones over them.
+  public static func FillSpec(spec: ref<DynamicEntitySpec>, female: Bool, layer: Bool, itp: Bool) {
     if itp {
       spec.recordID = female ? t"Character.VantorelItpFemale" : t"Character.VantorelItpMale";
       spec.templatePath = female ? r"vantorelrp\\avatar\\look_itp_wa.ent" : r"vantorelrp\\avatar\\look_itp_ma.ent";
-    } else if layer {
+      return;
+    }
+    if layer {
       spec.recordID = female ? t"Character.VantorelLayerFemale" : t"Character.VantorelLayerMale";
       spec.templatePath = female ? r"vantorelrp\\avatar\\look_layer_wa.ent" : r"vantorelrp\\avatar\\look_layer_ma.ent";
-    } else {
-      spec.recordID = female ? t"Character.VantorelLookFemale" : t"Character.VantorelLookMale";
-      spec.templatePath = female ? r"vantorelrp\\avatar\\look_wa.ent" : r"vantorelrp\\avatar\\look_ma.ent";
+      return;
     }
-    profile.lookSpawnBody = body;
-    return spec;
+    spec.recordID = female ? t"Character.VantorelLookFemale" : t"Character.VantorelLookMale";
+    spec.templatePath = female ? r"vantorelrp\\avatar\\look_wa.ent" : r"vantorelrp\\avatar\\look_ma.ent";
   }
 
   public static func IsLookTemplate(path: ResRef) -> Bool {
@@ -134,7 +139,8 @@ public abstract class VantorelAvatarLook {
     return true;
   }
 
-  private static func SetShown(copy: ref<ScriptedPuppet>, visible: Bool) {
+  // Hidden or shown through the visibility event.
+  public static func SetShown(copy: ref<ScriptedPuppet>, visible: Bool) {
     let event = new EntityVisibilityEvent();
     event.visible = visible;
     copy.QueueEvent(event);
