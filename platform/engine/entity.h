@@ -11,7 +11,8 @@
 // "GetLinearVelocity" (its motion over the last world step) and "IsAttached"; an id through the
 // statics "EntityID.IsDefined" (not 0) and "EntityID.GetHash". The game's objects (players, NPCs,
 // vehicles) are "gameObject"s, a kind of entity. An entity spawned from a game record keeps the
-// record's id and template, and a remote copy the network id it stands for. Game thread.
+// record's id and template, one spawned from a template alone that template, a dynamic spawn its
+// tags, and a remote copy the network id it stands for. Game thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -96,7 +97,8 @@ public:
     Vector4 stepStart{0, 0, 0, 1};       // where the last world step found it
     bool stepStartValid = false;
     TweakDBID record{0};                 // the game record it was spawned from
-    uint64_t templatePath = 0;           // the record's template, as a resource path hash
+    uint64_t templatePath = 0;           // the record's template (or the template it was spawned from), as a resource path hash
+    std::vector<CName> tags;             // the tags of the dynamic entity system's spawn
     std::string networkId;               // the network id (decimal) of the remote it stands for
     CName appearance;                    // the appearance it was built with
     bool shown = true;                   // false once a visibility event hid it

@@ -10,10 +10,13 @@
 
 #include "platform/engine/ai_commands.h"
 #include "platform/engine/appearance.h"
+#include "platform/engine/device_templates.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/name_pool.h"
+#include "platform/engine/resource_depot.h"
+#include "platform/engine/resource_path.h"
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/script_call.h"
 #include "platform/engine/tweak_db.h"
@@ -96,6 +99,26 @@ TEST_F(StandInWorldTest, CopiesAreSpawnedFromTheirRecordsAndAttachAtTheNextStep)
     EXPECT_TRUE(car->GetType()->IsA(TypeSystem::Get().GetClass("vehicleBaseObject")));
     EXPECT_NE(car->entityId, copy->entityId);
     EXPECT_FALSE(SpawnFromRecord(TweakDBIdOf("Character.NotInTheGame"), {}, {0, 0, 0, 1}, "8"));
+}
+
+TEST_F(StandInWorldTest, PoseDevicesAreSpawnedFromTheirTemplatesWithTheirWorkspotAndAttachAtTheNextStep) {
+    const char* path = "vantorelrp\\emotes\\dance.ent";
+    EXPECT_TRUE(ResourceDepot::Get().Exists(ResourcePathHash(path))) << "in the social archive";
+    Handle<Entity> device = SpawnFromTemplate(ResourcePathHash(path), {3, 4, 0, 1}, {0, 0, 0, 1}, CName("default"));
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->GetType()->IsA(TypeSystem::Get().GetClass("gameObject")));
+    EXPECT_EQ(device->templatePath, ResourcePathHash(path));
+    EXPECT_EQ(device->record.value, 0u);
+    EXPECT_EQ(device->appearance, CName("default"));
+    EXPECT_TRUE(HasWorkspot(*device.Get(), CName("workspot_base")));
+    EXPECT_FALSE(HasWorkspot(*device.Get(), CName("workspot_other")));
+    EXPECT_FALSE(device->IsAttached());
+    StepWorld(0.016f);
+    EXPECT_TRUE(device->IsAttached());
+    EXPECT_NEAR(device->WorldPosition().Y, 4, 1e-4);
+    EXPECT_FALSE(SpawnFromTemplate(ResourcePathHash("vantorelrp\\emotes\\nosuch.ent"), {}, {0, 0, 0, 1}));
+    EXPECT_FALSE(SpawnFromTemplate(ResourcePathHash("base\\characters\\entities\\crowd\\crowd_rich_ma_casual.ent"), {}, {0, 0, 0, 1}))
+        << "a character's template is no device's";
 }
 
 TEST_F(StandInWorldTest, MoveCommandsWalkAtTheirPaceAndEndWithinATenthOfAMetre) {

@@ -12,7 +12,9 @@
 #include "platform/engine/animation_worker.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
+#include "platform/engine/array_type.h"
 #include "platform/engine/class_type.h"
+#include "platform/engine/device_templates.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/game_world.h"
@@ -46,11 +48,23 @@ public:
 
 Class* descriptionClass = nullptr;
 
-// What the scripts ask "CreateEntity" for ("DynamicEntitySpec"). Its tags are kept beside the
-// object by the scripts' machine: copies here never stream out, so nothing reads them.
+ArrayType* NameArray() {
+    static auto* const type = static_cast<ArrayType*>(TypeSystem::Get().ResolveTypeName("array:CName"));
+    return type;
+}
+
+// What the scripts ask "CreateEntity" for ("DynamicEntitySpec").
 class DynamicEntitySpec final : public IScriptable {
 public:
+    DynamicEntitySpec() { NameArray()->Construct(&tags); }
+    ~DynamicEntitySpec() override { NameArray()->Destruct(&tags); }
     Class* GetNativeType() override { return descriptionClass; }
+
+    std::vector<CName> Tags() const {
+        std::vector<CName> names;
+        for (uint32_t i = 0; i < ArrayType::Length(&tags); ++i) names.push_back(*static_cast<const CName*>(NameArray()->At(&tags, i)));
+        return names;
+    }
 
     TweakDBID recordID{0};
     ResRef templatePath{0};
@@ -60,6 +74,7 @@ public:
     bool alwaysSpawned = false;
     bool persistState = false;
     bool persistSpawn = false;
+    ArrayValue tags;
 };
 
 std::map<uint64_t, Handle<Entity>>& Entities() {
@@ -97,17 +112,38 @@ void IsManaged(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<bool*>(result) = Managed().contains(id.hash) || (entity && !entity->networkId.empty());
 }
 
-// The stand-in spawns from records only: a description without one (a bare template) gives no entity.
+// A spawnable record goes before the template; the stand-in builds only devices from templates.
+Handle<Entity> Spawn(const DynamicEntitySpec& description) {
+    Handle<Entity> entity =
+        SpawnFromRecord(description.recordID, description.position, description.orientation, "", description.appearanceName);
+    if (entity) return entity;
+    return SpawnFromTemplate(description.templatePath.hash, description.position, description.orientation, description.appearanceName);
+}
+
 void CreateEntity(IScriptable*, StackFrame* frame, void* result, IType*) {
     Handle<IScriptable> blueprint;
     frame->ReadArgument(&blueprint);
     frame->SkipEndOfArguments();
     Handle<Entity> entity;
     if (auto* description = dynamic_cast<DynamicEntitySpec*>(blueprint.Get())) {
-        entity = SpawnFromRecord(description->recordID, description->position, description->orientation, "", description->appearanceName);
+        entity = Spawn(*description);
+        if (entity) entity->tags = description->Tags();
     }
     if (entity) Managed().insert(entity->entityId.hash);
     if (result) *static_cast<EntityID*>(result) = entity ? entity->entityId : EntityID{0};
+}
+
+void GetTagged(IScriptable*, StackFrame* frame, void* result, IType*) {
+    CName tag;
+    frame->ReadArgument(&tag);
+    frame->SkipEndOfArguments();
+    if (!result) return;
+    static auto* const listType = static_cast<ArrayType*>(TypeSystem::Get().ResolveTypeName("array:handle:entEntity"));
+    for (const auto& [id, entity] : Entities()) {
+        if (std::find(entity->tags.begin(), entity->tags.end(), tag) == entity->tags.end()) continue;
+        Handle<IScriptable> element(entity.Get());
+        listType->Insert(result, ArrayType::Length(result), &element);
+    }
 }
 
 Function* NativeFunction(FunctionKind kind, Class* owner, const char* name, NativeHandler handler,
@@ -131,6 +167,7 @@ void RegisterSpec(TypeSystem& types) {
     descriptionClass->AddProperty("Bool", "alwaysSpawned", offsetof(DynamicEntitySpec, alwaysSpawned));
     descriptionClass->AddProperty("Bool", "persistState", offsetof(DynamicEntitySpec, persistState));
     descriptionClass->AddProperty("Bool", "persistSpawn", offsetof(DynamicEntitySpec, persistSpawn));
+    descriptionClass->AddProperty("array:CName", "tags", offsetof(DynamicEntitySpec, tags));
 }
 
 void Register() {
@@ -146,6 +183,7 @@ void Register() {
     AddNativeFunction(FunctionKind::Member, systemType, "CreateEntity", &CreateEntity, {"handle:gameDynamicEntitySpec"},
                       "entEntityID");
     AddNativeFunction(FunctionKind::Member, systemType, "IsManaged", &IsManaged, {"entEntityID"}, "Bool");
+    AddNativeFunction(FunctionKind::Member, systemType, "GetTagged", &GetTagged, {"CName"}, "array:handle:entEntity");
     Class* game = types.GetClass("ScriptGameInstance");
     game->AddStaticFunction(NativeFunction(FunctionKind::Static, game, "GetDynamicEntitySystem", &GetDynamicEntitySystem,
                                            "ScriptGameInstance", "handle:gameDynamicEntitySystem"));
@@ -261,6 +299,20 @@ Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion or
     entity->networkId = std::move(networkId);
     if (recordType->IsA(TypeSystem::Get().GetClass("gamedataCharacter_Record"))) GivePuppetState(*entity.Get());
     BuildEntity(*entity.Get(), entity->templatePath, appearance);
+    Place(entity);
+    return entity;
+}
+
+Handle<Entity> SpawnFromTemplate(uint64_t templatePath, Vector4 position, Quaternion orientation, CName appearance) {
+    if (!FindDeviceTemplate(templatePath)) return {};
+    Handle<Entity> entity(NewTypeObject<GameObject>());
+    entity->entityId = EntityID{NextSpawnedId()};
+    entity->SetWorldPosition(position);
+    entity->SetWorldOrientation(orientation);
+    entity->SetAttachState(0);
+    entity->templatePath = templatePath;
+    entity->appearance = appearance;
+    BuildDevice(*entity.Get(), templatePath);
     Place(entity);
     return entity;
 }

@@ -2,9 +2,11 @@
 // The game world's entities by id, as the scripts reach them: the dynamic entity system
 // ("DynamicEntitySystem", from "GameInstance.GetDynamicEntitySystem") answers "GetEntity" with
 // the entity of an id, or an empty handle, and "CreateEntity" spawns from a "DynamicEntitySpec"
-// as SpawnFromRecord does (its record, position, orientation and appearance; no network id),
-// answering the new id, or 0 when the description names no spawnable record; "IsManaged" (id)
-// tells the entities it spawned, and every remote's copy, from the world's own. The stand-in game
+// as SpawnFromRecord does (its record, position, orientation and appearance; no network id), or
+// without a spawnable record as SpawnFromTemplate does (its template path), and gives the entity
+// the description's tags; it answers the new id, or 0 when the description names neither.
+// "IsManaged" (id) tells the entities it spawned, and every remote's copy, from the world's own;
+// "GetTagged" (tag) lists the world's entities that carry the tag. The stand-in game
 // and tests place and remove entities through the host side below, and step the world once a
 // frame. An entity attaches when it is placed (or, when the engine spawns it, at the next world
 // step): its "OnGameAttached" is raised (game_methods.h). One that leaves (removed, cleared,
@@ -37,6 +39,10 @@ std::vector<Handle<Entity>> WorldEntities();
 // next world step. Empty when the database has no such record or the record is of no spawnable kind.
 Handle<Entity> SpawnFromRecord(TweakDBID record, Vector4 position, Quaternion orientation, std::string networkId,
                                CName appearance = {});
+
+// A device spawned from its template alone (device_templates.h), with a new id, attached at the
+// next world step; empty when the path is no device's template.
+Handle<Entity> SpawnFromTemplate(uint64_t templatePath, Vector4 position, Quaternion orientation, CName appearance = {});
 
 // One frame of the world, dt seconds after the last: entities spawned since attach, the AI's
 // move commands walk their puppets (an agent's on the AI worker, ai_agents.h), each entity's

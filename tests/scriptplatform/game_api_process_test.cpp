@@ -16,7 +16,9 @@ using nlohmann::json;
 using TestSupport::GameFolder;
 
 // Every tenth of a second the timer asks for the game's effect system and a ragdoll event (no
-// engine body here for either); at 0.5 s it teleports the player to (12, -7, 3) facing -X.
+// engine body here for either); at 0.5 s it teleports the player to (12, -7, 3) facing -X; at
+// 0.8 s it spawns a pose device there from its template alone, tagged "TestDevice", and at 1.0 s
+// puts the player into the device's workspot and logs how many entities carry the tag.
 const char* kScript = R"~(module Test.Platform
 
 public class TestPlatformSystem extends ScriptableSystem {
@@ -30,6 +32,7 @@ public class TestPlatformSystem extends ScriptableSystem {
 public class TestPlatformTick extends DelayCallback {
   let game: GameInstance;
   let ticks: Int32;
+  let device: EntityID;
 
   public func Call() {
     this.ticks += 1;
@@ -39,6 +42,19 @@ public class TestPlatformTick extends DelayCallback {
       let angles: EulerAngles;
       angles.Yaw = 90.0;
       GameInstance.GetTeleportationFacility(this.game).Teleport(GetPlayer(this.game), new Vector4(12.0, -7.0, 3.0, 1.0), angles);
+    }
+    if this.ticks == 8 {
+      let spec = new DynamicEntitySpec();
+      spec.templatePath = r"vantorelrp\\emotes\\dance.ent";
+      spec.position = new Vector4(12.0, -7.0, 3.0, 1.0);
+      spec.orientation = GetPlayer(this.game).GetWorldOrientation();
+      ArrayPush(spec.tags, n"TestDevice");
+      this.device = GameInstance.GetDynamicEntitySystem(this.game).CreateEntity(spec);
+    }
+    if this.ticks == 10 {
+      let device = GameInstance.FindEntityByID(this.game, this.device) as GameObject;
+      GameInstance.GetWorkspotSystem(this.game).PlayInDeviceSimple(device, GetPlayer(this.game), false, n"workspot_base", n"", n"", 0.3, WorkspotSlidingBehaviour.PlayAtResourcePosition);
+      LogChannel(n"Test", "tagged " + IntToString(ArraySize(GameInstance.GetDynamicEntitySystem(this.game).GetTagged(n"TestDevice"))));
     }
     GameInstance.GetDelaySystem(this.game).DelayCallback(this, 0.1, false);
   }
@@ -126,6 +142,26 @@ TEST(GameApiInTheStandInGame, TheTeleportationFacilityMovesThePlayerInTheWorld) 
     while (moved < run.frames.size() && PlayerIn(run.frames[moved])["x"].get<float>() != 12) ++moved;
     EXPECT_GE(moved, 8u) << "not before the fifth tick, at 0.5 s";
     EXPECT_LE(moved, 12u);
+}
+
+TEST(GameApiInTheStandInGame, ADeviceSpawnedFromItsTemplateKeepsItsTagsAndHoldsThePlayerInItsWorkspot) {
+    GameRun run = RunScript();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+    EXPECT_NE(run.result.output.find("[scripts] [info] [Test] tagged 1"), std::string::npos) << run.result.output;
+    ASSERT_FALSE(run.frames.empty());
+    json device = nullptr;
+    for (const json& entity : run.frames.back()["entities"]) {
+        if (entity.value("template", "") == "vantorelrp\\emotes\\dance.ent") device = entity;
+    }
+    ASSERT_TRUE(device.is_object()) << run.frames.back().dump();
+    EXPECT_EQ(device["tags"], json::array({"TestDevice"}));
+    EXPECT_FLOAT_EQ(device["x"].get<float>(), 12);
+    json player = PlayerIn(run.frames.back());
+    EXPECT_EQ(player["tags"], json::array());
+    EXPECT_EQ(player["workspot"], device["id"]);
+    EXPECT_FALSE(player.contains("template"));
+    EXPECT_NEAR(player["yaw"].get<float>(), 90, 1e-3) << "facing the way the device faces";
+    EXPECT_FALSE(PlayerIn(run.frames.front()).contains("workspot"));
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
+#include "platform/engine/device_templates.h"
 #include "platform/engine/doors.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/god_modes.h"
 #include "platform/engine/move_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/vehicle_seats.h"
+#include "platform/engine/workspots.h"
 #include "platform/engine/world.h"
 #include "platform/win/clock.h"
 
@@ -105,6 +107,17 @@ void AddGodModes(const Engine::Entity& entity, nlohmann::json& line) {
     line["godModes"] = modes;
 }
 
+// What the dynamic entity system gave it: its tags, the device template it was spawned from, and
+// the device whose workspot holds it.
+void AddSpawn(const Engine::Entity& entity, nlohmann::json& line) {
+    nlohmann::json tags = nlohmann::json::array();
+    for (Engine::CName tag : entity.tags) tags.push_back(NameText(tag));
+    line["tags"] = tags;
+    if (std::optional<Engine::DeviceTemplate> device = Engine::FindDeviceTemplate(entity.templatePath)) line["template"] = device->path;
+    Engine::EntityID holder = Engine::WorkspotDeviceOf(entity.entityId);
+    if (holder.hash != 0) line["workspot"] = holder.hash;
+}
+
 nlohmann::json EntityLine(const Engine::Entity& entity) {
     Engine::Vector4 at = entity.WorldPosition();
     nlohmann::json line = {
@@ -118,6 +131,7 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
         {"attached", entity.IsAttached()},
     };
     if (!entity.networkId.empty()) line["netId"] = entity.networkId;
+    AddSpawn(entity, line);
     AddGodModes(entity, line);
     line["components"] = Components(entity);
     line["slots"] = Slots(entity);

@@ -1,7 +1,9 @@
 #pragma once
 // The world as a test reads it: after every frame one JSON line
 //   {"frame": 1, "wall": <Unix seconds>, "clock": <the game's clock, seconds>,
-//    "entities": [{"id", "class", "netId" (when it stands for a remote), "record", "x", "y", "z",
+//    "entities": [{"id", "class", "netId" (when it stands for a remote), "record", "tags" (of its
+//                  dynamic spawn), "template" (the device template it was spawned from, when it
+//                  was), "workspot" (the device whose workspot holds it, when one does), "x", "y", "z",
 //                  "yaw", "attached", "components": [{"name", "class", "enabled", "bind"}, ...],
 //                  "slots": [{"slot", "item"}, ...] (the filled attachment slots, record ids),
 //                  "mount" (while seated: {"vehicle": entity id, "seat": seat name}),
