@@ -53,6 +53,24 @@ TEST_F(CarViews, TheOwnCarViewStandsOverTheCarAndEndsWithTheSeat) {
     EXPECT_NEAR(Between(CameraLocal(), kRest), 0, 1e-4);
 }
 
+TEST_F(CarViews, GettingInTheCameraStaysBehindForAtMostEightSecondsWithTheDoubleWaiting) {
+    const int32_t kTransition = 4;
+    SetKnob("tpp_enter", 1);
+    TurnOn();
+    Frames(1);
+    Recording().Clear();
+    SeatInCar();
+    SetPlayerState("Vehicle", kTransition);
+    Frames(1, 0.5);
+    EXPECT_GT(Between(CameraLocal(), kRest), 1.5f) << "the camera stays behind";
+    EXPECT_EQ(DoubleNotes(), std::vector<std::string>{"double held"});
+    Frames(15, 0.5);
+    EXPECT_GT(Between(CameraLocal(), kRest), 1.5f) << "still within 8 s";
+    Frames(2, 0.5);
+    EXPECT_NEAR(Between(CameraLocal(), kRest), 0, 1e-4) << "past 8 s the view waits for the car to be left";
+    EXPECT_TRUE(CallMethod<bool>(System(), "IsEnabled"));
+}
+
 TEST_F(CarViews, ThePassengerViewTakesTheCarsOrThePlayersThirdPersonCamera) {
     SetKnob("tpp_passenger", 1);
     const Engine::Handle<Engine::Entity> player(player_.Get());

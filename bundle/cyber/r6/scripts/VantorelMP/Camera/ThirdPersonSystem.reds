@@ -40,7 +40,6 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
   private let seatView: Bool;
   private let seatViewTime: Float;
   private let benchSeat: Bool;
-  private let wasOutside: Bool;
   private let tppDouble: ref<VantorelTppDouble>;
   private let warmUp: ref<VantorelTppWarmUp>;
   // The third-person representation was switched on by this system.
