@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/engine/camera_components.h"
 #include "platform/engine/entity.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/rotations.h"
@@ -11,13 +12,17 @@
 namespace Engine {
 namespace {
 
+constexpr Vector4 kRestPosition{0, 0, 0, 1};
+constexpr float kRestFieldOfView = 80;
+
 // The scripts' "Transform".
 struct Transform {
     Vector4 position{0, 0, 0, 1};
     Quaternion orientation{0, 0, 0, 1};
 };
 
-// The player's first-person camera ("FPPCameraComponent"); its turn lives in the camera system.
+// The player's first-person camera ("FPPCameraComponent"); its place and turn live in the camera
+// system.
 class FPPCameraComponent final : public Component {
 public:
     Class* GetNativeType() override;
@@ -31,8 +36,10 @@ public:
 
     Vector4 position{0, 0, 0, 1};
     Vector4 forward{0, 1, 0, 0};
-    // The first-person camera's own turn, on top of where the host looks.
+    // The first-person camera's own turn and place, on top of where the host looks from.
     Quaternion local{0, 0, 0, 1};
+    Vector4 localPosition{0, 0, 0, 1};
+    float fieldOfView = kRestFieldOfView;
     Handle<IScriptable> fppCamera{NewTypeObject<FPPCameraComponent>()};
 };
 
@@ -58,11 +65,17 @@ void GetActiveCameraForward(IScriptable* context, StackFrame* frame, void* resul
     if (result) *static_cast<Vector4*>(result) = Forward(*static_cast<CameraSystem*>(context));
 }
 
+// The local place is in the frame of the host's look: X right, Y forward, Z up.
+Vector4 WorldPosition(const CameraSystem& camera) {
+    Vector4 offset = Rotate(LookingAlong(camera.forward), camera.localPosition);
+    return {camera.position.X + offset.X, camera.position.Y + offset.Y, camera.position.Z + offset.Z, 1};
+}
+
 void GetActiveCameraWorldTransform(IScriptable* context, StackFrame* frame, void* result, IType*) {
     auto* transform = static_cast<Transform*>(frame->ReadOutArgument());
     frame->SkipEndOfArguments();
     auto* camera = static_cast<CameraSystem*>(context);
-    *transform = {camera->position, Orientation(*camera)};
+    *transform = {WorldPosition(*camera), Orientation(*camera)};
     if (result) *static_cast<bool*>(result) = true;
 }
 
@@ -89,14 +102,42 @@ void SetLocalOrientation(IScriptable*, StackFrame* frame, void*, IType*) {
     camera->local = {q.i / length, q.j / length, q.k / length, q.r / length};
 }
 
+void GetLocalPosition(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    auto* camera = CurrentSystem<CameraSystem>();
+    if (result) *static_cast<Vector4*>(result) = camera ? camera->localPosition : kRestPosition;
+}
+
+void SetLocalPosition(IScriptable*, StackFrame* frame, void*, IType*) {
+    Vector4 position{};
+    frame->ReadArgument(&position);
+    frame->SkipEndOfArguments();
+    if (auto* camera = CurrentSystem<CameraSystem>()) camera->localPosition = {position.X, position.Y, position.Z, 1};
+}
+
+void GetInitialPosition(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Vector4*>(result) = kRestPosition;
+}
+
+void GetFOV(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    auto* camera = CurrentSystem<CameraSystem>();
+    if (result) *static_cast<float*>(result) = camera ? camera->fieldOfView : kRestFieldOfView;
+}
+
 void RegisterFPPCamera(TypeSystem& types) {
-    fppCameraClass = RegisterNativeClass<FPPCameraComponent>(types, "gameFPPCameraComponent", types.GetClass("entIComponent"));
+    fppCameraClass = RegisterNativeClass<FPPCameraComponent>(types, "gameFPPCameraComponent", RegisterCameraComponentType(types));
     types.SetScriptToNative("FPPCameraComponent", "gameFPPCameraComponent");
     types.SetNativeToScript("gameFPPCameraComponent", "FPPCameraComponent");
     AddNativeFunction(FunctionKind::Member, types.GetClass("PlayerPuppet"), "GetFPPCameraComponent", &GetFPPCameraComponent, {},
                       "handle:gameFPPCameraComponent");
     AddNativeFunction(FunctionKind::Member, fppCameraClass, "GetLocalOrientation", &GetLocalOrientation, {}, "Quaternion");
     AddNativeFunction(FunctionKind::Member, fppCameraClass, "SetLocalOrientation", &SetLocalOrientation, {"Quaternion"}, "");
+    AddNativeFunction(FunctionKind::Member, fppCameraClass, "GetLocalPosition", &GetLocalPosition, {}, "Vector4");
+    AddNativeFunction(FunctionKind::Member, fppCameraClass, "SetLocalPosition", &SetLocalPosition, {"Vector4"}, "");
+    AddNativeFunction(FunctionKind::Member, fppCameraClass, "GetInitialPosition", &GetInitialPosition, {}, "Vector4");
+    AddNativeFunction(FunctionKind::Member, fppCameraClass, "GetFOV", &GetFOV, {}, "Float");
 }
 
 void RegisterTransform(TypeSystem& types) {
@@ -122,6 +163,25 @@ void SetCameraPosition(Vector4 position) {
     if (auto* system = CurrentSystem<CameraSystem>()) system->position = {position.X, position.Y, position.Z, 1};
 }
 
+void SetCameraFieldOfView(float degrees) {
+    auto* system = CurrentSystem<CameraSystem>();
+    if (system && degrees > 0 && degrees < 180) system->fieldOfView = degrees;
+}
+
+Vector4 CameraLocalPosition() {
+    auto* system = CurrentSystem<CameraSystem>();
+    return system ? system->localPosition : kRestPosition;
+}
+
+void SetCameraLocalPosition(Vector4 position) {
+    if (auto* system = CurrentSystem<CameraSystem>()) system->localPosition = {position.X, position.Y, position.Z, 1};
+}
+
+Vector4 CameraWorldPosition() {
+    auto* system = CurrentSystem<CameraSystem>();
+    return system ? WorldPosition(*system) : kRestPosition;
+}
+
 void RegisterCameraSystemTypes(TypeSystem& types) {
     RegisterTransform(types);
     RegisterFPPCamera(types);
@@ -135,6 +195,9 @@ void RegisterCameraSystemTypes(TypeSystem& types) {
     system->AddFunction(transform);
 }
 
-void CreateCameraSystem(GameInstance& instance) { AddGameSystem<CameraSystem>(instance); }
+void CreateCameraSystem(GameInstance& instance) {
+    AddGameSystem<CameraSystem>(instance);
+    CreateCameraComponents();
+}
 
 }  // namespace Engine

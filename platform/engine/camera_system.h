@@ -5,8 +5,11 @@
 // position and the orientation that looks along that direction, unrolled. The host sets both;
 // until then the camera stands at the origin looking (0, 1, 0) (north, level). The player's
 // first-person camera ("PlayerPuppet.GetFPPCameraComponent") turns both answers by its local
-// orientation (none until set), applied before the host's look. Each game instance has its own.
-// Game thread.
+// orientation (none until set), applied before the host's look, and moves it by its local
+// position ("GetLocalPosition"/"SetLocalPosition": X right, Y forward, Z up in the frame of the
+// host's look; it rests at the origin, "GetInitialPosition"). "GetFOV" is its field of view in
+// degrees (80 until the host narrows it). It is a camera component (camera_components.h). Each
+// game instance has its own. Game thread.
 #include "platform/engine/value_types.h"
 
 namespace Engine {
@@ -19,6 +22,13 @@ class TypeSystem;
 void SetCameraForward(Vector4 forward);
 // Host side: the active camera stands there from now on (W 1). No effect without a game instance.
 void SetCameraPosition(Vector4 position);
+
+// Host side: the first-person camera's field of view in degrees (0 < degrees < 180).
+void SetCameraFieldOfView(float degrees);
+Vector4 CameraLocalPosition();
+void SetCameraLocalPosition(Vector4 position);
+// Where the first-person camera is in the world: the host's camera position moved by its local place.
+Vector4 CameraWorldPosition();
 
 void RegisterCameraSystemTypes(TypeSystem& types);
 void CreateCameraSystem(GameInstance& instance);

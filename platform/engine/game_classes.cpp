@@ -36,6 +36,7 @@
 #include "platform/engine/customization_system.h"
 #include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
+#include "platform/engine/item_appearances.h"
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/equipment_requests.h"
 #include "platform/engine/held_weapons.h"
@@ -165,6 +166,7 @@ void Register() {
     RegisterItemRecordFunctions(types);
     RegisterRecordFlatTypes(types);
     RegisterAttachmentSlotTypes(types);
+    RegisterItemAppearanceTypes(types);
     RegisterStateMachineTypes(types);
     RegisterPlayerHudTypes(types);
     RegisterAppearanceTypes(types);

@@ -8,6 +8,7 @@
 #include "platform/engine/box_world.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/delay_system.h"
+#include "platform/engine/item_appearances.h"
 #include "platform/engine/item_drops.h"
 #include "platform/engine/session_state.h"
 #include "platform/engine/stat_pools.h"
@@ -94,6 +95,7 @@ void CreateGameInstance() {
     CreateSpatialQueriesSystem(*current->framework->gameInstance);
     CreateSessionStateSystems(*current->framework->gameInstance);
     CreateTransactionSystem(*current->framework->gameInstance);
+    CreateItemAppearances();
     CreateVehicleSeatSystems(*current->framework->gameInstance);
     CreateVehicleCameraSystems(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);

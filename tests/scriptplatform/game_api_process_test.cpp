@@ -138,6 +138,8 @@ TEST(GameApiInTheStandInGame, TheTeleportationFacilityMovesThePlayerInTheWorld) 
     EXPECT_FLOAT_EQ(after["y"].get<float>(), -7);
     EXPECT_FLOAT_EQ(after["z"].get<float>(), 3);
     EXPECT_NEAR(after["yaw"].get<float>(), 90, 1e-3);
+    ASSERT_TRUE(after.contains("camera")) << after.dump();
+    for (const char* axis : {"x", "y", "z"}) EXPECT_TRUE(after["camera"][axis].is_number()) << after.dump();
     size_t moved = 0;
     while (moved < run.frames.size() && PlayerIn(run.frames[moved])["x"].get<float>() != 12) ++moved;
     EXPECT_GE(moved, 8u) << "not before the fifth tick, at 0.5 s";

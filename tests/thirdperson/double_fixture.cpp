@@ -23,7 +23,7 @@ const char* const kCopyRecords[] = {"Character.VantorelLookMale",  "Character.Va
 
 void LoadedBundle::Start() {
     SetUp();
-    moreProbes_ = "tests/thirdperson/probes";
+    moreProbes_ = "tests/thirdperson/probes/double";
     Load();
     Engine::TweakDB& records = Engine::TweakDB::Get();
     for (const char* record : kCopyRecords) {

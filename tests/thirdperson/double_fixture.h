@@ -11,12 +11,11 @@
 #include "platform/engine/entity.h"
 #include "platform/engine/game_instance.h"
 #include "tests/scriptface/bundle_fixture.h"
+#include "tests/thirdperson/local_player.h"
 
 namespace ThirdPerson {
 
 using Object = Engine::Handle<Engine::IScriptable>;
-
-inline const Engine::EntityID kPlayer{0x7};
 
 // The bundle's scripts in the machine for a whole suite.
 class LoadedBundle final : public ScriptFace::BundleScripts {

@@ -17,10 +17,10 @@
 #include "tests/remotecopies/remote_natives.h"
 #include "tests/scriptface/bundle_fixture.h"
 #include "tests/scriptface/game_thread_natives.h"
+#include "tests/thirdperson/local_player.h"
 
 namespace ThirdPerson {
 
-inline constexpr Engine::EntityID kPlayer{0x7};
 inline constexpr float kPlayerYaw = 30;
 
 class EmoteScripts : public ScriptFace::BundleScripts {
@@ -32,7 +32,7 @@ protected:
         ScriptFace::AddGameThreadCheck();
         ScriptFace::TakeOverRunLater();
         RemoteCopies::AddRemoteLookups();
-        moreProbes_ = "tests/thirdperson/probes";
+        moreProbes_ = "tests/thirdperson/probes/emotes";
         Load();
         for (const char* answer : {"TestChatPlaying", "TestCameraComesOn"}) Program(answer, ScriptVM::Answer::Value(true));
         Program("NetworkGameSystem.SendCharacterPacket", ScriptVM::Answer::Value(true));

@@ -13,6 +13,9 @@ namespace {
 
 constexpr int32_t kEscape = 27;
 constexpr int32_t kBackspace = 8;
+// The game's keys for the wheel's steps, which no keyboard key has.
+constexpr int32_t kWheelUp = 14;
+constexpr int32_t kWheelDown = 15;
 
 struct KeyInput {
     int32_t virtualKey;
@@ -36,6 +39,7 @@ bool Read(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam, KeyInput& in
         case Win::WM_RBUTTONUP: input = {2, false}; return true;
         case Win::WM_MBUTTONDOWN: input = {4, true}; return true;
         case Win::WM_MBUTTONUP: input = {4, false}; return true;
+        case Win::WM_MOUSEWHEEL: input = {static_cast<int16_t>(wParam >> 16) > 0 ? kWheelUp : kWheelDown, true}; return true;
         default: return false;
     }
 }
@@ -59,6 +63,8 @@ void TakeWindowInput(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) {
     if (!Read(message, wParam, lParam, input)) return;
     std::lock_guard lock(mutex);
     waiting.push_back(input);
+    // A wheel step is a key pressed and let go at once.
+    if (message == Win::WM_MOUSEWHEEL) waiting.push_back({input.virtualKey, false});
 }
 
 void RaiseWindowInput() {

@@ -138,6 +138,7 @@ struct Mouse {
     int32_t x = 0, y = 0;
     std::optional<int32_t> button;  // the virtual key of the button: 1 left, 4 middle, 2 right
     bool down = false;
+    int32_t wheel = 0;  // a step of the wheel: 1 away from the player, -1 towards him; 0 none
 };
 
 }  // namespace PlayerAction

@@ -52,7 +52,17 @@ uint32_t ButtonMessage(int32_t button, bool down) {
     return down ? Win::WM_MBUTTONDOWN : Win::WM_MBUTTONUP;
 }
 
+// WHEEL_DELTA (120) a step, in the high word of wParam beside the held flags.
+void PlayWheel(Win::HWND window, const Mouse& mouse) {
+    auto delta = static_cast<uint16_t>(static_cast<int16_t>(120 * mouse.wheel));
+    Win::PostMessageW(window, Win::WM_MOUSEWHEEL, static_cast<Win::WPARAM>(delta) << 16 | HeldFlags(), ClientPoint(mouse.x, mouse.y));
+}
+
 void PlayMouse(Win::HWND window, const Mouse& mouse) {
+    if (mouse.wheel != 0) {
+        PlayWheel(window, mouse);
+        return;
+    }
     if (!mouse.button) {
         Win::PostMessageW(window, Win::WM_MOUSEMOVE, HeldFlags(), ClientPoint(mouse.x, mouse.y));
         return;
@@ -84,6 +94,10 @@ std::optional<decltype(PlayerEvent::action)> ReadWindowInput(const nlohmann::jso
         if (m.contains("button")) {
             mouse.button = ButtonKey(m["button"].get<std::string>());
             mouse.down = m.at("down").get<bool>();
+        }
+        if (m.contains("wheel")) {
+            mouse.wheel = m["wheel"].get<int32_t>();
+            if (mouse.wheel != 1 && mouse.wheel != -1) throw std::runtime_error("a wheel step is 1 or -1");
         }
         return mouse;
     }

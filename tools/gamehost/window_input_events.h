@@ -4,7 +4,8 @@
 // or WM_KEYUP (the SYS ones for Alt, F10 and while Alt is held) with a repeat count of 1, bit 30
 // when the key was down before and bit 31 on release; characters post WM_CHAR; the mouse posts
 // WM_MOUSEMOVE or the button's message with the client coordinates and the held buttons and
-// modifiers in wParam.
+// modifiers in wParam, and a wheel step WM_MOUSEWHEEL with its delta (120 a step) in wParam's
+// high word.
 #include <optional>
 
 #include <nlohmann/json_fwd.hpp>

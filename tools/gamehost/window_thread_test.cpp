@@ -81,6 +81,8 @@ TEST(WindowThreadTest, ThePlayersInputReachesTheGameWindowsProcedureWithTheSyste
     GameHost::PlayWindowInput(window, Mouse{510, 340, std::nullopt, false});
     GameHost::PlayWindowInput(window, Mouse{510, 340, 0x02, true});
     GameHost::PlayWindowInput(window, Mouse{510, 340, 0x01, false});
+    GameHost::PlayWindowInput(window, Mouse{510, 340, std::nullopt, false, 1});
+    GameHost::PlayWindowInput(window, Mouse{510, 340, std::nullopt, false, -1});
     EXPECT_TRUE(Win::GetKeyState(0x73) & 0x8000);  // the key-state table changed at once
     EXPECT_TRUE(Win::GetKeyState(0x02) & 0x8000);
     EXPECT_FALSE(Win::GetKeyState(0x01) & 0x8000);
@@ -100,6 +102,8 @@ TEST(WindowThreadTest, ThePlayersInputReachesTheGameWindowsProcedureWithTheSyste
         {2, "WM_MOUSEMOVE", 0x01, (340 << 16) | 510},
         {2, "WM_RBUTTONDOWN", 0x03, (340 << 16) | 510},
         {2, "WM_LBUTTONUP", 0x02, (340 << 16) | 510},
+        {2, "WM_MOUSEWHEEL", (120 << 16) | 0x02, (340 << 16) | 510},
+        {2, "WM_MOUSEWHEEL", (0xFF88u << 16) | 0x02, (340 << 16) | 510},
     };
     EXPECT_EQ(ReadLog(log), expected);
     Win::ResetKeys();
@@ -120,6 +124,9 @@ TEST(WindowThreadTest, InputLinesAreReadOrRefused) {
         {R"({"at": 1, "mouse": {"x": 5, "y": 6, "button": "middle", "down": false}})", true, false},
         {R"({"at": 1, "mouse": {"x": 5, "y": 6, "button": "fourth", "down": true}})", true, true},
         {R"({"at": 1, "mouse": {"x": 5, "y": 6, "button": "left"}})", true, true},
+        {R"({"at": 1, "mouse": {"x": 5, "y": 6, "wheel": -1}})", true, false},
+        {R"({"at": 1, "mouse": {"x": 5, "y": 6, "wheel": 2}})", true, true},
+        {R"({"at": 1, "mouse": {"x": 5, "y": 6, "wheel": 0}})", true, true},
         {R"({"at": 1, "chat": "hello"})", false, false},
     };
     for (const Case& c : cases) {
@@ -138,6 +145,10 @@ TEST(WindowThreadTest, InputLinesAreReadOrRefused) {
     auto mouse = GameHost::ReadWindowInput(json::parse(R"({"mouse": {"x": 5, "y": 6, "button": "middle", "down": true}})"));
     ASSERT_TRUE(mouse);
     EXPECT_EQ(std::get<Mouse>(*mouse).button, 0x04);
+    auto wheel = GameHost::ReadWindowInput(json::parse(R"({"mouse": {"x": 5, "y": 6, "wheel": 1}})"));
+    ASSERT_TRUE(wheel);
+    EXPECT_EQ(std::get<Mouse>(*wheel).wheel, 1);
+    EXPECT_FALSE(std::get<Mouse>(*wheel).button);
 }
 
 }  // namespace

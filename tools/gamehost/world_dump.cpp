@@ -11,6 +11,7 @@
 
 #include "platform/engine/ai_agents.h"
 #include "platform/engine/attachment_slots.h"
+#include "platform/engine/camera_system.h"
 #include "platform/engine/appearance.h"
 #include "platform/engine/appearance_changer.h"
 #include "platform/engine/class_type.h"
@@ -137,6 +138,10 @@ nlohmann::json EntityLine(const Engine::Entity& entity) {
     line["slots"] = Slots(entity);
     if (std::optional<Engine::SeatTaken> seat = Engine::SeatOf(entity)) line["mount"] = {{"vehicle", seat->vehicle.hash}, {"seat", seat->seat}};
     if (std::optional<nlohmann::json> look = Look(entity)) line["look"] = *look;
+    if (&entity == Engine::LocalPlayer().Get()) {
+        Engine::Vector4 camera = Engine::CameraWorldPosition();
+        line["camera"] = {{"x", camera.X}, {"y", camera.Y}, {"z", camera.Z}};
+    }
     AddLocomotion(const_cast<Engine::Entity&>(entity), line);
     AddCar(entity, line);
     if (std::optional<Engine::DoorState> door = Engine::DoorStateOf(entity)) {

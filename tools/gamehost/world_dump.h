@@ -9,6 +9,8 @@
 //                  "mount" (while seated: {"vehicle": entity id, "seat": seat name}),
 //                  "look" (once its appearance changer or gender was touched):
 //                  {"keys": [...], "morphs": [[region, target], ...], "gender", "built"},
+//                  for the local player "camera" ({"x", "y", "z"}: the first-person camera's
+//                  world position),
 //                  and for puppets "controller" (the name of the move component's controller,
 //                  "" without one), "ai" ("running" or "stopped") and "block" ({"style", "action",
 //                  "playback"} of the last locomotion block) and "features" (the names of the

@@ -40,6 +40,13 @@ enum gamePSMMeleeWeapon {
 // The player's melee attack state, entered at each attack of a series.
 public class MeleeAttackGenericEvents extends IScriptable {
   protected func OnEnter(stateContext: ref<StateContext>, scriptInterface: ref<StateGameScriptInterface>) {}
+
+  // Where the attack aims from: the active camera.
+  protected func GetCameraTransformForMelee(scriptInterface: ref<StateGameScriptInterface>) -> Transform {
+    let transform: Transform;
+    GameInstance.GetCameraSystem(GetGameInstance()).GetActiveCameraWorldTransform(transform);
+    return transform;
+  }
 }
 
 public class ClimbEvents extends IScriptable {

@@ -84,6 +84,9 @@ enum EInputKey {
   IK_Backspace = 8,
   IK_Tab = 9,
   IK_Enter = 13,
+  // The wheel's steps come as keys of their own, on values no key of the keyboard has.
+  IK_MouseWheelUp = 14,
+  IK_MouseWheelDown = 15,
   IK_Shift = 16,
   IK_Ctrl = 17,
   IK_Alt = 18,
