@@ -28,7 +28,7 @@ using ScriptVM::Answer;
 constexpr float kFrame = 1.0f / 60;
 constexpr const char* kPistol = "Items.Preset_Lexington_Default";
 
-class LocalDouble : public DoubleSuite {
+class ThirdPersonDouble : public DoubleSuite {
 protected:
     void SetUp() override {
         DoubleSuite::SetUp();
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(LocalDouble, ItIsSpawnedWhereThePlayerStandsFromTheLookRecordOfThePlayersGender) {
+TEST_F(ThirdPersonDouble, ItIsSpawnedWhereThePlayerStandsFromTheLookRecordOfThePlayersGender) {
     const struct {
         const char* what;
         bool male;
@@ -110,7 +110,7 @@ TEST_F(LocalDouble, ItIsSpawnedWhereThePlayerStandsFromTheLookRecordOfThePlayers
     }
 }
 
-TEST_F(LocalDouble, UntilItTakesItsLookItIsHiddenAndIsolatedAnd300RefusalsGiveItUp) {
+TEST_F(ThirdPersonDouble, UntilItTakesItsLookItIsHiddenAndIsolatedAnd300RefusalsGiveItUp) {
     Object refused = Spawn();
     Tick(refused);
     Engine::Entity* body = EntityOf(refused);
@@ -133,7 +133,7 @@ TEST_F(LocalDouble, UntilItTakesItsLookItIsHiddenAndIsolatedAnd300RefusalsGiveIt
     EXPECT_EQ(Logs("[tpp] double refused"), std::vector<std::string>{"[tpp] double refused its look 300 times, given up"});
 }
 
-TEST_F(LocalDouble, ItShowsOnceDressedAndBuiltPastItsSixthFrameOrPastIts240thAndThenHidesTheOwnMeshes) {
+TEST_F(ThirdPersonDouble, ItShowsOnceDressedAndBuiltPastItsSixthFrameOrPastIts240thAndThenHidesTheOwnMeshes) {
     std::vector<nlohmann::json> takenAt20(19, 0);
     takenAt20.push_back(2);
     const struct {
@@ -168,7 +168,7 @@ TEST_F(LocalDouble, ItShowsOnceDressedAndBuiltPastItsSixthFrameOrPastIts240thAnd
     }
 }
 
-TEST_F(LocalDouble, RemoveReleasesTheDriveDeletesTheBodyAndShowsTheOwnMeshesAgain) {
+TEST_F(ThirdPersonDouble, RemoveReleasesTheDriveDeletesTheBodyAndShowsTheOwnMeshesAgain) {
     Engine::HoldInRightHand(Engine::TweakDBIdOf(kPistol));
     Object shown = ShownDouble();
     Tick(shown);
@@ -190,7 +190,7 @@ TEST_F(LocalDouble, RemoveReleasesTheDriveDeletesTheBodyAndShowsTheOwnMeshesAgai
     EXPECT_FALSE(static_cast<Engine::Entity*>(Engine::RightHandWeapon().Get())->meshesHidden);
 }
 
-TEST_F(LocalDouble, TheDriveGetsThePlayersPositionAndTheYawSpeedStyleAndActionOfTheStep) {
+TEST_F(ThirdPersonDouble, TheDriveGetsThePlayersPositionAndTheYawSpeedStyleAndActionOfTheStep) {
     const struct {
         const char* what;
         float vx, vy;
@@ -228,7 +228,7 @@ TEST_F(LocalDouble, TheDriveGetsThePlayersPositionAndTheYawSpeedStyleAndActionOf
     }
 }
 
-TEST_F(LocalDouble, StandingWithEmptyHandsTheBodyTurnsOnlyWhenTheLookIsMoreThanTheTurnStepAway) {
+TEST_F(ThirdPersonDouble, StandingWithEmptyHandsTheBodyTurnsOnlyWhenTheLookIsMoreThanTheTurnStepAway) {
     Object made = Spawn();
     Tick(made);
     const struct {
@@ -243,7 +243,7 @@ TEST_F(LocalDouble, StandingWithEmptyHandsTheBodyTurnsOnlyWhenTheLookIsMoreThanT
     }
 }
 
-TEST_F(LocalDouble, ThePoseViewLeavesTheDoubleToThePoseAndAHeldDoubleWaitsWhereItStands) {
+TEST_F(ThirdPersonDouble, ThePoseViewLeavesTheDoubleToThePoseAndAHeldDoubleWaitsWhereItStands) {
     Object posing = Spawn(true);
     EXPECT_TRUE(Ask(posing, "PoseView"));
     Walk(posing, 0, 1.5f, 0.5f);
@@ -264,7 +264,7 @@ TEST_F(LocalDouble, ThePoseViewLeavesTheDoubleToThePoseAndAHeldDoubleWaitsWhereI
     EXPECT_NEAR(LastDrive()[1]["Y"].get<float>(), Player().WorldPosition().Y, 1e-4) << "after the player again";
 }
 
-TEST_F(LocalDouble, EmptyHandedSideStepsSwitchTheStrafeWrapperOnWhileSteppingAndForASecondAfter) {
+TEST_F(ThirdPersonDouble, EmptyHandedSideStepsSwitchTheStrafeWrapperOnWhileSteppingAndForASecondAfter) {
     SetKnob("copydrive_strafe", 1);
     Object made = Spawn();
     auto strafe = [&] {
@@ -281,7 +281,7 @@ TEST_F(LocalDouble, EmptyHandedSideStepsSwitchTheStrafeWrapperOnWhileSteppingAnd
     EXPECT_EQ(strafe(), 0) << "1.2 s after";
 }
 
-TEST_F(LocalDouble, OnceShownItCrouchesAsThePlayerDoesAndHoldsThePlayersWeaponOrTheBenchsItem) {
+TEST_F(ThirdPersonDouble, OnceShownItCrouchesAsThePlayerDoesAndHoldsThePlayersWeaponOrTheBenchsItem) {
     Object shown = ShownDouble();
     Engine::EntityID id = EntityOf(shown)->entityId;
     auto stance = [&] { return Engine::LocalBlackboard(id, Engine::CName(Engine::kPuppetState))->GetInt(Engine::CName("Stance")); };
