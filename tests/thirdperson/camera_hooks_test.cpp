@@ -74,6 +74,18 @@ TEST_F(CameraHooks, AnAimingCrosshairInThirdPersonIsTheHipFireOne) {
     }
 }
 
+TEST_F(CameraHooks, TheControllerKeepsItsAimingStateSoTheSightsComeBackInFirstPerson) {
+    TurnOn();
+    Engine::Handle<Engine::IScriptable> crosshair(
+        Engine::TypeSystem::Get().GetClass("gameuiCrosshairBaseGameController")->CreateInstance());
+    CallMethodVoid(crosshair, "OnPSMCrosshairStateChanged", CrosshairState{kAim});
+    EXPECT_EQ(CallMethod<CrosshairState>(crosshair, "GetShownCrosshairState").value, kHipFire);
+    CallMethodVoid(System(), "Disable", Engine::String("test"));
+    CallMethodVoid(crosshair, "UpdateCrosshairState");
+    EXPECT_EQ(CallMethod<CrosshairState>(crosshair, "GetShownCrosshairState").value, kAim)
+        << "still aiming once third person is off, with no new state from the game";
+}
+
 TEST_F(CameraHooks, MeleeAimsFromTheBodyWhileTheCameraIsBehindIt) {
     SetPlayerState("Locomotion", 1);  // crouching: the eye is 1.15 m up
     EXPECT_NEAR(Between(MeleeFrom(), CameraWorld()), 0, 1e-4) << "first person: the camera";

@@ -168,6 +168,9 @@ TEST_F(CarViews, TheThirdPersonHeadShowsItsOutsideLookAndTheOldHeadComesBack) {
     EXPECT_EQ(InHeadSlot(), head);
     EXPECT_EQ(Engine::ItemAppearance(player_->entityId, head), Engine::CName("tpp_head_ma_TPP"));
     EXPECT_TRUE(Engine::ShowsThirdPersonBody());
+    CallMethodVoid(System(), "SetRepresentation", Engine::Handle<Engine::IScriptable>(player_.Get()), false);
+    CallMethodVoid(System(), "CarHeadTick");
+    EXPECT_TRUE(Engine::ShowsThirdPersonBody()) << "the head already worn, the body switched back on";
 
     CallMethodVoid(System(), "SetCarView", false);
     Frames(2);

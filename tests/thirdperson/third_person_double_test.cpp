@@ -133,6 +133,18 @@ TEST_F(ThirdPersonDouble, UntilItTakesItsLookItIsHiddenAndIsolatedAnd300Refusals
     EXPECT_EQ(Logs("[tpp] double refused"), std::vector<std::string>{"[tpp] double refused its look 300 times, given up"});
 }
 
+TEST_F(ThirdPersonDouble, ABodyThatNeverComesGivesUpAfterAsManyFramesAsRefusals) {
+    Object absent = Spawn();
+    Engine::Entity* body = EntityOf(absent);
+    ASSERT_NE(body, nullptr);
+    Engine::RemoveWorldEntity(body->entityId);
+    for (int frame = 1; frame < 300; ++frame) Tick(absent);
+    EXPECT_FALSE(Ask(absent, "GaveUp")) << "299 frames without a body";
+    Tick(absent);
+    EXPECT_TRUE(Ask(absent, "GaveUp")) << "300 frames without a body: third person goes off";
+    EXPECT_TRUE(CallsOf("NetworkGameSystem.ApplyLook").empty());
+}
+
 TEST_F(ThirdPersonDouble, ItShowsOnceDressedAndBuiltPastItsSixthFrameOrPastIts240thAndThenHidesTheOwnMeshes) {
     std::vector<nlohmann::json> takenAt20(19, 0);
     takenAt20.push_back(2);

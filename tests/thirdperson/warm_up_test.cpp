@@ -77,7 +77,7 @@ TEST_F(WarmUp, ItIsRemovedAsSoonAsItIsBuiltOrAfterFifteenSeconds) {
     }
 }
 
-TEST_F(WarmUp, NoneIsMadeOutsideLookModeWithTheKnobOffOrWhileThePlayerIsNotStandingFree) {
+TEST_F(WarmUp, NoneIsMadeOutsideLookModeWithTheKnobOffWhileThePlayerIsNotStandingFreeOrNoCharacterIsPlayed) {
     const struct {
         const char* what;
         const char* mode;
@@ -115,6 +115,10 @@ TEST_F(WarmUp, NoneIsMadeOutsideLookModeWithTheKnobOffOrWhileThePlayerIsNotStand
     Tick(warmUp);
     EXPECT_TRUE(Doubles().empty()) << "falling";
     SetPlayerStates(0, 1);
+    Bundle().CallGlobalVoid("Vantorel.Tests.Double.TestCharacterPlayed", false);
+    Tick(warmUp);
+    EXPECT_TRUE(Doubles().empty()) << "no character played: the look to load is not known yet";
+    Bundle().CallGlobalVoid("Vantorel.Tests.Double.TestCharacterPlayed", true);
     Tick(warmUp);
     EXPECT_EQ(Doubles().size(), 1u) << "standing";
 }

@@ -2,6 +2,7 @@ module Vantorel.Tests.Double
 
 import Vantorel.Camera.*
 import Vantorel.Network.Managers.*
+import Vantorel.Characters.VantorelCharacterSystem
 
 // What reaches the copies' hands from the local double, and the test bench's item, the drive's
 // motion, a parts walk and a warm-up as a test makes them.
@@ -27,4 +28,20 @@ public func TestWalk() -> ref<VantorelPartsWalk> {
 
 public func TestWarmUp() -> ref<VantorelTppWarmUp> {
   return new VantorelTppWarmUp();
+}
+
+// Whether a character is played, as a test sets it; played unless a test says otherwise.
+public class TestDoubleCharacter extends ScriptableSystem {
+  public let notPlayed: Bool;
+}
+
+public func TestCharacterPlayed(played: Bool) {
+  let state = GameInstance.GetScriptableSystemsContainer(GetGameInstance()).Get(n"Vantorel.Tests.Double.TestDoubleCharacter") as TestDoubleCharacter;
+  state.notPlayed = !played;
+}
+
+@wrapMethod(VantorelCharacterSystem)
+public func IsPlaying() -> Bool {
+  let state = GameInstance.GetScriptableSystemsContainer(GetGameInstance()).Get(n"Vantorel.Tests.Double.TestDoubleCharacter") as TestDoubleCharacter;
+  return !state.notPlayed;
 }

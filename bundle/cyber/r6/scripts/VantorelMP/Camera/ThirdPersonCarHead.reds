@@ -36,6 +36,8 @@ public class VantorelCarHead {
     }
     if IsDefined(worn) && Equals(ItemID.GetTDBID(worn.GetItemID()), wanted) {
       VantorelCarHead.ShowTpp(transactions, player, worn.GetItemID());
+      // A restore in the meantime may have switched the body back to first person.
+      system.SetRepresentation(player, true);
       this.tries = 0;
       this.sinceTry = 0;
       return;

@@ -18,6 +18,8 @@ public class VantorelTppDouble {
   private let captured: Bool;
   private let dressed: Bool;
   private let refusals: Int32;
+  // Frames without an attached body to try the look on.
+  private let absentFrames: Int32;
   private let age: Int32;
   private let shown: Bool;
   private let isolated: Bool;
@@ -75,10 +77,15 @@ public class VantorelTppDouble {
     this.drive.Observe(player.GetWorldPosition(), dt);
     if !this.lookMode && !VantorelIdSet(this.id) {
       this.SpawnParts(net, player);
+      if !VantorelIdSet(this.id) {
+        this.absentFrames += 1;
+      }
       return;
     }
     let copy = this.Entity();
     if !IsDefined(copy) || !copy.IsAttached() {
+      // A body that never comes can never take the look either.
+      this.absentFrames += 1;
       return;
     }
     this.age += 1;
@@ -113,7 +120,8 @@ public class VantorelTppDouble {
 
   // The look was refused too often: third person goes off with "no double".
   public func GaveUp() -> Bool {
-    return this.refusals >= VantorelTppDouble.MostRefusals();
+    let most = VantorelTppDouble.MostRefusals();
+    return this.refusals >= most || this.absentFrames >= most;
   }
 
   public func IsLookMode() -> Bool {

@@ -21,13 +21,20 @@ protected func GetCameraTransformForMelee(scriptInterface: ref<StateGameScriptIn
 }
 
 // The sights are not at the eye behind the body: the hip-fire crosshair instead.
+// The controller's own state stays Aim, so it is right again once third person goes off.
 @wrapMethod(gameuiCrosshairBaseGameController)
 protected func UpdateCrosshairState() {
-  if VantorelMP_IsActive() && Equals(this.m_crosshairState, gamePSMCrosshairStates.Aim) {
-    let camera = VantorelThirdPersonSystem.Get(GetGameInstance());
-    if IsDefined(camera) && camera.IsEnabled() {
-      this.m_crosshairState = gamePSMCrosshairStates.HipFire;
-    }
+  let state = this.m_crosshairState;
+  if !VantorelMP_IsActive() || !Equals(state, gamePSMCrosshairStates.Aim) {
+    wrappedMethod();
+    return;
   }
+  let camera = VantorelThirdPersonSystem.Get(GetGameInstance());
+  if !IsDefined(camera) || !camera.IsEnabled() {
+    wrappedMethod();
+    return;
+  }
+  this.m_crosshairState = gamePSMCrosshairStates.HipFire;
   wrappedMethod();
+  this.m_crosshairState = state;
 }

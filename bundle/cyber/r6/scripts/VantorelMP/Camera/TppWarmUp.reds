@@ -1,5 +1,6 @@
 module Vantorel.Camera
 
+import Vantorel.Characters.VantorelCharacterSystem
 import Vantorel.Network.Managers.*
 
 // Once per session a hidden double takes the look in the background, so that the first F5
@@ -49,7 +50,9 @@ public class VantorelTppWarmUp {
       this.done = true;
       return;
     }
-    if !VantorelTppWarmUp.StandsFree(net, player) {
+    // Before a character is played the look that the first F5 needs is not known.
+    let characters = VantorelCharacterSystem.Get(game);
+    if !IsDefined(characters) || !characters.IsPlaying() || !VantorelTppWarmUp.StandsFree(net, player) {
       return;
     }
     this.id = VantorelDoubleBody.SpawnLook(game, player);
