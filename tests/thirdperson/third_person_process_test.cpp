@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,9 +27,11 @@ using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
 using TestSupport::ScriptedServer;
 
-constexpr int kFrames = 900;  // 15 s at 60 frames a second
-constexpr int kFirstF5 = 60;  // frames after the login
-constexpr int kSecondF5 = 360;
+// The game's frames keep real time only on an idle machine, the server's lines always do: the
+// walk comes long after the second F5 even at a third of the frame rate.
+constexpr int kFrames = 1200;  // 20 s at 60 frames a second
+constexpr int kFirstF5 = 30;   // frames after the login
+constexpr int kSecondF5 = 180;
 constexpr int kF5 = 116;
 constexpr float kStandX = 0, kStandY = 0, kStandZ = 0;
 const std::string kDanceTemplate = "vantorelrp\\emotes\\dance.ent";
@@ -44,7 +45,7 @@ constexpr const char* kCustomization = R"({"male": true, "groups": [
 // Seconds after the login: the pose once the copy stands, its end once the first F5's third
 // person is over, the walk last.
 std::string ServerScript() {
-    return TestSupport::TextScript("CharacterText", {{5, "EMOTE|1000|dance"}, {9, "EMOTE|1000|"}, {11, "TEST|walk|1|0|2"}});
+    return TestSupport::TextScript("CharacterText", {{5, "EMOTE|1000|dance"}, {9, "EMOTE|1000|"}, {14, "TEST|walk|1|0|2"}});
 }
 
 std::string PlayerEvents() {
@@ -147,7 +148,7 @@ TEST_F(ThirdPersonInASession, TheCameraMovesBackFromItsRestAndReturnsToIt) {
     const json& start = Played::Player(frames.front());
     size_t stood = 0;
     while (stood + 1 < frames.size() && Distance(Played::Player(frames[stood + 1]), start) < 0.01f) ++stood;
-    ASSERT_GT(frames[stood]["frame"].get<int>(), frames.front()["frame"].get<int>() + kSecondF5) << "the player moved before the second F5";
+    ASSERT_EQ(MissingInOrder(played_->Output(), {"[double] released", "[bench] TEST|walk"}), "") << played_->Output();
     const json rest = Played::CameraOffset(frames.front());
     float farthest = 0;
     for (size_t i = 0; i <= stood; ++i) farthest = std::max(farthest, Distance(Played::CameraOffset(frames[i]), rest));
