@@ -40,18 +40,13 @@ std::string WornEntry(Engine::TweakDBID slot, Engine::TweakDBID item) {
 // The server's lines on the sync channel, seconds after the login: the copies have spawned
 // before the act, the down and the seat; the seat is left 4 s later.
 std::string ServerScript() {
-    const std::pair<double, std::string> lines[] = {
-        {0, "PROFILE|1000|m|" + WornEntry(kChest, kJacket) + "||L:1:m"},
-        {0, "PROFILE|1001|f|||L:1:f"},
-        {0, "PROFILE|1002|m|||L:1:m"},
-        {5, "ACT|1000|slide1"},
-        {5, "DOWN|1001|1"},
-        {5, "MOUNT|1002|2000|seat_front_right|0"},
-        {9, "UNMOUNT|1002"},
-    };
-    std::string script;
-    for (const auto& [at, text] : lines) script += json{{"at", at}, {"kind", "SyncText"}, {"text", text}}.dump() + "\n";
-    return script;
+    return TestSupport::TextScript("SyncText", {{0, "PROFILE|1000|m|" + WornEntry(kChest, kJacket) + "||L:1:m"},
+                                                {0, "PROFILE|1001|f|||L:1:f"},
+                                                {0, "PROFILE|1002|m|||L:1:m"},
+                                                {5, "ACT|1000|slide1"},
+                                                {5, "DOWN|1001|1"},
+                                                {5, "MOUNT|1002|2000|seat_front_right|0"},
+                                                {9, "UNMOUNT|1002"}});
 }
 
 // What the game printed and left behind.
@@ -59,14 +54,7 @@ struct Played : TestSupport::PlayedGame {
     explicit Played(TestSupport::PlayedGame played) : PlayedGame(std::move(played)) {}
 
     // The entities spawned for the remote player, in order, as the test's script logged them.
-    std::vector<uint64_t> CopiesOf(const std::string& netId) const {
-        std::vector<uint64_t> ids;
-        const std::string prefix = "[copies] " + netId + " spawned as ";
-        for (size_t at = Output().find(prefix); at != std::string::npos; at = Output().find(prefix, at + 1)) {
-            ids.push_back(std::stoull(Output().substr(at + prefix.size())));
-        }
-        return ids;
-    }
+    std::vector<uint64_t> CopiesOf(const std::string& netId) const { return TestSupport::CopiesLogged(Output(), netId); }
     // The entity in the last frame that has it; null when none does.
     const json* LastSeen(uint64_t id) const {
         for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {

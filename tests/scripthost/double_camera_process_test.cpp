@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_folder.h"
 #include "tests/support/game_server_process.h"
@@ -24,6 +25,16 @@ std::string ShippedOptions() {
     return options;
 }
 
+// The game with the shipped options and one script file, logged in to the server on the port.
+TestSupport::ChildResult PlayWithScript(GameFolder& game, const std::string& port, const std::string& script,
+                                        std::vector<std::string> arguments) {
+    fs::create_directories(game.PluginFolder());
+    std::ofstream(game.PluginFolder() / "vantorel.ini") << ShippedOptions();
+    fs::create_directories(game.Path() / "r6" / "scripts");
+    std::ofstream(game.Path() / "r6" / "scripts" / "Test.reds") << script;
+    return game.Run(arguments, {"--vantorel-server-address=127.0.0.1", "--vantorel-server-port=" + port, "--vantorel-token=tok-double"});
+}
+
 TEST(DoubleCameraOption, TheStandInsDoubleStaysOffWhileALoadedScriptDefinesTheCamera) {
     GameServerProcess server({});
     ASSERT_TRUE(server.started());
@@ -39,17 +50,49 @@ TEST(DoubleCameraOption, TheStandInsDoubleStaysOffWhileALoadedScriptDefinesTheCa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GameFolder game;
-        fs::create_directories(game.PluginFolder());
-        std::ofstream(game.PluginFolder() / "vantorel.ini") << ShippedOptions();
-        fs::create_directories(game.Path() / "r6" / "scripts");
-        std::ofstream(game.Path() / "r6" / "scripts" / "Camera.reds") << c.script;
-        TestSupport::ChildResult result = game.Run({"--frames", "300", "--fps", "0", "--double"},
-                                                   {"--vantorel-server-address=127.0.0.1", "--vantorel-server-port=" + port,
-                                                    "--vantorel-token=tok-double"});
+        TestSupport::ChildResult result = PlayWithScript(game, port, c.script, {"--frames", "300", "--fps", "0", "--double"});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         EXPECT_TRUE(Has(result.output, "loaded 1 files (0 left out)")) << result.output;
         EXPECT_EQ(Has(result.output, "[double] engaged"), c.standIn) << result.output;
         EXPECT_EQ(Has(result.output, "--double left to the scripts' own third-person camera"), !c.standIn);
+    }
+}
+
+// The double takes the player's look from the game's customization system, which --customization fills.
+TEST(DoubleCameraOption, TheCustomizationFileIsThePlayersStateInTheGamesCustomizationSystem) {
+    GameServerProcess server({});
+    ASSERT_TRUE(server.started());
+    const std::string port = server.Address().substr(server.Address().rfind(':') + 1);
+    const char* script = R"(module Vantorel.Tests
+
+public class TestLookState extends ScriptableSystem {
+  private func OnPlayerAttach(request: ref<PlayerAttachRequest>) {
+    let system = GameInstance.GetCharacterCustomizationSystem(this.GetGameInstance());
+    let state = IsDefined(system.GetState()) ? "a state" : "no state";
+    LogChannel(n"look", state + (system.IsMale() ? ", male" : ", female"));
+  }
+}
+)";
+    const struct {
+        const char* customization;  // none: no --customization
+        const char* logged;
+    } cases[] = {
+        {nullptr, "[look] no state"},
+        {R"({"male": false, "groups": [[{"name": "hairs", "appearances": [[11, "hair_a"]], "morphs": []}], [], []]})", "[look] a state, female"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        GameFolder game;
+        std::vector<std::string> arguments = {"--frames", "5", "--fps", "0"};
+        if (c.customization) {
+            fs::create_directories(game.Path());
+            std::ofstream(game.Path() / "customization.json") << c.customization;
+            arguments.insert(arguments.end(), {"--customization", (game.Path() / "customization.json").string()});
+        }
+        TestSupport::ChildResult result = PlayWithScript(game, port, script, arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(Has(result.output, "loaded 1 files (0 left out)")) << result.output;
+        EXPECT_TRUE(Has(result.output, c.logged)) << result.output;
     }
 }
 

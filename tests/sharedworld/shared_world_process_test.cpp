@@ -123,15 +123,8 @@ std::string JsonLines(const std::vector<json>& lines) {
 struct Played : TestSupport::PlayedGame {
     explicit Played(TestSupport::PlayedGame played) : PlayedGame(std::move(played)) {}
 
-    static const json* Find(const json& frame, const std::function<bool(const json&)>& wanted) {
-        for (const json& entity : frame["entities"]) {
-            if (wanted(entity)) return &entity;
-        }
-        return nullptr;
-    }
-    static const json* Player(const json& frame) {
-        return Find(frame, [](const json& entity) { return entity["class"] == "PlayerPuppet"; });
-    }
+    static const json* Find(const json& frame, const std::function<bool(const json&)>& wanted) { return TestSupport::FindEntity(frame, wanted); }
+    static const json* Player(const json& frame) { return &TestSupport::PlayerIn(frame); }
     // The door's {"open", "locked", "sealed"} in the frame; null when it is not in the world.
     static json DoorIn(const json& frame, uint64_t id) {
         const json* door = Find(frame, [id](const json& entity) { return entity["id"] == id; });

@@ -74,6 +74,32 @@ std::string ScriptFaults(const std::string& output) {
     return faults;
 }
 
+std::string TextScript(const std::string& kind, const std::vector<std::pair<double, std::string>>& lines) {
+    std::string script;
+    for (const auto& [at, text] : lines) script += nlohmann::json{{"at", at}, {"kind", kind}, {"text", text}}.dump() + "\n";
+    return script;
+}
+
+const nlohmann::json* FindEntity(const nlohmann::json& frame, const std::function<bool(const nlohmann::json&)>& wanted) {
+    for (const nlohmann::json& entity : frame["entities"]) {
+        if (wanted(entity)) return &entity;
+    }
+    return nullptr;
+}
+
+const nlohmann::json& PlayerIn(const nlohmann::json& frame) {
+    return *FindEntity(frame, [](const nlohmann::json& entity) { return entity["class"] == "PlayerPuppet"; });
+}
+
+std::vector<uint64_t> CopiesLogged(const std::string& output, const std::string& netId) {
+    std::vector<uint64_t> ids;
+    const std::string prefix = "[copies] " + netId + " spawned as ";
+    for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1)) {
+        ids.push_back(std::stoull(output.substr(at + prefix.size())));
+    }
+    return ids;
+}
+
 std::vector<nlohmann::json> ArgumentsOf(const std::vector<nlohmann::json>& calls, const std::string& function) {
     std::vector<nlohmann::json> found;
     for (const nlohmann::json& call : calls) {

@@ -2,7 +2,9 @@
 // The stand-in game in a session with the game server, as the cross-process tests of the bundle's
 // scripts start it and read what it left behind.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +56,19 @@ PlayedGame PlayServed(const GameFolder& game, std::vector<std::string> hostArgum
 // What the game's output tells of its scripts going wrong, a line each: files left out at the
 // load, a script error; empty when neither.
 std::string ScriptFaults(const std::string& output);
+
+// The server's script of texts of one kind ("CharacterText", "SyncText"): each at its seconds after
+// the login.
+std::string TextScript(const std::string& kind, const std::vector<std::pair<double, std::string>>& lines);
+
+// The entity of a `--dump-world` frame that `wanted` picks; null when none does.
+const nlohmann::json* FindEntity(const nlohmann::json& frame, const std::function<bool(const nlohmann::json&)>& wanted);
+// The local player in a `--dump-world` frame, which always holds it.
+const nlohmann::json& PlayerIn(const nlohmann::json& frame);
+
+// The entities spawned for the remote player, in order, as the test scripts log them
+// ("[copies] NETID spawned as ENTITY").
+std::vector<uint64_t> CopiesLogged(const std::string& output, const std::string& netId);
 
 // The arguments of each call of the function among the native calls that `--engine-calls` kept.
 std::vector<nlohmann::json> ArgumentsOf(const std::vector<nlohmann::json>& calls, const std::string& function);

@@ -37,6 +37,7 @@
 #include "platform/engine/script_api/script_api.h"
 #include "platform/engine/system_requests.h"
 #include "platform/engine/character_customization.h"
+#include "platform/engine/customization_system.h"
 #include "platform/engine/type_dump.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
@@ -291,6 +292,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
         playerEvents = std::move(*loaded);
     }
     GameScripts scripts;
+    std::optional<Engine::CustomizationDescription> customization;
     if (options.customization) {
         std::ifstream file(*options.customization);
         std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -300,6 +302,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
             return 2;
         }
         scripts.SetCustomization(description);
+        customization = description;
     }
     PlayerEventPlayer player(std::move(playerEvents), options.scripts ? &scripts : nullptr);
     WorldFile world;
@@ -354,6 +357,8 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     ScriptHost scriptHost;
     if (options.scripts) scriptHost.Load(gameDir, options.engineCalls);
     RunRegistration(true);
+    // The scripts read the player's look from the game's customization system.
+    if (customization) Engine::SetPlayerCustomization({Engine::MakeCustomizationState(*customization), customization->male, {}});
     if (options.dumpTypes && !Engine::WriteTypeTable(*options.dumpTypes)) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;

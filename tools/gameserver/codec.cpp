@@ -393,6 +393,16 @@ std::optional<uint64_t> DestroyedId(std::span<const uint8_t> message) {
     return netId;
 }
 
+std::optional<std::string> CharacterTextOf(std::span<const uint8_t> message) {
+    Reader r(message);
+    r.U8();
+    uint64_t kind = r.U16();
+    r.U8();
+    if (r.IsShort() || kind != kCharacterText) return std::nullopt;
+    std::span<const uint8_t> rest = r.Rest();
+    return std::string(rest.begin(), rest.end());
+}
+
 nlohmann::json DecodeServerBound(std::span<const uint8_t> message) {
     json line;
     Reader header(message);

@@ -47,6 +47,9 @@ nlohmann::json DescribeClientBound(std::span<const uint8_t> message);
 // The network id of a DestroyEntity message; none for any other message.
 std::optional<uint64_t> DestroyedId(std::span<const uint8_t> message);
 
+// The text of a CharacterText message; none for any other message.
+std::optional<std::string> CharacterTextOf(std::span<const uint8_t> message);
+
 // The header and a payload.
 std::vector<uint8_t> Frame(uint8_t channel, uint16_t kind, std::span<const uint8_t> payload);
 

@@ -32,6 +32,16 @@ Place PlaceOf(uint32_t index, double seconds) {
 
 }  // namespace
 
+std::optional<PoseChange> PoseChangeOf(const std::string& text) {
+    const std::string head = "EMOTE|";
+    if (!text.starts_with(head)) return std::nullopt;
+    size_t bar = text.find('|', head.size());
+    if (bar == std::string::npos || bar == head.size()) return std::nullopt;
+    std::string netId = text.substr(head.size(), bar - head.size());
+    if (netId.find_first_not_of("0123456789") != std::string::npos || netId.size() > 19) return std::nullopt;
+    return PoseChange{std::stoull(netId), bar + 1 < text.size()};
+}
+
 std::vector<std::vector<uint8_t>> RemoteSpawns(uint32_t count) {
     std::vector<std::vector<uint8_t>> messages;
     for (uint32_t i = 0; i < count; ++i) {
@@ -43,12 +53,15 @@ std::vector<std::vector<uint8_t>> RemoteSpawns(uint32_t count) {
 }
 
 std::vector<std::vector<uint8_t>> RemoteBatches(uint32_t count, uint32_t serverTimeMs,
-                                                const std::set<uint64_t>& destroyed, std::vector<BatchEntry> others) {
+                                                const std::set<uint64_t>& destroyed, std::vector<BatchEntry> others,
+                                                const std::map<uint64_t, uint32_t>& standing) {
     std::vector<BatchEntry> entries;
     double seconds = serverTimeMs / 1000.0;
     for (uint32_t i = 0; i < count; ++i) {
         if (destroyed.contains(kFirstRemoteId + i)) continue;
-        Place p = PlaceOf(i, seconds);
+        auto stood = standing.find(kFirstRemoteId + i);
+        Place p = PlaceOf(i, stood == standing.end() ? seconds : stood->second / 1000.0);
+        if (stood != standing.end()) p.vx = p.vy = 0;
         BatchEntry e;
         e.netId = static_cast<uint32_t>(kFirstRemoteId + i);
         e.time = serverTimeMs;

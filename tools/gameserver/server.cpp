@@ -173,8 +173,21 @@ void Server::PlayTimers(Client& client, Clock::time_point now) {
         const ScriptItem& item = script_[client.nextScriptItem++];
         for (uint32_t i = 0; i < item.repeat; ++i) Send(client, item.message, item.reliable);
         if (std::optional<uint64_t> gone = DestroyedId(item.message)) client.destroyed.insert(*gone);
+        NotePose(client, item.message);
     }
     PlayRemotes(client, now);
+}
+
+// A pose the script sent keeps its remote player standing from now until its end.
+void Server::NotePose(Client& client, const std::vector<uint8_t>& message) {
+    std::optional<std::string> text = CharacterTextOf(message);
+    std::optional<PoseChange> pose = text ? PoseChangeOf(*text) : std::nullopt;
+    if (!pose) return;
+    if (!pose->posing) {
+        client.standing.erase(pose->netId);
+        return;
+    }
+    client.standing.emplace(pose->netId, ServerTimeMs());
 }
 
 // The remote players' and cars' batches, 20 a second: each may be lost, or held back by the jitter.
@@ -190,7 +203,7 @@ void Server::PlayRemotes(Client& client, Clock::time_point now) {
     std::uniform_int_distribution<uint32_t> jitter(0, settings_.remoteJitterMs);
     uint32_t serverTime = ServerTimeMs();
     std::vector<BatchEntry> cars = RemoteCarEntries(settings_.remoteCars, serverTime, client.destroyed);
-    for (std::vector<uint8_t>& batch : RemoteBatches(settings_.remotes, serverTime, client.destroyed, std::move(cars))) {
+    for (std::vector<uint8_t>& batch : RemoteBatches(settings_.remotes, serverTime, client.destroyed, std::move(cars), client.standing)) {
         if (percent(random_) < settings_.remoteLoss) {
             LogSent(client.connection, batch, true);
             continue;

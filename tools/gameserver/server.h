@@ -48,6 +48,7 @@ private:
         Clock::time_point nextBatch{};
         bool closing = false;
         std::set<uint64_t> destroyed;  // remotes a script item destroyed: they move no more
+        std::map<uint64_t, uint32_t> standing;  // posing remotes: the server time their pose began
         std::vector<Delayed> delayed;
     };
 
@@ -57,6 +58,7 @@ private:
     void OnLogin(Client& client);
     void PlayTimers(Client& client, Clock::time_point now);
     void PlayRemotes(Client& client, Clock::time_point now);
+    void NotePose(Client& client, const std::vector<uint8_t>& message);
     void Send(const Client& client, const std::vector<uint8_t>& message, bool reliable);
     void LogSent(HSteamNetConnection connection, const std::vector<uint8_t>& message, bool dropped);
     void Close(Client& client, const char* why);
