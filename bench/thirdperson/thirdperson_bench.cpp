@@ -4,8 +4,9 @@
 // process with the bundle's scripts and the plug-in active, its natives recording (its timers and
 // game thread played by tests/scriptface/game_thread_natives.h, the double's look taken at once).
 // Each frame makes the plug-in's calls: its due timers (the poses' 0.1 s step among them), the
-// frame tick, and the sync tick every 0.25 s. A frame's time is the engine's frame (timers,
-// events) and those calls; the player's step and the world's step after it are not counted.
+// frame tick, and the sync tick every 0.25 s. A frame's time is the player's step (a few engine
+// calls), the engine's frame (timers, events) and those calls; the world's step after it is not
+// counted.
 // The same frames then run in first person without poses, so that the ratio shows what the
 // camera, its double and the poses add.
 // Target: a mean under 80 microseconds a frame.
