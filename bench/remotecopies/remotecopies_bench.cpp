@@ -95,9 +95,7 @@ public:
 
     ~Session() {
         copies_.clear();
-        Engine::ClearWorldEntities();
-        ScriptFace::ForgetNetworkSystem();
-        Engine::StopEngine();
+        ScriptFace::StopSession();
     }
 
     Session(const Session&) = delete;

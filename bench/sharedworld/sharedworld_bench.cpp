@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/delay_system.h"
 #include "platform/engine/doors.h"
 #include "platform/engine/entity.h"
 #include "platform/engine/game_instance.h"
@@ -101,25 +100,13 @@ public:
         SpawnWorld();
     }
 
-    ~Session() {
-        ScriptFace::DropQueuedLater();
-        Engine::ClearWorldEntities();
-        ScriptFace::ForgetNetworkSystem();
-        Engine::StopEngine();
-    }
+    ~Session() { ScriptFace::StopSession(); }
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     // Frame `index`: the engine's frame and the plug-in's calls; false when a call did not run.
-    bool Frame(int index) {
-        Engine::BeginFrame(kFrameSeconds);
-        bool ok = ScriptFace::RunDueLater(kFrameSeconds);
-        ok = Call("OnFrameTick", {Engine::Arg(frameSeconds_)}) && ok;
-        if (IsSyncFrame(index)) ok = Call("OnSyncTick", {}) && ok;
-        scripts_->EndFrame();
-        return ok;
-    }
+    bool Frame(int index) { return scripts_->PlayFrame(network_, kFrameSeconds, IsSyncFrame(index)); }
 
     static bool IsSyncFrame(int index) { return index % kSyncFrames == 0; }
 
@@ -199,7 +186,6 @@ private:
     bool withSystems_;
     bool ready_ = false;
     std::unique_ptr<ScriptFace::BenchScripts> scripts_;
-    float frameSeconds_ = kFrameSeconds;
     Object network_;
 };
 

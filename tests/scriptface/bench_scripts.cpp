@@ -5,9 +5,12 @@
 #include <numeric>
 #include <span>
 
+#include "platform/engine/delay_system.h"
+#include "platform/engine/game_instance.h"
 #include "platform/engine/script_call.h"
 
 #include "tests/scriptface/bundle_machine.h"
+#include "tests/scriptface/game_thread_natives.h"
 
 namespace ScriptFace {
 namespace {
@@ -49,6 +52,22 @@ bool BenchScripts::Logged(const char* const* lines, size_t count) const {
 }
 
 const std::set<std::string>& BenchScripts::Unanswered() { return unanswered; }
+
+bool BenchScripts::PlayFrame(const Engine::Handle<Engine::IScriptable>& network, float seconds, bool syncTick) {
+    Engine::BeginFrame(seconds);
+    bool ok = RunDueLater(seconds);
+    ok = CallNetwork(network, "OnFrameTick", {Engine::Arg(seconds)}) && ok;
+    if (syncTick) ok = CallNetwork(network, "OnSyncTick", {}) && ok;
+    EndFrame();
+    return ok;
+}
+
+void StopSession() {
+    DropQueuedLater();
+    Engine::ClearWorldEntities();
+    ForgetNetworkSystem();
+    Engine::StopEngine();
+}
 
 bool CallNetwork(const Engine::Handle<Engine::IScriptable>& network, const char* method,
                  std::initializer_list<Engine::ScriptArgument> arguments) {

@@ -24,6 +24,10 @@ public:
 
     ScriptVM::Recorder& Recording() { return machine_->Recording(); }
     void EndFrame() { machine_->EndFrame(); }
+    // A frame as the plug-in plays it in the world: the engine's frame, the callbacks that its
+    // RunLater queued and that are due (once taken over, game_thread_natives.h), the frame tick
+    // and, when `syncTick`, the sync tick; false when a call did not run.
+    bool PlayFrame(const Engine::Handle<Engine::IScriptable>& network, float seconds, bool syncTick);
     // Every file loaded and no script failed.
     bool Clean() const { return loaded_ && errors_ == 0; }
     // Whether each of the lines was logged through the plug-in.
@@ -36,6 +40,10 @@ private:
     size_t errors_ = 0;
     bool loaded_ = false;
 };
+
+// Ends a benchmark's session: the queued callbacks dropped, the world emptied, the plug-in's
+// system forgotten and the engine stopped.
+void StopSession();
 
 // Calls a script method of the network game system by name, as the plug-in calls it; false when
 // it did not run.

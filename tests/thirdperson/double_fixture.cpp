@@ -6,29 +6,17 @@
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/held_weapons.h"
-#include "platform/engine/tweak_db.h"
-#include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
 #include "tests/scriptface/bundle_machine.h"
+#include "tests/thirdperson/copy_records.h"
 
 namespace ThirdPerson {
-namespace {
-
-// The records the plug-in clones at the game's start for look and parts copies.
-const char* const kCopyRecords[] = {"Character.VantorelLookMale",  "Character.VantorelLookFemale", "Character.VantorelLayerMale",
-                                    "Character.VantorelLayerFemale", "Character.VantorelItpMale",    "Character.VantorelItpFemale",
-                                    "Character.VantorelAvatarMale", "Character.VantorelAvatarFemale"};
-
-}  // namespace
 
 void LoadedBundle::Start() {
     SetUp();
     moreProbes_ = "tests/thirdperson/probes/double";
     Load();
-    Engine::TweakDB& records = Engine::TweakDB::Get();
-    for (const char* record : kCopyRecords) {
-        records.CreateRecord(Engine::TweakDBIdOf(record), Engine::TypeSystem::Get().GetClass("gamedataCharacter_Record"));
-    }
+    CreateCopyRecords();
 }
 
 void LoadedBundle::Forget() {
