@@ -68,11 +68,8 @@ std::string WornList() {
 }
 
 std::vector<ScriptVM::SourceFile> Scripts(bool withSystems) {
-    std::vector<std::string> measured(std::begin(kMeasured), std::end(kMeasured));
-    std::vector<ScriptVM::SourceFile> files = ScriptFace::BundleScriptFiles(withSystems ? std::vector<std::string>{} : measured);
-    if (withSystems) return files;
-    for (ScriptVM::SourceFile& seam : ScriptFace::ScriptFilesIn("bench/remotecopies/seams")) files.push_back(std::move(seam));
-    return files;
+    if (withSystems) return ScriptFace::BundleScriptFiles();
+    return ScriptFace::BundleWithSeams({std::begin(kMeasured), std::end(kMeasured)}, "bench/remotecopies/seams");
 }
 
 // One game session in the engine with the copies in the world, from the load to the engine's stop.

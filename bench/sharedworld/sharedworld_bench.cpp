@@ -68,12 +68,11 @@ const char* const kWorkLogs[] = {"[traffic] server traffic on", "[door] mode leg
 
 std::vector<ScriptVM::SourceFile> Scripts(bool withSystems) {
     std::vector<std::string> measured(std::begin(kMeasured), std::end(kMeasured));
-    std::vector<ScriptVM::SourceFile> files = ScriptFace::BundleScriptFiles(withSystems ? std::vector<std::string>{} : measured);
+    std::vector<ScriptVM::SourceFile> files =
+        withSystems ? ScriptFace::BundleScriptFiles() : ScriptFace::BundleWithSeams(measured, "bench/sharedworld/seams");
     for (ScriptVM::SourceFile& probe : ScriptFace::ScriptFilesIn("tests/sharedworld/probes")) {
         if (probe.path.ends_with("/Seats.reds")) files.push_back(std::move(probe));
     }
-    if (withSystems) return files;
-    for (ScriptVM::SourceFile& seam : ScriptFace::ScriptFilesIn("bench/sharedworld/seams")) files.push_back(std::move(seam));
     return files;
 }
 

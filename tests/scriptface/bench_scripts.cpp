@@ -1,6 +1,7 @@
 #include "tests/scriptface/bench_scripts.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <numeric>
 #include <span>
@@ -88,6 +89,31 @@ SessionFigures FiguresOf(const std::vector<double>& micros, bool (*isSyncFrame)(
     figures.syncP99Micros = Percentile99(syncMicros);
     figures.syncMaxMicros = *std::max_element(syncMicros.begin(), syncMicros.end());
     return figures;
+}
+
+namespace {
+
+// The scripts that stand on the copies' and the world's systems, by path below VantorelMP.
+bool StandsOnMeasured(const std::string& path) {
+    for (const char* prefix : {"Camera/", "Social/Emote", "Network/TestBench", "World/DoorBench"}) {
+        if (path.starts_with(prefix)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<ScriptVM::SourceFile> BundleWithSeams(std::vector<std::string> measured, const std::string& seams) {
+    const std::filesystem::path root = std::filesystem::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/r6/scripts/VantorelMP";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string path = std::filesystem::relative(entry.path(), root).generic_string();
+        if (entry.path().extension() == ".reds" && StandsOnMeasured(path)) measured.push_back(path);
+    }
+    std::vector<ScriptVM::SourceFile> files = BundleScriptFiles(measured);
+    for (const std::string& folder : {seams, std::string("bench/seams/thirdperson")}) {
+        for (ScriptVM::SourceFile& seam : ScriptFilesIn(folder)) files.push_back(std::move(seam));
+    }
+    return files;
 }
 
 }  // namespace ScriptFace

@@ -50,6 +50,11 @@ void StopSession();
 bool CallNetwork(const Engine::Handle<Engine::IScriptable>& network, const char* method,
                  std::initializer_list<Engine::ScriptArgument> arguments);
 
+// The bundle's scripts without `measured` (paths below VantorelMP) and without the third-person
+// camera, its double, the poses and the test bench, which stand on the measured systems; in their
+// place the seams under the `seams` folder and what the missing third-person features answer.
+std::vector<ScriptVM::SourceFile> BundleWithSeams(std::vector<std::string> measured, const std::string& seams);
+
 // Plays `count` frames of a session, `frame(index)` timed and the world's step of `seconds` after
 // it not; answers each frame's time in microseconds. `ok` turns false when a frame says so.
 template <class Frame>
