@@ -7,8 +7,8 @@ public class VantorelTppDouble {
     return null;
   }
 
-  // Fills a spawn spec with the double's look, layer or ITP record and template.
-  public static func Template(spec: ref<DynamicEntitySpec>, female: Bool) {}
+  // Fills a spawn description with the double's look, layer or ITP record and template.
+  public static func Template(blueprint: ref<DynamicEntitySpec>, female: Bool) {}
 
   // One frame: dressing, the drive after the player, showing it. `dt` is real seconds.
   public func Tick(player: ref<PlayerPuppet>, dt: Float) {}

@@ -15,9 +15,9 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
     }
   }
 
-  // Fills a spawn spec with the double's look, layer or ITP record and template.
-  public static func DoubleTemplate(spec: ref<DynamicEntitySpec>, female: Bool) {
-    VantorelTppDouble.Template(spec, female);
+  // Fills a spawn description with the double's look, layer or ITP record and template.
+  public static func DoubleTemplate(blueprint: ref<DynamicEntitySpec>, female: Bool) {
+    VantorelTppDouble.Template(blueprint, female);
   }
 
   public func Toggle() {}

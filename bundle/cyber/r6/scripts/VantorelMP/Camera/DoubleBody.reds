@@ -11,22 +11,22 @@ public abstract class VantorelDoubleBody {
 
   // A look double of the player's own look gender where the player stands.
   public static func SpawnLook(game: GameInstance, player: ref<PlayerPuppet>) -> EntityID {
-    let spec = new DynamicEntitySpec();
+    let blueprint = new DynamicEntitySpec();
     let customization = GameInstance.GetCharacterCustomizationSystem(game);
-    VantorelTppDouble.Template(spec, IsDefined(customization) && !customization.IsMale());
-    return VantorelDoubleBody.Spawn(game, player, spec);
+    VantorelTppDouble.Template(blueprint, IsDefined(customization) && !customization.IsMale());
+    return VantorelDoubleBody.Spawn(game, player, blueprint);
   }
 
-  public static func Spawn(game: GameInstance, player: ref<PlayerPuppet>, spec: ref<DynamicEntitySpec>) -> EntityID {
-    spec.position = player.GetWorldPosition();
-    spec.orientation = player.GetWorldOrientation();
-    spec.alwaysSpawned = true;
-    spec.persistState = false;
-    spec.persistSpawn = false;
+  public static func Spawn(game: GameInstance, player: ref<PlayerPuppet>, blueprint: ref<DynamicEntitySpec>) -> EntityID {
+    blueprint.position = player.GetWorldPosition();
+    blueprint.orientation = player.GetWorldOrientation();
+    blueprint.alwaysSpawned = true;
+    blueprint.persistState = false;
+    blueprint.persistSpawn = false;
     let tags: array<CName>;
     ArrayPush(tags, VantorelDoubleBody.Tag());
-    spec.tags = tags;
-    return GameInstance.GetDynamicEntitySystem(game).CreateEntity(spec);
+    blueprint.tags = tags;
+    return GameInstance.GetDynamicEntitySystem(game).CreateEntity(blueprint);
   }
 
   // Nothing collides with it, hits it, aims at it or names it.

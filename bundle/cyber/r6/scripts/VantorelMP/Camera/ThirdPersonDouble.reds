@@ -60,12 +60,12 @@ public class VantorelTppDouble {
     return double;
   }
 
-  // Fills a spawn spec with the double's look, layer or ITP record and template; the layer ones
+  // Fills a spawn description with the double's look, layer or ITP record and template; the layer ones
   // only while "double_layer" allows and the plug-in's layer is on.
-  public static func Template(spec: ref<DynamicEntitySpec>, female: Bool) {
+  public static func Template(blueprint: ref<DynamicEntitySpec>, female: Bool) {
     let net = GameInstance.GetNetworkGameSystem();
     let layer = IsDefined(net) && net.ConfigNumber("double_layer", 1.0) >= 0.5 && net.AnimLayerOn();
-    VantorelAvatarLook.FillSpec(spec, female, layer, layer && net.AnimLayerItp());
+    VantorelAvatarLook.FillSpec(blueprint, female, layer, layer && net.AnimLayerItp());
   }
 
   // One frame: dressing, the drive after the player, showing it. `dt` is real seconds.
@@ -172,11 +172,11 @@ public class VantorelTppDouble {
     }
     let customization = GameInstance.GetCharacterCustomizationSystem(this.game);
     let gender = IsDefined(customization) && !customization.IsMale() ? "f" : "m";
-    let spec = parts.AvatarSpec(net, "self", gender, this.body);
-    if !IsDefined(spec) {
+    let blueprint = parts.AvatarSpec(net, "self", gender, this.body);
+    if !IsDefined(blueprint) {
       return;
     }
-    this.id = VantorelDoubleBody.Spawn(this.game, player, spec);
+    this.id = VantorelDoubleBody.Spawn(this.game, player, blueprint);
     VantorelDoubleBody.Log("double spawned");
   }
 
