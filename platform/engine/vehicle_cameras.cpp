@@ -103,6 +103,8 @@ void SetCarCameraManager(const VehicleObject& car, bool has) {
     else withoutManager.insert(car.entityId.hash);
 }
 
+void SetActivePerspective(const VehicleObject& car, CameraPerspective perspective) { perspectives[car.entityId.hash] = perspective; }
+
 CameraPerspective ActivePerspective(const VehicleObject& car) {
     auto found = perspectives.find(car.entityId.hash);
     return found == perspectives.end() ? CameraPerspective::FPP : found->second;

@@ -21,6 +21,8 @@ enum class CameraPerspective : int32_t { FPP = 0, TPPClose = 1, TPPMedium = 2, T
 
 // Host side.
 void SetCarCameraManager(const VehicleObject& car, bool has);
+// The game's own switch of the car's camera, as when the player leaves the seat in first person.
+void SetActivePerspective(const VehicleObject& car, CameraPerspective perspective);
 CameraPerspective ActivePerspective(const VehicleObject& car);
 
 // Engine side: after the vehicle classes; a new game instance starts with every car at FPP and

@@ -10,6 +10,8 @@
 #include "platform/engine/camera_components.h"
 #include "platform/engine/item_appearances.h"
 #include "platform/engine/tweak_db.h"
+#include "platform/engine/vehicle_cameras.h"
+#include "platform/engine/world.h"
 #include "tests/thirdperson/third_person_fixture.h"
 
 namespace ThirdPerson {
@@ -69,6 +71,72 @@ TEST_F(CarViews, GettingInTheCameraStaysBehindForAtMostEightSecondsWithTheDouble
     Frames(2, 0.5);
     EXPECT_NEAR(Between(CameraLocal(), kRest), 0, 1e-4) << "past 8 s the view waits for the car to be left";
     EXPECT_TRUE(CallMethod<bool>(System(), "IsEnabled"));
+}
+
+TEST_F(CarViews, GettingOutTheCameraStaysBehindOnlyWhereTheSeatsOutsideViewDropped) {
+    const int32_t kDriving = 1;
+    const int32_t kTransition = 4;
+    SetKnob("tpp_enter", 1);
+    SetKnob("tpp_passenger", 1);
+    struct Case {
+        const char* name;
+        int32_t seated;
+        // The view the seat shows, and what getting out leaves of it.
+        std::function<void(Engine::VehicleObject& car)> seatedView;
+        std::function<void(Engine::VehicleObject& car)> gettingOut;
+        bool seatView;
+    };
+    const Case cases[] = {
+        {"the car's outside camera dropped", kDriving,
+         [](Engine::VehicleObject& car) { Engine::SetActivePerspective(car, Engine::CameraPerspective::TPPMedium); },
+         [](Engine::VehicleObject& car) { Engine::SetActivePerspective(car, Engine::CameraPerspective::FPP); }, true},
+        {"the passenger view ended by the seat", kPassenger,
+         [&](Engine::VehicleObject& car) {
+             Engine::AddCameraComponent(Engine::Handle<Engine::Entity>(&car), Engine::CName("vehicleTPPCamera"));
+             ASSERT_TRUE(CallMethod<bool>(System(), "TogglePassengerView"));
+         },
+         [](Engine::VehicleObject&) {}, true},
+        {"first person in the seat", kDriving, [](Engine::VehicleObject&) {}, [](Engine::VehicleObject&) {}, false},
+        {"the car's outside camera kept", kDriving,
+         [](Engine::VehicleObject& car) { Engine::SetActivePerspective(car, Engine::CameraPerspective::TPPFar); },
+         [](Engine::VehicleObject&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnOn();
+        Engine::Handle<Engine::Entity> car = SeatInCar();
+        auto* vehicle = dynamic_cast<Engine::VehicleObject*>(car.Get());
+        ASSERT_NE(vehicle, nullptr);
+        SetPlayerState("Vehicle", c.seated);
+        c.seatedView(*vehicle);
+        Frames(2);
+        ASSERT_NEAR(Between(CameraLocal(), kRest), 0, 1e-4) << "seated, the first-person camera is not moved";
+        Recording().Clear();
+
+        SetPlayerState("Vehicle", kTransition);
+        c.gettingOut(*vehicle);
+        Frames(3);
+        if (!c.seatView) {
+            EXPECT_NEAR(Between(CameraLocal(), kRest), 0, 1e-4);
+            EXPECT_TRUE(DoubleNotes().empty());
+        } else {
+            EXPECT_GT(Between(CameraLocal(), kRest), 1.5f) << "the camera behind the player getting out";
+            std::vector<std::string> notes = DoubleNotes();
+            ASSERT_FALSE(notes.empty());
+            EXPECT_EQ(notes.front(), "double made");
+            EXPECT_EQ(notes.back(), "double held") << "the double waits";
+            LeaveCar();
+            SetPlayerState("Vehicle", 0);
+            Recording().Clear();
+            Frames(1);
+            EXPECT_TRUE(DoubleNotes().empty()) << "on foot the same double follows the player again";
+            EXPECT_GT(Between(CameraLocal(), kRest), 1.5f) << "third person on foot goes on";
+        }
+        CallMethodVoid(System(), "Disable", std::string("next case"));
+        LeaveCar();
+        SetPlayerState("Vehicle", 0);
+        Frames(1);
+    }
 }
 
 TEST_F(CarViews, ThePassengerViewTakesTheCarsOrThePlayersThirdPersonCamera) {

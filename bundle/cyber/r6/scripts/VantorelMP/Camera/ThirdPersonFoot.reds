@@ -53,6 +53,7 @@ private func TickOnFoot(player: ref<PlayerPuppet>) {
   }
   this.seatView = false;
   this.seatViewTime = 0.0;
+  this.outsideSeated = false;
   if !this.applied {
     this.Apply(player);
   }
@@ -88,21 +89,38 @@ private func Suspend(player: ref<PlayerPuppet>, blocker: String) {
   this.Restore();
 }
 
-// Getting in ("tpp_enter"): while the vehicle state machine is in Transition or Default, at most
-// 8 s, the camera stays behind and the double waits where the player stood.
+// The seat view ("tpp_enter"), at most 8 s while the vehicle state machine is in Transition or
+// Default: getting in keeps the camera third person had on foot; getting out takes it up once the
+// outside view the seat had is gone, as the player leaves in first person. The double waits.
 @addMethod(VantorelThirdPersonSystem)
 private func KeepsSeatView(player: ref<PlayerPuppet>) -> Bool {
   if this.benchSeat {
     return this.applied;
   }
-  if !this.applied || this.Knob("tpp_enter", 0.0) < 0.5 {
+  // The own car view keeps its camera until the seat is left.
+  if !this.enabled || this.carApplied || this.Knob("tpp_enter", 0.0) < 0.5 {
+    return false;
+  }
+  let state = VantorelThirdPersonSystem.VehicleState(this.GetGameInstance());
+  if state != Cast<Int32>(EnumInt(gamePSMVehicle.Transition)) && state != Cast<Int32>(EnumInt(gamePSMVehicle.Default)) {
+    this.outsideSeated = this.ShowsBodyInCar(player);
+    this.seatViewTime = 0.0;
+    this.seatView = false;
     return false;
   }
   this.seatViewTime += this.dt;
-  let state = VantorelThirdPersonSystem.VehicleState(this.GetGameInstance());
-  let entering = state == Cast<Int32>(EnumInt(gamePSMVehicle.Transition)) || state == Cast<Int32>(EnumInt(gamePSMVehicle.Default));
-  this.seatView = entering && this.seatViewTime <= 8.0;
-  return this.seatView;
+  if this.seatViewTime > 8.0 {
+    this.seatView = false;
+    return false;
+  }
+  if !this.applied {
+    if !this.outsideSeated || this.ShowsBodyInCar(player) {
+      return false;
+    }
+    this.Apply(player);
+  }
+  this.seatView = true;
+  return true;
 }
 
 @addMethod(VantorelThirdPersonSystem)

@@ -39,6 +39,8 @@ public class VantorelThirdPersonSystem extends ScriptableSystem {
   private let seatCheckAt: Float;
   private let seatView: Bool;
   private let seatViewTime: Float;
+  // The last seated frame showed the body from outside: getting out may take up the seat view.
+  private let outsideSeated: Bool;
   private let benchSeat: Bool;
   private let tppDouble: ref<VantorelTppDouble>;
   private let warmUp: ref<VantorelTppWarmUp>;
