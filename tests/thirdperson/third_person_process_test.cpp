@@ -140,20 +140,21 @@ TEST_F(ThirdPersonInASession, TheFirstF5EngagesTheDoubleBesideThePlayerAndTheSec
     EXPECT_TRUE(beside) << "no double beside the player\n" << played_->Output();
 }
 
-// The camera's rest is where it stands in the first frame, relative to the player; it is back
-// there in the last frame before the bench's walk moves the player, since the stand-in game's
-// own camera stays where the player entered the world.
-TEST_F(ThirdPersonInASession, TheCameraMovesBackFromItsRestAndReturnsToIt) {
+// The game's camera follows the player's eye, so the first-person camera's rest keeps its place
+// over the player as he walks: third person moves it back behind him (he looks north), and it is
+// at rest again at the end, after the bench's walk.
+TEST_F(ThirdPersonInASession, TheCameraMovesBackBehindThePlayerAndReturnsToItsRest) {
     const std::vector<json>& frames = played_->frames;
-    const json& start = Played::Player(frames.front());
-    size_t stood = 0;
-    while (stood + 1 < frames.size() && Distance(Played::Player(frames[stood + 1]), start) < 0.01f) ++stood;
-    ASSERT_EQ(MissingInOrder(played_->Output(), {"[double] released", "[bench] TEST|walk"}), "") << played_->Output();
     const json rest = Played::CameraOffset(frames.front());
-    float farthest = 0;
-    for (size_t i = 0; i <= stood; ++i) farthest = std::max(farthest, Distance(Played::CameraOffset(frames[i]), rest));
-    EXPECT_GE(farthest, 1.8f);
-    EXPECT_LE(Distance(Played::CameraOffset(frames[stood]), rest), 0.1f) << Played::Player(frames[stood]).dump();
+    EXPECT_NEAR(rest["z"].get<float>(), 1.65f, 0.01f) << "the camera starts at the eye";
+    bool behind = false;
+    for (const json& frame : frames) {
+        json offset = Played::CameraOffset(frame);
+        if (Distance(offset, rest) >= 1.8f && offset["y"].get<float>() < rest["y"].get<float>() - 1) behind = true;
+    }
+    EXPECT_TRUE(behind) << played_->Output();
+    ASSERT_NE(played_->Output().find("[double] released"), std::string::npos) << played_->Output();
+    EXPECT_LE(Distance(Played::CameraOffset(frames.back()), rest), 0.1f) << Played::Player(frames.back()).dump();
 }
 
 TEST_F(ThirdPersonInASession, TheServersPosePutsTheCopyInTheDevicesWorkspotAndItsEndRemovesTheDevice) {

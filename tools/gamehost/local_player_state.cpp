@@ -17,6 +17,10 @@ enum DetailedLocomotion : int32_t {
     kStandDetailed = 1, kCrouchDetailed = 3, kSprintDetailed = 4, kJumpDetailed = 18, kCrouchSprintDetailed = 30
 };
 
+// The eye over the feet, standing and crouching.
+constexpr float kStandingEye = 1.65f;
+constexpr float kCrouchingEye = 1.15f;
+
 float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180; }
 
 }  // namespace
@@ -56,6 +60,16 @@ void SetLocalPlayerSeat(Engine::EntityID vehicle) {
         return;
     }
     Engine::MountInVehicle(player->entityId, vehicle);
+}
+
+void FollowLocalPlayerEye() {
+    Engine::Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer();
+    if (!player) return;
+    Engine::Handle<Engine::Blackboard> board = Engine::LocalBlackboard(player->entityId, Engine::kPlayerStateMachine);
+    int32_t locomotion = board ? board->GetInt("Locomotion") : kDefault;
+    bool crouching = locomotion == kCrouch || locomotion == kCrouchSprint;
+    Engine::Vector4 feet = player->WorldPosition();
+    Engine::SetCameraPosition({feet.X, feet.Y, feet.Z + (crouching ? kCrouchingEye : kStandingEye), 1});
 }
 
 }  // namespace GameHost

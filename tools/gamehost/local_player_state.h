@@ -25,5 +25,8 @@ void SetLocalPlayerStates(LocomotionStates states);
 void SetLocalPlayerAim(float pitch, float yaw);
 // The player sits in the vehicle from now on; the empty id: on foot.
 void SetLocalPlayerSeat(Engine::EntityID vehicle);
+// The game's camera at the player's eye, lower while he crouches, as the game's head-bound
+// first-person camera is each frame.
+void FollowLocalPlayerEye();
 
 }  // namespace GameHost

@@ -56,14 +56,15 @@
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/game_window.h"
 #include "tools/gamehost/host_options.h"
-#include "tools/gamehost/render_thread.h"
-#include "tools/gamehost/window_thread.h"
 #include "tools/gamehost/loader_config.h"
 #include "tools/gamehost/loader_log.h"
+#include "tools/gamehost/local_player_state.h"
 #include "tools/gamehost/main_menu_flow.h"
 #include "tools/gamehost/player_events.h"
 #include "tools/gamehost/plugin_loader.h"
+#include "tools/gamehost/render_thread.h"
 #include "tools/gamehost/script_host.h"
+#include "tools/gamehost/window_thread.h"
 #include "tools/gamehost/world_dump.h"
 #include "tools/gamehost/world_file.h"
 
@@ -196,8 +197,8 @@ Engine::Vector4 PlayerStart(const HostOptions& options) {
     return {at[0], at[1], at[2], 1};
 }
 
-// After each frame's update: the world moves on by the frame's time and the engine's physics and
-// camera threads take their step of it beside the game thread, then the game's scripts and the
+// After each frame's update: the world moves on by the frame's time, the game's camera follows the
+// player's eye, and the engine's physics and camera threads take their step of it beside the game thread, then the game's scripts and the
 // player's actions run, the script machine closes its frame, and the world is written out.
 // At the main menu the world is not there yet: only the scripts and the player's actions run.
 std::function<void()> AfterEachFrame(GameScripts& scripts, ScriptHost& scriptHost, PlayerEventPlayer& player,
@@ -210,6 +211,7 @@ std::function<void()> AfterEachFrame(GameScripts& scripts, ScriptHost& scriptHos
         bool world = inWorld();
         if (world) {
             Engine::StepWorld(dt);
+            FollowLocalPlayerEye();
             physics.Step(dt);
             camera.Frame();
         }
