@@ -6,6 +6,7 @@
 #include "platform/engine/entity.h"
 #include "platform/engine/enum_type.h"
 #include "platform/engine/game_system_kit.h"
+#include "platform/engine/world.h"
 
 namespace Engine {
 namespace {
@@ -17,7 +18,15 @@ class WorkspotSystem final : public IGameSystem {
 public:
     Class* GetNativeType() override;
 
-    // Actor's entity id to the device's whose workspot it plays (0: the host's).
+    // Actor's entity id to the device's whose workspot it plays (0: the host's). An actor or a
+    // device that left the world ends the play, as despawning does in the game.
+    std::map<uint64_t, uint64_t>& Actors() {
+        std::erase_if(actors, [](const auto& play) {
+            return !FindWorldEntity(EntityID{play.first}) || (play.second && !FindWorldEntity(EntityID{play.second}));
+        });
+        return actors;
+    }
+
     std::map<uint64_t, uint64_t> actors;
 };
 
@@ -34,7 +43,7 @@ uint64_t ReadActor(StackFrame* frame) {
 
 void IsActorInWorkspot(IScriptable* context, StackFrame* frame, void* result, IType*) {
     uint64_t actor = ReadActor(frame);
-    if (result) *static_cast<bool*>(result) = actor && static_cast<WorkspotSystem*>(context)->actors.contains(actor);
+    if (result) *static_cast<bool*>(result) = actor && static_cast<WorkspotSystem*>(context)->Actors().contains(actor);
 }
 
 void EndWorkspot(IScriptable* context, StackFrame* frame, void*, IType*) {
@@ -76,13 +85,13 @@ void EnterWorkspot(EntityID entity) {
 
 bool IsInWorkspot(EntityID entity) {
     auto* system = CurrentSystem<WorkspotSystem>();
-    return system && system->actors.contains(entity.hash);
+    return system && system->Actors().contains(entity.hash);
 }
 
 EntityID WorkspotDeviceOf(EntityID entity) {
     auto* system = CurrentSystem<WorkspotSystem>();
     if (!system) return {0};
-    auto found = system->actors.find(entity.hash);
+    auto found = system->Actors().find(entity.hash);
     return found == system->actors.end() ? EntityID{0} : EntityID{found->second};
 }
 

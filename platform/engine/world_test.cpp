@@ -7,6 +7,7 @@
 #include "platform/engine/game_instance.h"
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/script_call.h"
+#include "platform/engine/workspots.h"
 
 namespace {
 
@@ -53,6 +54,22 @@ TEST_F(WorldTest, ScriptsFindPlacedEntitiesByIdAndLoseRemovedOnes) {
     RemoveWorldEntity({42});
     EXPECT_FALSE(ScriptEntity({42}));
     EXPECT_TRUE(ScriptEntity({43}));
+}
+
+// A workspot play ends with the entity that played it, as despawning does in the game.
+TEST_F(WorldTest, AnActorThatLeftTheWorldPlaysNoWorkspotAnyMore) {
+    const EntityID actor{0x71}, other{0x72};
+    AddWorldEntity(actor, {0, 0, 0, 1});
+    AddWorldEntity(other, {1, 0, 0, 1});
+    EnterWorkspot(actor);
+    EnterWorkspot(other);
+    ASSERT_TRUE(IsInWorkspot(actor));
+
+    RemoveWorldEntity(actor);
+    EXPECT_FALSE(IsInWorkspot(actor));
+    EXPECT_TRUE(IsInWorkspot(other)) << "the others play on";
+    AddWorldEntity(actor, {0, 0, 0, 1});
+    EXPECT_FALSE(IsInWorkspot(actor)) << "a new entity under the id starts outside";
 }
 
 TEST_F(WorldTest, EulerAnglesOfTurnsAboutEachAxis) {
