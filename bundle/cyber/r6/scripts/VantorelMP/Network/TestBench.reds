@@ -1,6 +1,6 @@
 module Vantorel.Network.Managers
 
-import Vantorel.Rp.VantorelRpSystem
+import Vantorel.World.VantorelNumbers
 
 // The test bench: "TEST|" lines of the server do what a key or a player would do, for live tests
 // without a keyboard. It listens only with the local knob "test_bench" at 0.5 or more, which no
@@ -90,7 +90,7 @@ public class VantorelTestBench extends ScriptableSystem {
     if index >= ArraySize(fields) || StrLen(fields[index]) == 0 {
       return fallback;
     }
-    return VantorelRpSystem.Coordinate(fields[index]);
+    return VantorelNumbers.Finite(fields[index]);
   }
 
   public static func Field(fields: array<String>, index: Int32) -> String {

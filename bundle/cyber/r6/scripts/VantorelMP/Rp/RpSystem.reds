@@ -148,15 +148,6 @@ public class VantorelRpSystem extends ScriptableSystem {
     return StrBeginsWith(text, "HOUSES") || StrBeginsWith(text, "HOUSEMENU|") || StrBeginsWith(text, "HOUSETP|") || StrBeginsWith(text, "OUTFITS|") || StrBeginsWith(text, "HOUSEIN|");
   }
 
-  // A field read as a number; 0 for one that is not a finite number ("nan" and "inf" too).
-  public static func Coordinate(field: String) -> Float {
-    let value = StringToFloat(field);
-    if value - value != 0.0 {
-      return 0.0;
-    }
-    return value;
-  }
-
   private static func After(text: String, prefix: String) -> String {
     return StrMid(text, StrLen(prefix), StrLen(text) - StrLen(prefix));
   }
@@ -194,8 +185,8 @@ public class VantorelRpSystem extends ScriptableSystem {
     if ArraySize(fields) < 3 || !IsDefined(player) {
       return;
     }
-    let z = ArraySize(fields) > 3 ? VantorelRpSystem.Coordinate(fields[3]) : 0.0;
-    let target = new Vector4(VantorelRpSystem.Coordinate(fields[1]), VantorelRpSystem.Coordinate(fields[2]), z, 1.0);
+    let z = ArraySize(fields) > 3 ? VantorelNumbers.Finite(fields[3]) : 0.0;
+    let target = new Vector4(VantorelNumbers.Finite(fields[1]), VantorelNumbers.Finite(fields[2]), z, 1.0);
     let angles: EulerAngles;
     angles.Yaw = VantorelRpScreen.Yaw(player);
     VantorelTeleport.Go(game, target, angles);

@@ -22,4 +22,13 @@ public abstract class VantorelNumbers {
     }
     return digits > 0 && points <= 1;
   }
+
+  // A field read as a number; 0 for one that is not a finite number ("nan" and "inf" too).
+  public static func Finite(field: String) -> Float {
+    let value = StringToFloat(field);
+    if value - value != 0.0 {
+      return 0.0;
+    }
+    return value;
+  }
 }
