@@ -417,17 +417,20 @@ TEST_F(UpdateEndToEnd, ABodyBeyondItsBoundsEndsTheUpdateWithItsMemoryAtRest) {
         std::string path;
         util::Json size;
         std::string error;
+        // The endless body is held while its memory at rest is measured, which may take long on a
+        // loaded machine: only the drip is meant to meet the short wait.
+        std::string stallMs;
     };
     const Case cases[] = {
         {"endless, its size announced", "/endless.exe", new_setup_.size(),
-         "the answer's body is larger than " + std::to_string(new_setup_.size()) + " bytes"},
-        {"a byte a minute", "/drip.exe", nullptr, "no data for 300 ms"},
+         "the answer's body is larger than " + std::to_string(new_setup_.size()) + " bytes", "30000"},
+        {"a byte a minute", "/drip.exe", nullptr, "no data for 300 ms", "300"},
     };
     for (const Case& c : cases) {
         publish(projection::sha256_hex(new_setup_), c.path, c.size);
         endless_asked_ = false;
         endless_may_flow_ = false;
-        StartedProgram updating(exe(), {"--update-install"}, {"VANTOREL_UPDATE_STALL_MS=300"});
+        StartedProgram updating(exe(), {"--update-install"}, {"VANTOREL_UPDATE_STALL_MS=" + c.stallMs});
         if (c.path == "/endless.exe") {
             MemoryUse use = update_against_endless_body(updating);
             EXPECT_GT(use.at_rest, 0u) << c.name;
