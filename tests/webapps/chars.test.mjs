@@ -86,6 +86,18 @@ test('four characters with a maximum of five give five cards in three columns, t
   assert.equal(row.left, 240, 'centred on the stage');
   assert.equal(await page.$$eval('.chars-flag', (images) => images.every((image) => image.complete && image.naturalWidth > 0)), true,
     'every flag picture loads');
+  const look = await page.evaluate(async () => {
+    const faces = await document.fonts.load('16px Onest', 'Ая');
+    const style = (selector) => getComputedStyle(document.querySelector(selector));
+    return {
+      font: style('.chars-app').fontFamily.split(',')[0], loaded: faces.some((face) => face.status === 'loaded'),
+      panel: style('.chars-dossier').backgroundColor, radius: style('.chars-card').borderRadius,
+      chosen: style('.chars-card.chosen').borderColor, play: style('.chars-play').backgroundColor,
+    };
+  });
+  assert.deepEqual(look, {
+    font: 'Onest', loaded: true, panel: 'rgba(14, 16, 20, 0.78)', radius: '10px', chosen: 'rgb(239, 233, 220)', play: 'rgb(239, 233, 220)',
+  });
 
   assert.equal(await page.textContent('.chars-dossier .chars-panel-title'), 'Досье');
   assert.equal(await page.textContent('.chars-dossier-name'), 'Марко Риччи');
@@ -229,6 +241,9 @@ test('the form keeps what is typed across a redraw and refills its fields when t
     ['Анна-Мария', 'Ковальски', 'Бывший медик']);
   assert.equal(await page.textContent('.chars-form .chars-status'), 'Имя и фамилия: от 2 до 20 букв, без цифр и символов');
   assert.equal(await page.textContent('.chars-next'), 'Далее');
+  const [side] = await boxes(page, '.chars-side');
+  assert.deepEqual([side.left, side.width, side.height], [0, 820, 1080], 'the side panel on the left of the stage');
+  assert.equal(await page.$eval('.chars-form .chars-status', (node) => getComputedStyle(node).color), 'rgb(255, 157, 138)');
   await shot(page, 'chars-form-name');
 
   await emit(page, 'chars:data', formState({ step: 2, name: 'Анна', surname: 'Ковальски', story: 'Медик', origin: 'japan' }));
