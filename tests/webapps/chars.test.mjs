@@ -278,8 +278,8 @@ test('Enter, Back and Next send the draft first; the body button sends the draft
   await page.fill('.chars-surname', 'Ковальски');
   await page.fill('.chars-story', 'Бывший медик.\nВыросла в Кабуки.');
   await page.press('.chars-surname', 'Enter');
-  const draft = 'chars:draft|Анна\nКовальски\nБывший медик. Выросла в Кабуки.';
-  assert.deepEqual(await sent(page, { clear: true }), [draft, 'chars:next|'], 'the draft keeps three lines');
+  const draft = 'chars:draft|Анна\nКовальски\nБывший медик.\nВыросла в Кабуки.';
+  assert.deepEqual(await sent(page, { clear: true }), [draft, 'chars:next|'], 'the names, then the backstory with its line break');
   await page.press('.chars-story', 'Enter');
   assert.deepEqual(await sent(page, { clear: true }), [draft, 'chars:next|']);
 

@@ -276,10 +276,9 @@
 
   // --- The form view ------------------------------------------------------------------------
 
-  // The draft as three lines; a line break typed into the backstory would start a fourth.
+  // The names on the first two lines; the backstory keeps its own line breaks after them.
   function sendDraft() {
-    const story = storyInput.value.replace(/\r\n|[\r\n]/g, ' ');
-    api().send('chars:draft', nameInput.value + '\n' + surnameInput.value + '\n' + story);
+    api().send('chars:draft', nameInput.value + '\n' + surnameInput.value + '\n' + storyInput.value);
   }
 
   function back() {
