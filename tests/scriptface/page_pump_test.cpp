@@ -85,5 +85,30 @@ TEST_F(PagePump, OutsideASessionThePumpNeverTicks) {
     EXPECT_TRUE(CallsOf("VantorelUI_Poll").empty());
 }
 
+// Page texts reach the page inside its JSON: whatever a server or player wrote, the page's parse
+// gives the text back (carriage returns and tabs as spaces).
+TEST_F(PagePump, EveryPageTextIsQuotedSoThatThePageParsesItBack) {
+    Load();
+    const struct {
+        std::string text;
+        std::string parsed;
+    } cases[] = {
+        {"plain", "plain"},
+        {"Анна \"Ковальски\"", "Анна \"Ковальски\""},
+        {"a\\b", "a\\b"},
+        {"line\nnext", "line\nnext"},
+        {"cr\rtab\t", "cr tab "},
+        {std::string("bell\x07 esc\x1b unit\x1f"), std::string("bell\x07 esc\x1b unit\x1f")},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string quoted = CallStatic<std::string>("Vantorel.WebUI.VantorelJson", "Quote", c.text);
+        nlohmann::json parsed = nlohmann::json::parse(quoted, nullptr, false);
+        ASSERT_TRUE(parsed.is_string()) << quoted;
+        EXPECT_EQ(parsed.get<std::string>(), c.parsed) << quoted;
+    }
+    EXPECT_EQ(CallStatic<std::string>("Vantorel.WebUI.VantorelJson", "Quote", std::string("\x01\x0b")), "\"\\u0001\\u000b\"");
+}
+
 }  // namespace
 }  // namespace ScriptFace
