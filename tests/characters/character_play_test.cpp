@@ -6,6 +6,7 @@
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/input_callbacks.h"
+#include "platform/engine/session_state.h"
 #include "tests/characters/characters_fixture.h"
 
 namespace Characters {
@@ -40,6 +41,19 @@ TEST_F(CharacterPlay, TheChosenCharacterClosesTheScreenLeavesTheStageAndIsGreete
     Step(20);
     EXPECT_TRUE(Sent().empty()) << "no screen opens once a character plays";
     EXPECT_FALSE(ScreenShown());
+}
+
+TEST_F(CharacterPlay, EachSpawnRestoresAVolumeLeftAtZeroFifteenSecondsLater) {
+    for (bool playing : {false, true}) {
+        if (playing) Server("SELECTED|4|Ann|Lee|f|||0");
+        Engine::SetMasterVolume(0);
+        SpawnPlayer();
+        Step(14.9);
+        EXPECT_EQ(Engine::MasterVolume(), 0) << (playing ? "playing" : "choosing");
+        Step(0.15);
+        EXPECT_EQ(Engine::MasterVolume(), 100) << (playing ? "playing" : "choosing");
+        Engine::RemoveLocalPlayer();
+    }
 }
 
 TEST_F(CharacterPlay, TheLookStateFollowsTheSavedAppearance) {

@@ -20,6 +20,7 @@ protected:
         SetText("draftSurname", surname);
     }
     bool Next() { return Ask("WizardNext"); }
+    void Web(const std::string& event, const std::string& data) { Bundle().CallMethodVoid(System(), "OnWeb", event, data); }
 };
 
 TEST_F(CharacterWizard, NamesAreTwoToFortyBytesOfUtf8WithoutDigitsOrSymbols) {
@@ -165,6 +166,51 @@ TEST_F(CharacterWizard, AnErrorDuringCreationReopensTheFormOnItsFirstStepAndTheL
     EXPECT_FALSE(Flag("formOpen"));
     EXPECT_EQ(Text("draftName"), "");
     EXPECT_EQ(Text("lastError"), "");
+}
+
+TEST_F(CharacterWizard, ThePagesDraftTakesTwoLinesOfNamesAndKeepsTheBackstorysLines) {
+    const struct {
+        const char* draft;
+        const char* name;
+        const char* surname;
+        const char* backstory;
+    } cases[] = {
+        {"Ann\nLee\nline one\n\nline three", "Ann", "Lee", "line one\n\nline three"},
+        {"Ann\nLee\n", "Ann", "Lee", ""},
+        {"Ann\nLee", "Ann", "Lee", ""},
+        {"Ann", "Ann", "", ""},
+        {"", "", "", ""},
+    };
+    ASSERT_TRUE(Ask("NewCharacter"));
+    for (const auto& c : cases) {
+        Web("chars:draft", c.draft);
+        EXPECT_EQ(Text("draftName"), c.name) << c.draft;
+        EXPECT_EQ(Text("draftSurname"), c.surname) << c.draft;
+        EXPECT_EQ(Text("draftBackstory"), c.backstory) << c.draft;
+    }
+}
+
+TEST_F(CharacterWizard, ThePagesFormCommandsFollowTheWizardAndWaitForAnOpenForm) {
+    Web("chars:draft", "Ann\nLee\nstory");
+    Web("chars:next", "");
+    EXPECT_EQ(Text("draftName"), "") << "no form is open";
+    ASSERT_TRUE(Ask("NewCharacter"));
+    Web("chars:draft", "Ann\nLee\nstory");
+    Web("chars:body", "f");
+    EXPECT_TRUE(Flag("draftFemale"));
+    Web("chars:next", "");
+    EXPECT_EQ(Field("formStep"), 2);
+    Web("chars:origin", "mars");
+    EXPECT_EQ(Text("draftOrigin"), "");
+    Web("chars:next", "");
+    EXPECT_EQ(Text("lastError"), kOriginError);
+    Web("chars:origin", "haiti");
+    EXPECT_EQ(Text("draftOrigin"), "haiti");
+    EXPECT_EQ(Text("lastError"), "") << "an origin clears the status";
+    Web("chars:back", "");
+    EXPECT_EQ(Field("formStep"), 1);
+    Web("chars:body", "m");
+    EXPECT_FALSE(Flag("draftFemale"));
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     if slot <= 0 {
       return;
     }
-    if IsDefined(this.selected) {
+    if this.IsPlaying() {
       this.autoplaySlot = 0;
       return;
     }
@@ -187,7 +187,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
   // spawn only restores the volume.
   public func OnPlayerSpawned() {
     this.Schedule(n"volume", 15.0);
-    if IsDefined(this.selected) {
+    if this.IsPlaying() {
       return;
     }
     this.openAttempts = 0;
@@ -196,7 +196,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
   }
 
   private func TryOpen() {
-    if IsDefined(this.selected) || this.inEditor {
+    if this.IsPlaying() || this.inEditor {
       return;
     }
     let game = this.GetGameInstance();
@@ -225,7 +225,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
   // A screen that did not show, or a list that did not come: the player enters with the first
   // character rather than stand on the stage.
   private func Watchdog() {
-    if IsDefined(this.selected) || this.inEditor || this.gaveUp {
+    if this.IsPlaying() || this.inEditor || this.gaveUp {
       return;
     }
     if this.screenShown && this.listReceived {
@@ -476,8 +476,43 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     return false;
   }
 
-  // A page command of this system's group: the whole event name and the payload.
-  public func OnWeb(event: String, payload: String) {}
+  // A page command of this system's group: the whole event name and the payload. The form's
+  // commands act only while the form is open; the list's and the page's own come with the page.
+  public func OnWeb(event: String, payload: String) {
+    if !this.formOpen {
+      return;
+    }
+    if Equals(event, "chars:draft") {
+      this.TakeDraft(payload);
+    } else if Equals(event, "chars:body") {
+      this.draftFemale = Equals(payload, "f");
+    } else if Equals(event, "chars:origin") {
+      if VantorelOrigins.IsOrigin(payload) {
+        this.draftOrigin = payload;
+        this.lastError = "";
+      }
+    } else if Equals(event, "chars:back") {
+      this.WizardBack();
+    } else if Equals(event, "chars:next") {
+      this.WizardNext();
+    }
+  }
+
+  // The page's draft: the name and the surname on the first two lines, the backstory (its own
+  // line breaks kept) after them.
+  private func TakeDraft(text: String) {
+    let lines = StrSplit(text, "\n");
+    let count = ArraySize(lines);
+    this.draftName = count > 0 ? lines[0] : "";
+    this.draftSurname = count > 1 ? lines[1] : "";
+    let backstory = "";
+    let i = 2;
+    while i < count {
+      backstory = i == 2 ? lines[i] : backstory + "\n" + lines[i];
+      i += 1;
+    }
+    this.draftBackstory = backstory;
+  }
 
   public func Log(text: String) {
     let net = GameInstance.GetNetworkGameSystem();
