@@ -7,6 +7,7 @@
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/input_callbacks.h"
 #include "platform/engine/session_state.h"
+#include "platform/engine/stat_pools.h"
 #include "tests/characters/characters_fixture.h"
 
 namespace Characters {
@@ -54,6 +55,16 @@ TEST_F(CharacterPlay, EachSpawnRestoresAVolumeLeftAtZeroFifteenSecondsLater) {
         EXPECT_EQ(Engine::MasterVolume(), 100) << (playing ? "playing" : "choosing");
         Engine::RemoveLocalPlayer();
     }
+}
+
+TEST_F(CharacterPlay, LeavingTheStageStartsThePlayerWithFullHealth) {
+    OpenScreen();
+    const Engine::EntityID player{0x51};
+    Bundle().CallGlobalVoid("Vantorel.Network.Managers.VantorelSetHealth", Engine::ScriptGameInstance{Engine::CurrentGameInstance()}, player,
+                            40.0f);
+    ASSERT_FLOAT_EQ(Engine::StatPoolPercent(player, Engine::StatPool::Health), 40.0f);
+    Server("SELECTED|4|Ann|Lee|f|||0");
+    EXPECT_FLOAT_EQ(Engine::StatPoolPercent(player, Engine::StatPool::Health), 100.0f);
 }
 
 TEST_F(CharacterPlay, TheLookStateFollowsTheSavedAppearance) {

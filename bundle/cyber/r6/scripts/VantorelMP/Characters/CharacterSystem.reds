@@ -292,9 +292,12 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     this.FreshStart();
   }
 
-  // The chosen character starts anew: the game's notices of it stay away for 5 s.
+  // The chosen character starts anew: the game's notices of it stay away for 5 s. The inventory
+  // wipe waits for the game's equipment and cyberware checks: without them it would take the
+  // clothes the player wears.
   private func FreshStart() {
     this.quietUntil = this.Now() + 5.0;
+    VantorelResetProgression(this.GetGameInstance());
   }
 
   // The character the screens show; the preview figure comes with the stage.
