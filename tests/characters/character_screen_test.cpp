@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/input_callbacks.h"
 #include "tests/characters/characters_fixture.h"
 
 namespace Characters {
@@ -32,6 +33,20 @@ TEST_F(CharacterScreen, TheScreenOpensOneAndAHalfSecondsAfterTheSpawnAndAsksForT
     EXPECT_EQ(Sent(), std::vector<std::string>{"LIST"});
     EXPECT_TRUE(Ask("IsOnStage"));
     EXPECT_TRUE(Logs().empty());
+}
+
+TEST_F(CharacterScreen, OutsideASessionTheSpawnOpensNothingAndF9IsNotHeard) {
+    Program("VantorelMP_IsActive", ScriptVM::Answer::Value(false));
+    Bundle().Fresh();
+    Bundle().SetConnected(true);
+    SpawnPlayer();
+    Engine::RaiseKeyInput(0x78, true);
+    Engine::RaiseKeyInput(0x78, false);
+    Step(20);
+    EXPECT_FALSE(ScreenShown());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Logs().empty());
+    EXPECT_FALSE(Message());
 }
 
 TEST_F(CharacterScreen, WithoutTheSessionTheWaitIsLoggedEveryTenAttemptsAndGivenUpAfterAHundredAndTwenty) {
