@@ -158,6 +158,23 @@ TEST_F(CharacterPlay, ACreatedCharacterIsShownWithItsPublicId) {
     EXPECT_EQ(Message()->message, "Персонаж создан. Ваш ID: #345") << "a record that does not parse is dropped";
 }
 
+TEST_F(CharacterPlay, TheFiguresStepsRunOnThePluginsTimerAndEveryOtherOnTheGamesDelaySystem) {
+    for (const char* action : {"copydress", "copymorph"}) {
+        ForgetCalls();
+        Bundle().CallMethodVoid(System(), "Schedule", Engine::CName(action), 0.25f);
+        auto later = Bundle().CallsOf("NetworkGameSystem.RunLater");
+        ASSERT_EQ(later.size(), 1u) << action;
+        EXPECT_FLOAT_EQ(later[0].arguments[1].get<float>(), 0.25f) << action;
+    }
+    ForgetCalls();
+    Bundle().CallMethodVoid(System(), "Schedule", Engine::CName("open"), 0.25f);
+    EXPECT_TRUE(Bundle().CallsOf("NetworkGameSystem.RunLater").empty());
+    Step(0.2);
+    EXPECT_TRUE(Logs().empty());
+    Step(0.1);
+    EXPECT_EQ(Logs(), std::vector<std::string>{"waiting for the session, the player and the popups, attempt 1"}) << "no player yet";
+}
+
 TEST_F(CharacterPlay, F9WritesWhereThePlayerStands) {
     SpawnPlayer(30);
     Engine::RaiseKeyInput(0x78, true);
