@@ -37,6 +37,15 @@ protected:
         return std::nullopt;
     }
 
+    // The fall guard's own lines; other systems log beside it (the character screen waits).
+    std::string LastFallLog() {
+        std::string last;
+        for (const std::string& line : Logs()) {
+            if (line.starts_with("[fall] ")) last = line;
+        }
+        return last;
+    }
+
     static float Distance(Engine::Vector4 a, Engine::Vector4 b) { return std::hypot(a.X - b.X, a.Y - b.Y, a.Z - b.Z); }
 
     static void Ground(float top) {
@@ -84,7 +93,7 @@ TEST_F(FallGuard, TheRescueIsLoggedWithBothSpots) {
     Tick(2.0);
     MovePlayer({3, 4, -20, 1});
     ASSERT_TRUE(SecondsUntilTeleport());
-    EXPECT_EQ(Logs().back(), "[fall] under the world at (3.0, 4.0, -20.0), back to (0.0, 0.0, 0.6)");
+    EXPECT_EQ(LastFallLog(), "[fall] under the world at (3.0, 4.0, -20.0), back to (0.0, 0.0, 0.6)");
 }
 
 TEST_F(FallGuard, ACarComesBackWithItsDriverOncePerFifteenSeconds) {
@@ -121,7 +130,7 @@ TEST_F(FallGuard, ACarComesBackWithItsDriverOncePerFifteenSeconds) {
         Engine::Vector4 back = (fall.carBack ? car : player_)->WorldPosition();
         EXPECT_LT(std::hypot(back.X - spot.X, back.Y - spot.Y), 6.0f) << fall.what;
         EXPECT_GT(back.Z, spot.Z - 1) << fall.what;
-        EXPECT_NE(Logs().back().find(" (in a vehicle)"), std::string::npos) << fall.what;
+        EXPECT_NE(LastFallLog().find(" (in a vehicle)"), std::string::npos) << fall.what;
     }
 }
 

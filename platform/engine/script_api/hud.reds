@@ -162,3 +162,10 @@ public class healthbarWidgetGameController extends inkGameController {
     return options;
   }
 }
+
+// The HUD's piece of the story's passenger in the player's head; it shows once the player attaches.
+public native class hudJohnnyController extends inkGameController {
+  protected cb func OnPlayerAttach(playerPuppet: ref<GameObject>) -> Bool {
+    return true;
+  }
+}

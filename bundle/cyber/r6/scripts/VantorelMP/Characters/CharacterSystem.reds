@@ -1,49 +1,580 @@
 module Vantorel.Characters
 
-// The character session: the first receiver of the server's character texts, and the
-// character screens' page commands. The feature itself is still to come: until then this answers
-// what a missing feature answers.
+import Vantorel.Network.Managers.NetworkGameSystem
+import Vantorel.Network.Managers.VantorelAvatarCapture
+import Vantorel.Camera.VantorelThirdPersonSystem
+import Vantorel.Story.VantorelLoadingVolume
+import Vantorel.Rp.VantorelRpScreen
+
+// The character session: the first receiver of the server's character texts, the account's
+// characters, the character screen, the creation wizard and the choice of the character to play.
 public class VantorelCharacterSystem extends ScriptableSystem {
+  private let characters: array<ref<VantorelCharacter>>;
+  private let maxSlots: Int32;
+  private let selected: ref<VantorelCharacter>;
+  // The character the screens show.
+  private let shown: ref<VantorelCharacter>;
+  private let screen: ref<VantorelCharacterScreen>;
+  private let waitingList: Bool;
+  private let listReceived: Bool;
+  private let screenShown: Bool;
+  private let gaveUp: Bool;
+  private let inEditor: Bool;
+  private let openAttempts: Int32;
+  // A 1-based slot to play as soon as the list and a screen exist; 0 for none.
+  private let autoplaySlot: Int32;
+  // The id whose deletion the next press confirms; -1 for none.
+  private let deleteArmed: Int32;
+  private let stageActive: Bool;
+  // 0 the saved look is pending, 1 it is on the player, 2 the player keeps the base look.
+  private let lookState: Int32;
+  // Engine time until which the game's own notices stay away.
+  private let quietUntil: Float;
+
+  // The creation wizard's draft, shared by both screens.
+  public let draftName: String;
+  public let draftSurname: String;
+  public let draftFemale: Bool;
+  public let draftBackstory: String;
+  public let draftAppearance: String;
+  public let draftOrigin: String;
+  // 1 name, 2 origin, 3 editor.
+  public let formStep: Int32;
+  public let formOpen: Bool;
+  // A CREATE is under way.
+  public let draftCreating: Bool;
+  public let lastError: String;
+  public let lastCreated: ref<VantorelCharacter>;
+
   public static func Get(game: GameInstance) -> ref<VantorelCharacterSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Characters.VantorelCharacterSystem") as VantorelCharacterSystem;
   }
 
-  public func OnPacket(line: String) {}
+  // For the game's notice hooks: a fresh start is under way.
+  public static func QuietNow(game: GameInstance) -> Bool {
+    if !VantorelMP_IsActive() {
+      return false;
+    }
+    let system = VantorelCharacterSystem.Get(game);
+    return IsDefined(system) && system.IsQuiet();
+  }
 
-  // A character is being played (not the selection or the creation screens).
+  private func OnAttach() {
+    this.maxSlots = 3;
+    this.deleteArmed = -1;
+    this.formStep = 1;
+    if VantorelMP_IsActive() {
+      GameInstance.GetCallbackSystem(this.GetGameInstance()).RegisterCallback(n"Input/Key", this, n"OnKey");
+    }
+  }
+
+  // Server texts: the walking style and autoplay, then each feature's own, then the answers
+  // about characters.
+  public func OnPacket(line: String) {
+    if StrBeginsWith(line, "WALK|") {
+      this.OnWalk(StrMid(line, 5, StrLen(line)));
+      return;
+    }
+    if StrBeginsWith(line, "AUTOPLAY|") {
+      this.autoplaySlot = VantorelCharacter.Number(StrMid(line, 9, StrLen(line)), 1);
+      this.TryAutoplay();
+      return;
+    }
+    if VantorelCharacterRoutes.ToFeatures(this.GetGameInstance(), line) {
+      return;
+    }
+    this.OnAnswer(VantorelCharacterAnswer.Parse(line));
+  }
+
+  // The optics hub keeps its own walk setting: it has no way yet to be told of a new style.
+  private func OnWalk(style: String) {
+    let net = GameInstance.GetNetworkGameSystem();
+    if IsDefined(net) {
+      net.SetSlowWalk(Equals(style, "normal"));
+    }
+  }
+
+  private func OnAnswer(answer: ref<VantorelCharacterAnswer>) {
+    if !IsDefined(answer) {
+      return;
+    }
+    if Equals(answer.kind, "LIST") {
+      this.OnList(answer.MaxSlots(), answer.Characters());
+    } else if Equals(answer.kind, "ERROR") {
+      this.OnError(answer.Message());
+    } else if Equals(answer.kind, "CREATED") {
+      this.OnCreated(answer.Character());
+    } else if Equals(answer.kind, "SELECTED") {
+      this.OnSelected(answer.Character());
+    }
+  }
+
+  private func OnList(maxSlots: Int32, characters: array<ref<VantorelCharacter>>) {
+    this.maxSlots = maxSlots;
+    this.characters = characters;
+    this.waitingList = false;
+    this.listReceived = true;
+    if this.draftCreating {
+      this.draftCreating = false;
+      this.formOpen = false;
+      this.ResetDraft();
+    }
+    if !IsDefined(this.shown) && ArraySize(characters) > 0 {
+      this.PreviewCharacter(characters[0]);
+    }
+    this.ShowScreen();
+    this.TryAutoplay();
+  }
+
+  private func OnError(message: String) {
+    this.lastError = message;
+    if this.draftCreating {
+      this.draftCreating = false;
+      this.formStep = 1;
+      this.formOpen = true;
+    }
+    this.ShowScreen();
+  }
+
+  private func OnCreated(character: ref<VantorelCharacter>) {
+    if !IsDefined(character) {
+      return;
+    }
+    this.lastCreated = character;
+    this.PreviewCharacter(character);
+    this.Notify("Персонаж создан. Ваш ID: " + character.PublicIdText(), 6.0);
+  }
+
+  private func OnSelected(character: ref<VantorelCharacter>) {
+    if !IsDefined(character) {
+      return;
+    }
+    this.selected = character;
+    this.CloseScreen();
+    this.LeaveStage();
+    this.lookState = 0;
+    let net = GameInstance.GetNetworkGameSystem();
+    if !Equals(character.appearance, "") && IsDefined(net) && net.LookRestore() {
+      this.StartLookPass();
+    } else {
+      this.lookState = Equals(character.appearance, "") ? 1 : 2;
+    }
+    VantorelStoryGuard.Start(this.GetGameInstance());
+    this.Notify("Добро пожаловать в Найт-Сити, " + character.FullName(), 5.0);
+  }
+
+  private func TryAutoplay() {
+    let slot = this.autoplaySlot;
+    if slot <= 0 {
+      return;
+    }
+    if this.IsPlaying() {
+      this.autoplaySlot = 0;
+      return;
+    }
+    if !this.listReceived || !IsDefined(this.screen) {
+      return;
+    }
+    this.autoplaySlot = 0;
+    if slot > ArraySize(this.characters) {
+      this.Log("autoplay slot " + IntToString(slot) + " is beyond the list of " + IntToString(ArraySize(this.characters)) + ", dropped");
+      return;
+    }
+    this.RequestSelect(this.characters[slot - 1].id);
+  }
+
+  // Opening the screen: the spawned player waits 1.5 s for it; once a character plays, a later
+  // spawn only restores the volume.
+  public func OnPlayerSpawned() {
+    this.Schedule(n"volume", 15.0);
+    if this.IsPlaying() {
+      return;
+    }
+    this.openAttempts = 0;
+    this.gaveUp = false;
+    this.Schedule(n"open", 1.5);
+  }
+
+  private func TryOpen() {
+    if this.IsPlaying() || this.inEditor {
+      return;
+    }
+    let game = this.GetGameInstance();
+    let net = GameInstance.GetNetworkGameSystem();
+    let popups = CustomPopupManager.Get(game);
+    if !IsDefined(net) || !net.FullyConnected || !IsDefined(GetPlayer(game)) || !IsDefined(popups) || !popups.IsInitialized() {
+      this.openAttempts += 1;
+      if this.openAttempts % 10 == 1 {
+        this.Log("waiting for the session, the player and the popups, attempt " + IntToString(this.openAttempts));
+      }
+      if this.openAttempts >= 120 {
+        this.Log("gave up waiting, no character screen");
+        return;
+      }
+      this.Schedule(n"open", 0.5);
+      return;
+    }
+    if !IsDefined(this.screen) {
+      this.OpenScreen();
+      this.Schedule(n"watchdog", 15.0);
+      this.EnterStage();
+    }
+    this.RequestList();
+  }
+
+  // A screen that did not show, or a list that did not come: the player enters with the first
+  // character rather than stand on the stage.
+  private func Watchdog() {
+    if this.IsPlaying() || this.inEditor || this.gaveUp {
+      return;
+    }
+    if this.screenShown && this.listReceived {
+      return;
+    }
+    this.gaveUp = true;
+    this.Log("the character screen did not show or the list did not come, entering with the first character");
+    this.CloseScreen();
+    this.LeaveStage();
+    if ArraySize(this.characters) > 0 {
+      this.RequestSelect(this.characters[0].id);
+    }
+    this.Notify("Экран персонажа не открылся. Перезайдите на сервер, если не видите себя в городе", 8.0);
+  }
+
+  // The ink screen; its web twin comes with the character page.
+  private func OpenScreen() {
+    this.screen = VantorelCharacterScreen.Create(this);
+    this.screenShown = false;
+    this.deleteArmed = -1;
+    GameInstance.GetUISystem(this.GetGameInstance()).QueueEvent(ShowCustomPopupEvent.Create(this.screen));
+  }
+
+  private func CloseScreen() {
+    let screen = this.screen;
+    this.screen = null;
+    this.screenShown = false;
+    if IsDefined(screen) {
+      screen.Dismiss();
+    }
+  }
+
+  // The screen draws the list, the form and the status when it has them to draw.
+  private func ShowScreen() {}
+
+  public func OnScreenShown(screen: ref<VantorelCharacterScreen>) {
+    if this.screen == screen {
+      this.screenShown = true;
+    }
+  }
+
+  public func OnScreenClosed(screen: ref<VantorelCharacterScreen>) {
+    if this.screen == screen {
+      this.screen = null;
+      this.screenShown = false;
+    }
+  }
+
+  // The stage behind the screen; for now it keeps the camera in first person, the vistas and
+  // the spawn points come with it later.
+  public func EnterStage() {
+    if this.stageActive {
+      return;
+    }
+    VantorelThirdPersonSystem.ForceFirst(this.GetGameInstance(), "character screen");
+    this.stageActive = true;
+  }
+
+  public func LeaveStage() {
+    if !this.stageActive {
+      return;
+    }
+    this.stageActive = false;
+    this.FreshStart();
+  }
+
+  // The chosen character starts anew: the game's notices of it stay away for 5 s. The inventory
+  // wipe waits for the game's equipment and cyberware checks: without them it would take the
+  // clothes the player wears.
+  private func FreshStart() {
+    this.quietUntil = this.Now() + 5.0;
+    VantorelResetProgression(this.GetGameInstance());
+  }
+
+  // The character the screens show; the preview figure comes with the stage.
+  public func PreviewCharacter(character: ref<VantorelCharacter>) {
+    this.shown = character;
+  }
+
+  public func GetShown() -> ref<VantorelCharacter> {
+    return this.shown;
+  }
+
+  // The hidden pass that puts a saved look back on the player comes with the stage; until then
+  // the player keeps the base look.
+  private func StartLookPass() {
+    this.lookState = 2;
+  }
+
+  // The wizard's last step, the game's appearance editor. Until the editor is driven from here,
+  // the check 4 s after the request finds it not entered and creates with the base look.
+  public func OpenMirror() {
+    this.inEditor = true;
+    this.formStep = 3;
+    this.CloseScreen();
+    this.Schedule(n"editorcheck", 4.0);
+  }
+
+  private func EditorCheck() {
+    if !this.inEditor {
+      return;
+    }
+    this.inEditor = false;
+    this.draftAppearance = "";
+    this.RequestCreate();
+    this.Notify("Редактор внешности не открылся, персонаж создан с базовой внешностью", 6.0);
+    this.TryOpen();
+  }
+
+  // "New": an empty draft in an open form, while the account has a free slot.
+  public func NewCharacter() -> Bool {
+    if ArraySize(this.characters) >= this.maxSlots {
+      return false;
+    }
+    this.ResetDraft();
+    this.formOpen = true;
+    return true;
+  }
+
+  public func ResetDraft() {
+    this.draftName = "";
+    this.draftSurname = "";
+    this.draftFemale = false;
+    this.draftBackstory = "";
+    this.draftAppearance = "";
+    this.draftOrigin = "";
+    this.formStep = 1;
+    this.lastError = "";
+  }
+
+  // The wizard's Next: the names on step 1, the origin on step 2 (which opens the editor).
+  public func WizardNext() -> Bool {
+    if this.formStep <= 1 {
+      if !VantorelCharacterRules.NameFits(this.draftName) || !VantorelCharacterRules.NameFits(this.draftSurname) {
+        this.lastError = VantorelCharacterRules.NameError();
+        return false;
+      }
+      this.lastError = "";
+      this.formStep = 2;
+      return true;
+    }
+    if !VantorelOrigins.IsOrigin(this.draftOrigin) {
+      this.lastError = VantorelCharacterRules.OriginError();
+      return false;
+    }
+    this.lastError = "";
+    this.OpenMirror();
+    return true;
+  }
+
+  // The wizard's Back: one step back, or to the list from step 1.
+  public func WizardBack() {
+    if this.formStep <= 1 {
+      this.formOpen = false;
+      return;
+    }
+    this.formStep -= 1;
+  }
+
+  public func RequestList() {
+    this.waitingList = true;
+    this.Send("LIST");
+  }
+
+  public func RequestCreate() {
+    let game = this.GetGameInstance();
+    let net = GameInstance.GetNetworkGameSystem();
+    let player = GetPlayer(game);
+    let body = "";
+    if IsDefined(net) && IsDefined(player) {
+      body = VantorelAvatarCapture.CaptureLook(net, player);
+      if Equals(body, "") {
+        body = VantorelAvatarCapture.Capture(net, player);
+      }
+    }
+    this.draftCreating = true;
+    this.Send(VantorelCharacterRules.CreateText(this.draftName, this.draftSurname, this.draftFemale, this.draftBackstory,
+      this.Framed("appearance", this.draftAppearance), this.draftOrigin, this.Framed("body", body)));
+  }
+
+  // A field with a separator inside would break the CREATE record: it goes empty instead.
+  private func Framed(what: String, field: String) -> String {
+    if VantorelCharacterRules.Framable(field) {
+      return field;
+    }
+    this.Log("the " + what + " holds a field or record separator and is sent empty");
+    return "";
+  }
+
+  // The first press only arms the deletion; a second press on the same character sends it.
+  public func RequestDelete(id: Int32) -> Bool {
+    if this.deleteArmed != id {
+      this.deleteArmed = id;
+      this.lastError = "Удаление нельзя отменить";
+      return false;
+    }
+    this.deleteArmed = -1;
+    this.lastError = "";
+    this.Send("DELETE|" + IntToString(id));
+    return true;
+  }
+
+  public func IsDeleteArmed(id: Int32) -> Bool {
+    return this.deleteArmed == id;
+  }
+
+  public func RequestSelect(id: Int32) {
+    this.Send("SELECT|" + IntToString(id));
+  }
+
   public func IsPlaying() -> Bool {
-    return false;
+    return IsDefined(this.selected);
   }
 
   // The character being played; null while none is.
   public func GetSelected() -> ref<VantorelCharacter> {
-    return null;
+    return this.selected;
+  }
+
+  public func GetCharacters() -> array<ref<VantorelCharacter>> {
+    return this.characters;
+  }
+
+  public func GetMaxSlots() -> Int32 {
+    return this.maxSlots;
+  }
+
+  public func IsListReceived() -> Bool {
+    return this.listReceived;
+  }
+
+  public func IsQuiet() -> Bool {
+    return this.Now() < this.quietUntil;
   }
 
   // Whether the player's look can be read: 0 not yet, 1 the live look, 2 the stored one.
   public func LookState() -> Int32 {
-    return 0;
+    return this.lookState;
   }
 
   // The character stage or its preview figure is on.
   public func IsOnStage() -> Bool {
-    return false;
+    return this.stageActive;
   }
 
   public func IsInMirror() -> Bool {
-    return false;
+    return this.inEditor;
   }
 
   public func IsLookMirror() -> Bool {
     return false;
   }
 
-  // A page command of this system's group: the whole event name and the payload.
-  public func OnWeb(event: String, payload: String) {}
-}
+  // A page command of this system's group: the whole event name and the payload. The form's
+  // commands act only while the form is open; the list's and the page's own come with the page.
+  public func OnWeb(event: String, payload: String) {
+    if !this.formOpen {
+      return;
+    }
+    if Equals(event, "chars:draft") {
+      this.TakeDraft(payload);
+    } else if Equals(event, "chars:body") {
+      this.draftFemale = Equals(payload, "f");
+    } else if Equals(event, "chars:origin") {
+      if VantorelOrigins.IsOrigin(payload) {
+        this.draftOrigin = payload;
+        this.lastError = "";
+      }
+    } else if Equals(event, "chars:back") {
+      this.WizardBack();
+    } else if Equals(event, "chars:next") {
+      this.WizardNext();
+    }
+  }
 
-// A character of the player's account.
-public class VantorelCharacter {
-  // The look stored with the character; "" when none was stored.
-  public let body: String;
+  // The page's draft: the name and the surname on the first two lines, the backstory (its own
+  // line breaks kept) after them.
+  private func TakeDraft(text: String) {
+    let lines = StrSplit(text, "\n");
+    let count = ArraySize(lines);
+    this.draftName = count > 0 ? lines[0] : "";
+    this.draftSurname = count > 1 ? lines[1] : "";
+    let backstory = "";
+    let i = 2;
+    while i < count {
+      backstory = i == 2 ? lines[i] : backstory + "\n" + lines[i];
+      i += 1;
+    }
+    this.draftBackstory = backstory;
+  }
+
+  public func Log(text: String) {
+    let net = GameInstance.GetNetworkGameSystem();
+    if IsDefined(net) {
+      net.Log("[chars] " + text);
+    }
+  }
+
+  public func Notify(text: String, seconds: Float) {
+    VantorelRpScreen.Message(this.GetGameInstance(), text, seconds);
+  }
+
+  // F9 writes where the player stands, for placing the stage's points.
+  private cb func OnKey(evt: ref<KeyInputEvent>) {
+    if !Equals(evt.GetAction(), EInputAction.IACT_Release) || !Equals(evt.GetKey(), EInputKey.IK_F9) {
+      return;
+    }
+    let player = GetPlayer(this.GetGameInstance());
+    if !IsDefined(player) {
+      return;
+    }
+    let at = player.GetWorldPosition();
+    let yaw = VantorelRpScreen.Yaw(player);
+    this.Log("player at " + FloatToStringPrec(at.X, 3) + " " + FloatToStringPrec(at.Y, 3) + " " + FloatToStringPrec(at.Z, 3) + ", heading " + FloatToStringPrec(yaw, 1));
+    this.Notify("Координаты записаны в лог: " + FloatToStringPrec(at.X, 1) + " " + FloatToStringPrec(at.Y, 1) + " " + FloatToStringPrec(at.Z, 1), 3.0);
+  }
+
+  public func Schedule(action: CName, delay: Float) {
+    let timer = new VantorelCharacterDelay();
+    timer.system = this;
+    timer.action = action;
+    let game = this.GetGameInstance();
+    if Equals(action, n"copydress") || Equals(action, n"copymorph") {
+      NetworkGameSystem.Later(game, timer, delay);
+      return;
+    }
+    GameInstance.GetDelaySystem(game).DelayCallback(timer, delay, false);
+  }
+
+  public func OnDelay(action: CName) {
+    if Equals(action, n"open") {
+      this.TryOpen();
+    } else if Equals(action, n"watchdog") {
+      this.Watchdog();
+    } else if Equals(action, n"volume") {
+      VantorelLoadingVolume.RestoreIfMuted();
+    } else if Equals(action, n"editorcheck") {
+      this.EditorCheck();
+    }
+  }
+
+  private func Send(text: String) {
+    let net = GameInstance.GetNetworkGameSystem();
+    if IsDefined(net) {
+      net.SendCharacterPacket(text);
+    }
+  }
+
+  private func Now() -> Float {
+    return VantorelRpScreen.Now(this.GetGameInstance());
+  }
 }

@@ -7,6 +7,17 @@ public class VantorelJobsSystem extends ScriptableSystem {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Jobs.VantorelJobsSystem") as VantorelJobsSystem;
   }
 
+  // The character system offers each character-channel text here, after the faction wardrobe.
+  public static func Route(game: GameInstance, text: String) -> Bool {
+    let system = VantorelJobsSystem.Get(game);
+    return VantorelMP_IsActive() && IsDefined(system) && system.OnPacket(text);
+  }
+
+  // True when the text was this system's.
+  public func OnPacket(text: String) -> Bool {
+    return false;
+  }
+
   // The server sees the local player alive (its health came without damage).
   public func OnServerAlive() {}
 

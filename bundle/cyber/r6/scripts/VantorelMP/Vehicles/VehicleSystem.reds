@@ -6,6 +6,18 @@ public class VantorelVehicleSystem extends ScriptableSystem {
   public static func Get(game: GameInstance) -> ref<VantorelVehicleSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Vehicles.VantorelVehicleSystem") as VantorelVehicleSystem;
   }
+
+  // The character system offers each character-channel text here, after the civil jobs.
+  public static func Route(game: GameInstance, text: String) -> Bool {
+    let system = VantorelVehicleSystem.Get(game);
+    return VantorelMP_IsActive() && IsDefined(system) && system.OnPacket(text);
+  }
+
+  // True when the text was this system's.
+  public func OnPacket(text: String) -> Bool {
+    return false;
+  }
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 
