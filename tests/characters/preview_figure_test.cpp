@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/appearance.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/resource_loads.h"
 #include "platform/engine/resource_path.h"
@@ -150,6 +151,29 @@ TEST_F(PreviewFigure, InPartsModeTheAvatarBodyModuleBuildsTheFigureInThePreviewS
     Engine::Handle<Engine::Entity> entity = EntityOf(built);
     ASSERT_TRUE(entity);
     EXPECT_EQ(entity->tags, std::vector<Engine::CName>{Engine::CName("VantorelPreview")});
+}
+
+TEST_F(PreviewFigure, InPartsModeWithoutAStoredPartsBodyThePlayersCapturedBodyIsBuilt) {
+    Engine::ResetResourceLoads();
+    Program("NetworkGameSystem.AvatarMode", ScriptVM::Answer::Value("parts"));
+    Bundle().Allow("VantorelAvatarAssembler.SetPlan");
+    Object mesh = Engine::CreateComponent("entSkinnedMeshComponent", "own_torso");
+    auto& torso = static_cast<Engine::SkinnedMeshComponent&>(*mesh.Get());
+    torso.isEnabled = true;
+    torso.meshAppearance = Engine::NamePool::Add("default");
+    torso.chunkMask = 3;
+    torso.mesh.path = 77;
+    static_cast<Engine::Entity*>(player_.Get())->AddComponent(Engine::Handle<Engine::Component>(&torso));
+    Spawn("");
+    Engine::BeginFrame(0.016);
+    for (const char* stored : {"", "L:1:m:abc"}) {
+        SCOPED_TRACE(stored);
+        Bundle().Recording().Clear();
+        EXPECT_TRUE(FromParts(Spawn(stored)));
+        std::vector<ScriptVM::RecordedCall> plans = Bundle().Recording().CallsOf("VantorelAvatarAssembler.SetPlan");
+        ASSERT_EQ(plans.size(), 1u);
+        EXPECT_NE(plans[0].arguments[1].get<std::string>().find("s:own_torso:77:default:"), std::string::npos);
+    }
 }
 
 TEST_F(PreviewFigure, DragsTurnTheFigureOnlyOnceThreeDegreesGathered) {

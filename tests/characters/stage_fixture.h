@@ -29,6 +29,7 @@ public:
     using BundleScripts::CallStatic;
     using BundleScripts::Errors;
     using BundleScripts::Program;
+    using BundleScripts::Recording;
 
 private:
     void TestBody() override {}
