@@ -21,21 +21,33 @@ using Engine::String;
 template <class T>
 T Field(const Object& object, const char* name) {
     const Engine::Property* property = object->GetType()->FindProperty(name);
-    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(object.Get()) + property->offset);
+    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(object.Get()) +
+                                       property->offset);
 }
 
 class PreviewFigure : public StageSuite {
 protected:
-    float OpenSide(float heading) { return Bundle().CallGlobal<float>("Vantorel.Tests.Stage.TestOpenSide", 0.0f, 0.0f, 0.0f, heading); }
+    float OpenSide(float heading) {
+        return Bundle().CallGlobal<float>("Vantorel.Tests.Stage.TestOpenSide", 0.0f, 0.0f, 0.0f,
+                                          heading);
+    }
     Engine::Vector4 Place(float heading) {
-        return Bundle().CallGlobal<Engine::Vector4>("Vantorel.Tests.Stage.TestFigurePlace", 0.0f, 0.0f, 0.0f, heading);
+        return Bundle().CallGlobal<Engine::Vector4>("Vantorel.Tests.Stage.TestFigurePlace", 0.0f,
+                                                    0.0f, 0.0f, heading);
     }
     Object Spawn(const std::string& body, Engine::Vector4 place = {0, 5, 0, 1}, float heading = 0) {
-        return Bundle().CallGlobal<Object>("Vantorel.Tests.Stage.TestSpawnFigure", String(body), place, heading);
+        return Bundle().CallGlobal<Object>("Vantorel.Tests.Stage.TestSpawnFigure", String(body),
+                                           place, heading);
     }
-    Object BlueprintOf(const Object& figure) { return Bundle().CallGlobal<Object>("Vantorel.Tests.Stage.TestFigureBlueprint", figure); }
-    bool FromParts(const Object& figure) { return Bundle().CallGlobal<bool>("Vantorel.Tests.Stage.TestFigureFromParts", figure); }
-    std::string Look(const Object& figure) { return Bundle().CallGlobal<String>("Vantorel.Tests.Stage.TestFigureLook", figure).c_str(); }
+    Object BlueprintOf(const Object& figure) {
+        return Bundle().CallGlobal<Object>("Vantorel.Tests.Stage.TestFigureBlueprint", figure);
+    }
+    bool FromParts(const Object& figure) {
+        return Bundle().CallGlobal<bool>("Vantorel.Tests.Stage.TestFigureFromParts", figure);
+    }
+    std::string Look(const Object& figure) {
+        return Bundle().CallGlobal<String>("Vantorel.Tests.Stage.TestFigureLook", figure).c_str();
+    }
     static Engine::Handle<Engine::Entity> EntityOf(const Object& figure) {
         return Engine::FindWorldEntity(Field<Engine::EntityID>(figure, "id"));
     }
@@ -91,8 +103,10 @@ struct Built {
 
 TEST_F(PreviewFigure, TheRecordFollowsTheAvatarModeTheStoredLookAndTheGender) {
     const Built rows[] = {
-        {"look", false, "L:1:f:abc", "Character.VantorelLookFemale", "vantorelrp\\avatar\\look_wa.ent", true},
-        {"look", true, "L:1:m:abc", "Character.VantorelLookMale", "vantorelrp\\avatar\\look_ma.ent", true},
+        {"look", false, "L:1:f:abc", "Character.VantorelLookFemale",
+         "vantorelrp\\avatar\\look_wa.ent", true},
+        {"look", true, "L:1:m:abc", "Character.VantorelLookMale", "vantorelrp\\avatar\\look_ma.ent",
+         true},
         {"look", true, "", "Character.CitizenRichFemaleCasual", "", false},
         {"look", false, "", "Character.CitizenRichMaleCasual", "", false},
         {"look", false, "L:2:f", "Character.CitizenRichMaleCasual", "", false},
@@ -106,7 +120,8 @@ TEST_F(PreviewFigure, TheRecordFollowsTheAvatarModeTheStoredLookAndTheGender) {
         ASSERT_TRUE(figure);
         Object blueprint = BlueprintOf(figure);
         EXPECT_EQ(Field<Engine::TweakDBID>(blueprint, "recordID"), Engine::TweakDBIdOf(row.record));
-        EXPECT_EQ(Field<Engine::ResRef>(blueprint, "templatePath").hash, *row.path ? Engine::ResourcePathHash(row.path) : 0);
+        EXPECT_EQ(Field<Engine::ResRef>(blueprint, "templatePath").hash,
+                  *row.path ? Engine::ResourcePathHash(row.path) : 0);
         EXPECT_EQ(Look(figure), row.lookKept ? row.body : "");
         EXPECT_FALSE(FromParts(figure));
         Engine::Handle<Engine::Entity> entity = EntityOf(figure);
@@ -140,14 +155,19 @@ TEST_F(PreviewFigure, InPartsModeTheAvatarBodyModuleBuildsTheFigureInThePreviewS
     const std::string body = "s:body:100:sa:root:1";
     Object plain = Spawn(body);
     EXPECT_FALSE(FromParts(plain)) << "the slots' resource is still loading";
-    EXPECT_EQ(Field<Engine::TweakDBID>(BlueprintOf(plain), "recordID"), Engine::TweakDBIdOf("Character.CitizenRichFemaleCasual"));
+    EXPECT_EQ(Field<Engine::TweakDBID>(BlueprintOf(plain), "recordID"),
+              Engine::TweakDBIdOf("Character.CitizenRichFemaleCasual"));
     Engine::BeginFrame(0.016);
     Object built = Spawn(body);
     EXPECT_TRUE(FromParts(built));
     Object blueprint = BlueprintOf(built);
-    EXPECT_EQ(Field<Engine::TweakDBID>(blueprint, "recordID"), Engine::TweakDBIdOf("Character.VantorelAvatarFemale"));
-    EXPECT_EQ(Field<Engine::ResRef>(blueprint, "templatePath").hash, Engine::ResourcePathHash("vantorelrp\\avatar\\avatar_wa.ent"));
-    EXPECT_EQ(Engine::NamePool::Text(Field<Engine::CName>(blueprint, "appearanceName")).substr(0, 5), "slot_");
+    EXPECT_EQ(Field<Engine::TweakDBID>(blueprint, "recordID"),
+              Engine::TweakDBIdOf("Character.VantorelAvatarFemale"));
+    EXPECT_EQ(Field<Engine::ResRef>(blueprint, "templatePath").hash,
+              Engine::ResourcePathHash("vantorelrp\\avatar\\avatar_wa.ent"));
+    EXPECT_EQ(
+        Engine::NamePool::Text(Field<Engine::CName>(blueprint, "appearanceName")).substr(0, 5),
+        "slot_");
     Engine::Handle<Engine::Entity> entity = EntityOf(built);
     ASSERT_TRUE(entity);
     EXPECT_EQ(entity->tags, std::vector<Engine::CName>{Engine::CName("VantorelPreview")});
@@ -163,16 +183,19 @@ TEST_F(PreviewFigure, InPartsModeWithoutAStoredPartsBodyThePlayersCapturedBodyIs
     torso.meshAppearance = Engine::NamePool::Add("default");
     torso.chunkMask = 3;
     torso.mesh.path = 77;
-    static_cast<Engine::Entity*>(player_.Get())->AddComponent(Engine::Handle<Engine::Component>(&torso));
+    static_cast<Engine::Entity*>(player_.Get())
+        ->AddComponent(Engine::Handle<Engine::Component>(&torso));
     Spawn("");
     Engine::BeginFrame(0.016);
     for (const char* stored : {"", "L:1:m:abc"}) {
         SCOPED_TRACE(stored);
         Bundle().Recording().Clear();
         EXPECT_TRUE(FromParts(Spawn(stored)));
-        std::vector<ScriptVM::RecordedCall> plans = Bundle().Recording().CallsOf("VantorelAvatarAssembler.SetPlan");
+        std::vector<ScriptVM::RecordedCall> plans =
+            Bundle().Recording().CallsOf("VantorelAvatarAssembler.SetPlan");
         ASSERT_EQ(plans.size(), 1u);
-        EXPECT_NE(plans[0].arguments[1].get<std::string>().find("s:own_torso:77:default:"), std::string::npos);
+        EXPECT_NE(plans[0].arguments[1].get<std::string>().find("s:own_torso:77:default:"),
+                  std::string::npos);
     }
 }
 
@@ -182,7 +205,8 @@ TEST_F(PreviewFigure, DragsTurnTheFigureOnlyOnceThreeDegreesGathered) {
         float degrees;
         float turned;
     };
-    const Drag drags[] = {{1.0f, 0}, {1.5f, 0}, {0.6f, 3.1f}, {-2.0f, 0}, {-1.0f, -3.0f}, {2.5f, 0}, {-2.5f, 0}, {2.5f, 0}, {0.5f, 3.0f}, {-7.5f, -7.5f}};
+    const Drag drags[] = {{1.0f, 0}, {1.5f, 0},  {0.6f, 3.1f}, {-2.0f, 0},   {-1.0f, -3.0f},
+                          {2.5f, 0}, {-2.5f, 0}, {2.5f, 0},    {0.5f, 3.0f}, {-7.5f, -7.5f}};
     for (const Drag& drag : drags) {
         SCOPED_TRACE(drag.degrees);
         EXPECT_NEAR(Bundle().CallMethod<float>(turn, "Add", drag.degrees), drag.turned, 1e-4);

@@ -13,11 +13,12 @@ namespace {
 
 constexpr Engine::EntityID kPlayer{0x7};
 
-// The look and avatar records the plug-in clones at the game's start, which the stand-in database lacks.
+// The look and avatar records the plug-in clones at the game's start, which the stand-in database
+// lacks.
 void CreateLookRecords() {
     Engine::Class* type = Engine::TypeSystem::Get().GetClass("gamedataCharacter_Record");
-    for (const char* record : {"Character.VantorelLookMale", "Character.VantorelLookFemale", "Character.VantorelAvatarMale",
-                               "Character.VantorelAvatarFemale"}) {
+    for (const char* record : {"Character.VantorelLookMale", "Character.VantorelLookFemale",
+                               "Character.VantorelAvatarMale", "Character.VantorelAvatarFemale"}) {
         Engine::TweakDB::Get().CreateRecord(Engine::TweakDBIdOf(record), type);
     }
 }
@@ -71,7 +72,9 @@ void StageSuite::Box(Engine::Vector4 centre, Engine::Vector4 half) {
     Engine::AddWorldBox(Engine::CName("Static"), {centre, half, {0, 0, 0}});
 }
 
-void StageSuite::Floor(float x, float y, float top, float half) { Box({x, y, top - 0.5f, 1}, {half, half, 0.5f, 0}); }
+void StageSuite::Floor(float x, float y, float top, float half) {
+    Box({x, y, top - 0.5f, 1}, {half, half, 0.5f, 0});
+}
 
 void StageSuite::SetFemale(bool female) {
     Engine::PlayerCustomization customization;

@@ -43,7 +43,9 @@ protected:
     void TearDown() override;
 
     static LoadedStage& Bundle() { return *bundle_; }
-    void Program(const std::string& member, ScriptVM::Answer answer) { Bundle().Program(member, std::move(answer)); }
+    void Program(const std::string& member, ScriptVM::Answer answer) {
+        Bundle().Program(member, std::move(answer));
+    }
 
     // A static box centred there with those half-extents.
     static void Box(Engine::Vector4 centre, Engine::Vector4 half);

@@ -12,9 +12,15 @@ using Engine::String;
 
 class StagePlaces : public StageSuite {
 protected:
-    bool Usable(bool vista, int32_t index) { return Bundle().CallGlobal<bool>("Vantorel.Tests.Stage.TestStageUsable", vista, index); }
-    bool Ground(float x, float y, float z) { return Bundle().CallGlobal<bool>("Vantorel.Tests.Stage.TestStageGround", x, y, z); }
-    bool Open(float x, float y, float z) { return Bundle().CallGlobal<bool>("Vantorel.Tests.Stage.TestOpenStreetAt", x, y, z); }
+    bool Usable(bool vista, int32_t index) {
+        return Bundle().CallGlobal<bool>("Vantorel.Tests.Stage.TestStageUsable", vista, index);
+    }
+    bool Ground(float x, float y, float z) {
+        return Bundle().CallGlobal<bool>("Vantorel.Tests.Stage.TestStageGround", x, y, z);
+    }
+    bool Open(float x, float y, float z) {
+        return Bundle().CallGlobal<bool>("Vantorel.Tests.Stage.TestOpenStreetAt", x, y, z);
+    }
     std::string OpenStreet(float x, float y, float z) {
         return Bundle().CallGlobal<String>("Vantorel.Tests.Stage.TestOpenStreet", x, y, z).c_str();
     }
@@ -22,12 +28,14 @@ protected:
         return Bundle().CallGlobal<String>("Vantorel.Tests.Stage.TestPreviewSpot", x, y, z).c_str();
     }
     float Heading(Engine::Vector4 from, Engine::Vector4 to) {
-        return Bundle().CallStatic<float>("Vantorel.Characters.VantorelStage", "HeadingTo", from, to);
+        return Bundle().CallStatic<float>("Vantorel.Characters.VantorelStage", "HeadingTo", from,
+                                          to);
     }
     // The heading the open street faces from a cell: the skyline.
     static std::string Facing(float x, float y) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f", std::atan2(-(-1440.0 - x), 140.0 - y) * 180 / M_PI);
+        std::snprintf(text, sizeof text, "%.1f",
+                      std::atan2(-(-1440.0 - x), 140.0 - y) * 180 / M_PI);
         return text;
     }
     // The world is a floor at height 0 reaching 100 m round the origin and one box.
@@ -121,19 +129,25 @@ TEST_F(StagePlaces, HeadingsAreTheGamesFacingTowardsTheTarget) {
     // On a vista the player turns his back to the skyline.
     const Engine::Vector4 vista0{-1458.282f, -121.440384f, 31.13163f, 1};
     const float toSkyline = std::atan2(-(-1440 - vista0.X), 140 - vista0.Y) * 180 / M_PI;
-    EXPECT_NEAR(Bundle().CallStatic<float>("Vantorel.Characters.VantorelStage", "PointHeading", vista0, true), toSkyline + 180, 1e-3);
-    EXPECT_NEAR(Bundle().CallStatic<float>("Vantorel.Characters.VantorelStage", "PointHeading", vista0, false), toSkyline, 1e-3);
+    EXPECT_NEAR(Bundle().CallStatic<float>("Vantorel.Characters.VantorelStage", "PointHeading",
+                                           vista0, true),
+                toSkyline + 180, 1e-3);
+    EXPECT_NEAR(Bundle().CallStatic<float>("Vantorel.Characters.VantorelStage", "PointHeading",
+                                           vista0, false),
+                toSkyline, 1e-3);
 }
 
 TEST_F(StagePlaces, TheOpenStreetSearchWalksRingsWithIOutsideAndJInside) {
     Floor(0, 0, 0, 100);
     Roof(0, 0);
-    EXPECT_EQ(OpenStreet(0, 0, 0), "-3.00,-3.00,0.20@" + Facing(-3, -3)) << "ring 1 begins at i = -1, j = -1";
+    EXPECT_EQ(OpenStreet(0, 0, 0), "-3.00,-3.00,0.20@" + Facing(-3, -3))
+        << "ring 1 begins at i = -1, j = -1";
     Roof(-3, -3);
     EXPECT_EQ(OpenStreet(0, 0, 0), "-3.00,0.00,0.20@" + Facing(-3, 0)) << "j runs inside i";
     Roof(-3, 0);
     Roof(-3, 3);
-    EXPECT_EQ(OpenStreet(0, 0, 0), "0.00,-3.00,0.20@" + Facing(0, -3)) << "the centre column skips its inner cell";
+    EXPECT_EQ(OpenStreet(0, 0, 0), "0.00,-3.00,0.20@" + Facing(0, -3))
+        << "the centre column skips its inner cell";
 }
 
 TEST_F(StagePlaces, TheOpenStreetSearchReachesRingFifteenAndNoFurther) {
@@ -153,11 +167,23 @@ TEST_F(StagePlaces, APreviewSpotTakesTheFirstHeadingWithAFreeLineAtThreeHeights)
     };
     const Case cases[] = {
         {"nothing in the way", {50, 50, 50, 1}, {0.1f, 0.1f, 0.1f, 0}, "0.00,0.00,0.20@0.0"},
-        {"a wall 5 m north, x -4..1: 0 and 22.5 blocked", {-1.5f, 5, 1.5f, 1}, {2.5f, 0.1f, 1.5f, 0}, "0.00,0.00,0.20@45.0"},
-        {"a knee-high block 3 m north", {0, 3, 0.4f, 1}, {0.3f, 0.1f, 0.1f, 0}, "0.00,0.00,0.20@22.5"},
-        {"a head-high beam 3 m north", {0, 3, 1.8f, 1}, {0.3f, 0.1f, 0.1f, 0}, "0.00,0.00,0.20@22.5"},
+        {"a wall 5 m north, x -4..1: 0 and 22.5 blocked",
+         {-1.5f, 5, 1.5f, 1},
+         {2.5f, 0.1f, 1.5f, 0},
+         "0.00,0.00,0.20@45.0"},
+        {"a knee-high block 3 m north",
+         {0, 3, 0.4f, 1},
+         {0.3f, 0.1f, 0.1f, 0},
+         "0.00,0.00,0.20@22.5"},
+        {"a head-high beam 3 m north",
+         {0, 3, 1.8f, 1},
+         {0.3f, 0.1f, 0.1f, 0},
+         "0.00,0.00,0.20@22.5"},
         {"a beam above the head", {0, 3, 2.3f, 1}, {0.3f, 0.1f, 0.1f, 0}, "0.00,0.00,0.20@0.0"},
-        {"a line 6.5 m long: a wall 6.6 m north", {0, 6.7f, 1.5f, 1}, {3, 0.1f, 1.5f, 0}, "0.00,0.00,0.20@0.0"},
+        {"a line 6.5 m long: a wall 6.6 m north",
+         {0, 6.7f, 1.5f, 1},
+         {3, 0.1f, 1.5f, 0},
+         "0.00,0.00,0.20@0.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,7 +82,8 @@ private func TestSpotText(spot: ref<VantorelStageSpot>) -> String {
     return "none";
   }
   let at = spot.position;
-  return FloatToStringPrec(at.X, 2) + "," + FloatToStringPrec(at.Y, 2) + "," + FloatToStringPrec(at.Z, 2) + "@" + FloatToStringPrec(spot.heading, 1);
+  return FloatToStringPrec(at.X, 2) + "," + FloatToStringPrec(at.Y, 2) + "," + FloatToStringPrec(at.Z, 2) + "@"
+    + FloatToStringPrec(spot.heading, 1);
 }
 
 public func TestOpenStreetAt(x: Float, y: Float, z: Float) -> Bool {

@@ -35,7 +35,8 @@ public abstract class VantorelPreview {
   public static func FigurePlace(game: GameInstance, feet: Vector4, heading: Float) -> Vector4 {
     let forward = VantorelStage.Forward(heading);
     let spot = new Vector4(feet.X + forward.X * 5.0, feet.Y + forward.Y * 5.0, feet.Z, 1.0);
-    let trace = GameInstance.GetSpatialQueriesSystem(game).SyncRaycastByCollisionGroup(VantorelStage.Lifted(spot, 3.0), VantorelStage.Lifted(spot, -4.0), n"Static");
+    let queries = GameInstance.GetSpatialQueriesSystem(game);
+    let trace = queries.SyncRaycastByCollisionGroup(VantorelStage.Lifted(spot, 3.0), VantorelStage.Lifted(spot, -4.0), n"Static");
     return trace.hit ? new Vector4(spot.X, spot.Y, trace.position.Z, 1.0) : spot;
   }
 

@@ -51,7 +51,8 @@ public class VantorelPreviewCamera {
   public static func IntoParent(parent: Transform, point: Vector4) -> Vector4 {
     let offset = VantorelTppVectors.From(parent.position, point);
     let q = parent.orientation;
-    return new Vector4(Vector4.Dot(offset, Quaternion.GetRight(q)), Vector4.Dot(offset, Quaternion.GetForward(q)), Vector4.Dot(offset, Quaternion.GetUp(q)), 1.0);
+    return new Vector4(Vector4.Dot(offset, Quaternion.GetRight(q)), Vector4.Dot(offset, Quaternion.GetForward(q)),
+      Vector4.Dot(offset, Quaternion.GetUp(q)), 1.0);
   }
 
   // The orientation that looks along the direction with its up towards `up`: the yaw and pitch of
