@@ -6,7 +6,6 @@
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/world.h"
-#include "tests/scriptface/bundle_machine.h"
 
 namespace Characters {
 namespace {
@@ -26,18 +25,8 @@ void CreateLookRecords() {
 }  // namespace
 
 void LoadedStage::Start() {
-    SetUp();
-    moreProbes_ = "tests/characters/probes/stage";
-    Load();
+    SuiteBundle::Start("tests/characters/probes/stage");
     CreateLookRecords();
-}
-
-void LoadedStage::Forget() {
-    Recording().Clear();
-    ClearEngineCalls();
-    errors_.clear();
-    infos_.clear();
-    ScriptFace::ClearKnobs();
 }
 
 void StageSuite::SetUpTestSuite() {

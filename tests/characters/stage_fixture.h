@@ -10,29 +10,17 @@
 
 #include "platform/engine/box_world.h"
 #include "platform/engine/entity.h"
-#include "tests/scriptface/bundle_fixture.h"
+#include "tests/scriptface/suite_bundle.h"
 
 namespace Characters {
 
 using Object = Engine::Handle<Engine::IScriptable>;
 
-class LoadedStage final : public ScriptFace::BundleScripts {
+// The bundle's scripts in the machine for a whole suite, with the stage's probes and the
+// plug-in's look and avatar records.
+class LoadedStage final : public ScriptFace::SuiteBundle {
 public:
     void Start();
-    void Stop() { TearDown(); }
-    void Forget();
-
-    using BundleScripts::Allow;
-    using BundleScripts::CallGlobal;
-    using BundleScripts::CallGlobalVoid;
-    using BundleScripts::CallMethod;
-    using BundleScripts::CallStatic;
-    using BundleScripts::Errors;
-    using BundleScripts::Program;
-    using BundleScripts::Recording;
-
-private:
-    void TestBody() override {}
 };
 
 class StageSuite : public testing::Test {
