@@ -13,18 +13,8 @@
 namespace ThirdPerson {
 
 void LoadedBundle::Start() {
-    SetUp();
-    moreProbes_ = "tests/thirdperson/probes/double";
-    Load();
+    SuiteBundle::Start("tests/thirdperson/probes/double");
     CreateCopyRecords();
-}
-
-void LoadedBundle::Forget() {
-    Recording().Clear();
-    ClearEngineCalls();
-    errors_.clear();
-    infos_.clear();
-    ScriptFace::ClearKnobs();
 }
 
 void DoubleSuite::SetUpTestSuite() {

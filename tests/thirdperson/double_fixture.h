@@ -10,41 +10,21 @@
 
 #include "platform/engine/entity.h"
 #include "platform/engine/game_instance.h"
-#include "tests/scriptface/bundle_fixture.h"
+#include "tests/scriptface/suite_bundle.h"
 #include "tests/thirdperson/local_player.h"
 
 namespace ThirdPerson {
 
 using Object = Engine::Handle<Engine::IScriptable>;
 
-// The bundle's scripts in the machine for a whole suite.
-class LoadedBundle final : public ScriptFace::BundleScripts {
+// The bundle's scripts in the machine for a whole suite, with the double's probes and the
+// plug-in's look records.
+class LoadedBundle final : public ScriptFace::SuiteBundle {
 public:
     void Start();
-    void Stop() { TearDown(); }
-    // Between tests: no calls, lines or knobs are left of the last one.
-    void Forget();
 
-    using BundleScripts::CallMethod;
-    using BundleScripts::CallMethodVoid;
-    using BundleScripts::CallStatic;
-    using BundleScripts::CallStaticVoid;
-    using BundleScripts::CallGlobal;
-    using BundleScripts::CallGlobalVoid;
-    using BundleScripts::CallsOf;
-    using BundleScripts::ClearEngineCalls;
-    using BundleScripts::EngineCallsOf;
-    using BundleScripts::Errors;
-    using BundleScripts::FirstArguments;
-    using BundleScripts::Notes;
-    using BundleScripts::Program;
-    using BundleScripts::Recording;
-    using BundleScripts::SetKnob;
     const Object& Network() const { return network_; }
     const std::vector<nlohmann::json>& EngineCalls() const { return engineCalls_; }
-
-private:
-    void TestBody() override {}
 };
 
 class DoubleSuite : public testing::Test {

@@ -1,0 +1,50 @@
+#pragma once
+// The bundle's scripts loaded once for a whole test suite (one script machine per suite), with
+// the suite's own probes beside the shared ones; each test forgets what the last one left.
+#include <string>
+
+#include "tests/scriptface/bundle_fixture.h"
+#include "tests/scriptface/bundle_machine.h"
+
+namespace ScriptFace {
+
+class SuiteBundle : public BundleScripts {
+public:
+    // Loads the scripts with the probes of the folder (relative to the source tree).
+    void Start(const std::string& probes) {
+        SetUp();
+        moreProbes_ = probes;
+        Load();
+    }
+    void Stop() { TearDown(); }
+    // Between tests: no calls, lines or knobs are left of the last one.
+    void Forget() {
+        Recording().Clear();
+        ClearEngineCalls();
+        errors_.clear();
+        infos_.clear();
+        ClearKnobs();
+    }
+
+    using BundleScripts::Allow;
+    using BundleScripts::CallGlobal;
+    using BundleScripts::CallGlobalVoid;
+    using BundleScripts::CallMethod;
+    using BundleScripts::CallMethodVoid;
+    using BundleScripts::CallsOf;
+    using BundleScripts::CallStatic;
+    using BundleScripts::CallStaticVoid;
+    using BundleScripts::ClearEngineCalls;
+    using BundleScripts::EngineCallsOf;
+    using BundleScripts::Errors;
+    using BundleScripts::FirstArguments;
+    using BundleScripts::Notes;
+    using BundleScripts::Program;
+    using BundleScripts::Recording;
+    using BundleScripts::SetKnob;
+
+private:
+    void TestBody() override {}
+};
+
+}  // namespace ScriptFace
