@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/appearance.h"
+#include "platform/engine/delay_system.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/resource_loads.h"
 #include "platform/engine/resource_path.h"
