@@ -383,6 +383,17 @@ TEST_F(CharacterWeb, TheStatusFollowsTheListTheFormAndTheServer) {
     EXPECT_EQ(LastState()["neutral"], true);
 }
 
+TEST_F(CharacterWeb, AnOpenFormIsShownWithItsLastErrorAsTheStatus) {
+    SetFlag("formOpen", true);
+    SetText("lastError", "Имя занято");
+    OpenScreen();
+    nlohmann::json state = LastState();
+    EXPECT_EQ(state["form"]["open"], true);
+    EXPECT_EQ(state["form"]["step"], 1);
+    EXPECT_EQ(state["status"], "Имя занято");
+    EXPECT_EQ(state["neutral"], false);
+}
+
 TEST_F(CharacterWeb, TheListViewChoosesTheCreatedCharacterElseKeepsTheCardAndFallsBackToTheFirst) {
     OpenOnThree();
     Web("chars:pick", "2");

@@ -591,7 +591,10 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     }
     if Equals(event, "chars:quit") {
       this.Press();
-      GameInstance.GetNetworkGameSystem().QuitGame();
+      let net = GameInstance.GetNetworkGameSystem();
+      if IsDefined(net) {
+        net.QuitGame();
+      }
       return;
     }
     if list && Equals(event, "chars:pick") {
