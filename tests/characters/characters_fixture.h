@@ -36,6 +36,7 @@ public:
     using BundleScripts::Notes;
     using BundleScripts::Program;
     using BundleScripts::Recording;
+    using BundleScripts::SetKnob;
 
 private:
     void TestBody() override {}

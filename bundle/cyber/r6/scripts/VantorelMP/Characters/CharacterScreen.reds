@@ -35,6 +35,9 @@ public class VantorelCharacterScreen extends InGamePopup {
     return true;
   }
 
+  // Draws the system's state again.
+  public func Refresh() {}
+
   public func Dismiss() {
     this.dismissed = true;
     if this.IsAttached() {

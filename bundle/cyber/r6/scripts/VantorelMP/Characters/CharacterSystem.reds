@@ -5,6 +5,8 @@ import Vantorel.Network.Managers.VantorelAvatarCapture
 import Vantorel.Camera.VantorelThirdPersonSystem
 import Vantorel.Story.VantorelLoadingVolume
 import Vantorel.Rp.VantorelRpScreen
+import Vantorel.WebUI.*
+import Vantorel.World.VantorelNumbers
 
 // The character session: the first receiver of the server's character texts, the account's
 // characters, the character screen, the creation wizard and the choice of the character to play.
@@ -15,6 +17,12 @@ public class VantorelCharacterSystem extends ScriptableSystem {
   // The character the screens show.
   private let shown: ref<VantorelCharacter>;
   private let screen: ref<VantorelCharacterScreen>;
+  // The web twin above the empty ink popup; null while the ink screen draws itself.
+  private let page: ref<VantorelCharacterPage>;
+  // The page did not answer once: the ink screen serves the rest of the session.
+  private let webGaveUp: Bool;
+  // The preview figure's turn, in degrees.
+  private let previewYaw: Float;
   private let waitingList: Bool;
   private let listReceived: Bool;
   private let screenShown: Bool;
@@ -45,6 +53,12 @@ public class VantorelCharacterSystem extends ScriptableSystem {
   public let draftCreating: Bool;
   public let lastError: String;
   public let lastCreated: ref<VantorelCharacter>;
+
+  // The web twin's list view: the chosen card, an armed delete and the status line.
+  public let webSlot: Int32;
+  public let webConfirm: Bool;
+  public let webStatus: String;
+  public let webNeutral: Bool;
 
   public static func Get(game: GameInstance) -> ref<VantorelCharacterSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Characters.VantorelCharacterSystem") as VantorelCharacterSystem;
@@ -122,12 +136,17 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     if !IsDefined(this.shown) && ArraySize(characters) > 0 {
       this.PreviewCharacter(characters[0]);
     }
+    if IsDefined(this.page) && !this.formOpen {
+      this.PrepareWebList();
+    }
     this.ShowScreen();
     this.TryAutoplay();
   }
 
   private func OnError(message: String) {
     this.lastError = message;
+    this.webStatus = message;
+    this.webNeutral = false;
     if this.draftCreating {
       this.draftCreating = false;
       this.formStep = 1;
@@ -241,25 +260,88 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     this.Notify("Экран персонажа не открылся. Перезайдите на сервер, если не видите себя в городе", 8.0);
   }
 
-  // The ink screen; its web twin comes with the character page.
+  // The ink popup, drawn by itself or left empty under the web twin when the page can serve:
+  // the popup keeps the game's input away from the world either way.
   private func OpenScreen() {
     this.screen = VantorelCharacterScreen.Create(this);
     this.screenShown = false;
     this.deleteArmed = -1;
+    if this.WebAllowed() {
+      this.OpenWeb();
+    }
     GameInstance.GetUISystem(this.GetGameInstance()).QueueEvent(ShowCustomPopupEvent.Create(this.screen));
+  }
+
+  private func WebAllowed() -> Bool {
+    let net = GameInstance.GetNetworkGameSystem();
+    return IsDefined(net) && net.ConfigNumber("webui", 1.0) > 0.5 && !this.webGaveUp && VantorelUI_IsReady();
+  }
+
+  private func OpenWeb() {
+    this.webConfirm = false;
+    if this.formOpen {
+      this.formStep = Max(this.formStep, 1);
+    } else {
+      this.PrepareWebList();
+    }
+    this.page = VantorelCharacterPage.Open(this);
+  }
+
+  // The card of the character just created, else the chosen one while it is still in the list.
+  private func PrepareWebList() {
+    let i = 0;
+    while IsDefined(this.lastCreated) && i < ArraySize(this.characters) {
+      if this.characters[i].id == this.lastCreated.id {
+        this.webSlot = i;
+      }
+      i += 1;
+    }
+    if this.webSlot < 0 || this.webSlot >= ArraySize(this.characters) {
+      this.webSlot = 0;
+    }
+    this.webStatus = "";
+    this.webNeutral = false;
+  }
+
+  // The page did not say it was shown: the ink screen takes over a second later, for the rest
+  // of the session.
+  public func OnWebUnanswered() {
+    this.webGaveUp = true;
+    this.Log("the character page did not answer, the ink screen takes over");
+    this.CloseScreen();
+    this.Schedule(n"open", 1.0);
+  }
+
+  public func IsWebScreen() -> Bool {
+    return IsDefined(this.page);
   }
 
   private func CloseScreen() {
     let screen = this.screen;
     this.screen = null;
     this.screenShown = false;
+    this.ClosePage();
     if IsDefined(screen) {
       screen.Dismiss();
     }
   }
 
-  // The screen draws the list, the form and the status when it has them to draw.
-  private func ShowScreen() {}
+  private func ClosePage() {
+    let page = this.page;
+    this.page = null;
+    if IsDefined(page) {
+      page.Close();
+    }
+  }
+
+  // The open screen draws the new state: the page gets it, or the ink popup redraws.
+  private func ShowScreen() {
+    if IsDefined(this.page) {
+      this.page.Data();
+    } else if IsDefined(this.screen) {
+      this.screen.Refresh();
+    }
+  }
 
   public func OnScreenShown(screen: ref<VantorelCharacterScreen>) {
     if this.screen == screen {
@@ -271,6 +353,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     if this.screen == screen {
       this.screen = null;
       this.screenShown = false;
+      this.ClosePage();
     }
   }
 
@@ -307,6 +390,15 @@ public class VantorelCharacterSystem extends ScriptableSystem {
 
   public func GetShown() -> ref<VantorelCharacter> {
     return this.shown;
+  }
+
+  // The preview figure turns with the player's drag; the figure itself comes with the stage.
+  public func RotatePreview(degrees: Float) {
+    this.previewYaw += degrees;
+  }
+
+  public func PreviewYaw() -> Float {
+    return this.previewYaw;
   }
 
   // The hidden pass that puts a saved look back on the player comes with the stage; until then
@@ -479,26 +571,119 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     return false;
   }
 
-  // A page command of this system's group: the whole event name and the payload. The form's
-  // commands act only while the form is open; the list's and the page's own come with the page.
+  // A page command of this system's group: the whole event name and the payload. The list's
+  // commands act only while the form is closed, the form's only while it is open. Each accepted
+  // press clicks, except typing, turning and Back; each change is sent back to the page.
   public func OnWeb(event: String, payload: String) {
-    if !this.formOpen {
+    let list = !this.formOpen;
+    if Equals(event, "chars:shown") {
+      if IsDefined(this.page) {
+        this.page.Acknowledge();
+      }
       return;
     }
-    if Equals(event, "chars:draft") {
-      this.TakeDraft(payload);
-    } else if Equals(event, "chars:body") {
-      this.draftFemale = Equals(payload, "f");
-    } else if Equals(event, "chars:origin") {
-      if VantorelOrigins.IsOrigin(payload) {
-        this.draftOrigin = payload;
-        this.lastError = "";
+    if Equals(event, "chars:turn") {
+      // Only a plain number: "nan" or "inf" would spin the figure away.
+      if VantorelNumbers.IsNumber(payload) {
+        this.RotatePreview(StringToFloat(payload) * 0.6);
       }
-    } else if Equals(event, "chars:back") {
-      this.WizardBack();
-    } else if Equals(event, "chars:next") {
-      this.WizardNext();
+      return;
     }
+    if Equals(event, "chars:quit") {
+      this.Press();
+      let net = GameInstance.GetNetworkGameSystem();
+      if IsDefined(net) {
+        net.QuitGame();
+      }
+      return;
+    }
+    if list && Equals(event, "chars:pick") {
+      this.WebPick(VantorelCharacter.Number(payload, -1));
+    } else if list && Equals(event, "chars:play") {
+      this.WebPlay(VantorelCharacter.Number(payload, -1));
+    } else if list && Equals(event, "chars:delete") {
+      this.WebDelete(VantorelCharacter.Number(payload, -1));
+    } else if !list && Equals(event, "chars:draft") {
+      this.TakeDraft(payload);
+      this.ShowScreen();
+    } else if !list && Equals(event, "chars:body") {
+      this.Press();
+      this.draftFemale = Equals(payload, "f");
+      this.ShowScreen();
+    } else if !list && Equals(event, "chars:origin") && VantorelOrigins.IsOrigin(payload) {
+      this.Press();
+      this.draftOrigin = payload;
+      this.lastError = "";
+      this.ShowScreen();
+    } else if !list && Equals(event, "chars:back") {
+      this.WizardBack();
+      this.ShowScreen();
+    } else if !list && Equals(event, "chars:next") {
+      this.Press();
+      this.WizardNext();
+      this.ShowScreen();
+    }
+  }
+
+  // A character card is chosen; an empty one opens the form while the account has a free slot,
+  // and with none only redraws.
+  private func WebPick(slot: Int32) {
+    if slot < 0 {
+      return;
+    }
+    if slot >= ArraySize(this.characters) {
+      if ArraySize(this.characters) < this.maxSlots {
+        this.Press();
+        this.formOpen = true;
+        this.formStep = Max(this.formStep, 1);
+      }
+      this.ShowScreen();
+      return;
+    }
+    this.Press();
+    this.webSlot = slot;
+    this.webConfirm = false;
+    this.deleteArmed = -1;
+    this.webStatus = "";
+    this.webNeutral = false;
+    this.PreviewCharacter(this.characters[slot]);
+    this.ShowScreen();
+  }
+
+  private func WebPlay(slot: Int32) {
+    if slot < 0 || slot >= ArraySize(this.characters) {
+      return;
+    }
+    this.Press();
+    this.webStatus = "Вход в город…";
+    this.webNeutral = true;
+    this.RequestSelect(this.characters[slot].id);
+    this.ShowScreen();
+  }
+
+  // The first press arms the card (a press on another card moves the arm); a second press on
+  // the armed card deletes.
+  private func WebDelete(slot: Int32) {
+    if slot < 0 || slot >= ArraySize(this.characters) {
+      return;
+    }
+    this.Press();
+    let character = this.characters[slot];
+    if this.RequestDelete(character.id) {
+      this.webConfirm = false;
+      this.webStatus = "";
+    } else {
+      this.webSlot = slot;
+      this.webConfirm = true;
+      this.webStatus = "Удаление нельзя отменить";
+      this.PreviewCharacter(character);
+    }
+    this.webNeutral = false;
+    this.ShowScreen();
+  }
+
+  private func Press() {
+    GameInstance.GetAudioSystem(this.GetGameInstance()).Play(n"ui_menu_onpress");
   }
 
   // The page's draft: the name and the surname on the first two lines, the backstory (its own
