@@ -147,6 +147,10 @@ void WearInSlot(const Handle<Entity>& character, TweakDBID slot, TweakDBID item)
     outfit.slots[slot.value] = SlotContent{item, CurrentEngineTime().frame, {}};
 }
 
+void AddCarriedItem(Entity& character, TweakDBID item, int32_t amount) {
+    if (item.value != 0 && amount > 0) OutfitOf(character).carried[item.value] += amount;
+}
+
 std::vector<std::pair<TweakDBID, int32_t>> CarriedItems(const Entity& character) {
     std::vector<std::pair<TweakDBID, int32_t>> items;
     const Outfit* outfit = FindOutfit(character);

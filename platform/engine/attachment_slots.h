@@ -33,6 +33,8 @@ void SetSlotVisualDelay(int32_t frames);
 void WearInSlot(const Handle<Entity>& character, TweakDBID slot, TweakDBID item);
 // What a character carries outside its slots, by record, and taking some of it away (false when
 // it carries none of the record); the transaction system lists and removes them as its loot.
+// Adding some is the host's giving, without the event a script's "GiveItem" raises.
+void AddCarriedItem(Entity& character, TweakDBID item, int32_t amount);
 std::vector<std::pair<TweakDBID, int32_t>> CarriedItems(const Entity& character);
 bool TakeCarriedItem(Entity& character, TweakDBID item, int32_t amount);
 // The filled slots of an entity, by slot record.

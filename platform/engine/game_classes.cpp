@@ -65,6 +65,7 @@
 #include "platform/engine/physical_destruction.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/player_hud.h"
+#include "platform/engine/player_equipment.h"
 #include "platform/engine/player_items.h"
 #include "platform/engine/script_components.h"
 #include "platform/engine/script_systems.h"
@@ -164,6 +165,7 @@ void Register() {
     RegisterHeldWeaponTypes(types);
     RegisterEquipmentRequestTypes(types);
     RegisterItemRecordFunctions(types);
+    RegisterPlayerEquipmentTypes(types);
     RegisterRecordFlatTypes(types);
     RegisterAttachmentSlotTypes(types);
     RegisterItemAppearanceTypes(types);
