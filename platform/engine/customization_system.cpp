@@ -40,6 +40,7 @@ class CustomizationSystem final : public IGameSystem {
 public:
     Class* GetNativeType() override { return SystemClass<CustomizationSystem>(); }
     PlayerCustomization customization;
+    int32_t cancelledUpdates = 0;
 };
 
 CustomizationSystem* SystemOf(IScriptable* context) { return static_cast<CustomizationSystem*>(context); }
@@ -162,7 +163,17 @@ void AddGetter(Class* owner, const char* name, NativeHandler handler, const char
     AddNativeFunction(FunctionKind::Member, owner, name, handler, {}, result);
 }
 
+void CancelFinalizedStateUpdate(IScriptable* context, StackFrame* frame, void*, IType*) {
+    frame->SkipEndOfArguments();
+    ++SystemOf(context)->cancelledUpdates;
+}
+
 }  // namespace
+
+int32_t FinalizedStateUpdatesCancelled() {
+    auto* system = CurrentSystem<CustomizationSystem>();
+    return system ? system->cancelledUpdates : 0;
+}
 
 void SetPlayerCustomization(const PlayerCustomization& customization) {
     if (auto* system = CurrentSystem<CustomizationSystem>()) system->customization = customization;
@@ -213,6 +224,7 @@ void RegisterCustomizationSystemTypes(TypeSystem& types) {
                       "array:handle:gameuiCharacterCustomizationOption");
     AddNativeFunction(FunctionKind::Member, system, "ApplyChangeToOption", &ApplyChangeToOption,
                       {"handle:gameuiCharacterCustomizationOption", "Uint32"}, "");
+    AddNativeFunction(FunctionKind::Member, system, "CancelFinalizedStateUpdate", &CancelFinalizedStateUpdate, {}, "");
 }
 
 void CreateCustomizationSystem(GameInstance& instance) { AddGameSystem<CustomizationSystem>(instance); }

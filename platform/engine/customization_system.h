@@ -11,7 +11,8 @@
 // without, else with its "name"), whether it is "editable" and active ("isActive") and its body
 // part ("bodyPart"). "ApplyChangeToOption" (option, index) chooses another of its names: the
 // option and every later read of it answer the new index; an index beyond its names changes
-// nothing. Each game instance has its own. Game thread.
+// nothing. "CancelFinalizedStateUpdate" keeps the player as he is: this machine builds no body, so
+// it is only counted. Each game instance has its own. Game thread.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,8 @@ void SetPlayerCustomization(const PlayerCustomization& customization);
 // What the system answers of a described customization (`gamehost --customization`): its state,
 // and each option an appearance option when it lists appearances, else a morph option.
 PlayerCustomization CustomizationOf(const CustomizationDescription& description);
+// How many times the scripts cancelled the finalized-state update.
+int32_t FinalizedStateUpdatesCancelled();
 // The options as the system holds them now, with the indexes chosen since.
 std::array<std::vector<CustomizationChoice>, 3> PlayerCustomizationChoices();
 

@@ -48,6 +48,8 @@ public native class CharacterCustomizationSystem extends IGameSystem {
   public final native func GetUnitedOptions(head: Bool, body: Bool, arms: Bool) -> array<ref<CharacterCustomizationOption>>;
   // Chooses the option's name of that index; an index beyond its names changes nothing.
   public final native func ApplyChangeToOption(option: ref<CharacterCustomizationOption>, newIndex: Uint32);
+  // Keeps the player as he is instead of rebuilding him from the editor's state.
+  public final native func CancelFinalizedStateUpdate();
 }
 
 // Queued on an entity: hides it or shows it again.

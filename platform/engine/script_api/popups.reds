@@ -64,6 +64,8 @@ public native class ShowCustomPopupEvent extends Event {
 
 public native class UISystem extends IGameSystem {
   public final native func QueueEvent(evt: ref<Event>);
+  // The named event reaches the menu's current scenario at the next frame, with the data.
+  public final native func QueueMenuEvent(eventName: CName, opt userData: ref<IScriptable>);
 }
 
 // Custom popups show only once the library's manager is up.
