@@ -11,8 +11,8 @@
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/menu_scenarios.h"
-#include "platform/engine/script_api/script_api.h"
 #include "platform/engine/script_systems.h"
+#include "platform/scriptvm/game_api_declarations.h"
 #include "platform/scriptvm/script_test_fixture.h"
 
 namespace ScriptVM {
@@ -165,13 +165,7 @@ protected cb func OnEnterScenario(prevScenario: CName, userData: ref<IScriptable
 
 class MirrorEditor : public Testing::ScriptMachineTest {
 protected:
-    std::vector<SourceFile> Declarations() const override {
-        std::vector<SourceFile> files;
-        for (const Engine::ScriptApi::EmbeddedFile& file : Engine::ScriptApi::Files()) {
-            files.push_back({"<api>/" + std::string(file.name), std::string(file.text), true});
-        }
-        return files;
-    }
+    std::vector<SourceFile> Declarations() const override { return Testing::GameApiDeclarations(); }
 
     void SetUp() override {
         Engine::StartEngine();
