@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/engine/game_instance.h"
-#include "platform/scriptvm/game_api_declarations.h"
-#include "platform/scriptvm/script_test_fixture.h"
+#include "platform/scriptvm/game_api_test.h"
 
 namespace ScriptVM {
 namespace {
@@ -74,18 +73,11 @@ public func StopDrag() {
 }
 )~";
 
-class InputCallbacks : public Testing::ScriptMachineTest {
+class InputCallbacks : public Testing::GameApiTest {
 protected:
-    std::vector<SourceFile> Declarations() const override { return Testing::GameApiDeclarations(); }
     void SetUp() override {
-        Engine::StartEngine();
-        LoadReport report = Load({{"r6/scripts/input.reds", kInputScript, false}});
-        ASSERT_EQ(report.leftOut, 0u) << Errors();
-        Engine::CreateGameInstance();
-    }
-    void TearDown() override {
-        Engine::StopEngine();
-        ScriptMachineTest::TearDown();
+        StartWith("r6/scripts/input.reds", kInputScript);
+        ASSERT_FALSE(HasFatalFailure());
     }
 };
 

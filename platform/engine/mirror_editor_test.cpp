@@ -12,8 +12,7 @@
 #include "platform/engine/game_instance.h"
 #include "platform/engine/menu_scenarios.h"
 #include "platform/engine/script_systems.h"
-#include "platform/scriptvm/game_api_declarations.h"
-#include "platform/scriptvm/script_test_fixture.h"
+#include "platform/scriptvm/game_api_test.h"
 
 namespace ScriptVM {
 namespace {
@@ -163,25 +162,11 @@ protected cb func OnEnterScenario(prevScenario: CName, userData: ref<IScriptable
 }
 )~";
 
-class MirrorEditor : public Testing::ScriptMachineTest {
+class MirrorEditor : public Testing::GameApiTest {
 protected:
-    std::vector<SourceFile> Declarations() const override { return Testing::GameApiDeclarations(); }
-
     void SetUp() override {
-        Engine::StartEngine();
-        syntaxCache_ = SharedSyntax();
-        LoadReport report = Load({{"r6/scripts/mirror.reds", kMirrorScript, false}});
-        ASSERT_EQ(report.leftOut, 0u) << Errors();
-        Engine::CreateGameInstance();
-    }
-    void TearDown() override {
-        Engine::StopEngine();
-        ScriptMachineTest::TearDown();
-    }
-
-    static std::shared_ptr<SyntaxCache> SharedSyntax() {
-        static auto cache = std::make_shared<SyntaxCache>();
-        return cache;
+        StartWith("r6/scripts/mirror.reds", kMirrorScript);
+        ASSERT_FALSE(HasFatalFailure());
     }
 
     // The notes taken since the last look.

@@ -5,8 +5,7 @@
 
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
-#include "platform/scriptvm/game_api_declarations.h"
-#include "platform/scriptvm/script_test_fixture.h"
+#include "platform/scriptvm/game_api_test.h"
 
 namespace ScriptVM {
 namespace {
@@ -49,19 +48,12 @@ public func Reset() {
 }
 )~";
 
-class PlayerDevelopment : public Testing::ScriptMachineTest {
+class PlayerDevelopment : public Testing::GameApiTest {
 protected:
-    std::vector<SourceFile> Declarations() const override { return Testing::GameApiDeclarations(); }
     void SetUp() override {
-        Engine::StartEngine();
-        LoadReport report = Load({{"r6/scripts/development.reds", kDevelopmentScript, false}});
-        ASSERT_EQ(report.leftOut, 0u) << Errors();
-        Engine::CreateGameInstance();
+        StartWith("r6/scripts/development.reds", kDevelopmentScript);
+        ASSERT_FALSE(HasFatalFailure());
         Engine::SpawnLocalPlayer({77}, {});
-    }
-    void TearDown() override {
-        Engine::StopEngine();
-        ScriptMachineTest::TearDown();
     }
 };
 
