@@ -152,7 +152,7 @@ void DeliverMenuEvents() {
 }
 
 void DropMenuScenarios() {
-    LeaveMirrorEditor();
+    DropMirrorEditor();
     TheMenus() = Menus{};
 }
 

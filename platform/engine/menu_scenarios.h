@@ -10,7 +10,8 @@
 // nor the hub menu take reaches the in-game menu's controller ("gameuiInGameMenuGameController",
 // one a game) at the next frame, as its callbacks of the event's class. Entering and leaving the
 // mirror scenario opens and closes the mirror editor (mirror_editor.h). Every method is raised by
-// name, so that the scripts' wrappers run. A game instance that ends takes it all. Game thread.
+// name, so that the scripts' wrappers run. A game instance that ends takes it all, raising
+// nothing. Game thread.
 #include <string>
 
 #include "platform/engine/cname.h"

@@ -83,6 +83,8 @@ void LeaveMirrorEditor() {
     RaiseMethodByName(menu.Get(), "OnUninitialize");
 }
 
+void DropMirrorEditor() { TheMirror() = Mirror{}; }
+
 void MirrorScenarioHeard(CName method) {
     if (Open() && (method == CName("OnAccept") || method == CName("OnCancel"))) SwitchMenuScenario(CName(kIdleScenario));
 }

@@ -26,9 +26,11 @@ bool ReadyMirrorOptions();
 bool AcceptMirror();
 bool CancelMirror();
 
-// Engine side: the mirror scenario was entered, or is left (the menu uninitialises).
+// Engine side: the mirror scenario was entered, or is left (the menu uninitialises); a game that
+// ends drops the editor without a word.
 void OpenMirrorEditor();
 void LeaveMirrorEditor();
+void DropMirrorEditor();
 // A method raised on the mirror scenario: an accept or a cancel closes the editor.
 void MirrorScenarioHeard(CName method);
 

@@ -242,5 +242,19 @@ TEST_F(MirrorEditor, ThePauseKeyWithoutARequestOpensThePauseMenuAndNoEditor) {
     EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(MirrorEditor, AGameThatEndsDropsTheOpenEditorWithoutAWord) {
+    ASSERT_TRUE(CallVoid("Test.Mirror.OpenDirectly"));
+    Frame();
+    ASSERT_EQ(Engine::MirrorEditorStep(), Engine::MirrorStep::Entered);
+    NewNotes();
+    Engine::DestroyGameInstance();
+    EXPECT_EQ(NewNotes(), Said{});
+    Engine::CreateGameInstance();
+    EXPECT_EQ(Engine::MirrorEditorStep(), Engine::MirrorStep::Closed);
+    EXPECT_EQ(Engine::CurrentMenuScenario(), Engine::kIdleScenario);
+    EXPECT_FALSE(Engine::CancelMirror());
+    EXPECT_EQ(Errors(), "");
+}
+
 }  // namespace
 }  // namespace ScriptVM
