@@ -133,9 +133,27 @@ public native class TutorialPopupGameController extends inkGameController {
   }
 }
 
+// A proficiency of the player gained experience or a level.
+public native class ProficiencyProgressEvent extends Event {}
+
+// The HUD's notices of the player's money, items and proficiencies, each counted as shown.
 public native class ItemsNotificationQueue extends inkGameController {
+  private let shown: Int32;
   protected cb func OnPlayerAttach(playerPuppet: ref<GameObject>) -> Bool {
     return true;
+  }
+  public func PushCurrencyNotification(diff: Int32, total: Uint32) {
+    this.shown += 1;
+  }
+  public func PushItemNotification(itemID: ItemID, itemRarity: CName) {
+    this.shown += 1;
+  }
+  protected cb func OnCharacterProficiencyUpdated(evt: ref<ProficiencyProgressEvent>) -> Bool {
+    this.shown += 1;
+    return true;
+  }
+  public func GetShownCount() -> Int32 {
+    return this.shown;
   }
 }
 
