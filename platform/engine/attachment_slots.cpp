@@ -9,6 +9,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/item_drops.h"
+#include "platform/engine/player_items.h"
 #include "platform/engine/struct_statics.h"
 #include "platform/engine/value_function.h"
 
@@ -91,7 +92,9 @@ void GiveItem(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     Entity* character = AsCharacter(object.Get());
     bool given = character && amount > 0 && item.tdbid.value != 0;
-    if (given) OutfitOf(*character).carried[item.tdbid.value] += amount;
+    bool money = given && character == LocalPlayer().Get() && item.tdbid == MoneyItem().tdbid;
+    if (money) GivePlayerMoney(amount);
+    if (given && !money) OutfitOf(*character).carried[item.tdbid.value] += amount;
     if (result) *static_cast<bool*>(result) = given;
     if (given) RaiseItemAdded(character, item);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What characters carry and wear, as the transaction system's scripts ask: "GiveItem" (object,
-// item, amount) puts items into a character's inventory; "AddItemToSlot" (object, slot record,
+// item, amount) puts items into a character's inventory (money into the local player's money,
+// player_items.h); "AddItemToSlot" (object, slot record,
 // item) moves a carried item into one of its attachment slots ("AttachmentSlots.Head" and the
 // like), "RemoveItemFromSlot" (object, slot) takes it back out; "IsSlotEmpty" (object, slot).
 // An NPC's slots take items only once "InitializeSlot" (object, slot) made them ready, as the

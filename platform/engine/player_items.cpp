@@ -72,6 +72,11 @@ int32_t PlayerMoney() {
     return transactions ? transactions->playerMoney : 0;
 }
 
+void GivePlayerMoney(int32_t amount) {
+    auto* transactions = CurrentSystem<TransactionSystem>();
+    if (transactions && amount > 0) transactions->playerMoney += amount;
+}
+
 int32_t TakePlayerMoney(int32_t amount) {
     auto* transactions = CurrentSystem<TransactionSystem>();
     if (!transactions || amount <= 0) return 0;

@@ -5,7 +5,8 @@
 // local player's money), the market system's "Money" is the game's money item ("Items.money"),
 // and "RPGManager.IsItemWeapon" tells a weapon by its record's type ("gamedataWeaponItem_Record"
 // among the item records, "gamedataItem_Record"). The local player's money is one stack of the
-// money item in his list ("GetItemList") that "RemoveItem" takes from (item_drops.h). Game thread.
+// money item in his list ("GetItemList") that "GiveItem" adds to (attachment_slots.h) and
+// "RemoveItem" takes from (item_drops.h). Game thread.
 #include <cstdint>
 
 #include "platform/engine/value_types.h"
@@ -18,10 +19,11 @@ class TypeSystem;
 // Host side: the local player's money; 0 until set and in each new game instance.
 void SetPlayerMoney(int32_t amount);
 
-// Engine side: the money item, the local player's money and taking up to `amount` of it (the
-// amount taken).
+// Engine side: the money item, the local player's money, giving him some and taking up to
+// `amount` of it (the amount taken).
 ItemID MoneyItem();
 int32_t PlayerMoney();
+void GivePlayerMoney(int32_t amount);
 int32_t TakePlayerMoney(int32_t amount);
 
 void RegisterPlayerItemTypes(TypeSystem& types);

@@ -170,6 +170,10 @@ TEST_F(PlayerItemsTest, ThePlayersListHoldsHisItemsAndMoneyAndRemovalTakesTheAmo
     EXPECT_EQ(Quantity(ammo_), 50);
     EXPECT_EQ(Quantity(MoneyItem().tdbid), 300);
 
+    ASSERT_TRUE(Give(MoneyItem().tdbid, 50));
+    EXPECT_EQ(Quantity(MoneyItem().tdbid), 350) << "given money joins his money";
+    EXPECT_EQ(List().at("Items.money"), 350);
+    EXPECT_TRUE(Remove(MoneyItem().tdbid, 50));
     EXPECT_TRUE(Remove(ammo_, 20));
     EXPECT_EQ(Quantity(ammo_), 30);
     EXPECT_TRUE(Remove(MoneyItem().tdbid, 120));
