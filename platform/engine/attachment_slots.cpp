@@ -9,6 +9,7 @@
 #include "platform/engine/game_world.h"
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/item_drops.h"
+#include "platform/engine/player_items.h"
 #include "platform/engine/struct_statics.h"
 #include "platform/engine/value_function.h"
 
@@ -91,7 +92,9 @@ void GiveItem(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     Entity* character = AsCharacter(object.Get());
     bool given = character && amount > 0 && item.tdbid.value != 0;
-    if (given) OutfitOf(*character).carried[item.tdbid.value] += amount;
+    bool money = given && character == LocalPlayer().Get() && item.tdbid == MoneyItem().tdbid;
+    if (money) GivePlayerMoney(amount);
+    if (given && !money) OutfitOf(*character).carried[item.tdbid.value] += amount;
     if (result) *static_cast<bool*>(result) = given;
     if (given) RaiseItemAdded(character, item);
 }
@@ -145,6 +148,10 @@ void WearInSlot(const Handle<Entity>& character, TweakDBID slot, TweakDBID item)
     outfit.slots.erase(slot.value);
     if (item.value == 0) return;
     outfit.slots[slot.value] = SlotContent{item, CurrentEngineTime().frame, {}};
+}
+
+void AddCarriedItem(Entity& character, TweakDBID item, int32_t amount) {
+    if (item.value != 0 && amount > 0) OutfitOf(character).carried[item.value] += amount;
 }
 
 std::vector<std::pair<TweakDBID, int32_t>> CarriedItems(const Entity& character) {

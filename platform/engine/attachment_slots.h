@@ -1,6 +1,7 @@
 #pragma once
 // What characters carry and wear, as the transaction system's scripts ask: "GiveItem" (object,
-// item, amount) puts items into a character's inventory; "AddItemToSlot" (object, slot record,
+// item, amount) puts items into a character's inventory (money into the local player's money,
+// player_items.h); "AddItemToSlot" (object, slot record,
 // item) moves a carried item into one of its attachment slots ("AttachmentSlots.Head" and the
 // like), "RemoveItemFromSlot" (object, slot) takes it back out; "IsSlotEmpty" (object, slot).
 // An NPC's slots take items only once "InitializeSlot" (object, slot) made them ready, as the
@@ -33,6 +34,8 @@ void SetSlotVisualDelay(int32_t frames);
 void WearInSlot(const Handle<Entity>& character, TweakDBID slot, TweakDBID item);
 // What a character carries outside its slots, by record, and taking some of it away (false when
 // it carries none of the record); the transaction system lists and removes them as its loot.
+// Adding some is the host's giving, without the event a script's "GiveItem" raises.
+void AddCarriedItem(Entity& character, TweakDBID item, int32_t amount);
 std::vector<std::pair<TweakDBID, int32_t>> CarriedItems(const Entity& character);
 bool TakeCarriedItem(Entity& character, TweakDBID item, int32_t amount);
 // The filled slots of an entity, by slot record.

@@ -88,6 +88,11 @@ bool ParseCustomization(const std::string& json, CustomizationDescription& out, 
                 for (const nlohmann::json& item : entry.value("morphs", nlohmann::json::array())) {
                     option.morphs.emplace_back(item.at(0).get<std::string>(), item.at(1).get<std::string>());
                 }
+                option.info = entry.value("info", true);
+                option.editable = entry.value("editable", true);
+                option.active = entry.value("active", true);
+                option.bodyPart = entry.value("bodyPart", static_cast<int32_t>(g));
+                option.index = entry.value("index", -1);
                 out.groups[g].push_back(std::move(option));
             }
         }

@@ -18,10 +18,17 @@ namespace Engine {
 
 class TypeSystem;
 
+// What the customization system tells of the option besides its names: whether it has its info,
+// is editable and active, its body part (the enumeration's value) and its current index.
 struct CustomizationOption {
     std::string name;
     std::vector<std::pair<uint64_t, std::string>> appearances;  // key, appearance
     std::vector<std::pair<std::string, std::string>> morphs;    // target, region
+    bool info = true;
+    bool editable = true;
+    bool active = true;
+    int32_t bodyPart = 0;
+    int32_t index = -1;
 };
 
 struct CustomizationDescription {
@@ -30,7 +37,10 @@ struct CustomizationDescription {
 };
 
 // {"male": true|false, "groups": [[{"name", "appearances": [[key, "appearance"], ...],
-// "morphs": [["target", "region"], ...]}, ...], [...], [...]]}; false with a reason otherwise.
+// "morphs": [["target", "region"], ...], "info": true, "editable": true, "active": true,
+// "bodyPart": N, "index": N}, ...], [...], [...]]}; false with a reason otherwise. Without them an
+// option has its info, is editable and active, its body part is its group's number and its
+// index -1.
 bool ParseCustomization(const std::string& json, CustomizationDescription& out, std::string& error);
 
 // A state laid out from the description; its names are in the name pool.

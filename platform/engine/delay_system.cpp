@@ -8,6 +8,7 @@
 #include "platform/engine/engine_time.h"
 #include "platform/engine/entity_events.h"
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/menu_scenarios.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/ink_animations.h"
@@ -202,6 +203,7 @@ void BeginFrame(double seconds) {
     RaiseQueuedEvents();
     AdvanceInkAnimations();
     AttachQueuedPopups();
+    DeliverMenuEvents();
 }
 
 }  // namespace Engine

@@ -65,6 +65,9 @@
 #include "platform/engine/physical_destruction.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/player_hud.h"
+#include "platform/engine/menu_scenarios.h"
+#include "platform/engine/mirror_editor.h"
+#include "platform/engine/player_equipment.h"
 #include "platform/engine/player_items.h"
 #include "platform/engine/script_components.h"
 #include "platform/engine/script_systems.h"
@@ -148,6 +151,8 @@ void Register() {
     RegisterInkCallbackTypes(types);
     RegisterPopupTypes(types);
     RegisterHubMenuTypes(types);
+    RegisterMenuScenarioTypes(types);
+    RegisterMirrorEditorTypes(types);
     RegisterInkLayerTypes(types);
     RegisterInputCallbackTypes(types);
     RegisterMainMenuTypes(types);
@@ -164,6 +169,7 @@ void Register() {
     RegisterHeldWeaponTypes(types);
     RegisterEquipmentRequestTypes(types);
     RegisterItemRecordFunctions(types);
+    RegisterPlayerEquipmentTypes(types);
     RegisterRecordFlatTypes(types);
     RegisterAttachmentSlotTypes(types);
     RegisterItemAppearanceTypes(types);

@@ -32,6 +32,7 @@
 #include "platform/engine/workspots.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/hub_menu.h"
+#include "platform/engine/menu_scenarios.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/ink_layers.h"
 #include "platform/engine/input_callbacks.h"
@@ -119,6 +120,7 @@ void DestroyGameInstance() {
     DropInkAnimations();
     DropPopups();
     CloseHubMenu();
+    DropMenuScenarios();
     DropWidgetCallbacks();
     DropSingleplayerMenu();
 }

@@ -6,6 +6,7 @@
 #include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/hub_menu.h"
+#include "platform/engine/menu_scenarios.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/named_callbacks.h"
 
@@ -113,7 +114,7 @@ void QueueUiEvent(IScriptable*, StackFrame* frame, void*, IType*) {
     frame->SkipEndOfArguments();
     auto* show = dynamic_cast<ShowPopupEvent*>(event.Get());
     if (!show) {
-        QueueHubMenuEvent(event);
+        if (!QueueHubMenuEvent(event)) QueueMenuUiEvent(event);
         return;
     }
     if (!show->popup || show->popup->attached) return;

@@ -6,8 +6,11 @@
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
+#include "platform/engine/game_world.h"
 #include "platform/engine/item_records.h"
 #include "platform/engine/name_pool.h"
+#include "platform/engine/player_equipment.h"
+#include "platform/engine/player_items.h"
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/world.h"
@@ -98,7 +101,9 @@ Entity* AsCharacter(IScriptable* object) {
     return object && object->GetType()->IsA(puppet) ? static_cast<Entity*>(object) : nullptr;
 }
 
-// What a character carries, with its records' tags.
+bool IsLocalPlayer(const Entity& character) { return &character == LocalPlayer().Get(); }
+
+// What a character carries, with its records' tags; the local player's money is one stack more.
 std::vector<LootItem> CarriedLoot(const Entity& character) {
     std::vector<LootItem> items;
     for (const auto& [record, amount] : CarriedItems(character)) {
@@ -108,7 +113,19 @@ std::vector<LootItem> CarriedLoot(const Entity& character) {
         }
         items.push_back(std::move(item));
     }
+    if (IsLocalPlayer(character) && PlayerMoney() > 0) items.push_back(LootItem{.id = MoneyItem(), .quantity = PlayerMoney(), .tags = {}});
     return items;
+}
+
+// Up to `amount` of what the character carries; an item that leaves the inventory leaves the
+// equipment too, as the game's does.
+bool TakeFromCharacter(Entity& character, TweakDBID record, int32_t amount) {
+    if (IsLocalPlayer(character) && record == MoneyItem().tdbid) return TakePlayerMoney(amount) > 0;
+    if (!TakeCarriedItem(character, record, amount)) return false;
+    std::vector<std::pair<TweakDBID, int32_t>> carried = CarriedItems(character);
+    bool left = std::any_of(carried.begin(), carried.end(), [&](const auto& stack) { return stack.first == record; });
+    if (!left) UnequipGoneItem(character, record);
+    return true;
 }
 
 void GetItemList(IScriptable*, StackFrame* frame, void* result, IType*) {
@@ -141,7 +158,7 @@ void RemoveItem(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     LootHolder* holder = AsHolder(object.Get());
     if (Entity* character = holder ? nullptr : AsCharacter(object.Get())) {
-        bool taken = TakeCarriedItem(*character, id.tdbid, amount);
+        bool taken = TakeFromCharacter(*character, id.tdbid, amount);
         if (result) *static_cast<bool*>(result) = taken;
         return;
     }

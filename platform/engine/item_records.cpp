@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/engine/enum_type.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/tweak_db.h"
@@ -25,6 +26,9 @@ struct Described {
     CName itemType;
     std::vector<CName> tags;
     CName audioName;
+    CName category;
+    int32_t equipArea = 0;
+    std::vector<TweakDBID> placementSlots;
 };
 
 enum class NameFlat { kAudioName, kTags };
@@ -91,11 +95,43 @@ void ItemRecordHasTag(IScriptable*, StackFrame* frame, void* result, IType*) {
     if (result) *static_cast<bool*>(result) = std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
+void GetItemCategoryName(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    frame->ReadArgument(&record);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<CName*>(result) = FactsOf(record).category;
+}
+
+void GetItemEquipArea(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    frame->ReadArgument(&record);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<int32_t*>(result) = FactsOf(record).equipArea;
+}
+
+void ItemRecordHasPlacementSlot(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{}, slot{};
+    frame->ReadArgument(&record);
+    frame->ReadArgument(&slot);
+    frame->SkipEndOfArguments();
+    std::vector<TweakDBID> slots = FactsOf(record).placementSlots;
+    if (result) *static_cast<bool*>(result) = slot.value && std::find(slots.begin(), slots.end(), slot) != slots.end();
+}
+
 }  // namespace
 
+int32_t EquipmentAreaValue(std::string_view name) {
+    auto found = std::find(kEquipmentAreas.begin(), kEquipmentAreas.end(), name);
+    return found == kEquipmentAreas.end() ? 0 : static_cast<int32_t>(found - kEquipmentAreas.begin());
+}
+
+int32_t ItemEquipArea(TweakDBID record) { return FactsOf(record).equipArea; }
+
 void DescribeItemRecord(TweakDBID record, const ItemRecordFacts& facts) {
-    Described described{NamePool::Add(facts.itemType), {}, NamePool::Add(facts.audioName)};
+    Described described{NamePool::Add(facts.itemType), {}, NamePool::Add(facts.audioName), NamePool::Add(facts.category),
+                        EquipmentAreaValue(facts.equipArea), {}};
     for (const std::string& tag : facts.tags) described.tags.push_back(NamePool::Add(tag));
+    for (const std::string& slot : facts.placementSlots) described.placementSlots.push_back(TweakDBIdOf(slot));
     AddToDatabase(record, facts.itemType);
     ItemRecords& records = Records();
     std::lock_guard lock(records.mutex);
@@ -139,6 +175,15 @@ void RegisterItemRecordFunctions(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Static, records, "GetItemTypeAnimFeatureIndex", &GetItemTypeAnimFeatureIndex, {"TweakDBID"},
                       "Int32");
     AddNativeFunction(FunctionKind::Static, records, "ItemRecordHasTag", &ItemRecordHasTag, {"TweakDBID", "CName"}, "Bool");
+    auto* areas = NewTypeObject<EnumType>("gamedataEquipmentArea", uint8_t{4});
+    std::vector<std::pair<std::string, int64_t>> values;
+    for (size_t i = 0; i < kEquipmentAreas.size(); ++i) values.emplace_back(kEquipmentAreas[i], static_cast<int64_t>(i));
+    areas->SetValues(std::move(values));
+    types.RegisterType(areas, types.NextAsyncTypeId());
+    AddNativeFunction(FunctionKind::Static, records, "GetItemCategoryName", &GetItemCategoryName, {"TweakDBID"}, "CName");
+    AddNativeFunction(FunctionKind::Static, records, "GetItemEquipArea", &GetItemEquipArea, {"TweakDBID"}, "gamedataEquipmentArea");
+    AddNativeFunction(FunctionKind::Static, records, "ItemRecordHasPlacementSlot", &ItemRecordHasPlacementSlot, {"TweakDBID", "TweakDBID"},
+                      "Bool");
 }
 
 }  // namespace Engine

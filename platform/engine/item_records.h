@@ -4,10 +4,16 @@
 // type's anim-feature index through "TweakDBInterface.GetItemTypeAnimFeatureIndex"; its tags
 // ("MeleeWeapon") through "TweakDBInterface.ItemRecordHasTag" and, as the flat "Record.tags",
 // "TweakDBInterface.GetCNameArray"; its sound set name as the flat "Record.audioName" through
-// "TweakDBInterface.GetCName" (record_flats.h). A record the host did not describe has the type
-// "None", the index -1, no tags and no sound set. Any thread.
+// "TweakDBInterface.GetCName" (record_flats.h); its category ("Clothing") through
+// "TweakDBInterface.GetItemCategoryName", its equipment area ("gamedataEquipmentArea", see
+// kEquipmentAreas) through "TweakDBInterface.GetItemEquipArea" and its placement slots
+// ("AttachmentSlots.RightArm") through "TweakDBInterface.ItemRecordHasPlacementSlot". A record the
+// host did not describe has the type and category "None", the index -1, the area Invalid, no tags,
+// no placement slots and no sound set. Any thread.
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/cname.h"
@@ -17,11 +23,28 @@ namespace Engine {
 
 class TypeSystem;
 
+// The game's equipment areas; an area's value is its place here.
+inline constexpr std::array<std::string_view, 28> kEquipmentAreas = {
+    "Invalid",       "Weapon",          "Head",          "Face",           "OuterChest",          "InnerChest",
+    "Legs",          "Feet",            "Outfit",        "RightArm",       "BaseFists",           "UnderwearTop",
+    "UnderwearBottom", "ArmsCW",        "HandsCW",       "EyesCW",         "FrontalCortexCW",     "SystemReplacementCW",
+    "NervousSystemCW", "MusculoskeletalSystemCW", "CardiovascularSystemCW", "ImmuneSystemCW", "IntegumentarySystemCW",
+    "LegsCW",        "QuickSlot",       "Consumable",    "Gadget",         "PersonalLink"};
+
+// The area's value; 0 (Invalid) for a name that is no area.
+int32_t EquipmentAreaValue(std::string_view name);
+
 struct ItemRecordFacts {
     std::string itemType;
     std::vector<std::string> tags;
     std::string audioName;
+    std::string category;
+    std::string equipArea;  // one of kEquipmentAreas; empty for none
+    std::vector<std::string> placementSlots;
 };
+
+// The area a described record is equipped in; 0 (Invalid) for none.
+int32_t ItemEquipArea(TweakDBID record);
 
 // Host side: the record's facts from now on, in place of what it had. The database gains the
 // record when it lacks it: a weapon record for the item types "Wea_…", else an item record.

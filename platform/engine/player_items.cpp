@@ -1,5 +1,8 @@
 #include "platform/engine/player_items.h"
 
+#include <algorithm>
+
+#include "platform/engine/attachment_slots.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/tweak_db.h"
@@ -16,7 +19,15 @@ public:
     int32_t playerMoney = 0;
 };
 
-ItemID MoneyItem() { return ItemID{TweakDBIdOf("Items.money"), 0, 0, 0, 0}; }
+Class* puppetClass = nullptr;
+
+int32_t CarriedQuantity(IScriptable* object, TweakDBID record) {
+    if (!object || !object->GetType()->IsA(puppetClass)) return 0;
+    for (const auto& [carried, amount] : CarriedItems(*static_cast<Entity*>(object))) {
+        if (carried == record) return amount;
+    }
+    return 0;
+}
 
 void GetItemQuantity(IScriptable* context, StackFrame* frame, void* result, IType*) {
     Handle<IScriptable> object;
@@ -25,8 +36,8 @@ void GetItemQuantity(IScriptable* context, StackFrame* frame, void* result, ITyp
     frame->ReadArgument(&item);
     frame->SkipEndOfArguments();
     bool player = object && object.Get() == LocalPlayer().Get();
-    int32_t quantity = player && item.tdbid == MoneyItem().tdbid ? static_cast<TransactionSystem*>(context)->playerMoney : 0;
-    if (result) *static_cast<int32_t*>(result) = quantity;
+    int32_t money = player && item.tdbid == MoneyItem().tdbid ? static_cast<TransactionSystem*>(context)->playerMoney : 0;
+    if (result) *static_cast<int32_t*>(result) = money + CarriedQuantity(object.Get(), item.tdbid);
 }
 
 void Money(IScriptable*, StackFrame* frame, void* result, IType*) {
@@ -54,6 +65,26 @@ void SetPlayerMoney(int32_t amount) {
     if (auto* transactions = CurrentSystem<TransactionSystem>()) transactions->playerMoney = amount;
 }
 
+ItemID MoneyItem() { return ItemID{TweakDBIdOf("Items.money"), 0, 0, 0, 0}; }
+
+int32_t PlayerMoney() {
+    auto* transactions = CurrentSystem<TransactionSystem>();
+    return transactions ? transactions->playerMoney : 0;
+}
+
+void GivePlayerMoney(int32_t amount) {
+    auto* transactions = CurrentSystem<TransactionSystem>();
+    if (transactions && amount > 0) transactions->playerMoney += amount;
+}
+
+int32_t TakePlayerMoney(int32_t amount) {
+    auto* transactions = CurrentSystem<TransactionSystem>();
+    if (!transactions || amount <= 0) return 0;
+    int32_t taken = std::min(amount, transactions->playerMoney);
+    transactions->playerMoney -= taken;
+    return taken;
+}
+
 void RegisterPlayerItemTypes(TypeSystem& types) {
     RegisterGameSystem<TransactionSystem>(types, "gameTransactionSystem", "TransactionSystem", "GetTransactionSystem",
                                           "handle:gameTransactionSystem");
@@ -65,6 +96,7 @@ void RegisterPlayerItemTypes(TypeSystem& types) {
     Class* rpg = NewTypeObject<AbstractClass>("RPGManager", types.GetClass("IScriptable"));
     types.RegisterType(rpg, types.NextAsyncTypeId());
     AddNativeFunction(FunctionKind::Static, rpg, "IsItemWeapon", &IsItemWeapon, {"gameItemID"}, "Bool");
+    puppetClass = types.GetClass("gamePuppet");
     AddRecordClass(types, "gamedataItem_Record", "gamedataTweakDBRecord");
     weaponRecordClass = AddRecordClass(types, "gamedataWeaponItem_Record", "gamedataItem_Record");
 }

@@ -123,5 +123,20 @@ TEST(PlayerEventsFile, AUseNamesTheCarAndTheDoorsSeatOrTheDriversDoor) {
     std::filesystem::remove(path);
 }
 
+TEST(PlayerEventsFile, AMirrorStepIsReadyAcceptOrCancel) {
+    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "mirror.jsonl";
+    std::ofstream(path) << "{\"at\": 0, \"mirror\": \"ready\"}\n{\"at\": 1, \"mirror\": \"cancel\"}\n{\"at\": 2, \"mirror\": \"accept\"}\n";
+    std::string error;
+    std::optional<std::vector<GameHost::PlayerEvent>> events = GameHost::LoadPlayerEvents(path, error);
+    ASSERT_TRUE(events) << error;
+    std::vector<std::string> steps;
+    for (const GameHost::PlayerEvent& event : *events) steps.push_back(std::get<GameHost::PlayerAction::Mirror>(event.action).step);
+    EXPECT_EQ(steps, (std::vector<std::string>{"ready", "cancel", "accept"}));
+    std::ofstream(path) << "{\"at\": 0, \"mirror\": \"ready\"}\n{\"at\": 1, \"mirror\": \"close\"}\n";
+    EXPECT_FALSE(GameHost::LoadPlayerEvents(path, error));
+    EXPECT_TRUE(error.ends_with(":2: a mirror step is ready, accept or cancel")) << error;
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace ScriptFace

@@ -17,14 +17,31 @@ constexpr int32_t kBackspace = 8;
 constexpr int32_t kWheelUp = 14;
 constexpr int32_t kWheelDown = 15;
 
+// A key or button going down or up, or (axis set) a relative move of the mouse along that axis.
 struct KeyInput {
     int32_t virtualKey;
     bool press;
     bool repeat = false;
+    int32_t axis = 0;
+    float value = 0;
 };
 
 std::mutex mutex;
 std::vector<KeyInput> waiting;
+// The pointer's last place in the client area, from which the next move counts.
+bool pointerKnown = false;
+int32_t pointerX = 0;
+int32_t pointerY = 0;
+
+// The relative moves since the pointer's last place; none for the first move seen.
+void TakePointerMove(Win::LPARAM lParam) {
+    int32_t x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+    if (pointerKnown && x != pointerX) waiting.push_back({0, false, false, Engine::kMouseX, static_cast<float>(x - pointerX)});
+    if (pointerKnown && y != pointerY) waiting.push_back({0, false, false, Engine::kMouseY, static_cast<float>(y - pointerY)});
+    pointerKnown = true;
+    pointerX = x;
+    pointerY = y;
+}
 
 // The key or button and whether it went down; none for other messages.
 bool Read(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam, KeyInput& input) {
@@ -59,6 +76,11 @@ void PlayBinding(const KeyInput& input) {
 }  // namespace
 
 void TakeWindowInput(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) {
+    if (message == Win::WM_MOUSEMOVE) {
+        std::lock_guard lock(mutex);
+        TakePointerMove(lParam);
+        return;
+    }
     KeyInput input{};
     if (!Read(message, wParam, lParam, input)) return;
     std::lock_guard lock(mutex);
@@ -74,6 +96,10 @@ void RaiseWindowInput() {
         due.swap(waiting);
     }
     for (const KeyInput& input : due) {
+        if (input.axis) {
+            Engine::RaiseAxisInput(input.axis, input.value);
+            continue;
+        }
         RaiseUiAction(input);
         PlayBinding(input);
         Engine::RaiseKeyInput(input.virtualKey, input.press);

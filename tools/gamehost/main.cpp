@@ -360,7 +360,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     if (options.scripts) scriptHost.Load(gameDir, options.engineCalls);
     RunRegistration(true);
     // The scripts read the player's look from the game's customization system.
-    if (customization) Engine::SetPlayerCustomization({Engine::MakeCustomizationState(*customization), customization->male, {}});
+    if (customization) Engine::SetPlayerCustomization(Engine::CustomizationOf(*customization));
     if (options.dumpTypes && !Engine::WriteTypeTable(*options.dumpTypes)) {
         Report("game", "cannot write the type table to %s", options.dumpTypes->c_str());
         return 1;

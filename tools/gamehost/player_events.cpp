@@ -18,6 +18,7 @@
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/input_actions.h"
 #include "platform/engine/main_menu.h"
+#include "platform/engine/mirror_editor.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/player_events.h"
 #include "platform/engine/script_arguments.h"
@@ -104,6 +105,11 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
     }
     if (line.contains("chat")) return Chat{line["chat"].get<std::string>()};
     if (line.contains("click")) return Click{line["click"].get<std::string>()};
+    if (line.contains("mirror")) {
+        std::string step = line["mirror"].get<std::string>();
+        if (step != "ready" && step != "accept" && step != "cancel") throw std::runtime_error("a mirror step is ready, accept or cancel");
+        return Mirror{step};
+    }
     if (line.contains("moveFlags")) {
         auto flags = line["moveFlags"].get<int32_t>();
         if (!StatesForMoveFlags(flags)) throw std::runtime_error("no state of the player gives the move flags " + std::to_string(flags));
@@ -315,6 +321,12 @@ void ClickWidget(const std::string& name) {
     Engine::Click(*widget.Get());
 }
 
+// The player's step in the mirror editor, when it is where the step starts.
+void StepMirror(const std::string& step) {
+    bool taken = step == "ready" ? Engine::ReadyMirrorOptions() : step == "accept" ? Engine::AcceptMirror() : Engine::CancelMirror();
+    Report("player", taken ? "mirror %s" : "no mirror to %s", step.c_str());
+}
+
 }  // namespace
 
 void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
@@ -330,6 +342,10 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (const auto* click = std::get_if<Click>(&event.action)) {
         ClickWidget(click->widget);
+        return;
+    }
+    if (const auto* mirror = std::get_if<Mirror>(&event.action)) {
+        StepMirror(mirror->step);
         return;
     }
     if (IsWindowInput(event.action)) {

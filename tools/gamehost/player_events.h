@@ -36,6 +36,8 @@
 //   {"at": 8, "aim": [-10, 45]}           the camera's pitch and yaw from now on (degrees)
 //   {"at": 9, "click": "quit"}           a click on the visible ink widget of that name, in the
 //                                         popups (topmost first), then the main menu
+//   {"at": 9, "mirror": "ready"}         a step of the open mirror editor: "ready" (its option
+//                                         list), "accept" or "cancel" (platform/engine/mirror_editor.h)
 //   {"at": 9, "key": {"vk": 87, "down": true}}   the key goes down (or up) in the key-state table
 //                                         and WM_KEYDOWN (WM_KEYUP) is posted to the game window
 //   {"at": 9, "char": "a"}                WM_CHAR for each character
@@ -134,6 +136,9 @@ struct Characters {
 struct Click {
     std::string widget;
 };
+struct Mirror {
+    std::string step;  // "ready", "accept" or "cancel"
+};
 struct Mouse {
     int32_t x = 0, y = 0;
     std::optional<int32_t> button;  // the virtual key of the button: 1 left, 4 middle, 2 right
@@ -149,7 +154,7 @@ struct PlayerEvent {
                  PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
                  PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click,
-                 PlayerAction::Use>
+                 PlayerAction::Use, PlayerAction::Mirror>
         action;
 };
 

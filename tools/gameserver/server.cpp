@@ -151,11 +151,21 @@ void Server::ReceiveFrom(Client& client) {
         RelayVoice(client, bytes);
         if (client.loginAt && !client.closing) AnswerPackageMessage(client, bytes);
         messages[i]->Release();
-        if (login && !client.loginAt && !client.closing) OnLogin(client);
+        if (login && !client.loginAt && !client.answerLoginAt && !client.closing) {
+            client.answerLoginAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.loginDelay));
+            AnswerDueLogin(client, Clock::now());
+        }
     }
 }
 
+// A login is answered once its delay has passed; its time is the answer's.
+void Server::AnswerDueLogin(Client& client, Clock::time_point now) {
+    if (!client.answerLoginAt || client.loginAt || client.closing || now < *client.answerLoginAt) return;
+    OnLogin(client);
+}
+
 void Server::PlayTimers(Client& client, Clock::time_point now) {
+    AnswerDueLogin(client, now);
     if (!client.loginAt || client.closing) return;
     double sinceLogin = SecondsSince(*client.loginAt, now);
     if (settings_.freezeAfter && sinceLogin >= *settings_.freezeAfter) {

@@ -44,6 +44,7 @@ private:
     struct Client {
         HSteamNetConnection connection = k_HSteamNetConnection_Invalid;
         std::optional<Clock::time_point> loginAt;
+        std::optional<Clock::time_point> answerLoginAt;  // a login that arrived, answered then
         size_t nextScriptItem = 0;
         Clock::time_point nextBatch{};
         bool closing = false;
@@ -56,6 +57,7 @@ private:
     void HandleStatus(const SteamNetConnectionStatusChangedCallback_t& info);
     void ReceiveFrom(Client& client);
     void OnLogin(Client& client);
+    void AnswerDueLogin(Client& client, Clock::time_point now);
     void PlayTimers(Client& client, Clock::time_point now);
     void PlayRemotes(Client& client, Clock::time_point now);
     void NotePose(Client& client, const std::vector<uint8_t>& message);

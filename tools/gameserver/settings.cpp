@@ -20,6 +20,8 @@ const char* const kUsage =
     "  --kick TEXT             after the login's answer send the line KICK|TEXT and close\n"
     "  --close-after SECONDS   close each connection SECONDS after its login\n"
     "  --freeze-after SECONDS  stop servicing every connection SECONDS after a login\n"
+    "  --login-delay SECONDS   answer each login SECONDS after it arrives; the login's times\n"
+    "                          count from the answer\n"
     "  --remotes N             play N remote players walking circles (at most 1000)\n"
     "  --remote-cars M         drive M remote cars round their courses (at most 100)\n"
     "  --remote-loss PERCENT   lose that share of the remotes' batches (0 to 100)\n"
@@ -37,7 +39,7 @@ namespace {
 
 constexpr std::string_view kOptionNames[] = {
     "--port", "--auth-result", "--server-version", "--silent", "--kick", "--close-after",
-    "--freeze-after", "--remotes", "--remote-cars", "--remote-loss", "--remote-jitter", "--seed",
+    "--freeze-after", "--login-delay", "--remotes", "--remote-cars", "--remote-loss", "--remote-jitter", "--seed",
     "--script", "--log", "--packages", "--voice-relay", "--peer-at", "--help",
 };
 
@@ -123,6 +125,10 @@ std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::st
             ok = ParseSeconds(value, settings.closeAfter);
         } else if (option == "--freeze-after") {
             ok = ParseSeconds(value, settings.freezeAfter);
+        } else if (option == "--login-delay") {
+            std::optional<double> delay;
+            ok = ParseSeconds(value, delay);
+            settings.loginDelay = delay.value_or(0);
         } else if (option == "--remotes") {
             ok = ParseWhole<uint32_t>(value, settings.remotes, 1000);
         } else if (option == "--remote-cars") {

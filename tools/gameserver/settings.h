@@ -3,15 +3,16 @@
 //   gameserver --port P [--auth-result N] [--server-version V] [--silent] [--kick TEXT]
 //              [--close-after SECONDS] [--freeze-after SECONDS] [--remotes N] [--script FILE]
 //              [--log FILE] [--voice-relay] [--peer-at X,Y,Z] [--packages DIR] [--remote-loss PERCENT]
-//              [--remote-jitter MS] [--seed N] [--remote-cars M] [--help]
+//              [--remote-jitter MS] [--seed N] [--remote-cars M] [--login-delay SECONDS] [--help]
 // Port 0 takes a free port; the server prints the one it listens on. --voice-relay relays voice
 // between the logged-in clients, each seeing the others at --peer-at (voice_relay.h). --packages
 // serves every package folder inside DIR to logged-in clients; SIGHUP reads DIR again and tells
 // them. --remote-loss drops that share of the remote players' transform batches, --remote-jitter
 // delays each by 0 to MS milliseconds; both draw from one generator seeded with --seed (fixed by
 // default), so that a run repeats. --remote-cars drives M remote cars round their courses
-// (remote_cars.h), their batches lost and delayed alike. --help asks for the usage (kUsage) and
-// nothing else.
+// (remote_cars.h), their batches lost and delayed alike. --login-delay answers each login that
+// many seconds after it arrived; the login's time (the script's, --close-after's and
+// --freeze-after's zero) is the answer's. --help asks for the usage (kUsage) and nothing else.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,7 @@ struct Settings {
     std::optional<std::string> kick;
     std::optional<double> closeAfter;   // seconds after the login
     std::optional<double> freezeAfter;  // seconds after the login
+    double loginDelay = 0;              // seconds from a login's arrival to its answer
     uint32_t remotes = 0;
     uint32_t remoteCars = 0;
     std::string scriptPath;

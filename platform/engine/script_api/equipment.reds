@@ -30,3 +30,33 @@ public final native func GetGame() -> GameInstance;
 public static func GetInstance(owner: ref<GameObject>) -> ref<EquipmentSystem> {
   return GameInstance.GetScriptableSystemsContainer(owner.GetGame()).Get(n"EquipmentSystem") as EquipmentSystem;
 }
+
+// What the local player wears: each area's slots (three for weapons, one for any other area).
+public native class EquipmentSystemPlayerData extends IScriptable {
+  // The owner's equipment: the local player's; null for anyone else.
+  public static native func Of(owner: ref<GameObject>) -> ref<EquipmentSystemPlayerData>;
+  // The item in the area's slot; an empty id for none.
+  public final native func GetItemInEquipSlot(equipArea: gamedataEquipmentArea, slotIndex: Int32) -> ItemID;
+  public final native func IsEquipped(item: ItemID) -> Bool;
+}
+
+@addMethod(EquipmentSystem)
+public static func GetData(owner: ref<GameObject>) -> ref<EquipmentSystemPlayerData> {
+  return EquipmentSystemPlayerData.Of(owner);
+}
+
+@addMethod(EquipmentSystem)
+public final func IsEquipped(owner: ref<GameObject>, item: ItemID) -> Bool {
+  let data = EquipmentSystem.GetData(owner);
+  return IsDefined(data) && data.IsEquipped(item);
+}
+
+@addMethod(EquipmentSystem)
+public final func GetItemInEquipSlot(owner: ref<GameObject>, equipArea: gamedataEquipmentArea, slotIndex: Int32) -> ItemID {
+  let data = EquipmentSystem.GetData(owner);
+  if !IsDefined(data) {
+    let none: ItemID;
+    return none;
+  }
+  return data.GetItemInEquipSlot(equipArea, slotIndex);
+}

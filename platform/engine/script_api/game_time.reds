@@ -16,14 +16,3 @@ public abstract class GameTimeUtils extends IScriptable {
   }
 }
 
-// The hub menu's idle scenario, which opens the time skip on its request.
-public class MenuScenario_Idle extends IScriptable {
-  private let timeSkipOpen: Bool;
-  protected cb func OnOpenTimeSkip() -> Bool {
-    this.timeSkipOpen = true;
-    return true;
-  }
-  public final func IsTimeSkipOpen() -> Bool {
-    return this.timeSkipOpen;
-  }
-}

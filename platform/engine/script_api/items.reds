@@ -1,10 +1,12 @@
 // Items as the scripts ask about them: how many an object carries, what it holds and taking it
-// away, the game's money item, and whether an item is a weapon.
+// away, the game's money item, and whether an item is a weapon. The player's money is one stack
+// of the money item in his list.
 
 public native class TransactionSystem extends IGameSystem {
   public final native func GetItemQuantity(obj: ref<GameObject>, itemID: ItemID) -> Int32;
   // False for an object that holds no items.
   public final native func GetItemList(obj: ref<GameObject>, out items: array<ref<gameItemData>>) -> Bool;
+  // Takes up to the amount; an item that leaves the inventory leaves the equipment too.
   public final native func RemoveItem(obj: ref<GameObject>, itemID: ItemID, amount: Int32) -> Bool;
   // What the object holds in the slot (such as "AttachmentSlots.WeaponRight"); null for nothing.
   public final native func GetItemInSlot(obj: ref<GameObject>, slotID: TweakDBID) -> ref<ItemObject>;

@@ -1,7 +1,8 @@
 // The Codeware UI library's popups and callback system, and the game's UI system that shows
 // them: a popup queued through the custom-popup event attaches at the next frame, takes the
 // "cancel" and "back" actions and clicks on its widgets, and leaves when it closes; the
-// "Input/Key" callback hands the scripts each key the game's input sees.
+// "Input/Key" callback hands the scripts each key and mouse button the game's input sees, the
+// "Input/Axis" callback each relative move of the mouse.
 
 // A click or an action release on an ink widget.
 public native class inkPointerEvent extends Event {
@@ -64,6 +65,8 @@ public native class ShowCustomPopupEvent extends Event {
 
 public native class UISystem extends IGameSystem {
   public final native func QueueEvent(evt: ref<Event>);
+  // The named event reaches the menu's current scenario at the next frame, with the data.
+  public final native func QueueMenuEvent(eventName: CName, opt userData: ref<IScriptable>);
 }
 
 // Custom popups show only once the library's manager is up.
@@ -82,6 +85,9 @@ enum EInputKey {
   IK_RightMouse = 2,
   IK_MiddleMouse = 4,
   IK_Backspace = 8,
+  // The mouse's relative axes: rightwards and downwards positive.
+  IK_MouseX = 10,
+  IK_MouseY = 11,
   IK_Tab = 9,
   IK_Enter = 13,
   // The wheel's steps come as keys of their own, on values no key of the keyboard has.
@@ -162,7 +168,14 @@ public native class KeyInputEvent extends Event {
   public final native func GetAction() -> EInputAction;
 }
 
-// Callbacks by event name: "Input/Key" calls the target's method with a KeyInputEvent.
+// A relative move of the mouse along one axis.
+public native class AxisInputEvent extends Event {
+  public final native func GetKey() -> EInputKey;
+  public final native func GetValue() -> Float;
+}
+
+// Callbacks by event name: "Input/Key" calls the target's method with a KeyInputEvent,
+// "Input/Axis" with an AxisInputEvent.
 public native class CallbackSystem extends IGameSystem {
   public final native func RegisterCallback(eventName: CName, target: ref<IScriptable>, functionName: CName);
   public final native func UnregisterCallback(eventName: CName, target: ref<IScriptable>);

@@ -175,10 +175,98 @@ enum gamedataProficiencyType {
   Assault = 2,
 }
 
-// The player's experience and perks.
+// The player's attributes.
+enum gamedataStatType {
+  Reflexes = 0,
+  TechnicalAbility = 1,
+  Cool = 2,
+  Intelligence = 3,
+  Strength = 4,
+}
+
+enum gamedataDevelopmentPointType {
+  Attribute = 0,
+  Primary = 1,
+  Secondary = 2,
+  Espionage = 3,
+}
+
+// Why a level was set, for the game's telemetry.
+enum telemetryLevelGainReason {
+  Gameplay = 0,
+  Ignore = 1,
+}
+
+// The player's experience, perks, attributes, proficiency levels and development points. A fresh
+// character has every attribute at 3, every level at 1 and 7 attribute points.
 public native class PlayerDevelopmentData extends IScriptable {
   private let experience: Int32;
   private let perks: Int32;
+  private let attributes: array<Float>;
+  private let levels: array<Int32>;
+  private let points: array<Int32>;
+  private let freshened: Bool;
+
+  private func Freshen() {
+    if this.freshened {
+      return;
+    }
+    this.freshened = true;
+    ArrayClear(this.attributes);
+    ArrayClear(this.levels);
+    ArrayClear(this.points);
+    let i = 0;
+    while i < 5 {
+      ArrayPush(this.attributes, 3.0);
+      i += 1;
+    }
+    i = 0;
+    while i < 3 {
+      ArrayPush(this.levels, 1);
+      i += 1;
+    }
+    ArrayPush(this.points, 7);
+    ArrayPush(this.points, 0);
+    ArrayPush(this.points, 0);
+    ArrayPush(this.points, 0);
+  }
+  public func ResetNewPerks() {
+    this.perks = 0;
+  }
+  public func SetAttribute(type: gamedataStatType, value: Float) {
+    this.Freshen();
+    this.attributes[EnumInt(type)] = value;
+  }
+  public func GetAttribute(type: gamedataStatType) -> Float {
+    this.Freshen();
+    return this.attributes[EnumInt(type)];
+  }
+  // Every proficiency back to level 1, its experience gone.
+  public func ResetAllProficiencies() {
+    this.Freshen();
+    let i = 0;
+    while i < ArraySize(this.levels) {
+      this.levels[i] = 1;
+      i += 1;
+    }
+    this.experience = 0;
+  }
+  public func SetLevel(type: gamedataProficiencyType, level: Int32, telemetryGainReason: telemetryLevelGainReason) {
+    this.Freshen();
+    this.levels[EnumInt(type)] = level;
+  }
+  public func GetProficiencyLevel(type: gamedataProficiencyType) -> Int32 {
+    this.Freshen();
+    return this.levels[EnumInt(type)];
+  }
+  public func SetDevelopmentPoints(type: gamedataDevelopmentPointType, amount: Int32) {
+    this.Freshen();
+    this.points[EnumInt(type)] = amount;
+  }
+  public func GetDevelopmentPoints(type: gamedataDevelopmentPointType) -> Int32 {
+    this.Freshen();
+    return this.points[EnumInt(type)];
+  }
   public func AddExperience(amount: Int32, type: gamedataProficiencyType, isDebug: Bool) {
     this.experience += amount;
   }
@@ -194,6 +282,19 @@ public native class PlayerDevelopmentData extends IScriptable {
   }
   public func GetPerkCount() -> Int32 {
     return this.perks;
+  }
+}
+
+// Keeps the player's development data, for the game it lives in.
+public class PlayerDevelopmentSystem extends ScriptableSystem {
+  private let data: ref<PlayerDevelopmentData>;
+
+  public static func GetData(owner: ref<GameObject>) -> ref<PlayerDevelopmentData> {
+    let system = GameInstance.GetScriptableSystemsContainer(owner.GetGame()).Get(n"PlayerDevelopmentSystem") as PlayerDevelopmentSystem;
+    if !IsDefined(system.data) {
+      system.data = new PlayerDevelopmentData();
+    }
+    return system.data;
   }
 }
 

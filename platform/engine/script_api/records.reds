@@ -16,4 +16,42 @@ public abstract native class TweakDBInterface extends IScriptable {
   public static native func GetItemTypeName(record: TweakDBID) -> CName;
   public static native func GetItemTypeAnimFeatureIndex(record: TweakDBID) -> Int32;
   public static native func ItemRecordHasTag(record: TweakDBID, tag: CName) -> Bool;
+  // The item record's category ("Weapon", "Clothing", "Consumable"), None without one.
+  public static native func GetItemCategoryName(record: TweakDBID) -> CName;
+  // The area the item is equipped in; Invalid for an item that is not equipped anywhere.
+  public static native func GetItemEquipArea(record: TweakDBID) -> gamedataEquipmentArea;
+  // Whether the item is placed in that attachment slot ("AttachmentSlots.RightArm").
+  public static native func ItemRecordHasPlacementSlot(record: TweakDBID, slot: TweakDBID) -> Bool;
+}
+
+// The areas of a character's equipment; the cyberware areas end in "CW".
+enum gamedataEquipmentArea {
+  Invalid = 0,
+  Weapon = 1,
+  Head = 2,
+  Face = 3,
+  OuterChest = 4,
+  InnerChest = 5,
+  Legs = 6,
+  Feet = 7,
+  Outfit = 8,
+  RightArm = 9,
+  BaseFists = 10,
+  UnderwearTop = 11,
+  UnderwearBottom = 12,
+  ArmsCW = 13,
+  HandsCW = 14,
+  EyesCW = 15,
+  FrontalCortexCW = 16,
+  SystemReplacementCW = 17,
+  NervousSystemCW = 18,
+  MusculoskeletalSystemCW = 19,
+  CardiovascularSystemCW = 20,
+  ImmuneSystemCW = 21,
+  IntegumentarySystemCW = 22,
+  LegsCW = 23,
+  QuickSlot = 24,
+  Consumable = 25,
+  Gadget = 26,
+  PersonalLink = 27,
 }
