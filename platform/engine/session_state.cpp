@@ -17,6 +17,7 @@ class AudioSystem final : public IGameSystem {
 public:
     Class* GetNativeType() override { return SystemClass<AudioSystem>(); }
     std::vector<std::string> played;
+    std::vector<std::string> tones;
 };
 
 class UserSettings final : public IGameSystem {
@@ -52,6 +53,13 @@ void Play(IScriptable* context, StackFrame* frame, void*, IType*) {
     frame->ReadArgument(&event);
     frame->SkipEndOfArguments();
     static_cast<AudioSystem*>(context)->played.push_back(NameText(event));
+}
+
+void NotifyGameTone(IScriptable* context, StackFrame* frame, void*, IType*) {
+    CName tone;
+    frame->ReadArgument(&tone);
+    frame->SkipEndOfArguments();
+    static_cast<AudioSystem*>(context)->tones.push_back(NameText(tone));
 }
 
 // A widget's interface sound: the sound map's event of the widget kind, kept as "Kind.Event".
@@ -124,6 +132,11 @@ std::vector<std::string> PlayedSoundEvents() {
     return system ? system->played : std::vector<std::string>{};
 }
 
+std::vector<std::string> GameTones() {
+    AudioSystem* system = CurrentSystem<AudioSystem>();
+    return system ? system->tones : std::vector<std::string>{};
+}
+
 int32_t MasterVolume() {
     UserSettings* settings = CurrentSystem<UserSettings>();
     return settings ? settings->masterVolume : kVolumeDefault;
@@ -149,6 +162,7 @@ void ShowPlayerAfterSpawn(IScriptable* player) {
 void RegisterSessionStateTypes(TypeSystem& types) {
     Class* audio = RegisterGameSystem<AudioSystem>(types, "gameAudioSystem", "AudioSystem", "GetAudioSystem", "handle:gameAudioSystem");
     AddNativeFunction(FunctionKind::Member, audio, "Play", &Play, {"CName"}, "");
+    AddNativeFunction(FunctionKind::Member, audio, "NotifyGameTone", &NotifyGameTone, {"CName"}, "");
     AddNativeFunction(FunctionKind::Member, types.GetClass("inkCustomController"), "PlaySound", &PlayWidgetSound,
                       {"CName", "CName"}, "");
     Class* settings = RegisterGameSystem<UserSettings>(types, "UserSettings", "UserSettings", "GetSettingsSystem", "handle:UserSettings");

@@ -1,6 +1,7 @@
 #pragma once
 // What the game keeps for a session that the scripts change, each a game system of the game
-// instance: the sound events played ("AudioSystem.Play", from "GameInstance.GetAudioSystem"),
+// instance: the sound events played ("AudioSystem.Play", from "GameInstance.GetAudioSystem") and
+// the game tones the mixer was told of ("AudioSystem.NotifyGameTone"),
 // an ink controller's interface sounds ("inkCustomController.PlaySound" of a widget kind and an
 // event, kept as "Kind.Event"), the player's settings ("UserSettings.GetVar" of a group and a name, from
 // "GameInstance.GetSettingsSystem"; here only the integer "MasterVolume" in "/audio/volume",
@@ -25,6 +26,7 @@ void ShowPlayerAfterSpawn(IScriptable* player);
 
 // Host side, for the current game instance (nothing without one).
 std::vector<std::string> PlayedSoundEvents();
+std::vector<std::string> GameTones();
 int32_t MasterVolume();
 void SetMasterVolume(int32_t volume);
 std::vector<std::string> SaveLocks();

@@ -12,8 +12,8 @@ namespace {
 
 constexpr Engine::EntityID kPlayer{0x7};
 
-// The look and avatar records the plug-in clones at the game's start, which the stand-in database
-// lacks.
+}  // namespace
+
 void CreateLookRecords() {
     Engine::Class* type = Engine::TypeSystem::Get().GetClass("gamedataCharacter_Record");
     for (const char* record : {"Character.VantorelLookMale", "Character.VantorelLookFemale",
@@ -21,8 +21,6 @@ void CreateLookRecords() {
         Engine::TweakDB::Get().CreateRecord(Engine::TweakDBIdOf(record), type);
     }
 }
-
-}  // namespace
 
 void LoadedStage::Start() {
     SuiteBundle::Start("tests/characters/probes/stage");

@@ -16,6 +16,10 @@ namespace Characters {
 
 using Object = Engine::Handle<Engine::IScriptable>;
 
+// The look and avatar records the plug-in clones at the game's start, which the stand-in database
+// lacks.
+void CreateLookRecords();
+
 // The bundle's scripts in the machine for a whole suite, with the stage's probes and the
 // plug-in's look and avatar records.
 class LoadedStage final : public ScriptFace::SuiteBundle {

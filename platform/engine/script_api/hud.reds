@@ -169,3 +169,10 @@ public native class hudJohnnyController extends inkGameController {
     return true;
   }
 }
+
+// The subtitles over the world; its root shows the lines.
+public class SubtitlesGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}

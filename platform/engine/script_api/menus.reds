@@ -77,3 +77,10 @@ public native class characterCreationBodyMorphMenu extends inkGameController {
     return true;
   }
 }
+
+// After a story ending: the end boards, which start the credits and their music.
+public class MenuScenario_FinalBoards extends MenuScenario_BaseMenu {
+  protected cb func OnEnterScenario(prevScenario: CName, userData: ref<IScriptable>) -> Bool {
+    return true;
+  }
+}

@@ -98,3 +98,10 @@ public native class PauseMenuGameController extends gameuiMenuItemListGameContro
 
 // The game's text of a localization key; an unknown key answers itself.
 public static native func GetLocalizedText(key: String) -> String;
+
+// The end credits: their root holds the credits' videos, which play as it comes up.
+public class CreditsGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}

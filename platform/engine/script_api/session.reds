@@ -3,6 +3,8 @@
 
 public native class AudioSystem extends IGameSystem {
   public final native func Play(eventName: CName);
+  // Tells the mixer which state the game is in ("EnterPublic" for the open world).
+  public final native func NotifyGameTone(toneName: CName);
 }
 
 public native class ConfigVarInt extends IScriptable {

@@ -357,22 +357,21 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     }
   }
 
-  // The stage behind the screen; for now it keeps the camera in first person, the vistas and
-  // the spawn points come with it later.
+  // The stage behind the screen: the player waits on a city vista, invulnerable, with the
+  // preview figure; see StageFlow.reds.
   public func EnterStage() {
     if this.stageActive {
       return;
     }
-    VantorelThirdPersonSystem.ForceFirst(this.GetGameInstance(), "character screen");
-    this.stageActive = true;
+    this.StartStage();
   }
 
+  // The chosen character goes to a street spawn point after a fresh start.
   public func LeaveStage() {
     if !this.stageActive {
       return;
     }
-    this.stageActive = false;
-    this.FreshStart();
+    this.EndStage();
   }
 
   // The chosen character starts anew: the game's notices of it stay away for 5 s. The inventory
@@ -383,18 +382,22 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     VantorelResetProgression(this.GetGameInstance());
   }
 
-  // The character the screens show; the preview figure comes with the stage.
+  // The character the screens show; a figure on the stage is rebuilt for one with a saved look.
   public func PreviewCharacter(character: ref<VantorelCharacter>) {
     this.shown = character;
+    if this.previewOn && IsDefined(character) && (!Equals(character.appearance, "") || !Equals(character.body, "")) {
+      this.Schedule(n"previewrebuild", 1.5);
+    }
   }
 
   public func GetShown() -> ref<VantorelCharacter> {
     return this.shown;
   }
 
-  // The preview figure turns with the player's drag; the figure itself comes with the stage.
+  // The preview figure turns with the player's drag.
   public func RotatePreview(degrees: Float) {
     this.previewYaw += degrees;
+    this.TurnFigure(degrees);
   }
 
   public func PreviewYaw() -> Float {
@@ -749,6 +752,18 @@ public class VantorelCharacterSystem extends ScriptableSystem {
       VantorelLoadingVolume.RestoreIfMuted();
     } else if Equals(action, n"editorcheck") {
       this.EditorCheck();
+    } else if Equals(action, n"stageprobe") {
+      this.ProbeStage();
+    } else if Equals(action, n"previewon") {
+      this.PreviewOn();
+    } else if Equals(action, n"camparent") {
+      this.TakeCameraParent();
+    } else if Equals(action, n"camframe") {
+      this.CameraFrame();
+    } else if Equals(action, n"copydress") {
+      this.DressFigure();
+    } else if Equals(action, n"previewrebuild") {
+      this.RebuildFigure();
     }
   }
 
