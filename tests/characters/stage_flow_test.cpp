@@ -19,6 +19,7 @@
 #include "platform/engine/world.h"
 #include "tests/characters/characters_fixture.h"
 #include "tests/characters/stage_fixture.h"
+#include "tests/scriptface/game_thread_natives.h"
 
 namespace Characters {
 namespace {
@@ -32,9 +33,16 @@ constexpr int32_t kF10 = 0x79;
 
 class StageFlow : public CharacterSuite {
 protected:
+    // The plug-in's game-thread timer, which dresses the figure, runs as the test steps it.
     static void SetUpTestSuite() {
         CharacterSuite::SetUpTestSuite();
         CreateLookRecords();
+        ScriptFace::TakeOverRunLater();
+    }
+    static void TearDownTestSuite() {
+        ScriptFace::DropQueuedLater();
+        CharacterSuite::TearDownTestSuite();
+        ScriptFace::RemoveGameThreadNatives();
     }
     void SetUp() override {
         CharacterSuite::SetUp();
@@ -42,6 +50,7 @@ protected:
         Engine::ClearWorldBoxes();
     }
     void TearDown() override {
+        ScriptFace::DropQueuedLater();
         Engine::ClearWorldBoxes();
         CharacterSuite::TearDown();
     }
@@ -71,6 +80,14 @@ protected:
         Server("LIST|3~8|Ann|Lee|f|||0|texas|12|" + body);
         for (int frame = 0; frame < 200 && !PreviewOn(); ++frame) Step(0.05);
         ASSERT_TRUE(PreviewOn());
+    }
+    // Frames of 50 ms of the world, the engine's clock and the plug-in's timer alike.
+    void Frames(double seconds) {
+        for (int frame = 0; frame < std::lround(seconds / 0.05); ++frame) {
+            Engine::StepWorld(0.05f);
+            Step(0.05);
+            ScriptFace::RunDueLater(0.05);
+        }
     }
     // The preview came on and the camera took its parent frame.
     void CameraOut() {
@@ -196,12 +213,21 @@ TEST_F(StageFlow, TheLookFigureShowsOnceBuiltAfterThreeTicksOrAfterTwentyFour) {
         Engine::Handle<Engine::Entity> figure = Figure();
         ASSERT_TRUE(figure);
         int frames = 0;
-        while (frames < 400 && (Bundle().CallsOf("NetworkGameSystem.ApplyLook").empty() || !figure->shown)) {
-            Step(0.05);
-            ++frames;
-        }
-        // Ticks 0.25 s apart from 0.5 s after the preview came on.
-        EXPECT_NEAR(frames * 0.05, 0.5 + 0.25 * (c.shownTick - 1), 0.06);
+        auto until = [&](auto done) {
+            while (frames < 400 && !done()) {
+                Frames(0.05);
+                ++frames;
+            }
+        };
+        until([&] { return !Bundle().CallsOf("NetworkGameSystem.ApplyLook").empty(); });
+        until([&] { return !figure->shown; });
+        EXPECT_LE(frames, 12) << "hidden as the look goes on";
+        until([&] { return figure->shown; });
+        // Every tick after the dressing one asks whether the look is built.
+        EXPECT_EQ(Bundle().CallsOf("NetworkGameSystem.LookBuilt").size(), static_cast<size_t>(c.shownTick - 1));
+        Frames(1.0);
+        EXPECT_TRUE(figure->shown);
+        EXPECT_EQ(Bundle().CallsOf("NetworkGameSystem.LookBuilt").size(), static_cast<size_t>(c.shownTick - 1)) << "no ticks after";
         EXPECT_EQ(Bundle().CallsOf("NetworkGameSystem.ApplyLook").size(), 1u) << "dressed once";
         TearDown();
     }
@@ -211,7 +237,8 @@ TEST_F(StageFlow, TheLookIsAppliedUntilItSetsParts) {
     Program("NetworkGameSystem.ApplyLook", ScriptVM::Answer::Sequence({0, 0, 3}));
     Program("NetworkGameSystem.LookBuilt", ScriptVM::Answer::Value(false));
     OnStage("L:1:f:look");
-    Step(3.0);
+    Frames(3.0);
+
     EXPECT_EQ(Bundle().CallsOf("NetworkGameSystem.ApplyLook").size(), 3u);
     EXPECT_FALSE(Figure()->shown) << "dressed, not yet built";
 }
