@@ -29,6 +29,7 @@ const Engine::Vector4 kVista2{-656.5038f, 798.4439f, 132.28801f, 1};
 const Engine::Vector4 kSpawn2{-1458.282f, -121.440384f, 31.13163f, 1};
 
 constexpr int32_t kPageUp = 0x21;
+constexpr int32_t kF9 = 0x78;
 constexpr int32_t kF10 = 0x79;
 
 class StageFlow : public CharacterSuite {
@@ -297,6 +298,9 @@ TEST_F(StageFlow, CalibrationKeysWorkOnlyWhileThePreviewIsOn) {
     const size_t logged = Logs().size();
     Engine::RaiseKeyInput(kPageUp, false);
     EXPECT_EQ(Logs().size(), logged) << "after the preview";
+    Engine::RaiseKeyInput(kF9, false);
+    ASSERT_EQ(Logs().size(), logged + 1);
+    EXPECT_TRUE(Logs().back().starts_with("player at ")) << "the session's own key still heard";
 }
 
 }  // namespace

@@ -40,8 +40,9 @@ private let storedCameraPosition: Vector4;
 @addField(VantorelCharacterSystem)
 private let storedCameraOrientation: Quaternion;
 
+// The calibration keys' listener, beside the session's own key callback.
 @addField(VantorelCharacterSystem)
-private let previewKeysHeard: Bool;
+private let previewKeys: ref<VantorelPreviewKeys>;
 
 @addMethod(VantorelCharacterSystem)
 public func PreviewOn() {
@@ -61,9 +62,10 @@ public func PreviewOn() {
   if !IsDefined(this.previewCamera) {
     this.previewCamera = VantorelPreviewCamera.FirstUse();
   }
-  if !this.previewKeysHeard {
-    this.previewKeysHeard = true;
-    GameInstance.GetCallbackSystem(game).RegisterCallback(n"Input/Key", this, n"OnPreviewKey");
+  if !IsDefined(this.previewKeys) {
+    this.previewKeys = new VantorelPreviewKeys();
+    this.previewKeys.system = this;
+    GameInstance.GetCallbackSystem(game).RegisterCallback(n"Input/Key", this.previewKeys, n"OnKey");
   }
   let feet = player.GetWorldPosition();
   VantorelTeleport.Go(game, feet, VantorelStage.Angles(0.0));
@@ -200,8 +202,19 @@ private func PlaceCamera() {
   camera.SetLocalOrientation(local.orientation);
 }
 
+public class VantorelPreviewKeys extends IScriptable {
+  public let system: wref<VantorelCharacterSystem>;
+
+  private cb func OnKey(evt: ref<KeyInputEvent>) {
+    let system = this.system;
+    if IsDefined(system) {
+      system.OnPreviewKey(evt);
+    }
+  }
+}
+
 @addMethod(VantorelCharacterSystem)
-private cb func OnPreviewKey(evt: ref<KeyInputEvent>) {
+public func OnPreviewKey(evt: ref<KeyInputEvent>) {
   if !this.previewOn || !Equals(evt.GetAction(), EInputAction.IACT_Release) {
     return;
   }
