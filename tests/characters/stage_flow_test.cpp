@@ -1,6 +1,7 @@
 // The stage's flow in the character session on a box world: the walk over the vistas and the
 // spawn points, the god mode, the sounds, the credits hooks, and the preview figure: its dressing,
 // its turns, the camera pulled out to it and the calibration keys.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -117,6 +118,18 @@ TEST_F(StageFlow, VistasWithoutGroundKeepTheLastAndThePreviewStillStarts) {
     EXPECT_TRUE(PreviewOn());
     ASSERT_TRUE(Figure());
     EXPECT_TRUE(CharSelectGod());
+}
+
+TEST_F(StageFlow, AMoveThatDoesNotLandIsRepeatedThreeTimesThenTheNextPointIsTaken) {
+    Bundle().SetKnob("probe.teleport.moves", 0);  // the player stays where he stood
+    OpenScreen();
+    Step(4 * 1.5 + 0.1);
+    auto moves = [&](const std::string& to) {
+        std::vector<std::string> notes = Notes();
+        return std::count_if(notes.begin(), notes.end(), [&](const std::string& note) { return note.starts_with("teleport " + to); });
+    };
+    EXPECT_EQ(moves("-1458.28 -121.44 31.13"), 4);
+    EXPECT_EQ(moves("-578.94 812.67 25.10"), 1);
 }
 
 TEST_F(StageFlow, AVistaWithGroundGivesItsPreviewSpot) {
