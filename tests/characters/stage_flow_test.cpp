@@ -163,6 +163,16 @@ TEST_F(StageFlow, ChoosingLeavesForTheLastSpawnPointAndClearsTheGodModeThere) {
     EXPECT_FALSE(CharSelectGod());
 }
 
+TEST_F(StageFlow, ASpawnPointWithAnOpenStreetIsStoodOn) {
+    const Engine::Vector4 spawn0{-563.9425f, 797.6744f, 24.900467f, 1};
+    Ground(spawn0);
+    OnStage();
+    Server("SELECTED|8|Ann|Lee|f|||0|texas|12");
+    Step(1.6);
+    EXPECT_LT(Apart(PlayerAt(), {spawn0.X, spawn0.Y, spawn0.Z + 0.2f, 1}), 0.01f);
+    EXPECT_FALSE(CharSelectGod());
+}
+
 TEST_F(StageFlow, TheHudHidesOnTheStageAndShowsAfter) {
     auto make = [](const char* name) {
         auto root = Engine::MakeHandle<Engine::InkCompoundWidget>();
