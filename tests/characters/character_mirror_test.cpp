@@ -51,6 +51,7 @@ TEST_F(CharacterMirror, TheEditorOpensThroughThePausePathAndItsAcceptCreatesWith
     Step(1.1);
     EXPECT_EQ(Engine::CurrentMenuScenario(), Engine::kMirrorScenario) << "the direct path finds the request taken";
     ASSERT_TRUE(Engine::ReadyMirrorOptions());
+    EXPECT_EQ(Engine::MenuVisualStates(), std::vector<std::string>{Engine::kMirrorBackdrop}) << "the wizard's editor keeps its backdrop";
     ASSERT_TRUE(Engine::AcceptMirror());
     EXPECT_EQ(Sent(), (std::vector<std::string>{"CREATE|Ann|Lee|m||hair:0:3,skin:1:0,nails:2:4|texas|L:1:m:own"}));
     Step(0.9);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/customization_system.h"
+#include "platform/engine/ink_controllers.h"
 #include "platform/engine/menu_scenarios.h"
 #include "platform/engine/mirror_editor.h"
 #include "tests/characters/characters_fixture.h"
@@ -57,12 +58,17 @@ TEST_F(LookPass, TheHiddenEditorOpensAfterFiveQuietStepsSetsTheSavedOptionsAndCo
     EXPECT_FALSE(EditorOpen());
     Step(0.2);
     ASSERT_TRUE(EditorOpen());
+    EXPECT_EQ(Engine::MenuVisualStates(), std::vector<std::string>{Engine::kMirrorBackdrop});
     ASSERT_TRUE(Engine::ReadyMirrorOptions());
+    EXPECT_FALSE(static_cast<Engine::InkScreenController*>(Engine::MirrorMorphMenu().Get())->root->visible) << "nothing is drawn";
+    EXPECT_TRUE(Engine::MenuVisualStates().empty()) << "the solid backdrop is dropped";
     EXPECT_EQ(Index("hair"), 2);
     EXPECT_EQ(Index("skin"), 4);
     EXPECT_EQ(Index("nails"), 1);
     Step(0.45);
     EXPECT_EQ(Engine::MirrorEditorStep(), Engine::MirrorStep::Closed) << "the menu confirmed and the editor closed";
+    EXPECT_TRUE(Engine::MenuVisualStates().empty());
+    EXPECT_EQ(Engine::MenuVisualStatesMissed(), 0) << "the menu's own restore found the backdrop requested again";
     EXPECT_EQ(Field("lookState"), 1);
     EXPECT_FALSE(Ask("IsLookPassRunning"));
     EXPECT_EQ(Engine::FinalizedStateUpdatesCancelled(), 0);

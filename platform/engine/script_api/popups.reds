@@ -67,6 +67,10 @@ public native class UISystem extends IGameSystem {
   public final native func QueueEvent(evt: ref<Event>);
   // The named event reaches the menu's current scenario at the next frame, with the data.
   public final native func QueueMenuEvent(eventName: CName, opt userData: ref<IScriptable>);
+  // The menu's visual state (its backdrop, such as "inkInGameMenuStateSolid"): a new one over the
+  // current, and the previous one restored.
+  public final native func RequestNewVisualState(newVisualState: CName);
+  public final native func RestorePreviousVisualState(visualState: CName);
 }
 
 // Custom popups show only once the library's manager is up.

@@ -219,20 +219,22 @@ private func LookGuard() {
   this.lookMirror = false;
 }
 
-// The editor's solid backdrop would cover the world during the hidden pass. This game build has
-// no visual-state switch to call, so the drop is only counted and balanced.
+// The editor's solid backdrop would cover the world while the hidden pass runs: it is dropped
+// once, and requested again as the editor goes, so that the menu's own restore finds it.
 @addMethod(VantorelCharacterSystem)
 public func DropBackdrop() {
   if this.backdropDropped {
     return;
   }
   this.backdropDropped = true;
-  this.Log("no visual state to restore: the editor's backdrop stays");
+  GameInstance.GetUISystem(this.GetGameInstance()).RestorePreviousVisualState(n"inkInGameMenuStateSolid");
 }
 
 @addMethod(VantorelCharacterSystem)
 public func BalanceBackdrop() {
-  if this.backdropDropped {
-    this.backdropDropped = false;
+  if !this.backdropDropped {
+    return;
   }
+  this.backdropDropped = false;
+  GameInstance.GetUISystem(this.GetGameInstance()).RequestNewVisualState(n"inkInGameMenuStateSolid");
 }
