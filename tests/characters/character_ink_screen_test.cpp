@@ -271,6 +271,12 @@ TEST_F(InkCharacterScreen, TheTypedNamesGoToTheDraftAndStepTwoLaysTheOriginsOutI
     EXPECT_TRUE(SameColour(Frame("origin_japan").tint, kYellow));
     EXPECT_EQ(Widget("origin_japan")->opacity, 1.0f);
     EXPECT_EQ(Widget("origin_china")->opacity, 0.75f);
+    Engine::Hover(*Widget("origin_china").Get(), true);
+    EXPECT_EQ(Widget("origin_china")->opacity, 1.0f) << "a hovered card is not dimmed";
+    EXPECT_TRUE(SameColour(Frame("origin_china").tint, kRed));
+    Engine::Hover(*Widget("origin_china").Get(), false);
+    EXPECT_EQ(Widget("origin_china")->opacity, 0.75f);
+    EXPECT_TRUE(SameColour(Frame("origin_japan").tint, kYellow)) << "the chosen card keeps its colours";
     Click("back");
     EXPECT_EQ(Field("formStep"), 1);
     EXPECT_EQ(Controller("form", "nameInput").typed, "Ива") << "the inputs are filled again from the draft";
