@@ -103,6 +103,8 @@ void RaiseWidgetCallbacks(InkWidget& widget, CName eventName, const char* action
 
 void Click(InkWidget& widget) { RaiseWidgetCallbacks(widget, CName("OnRelease"), "click"); }
 
+void Press(InkWidget& widget) { RaiseWidgetCallbacks(widget, CName("OnPress"), "click"); }
+
 void Hover(InkWidget& widget, bool over) { RaiseWidgetCallbacks(widget, CName(over ? "OnHoverOver" : "OnHoverOut"), "hover"); }
 
 void DropWidgetCallbacks() { callbacks.clear(); }

@@ -7,6 +7,7 @@
 #include "platform/engine/class_type.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/input_callbacks.h"
 #include "platform/engine/name_pool.h"
 #include "tests/characters/characters_fixture.h"
 
@@ -42,12 +43,6 @@ protected:
         }
         ADD_FAILURE() << "no character screen";
         return {};
-    }
-    // The system redraws the screen when its state changes; here the test asks for it.
-    void Refresh() { Bundle().CallMethodVoid(Screen(), "Refresh"); }
-    void ListArrives(const std::string& line) {
-        Server(line);
-        Refresh();
     }
     static Handle<InkWidget> Widget(const char* name) { return Engine::FindVisibleWidget(Engine::CName(name)); }
     static bool Visible(const char* name) { return Widget(name).Get() != nullptr; }
@@ -104,7 +99,7 @@ TEST_F(InkCharacterScreen, TheModalPopupContextIsPushedOnceWhileShownAndPoppedOn
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_TRUE(changes[0].pushed);
     EXPECT_EQ(changes[0].context, kModalPopup);
-    ListArrives(kTwo);
+    Server(kTwo);
     Server("SELECTED|8|Ann|Lee|f||||japan|1234");
     EXPECT_FALSE(ScreenShown());
     changes = Engine::GameContextChanges();
@@ -113,9 +108,30 @@ TEST_F(InkCharacterScreen, TheModalPopupContextIsPushedOnceWhileShownAndPoppedOn
     EXPECT_EQ(changes[1].context, kModalPopup);
 }
 
+TEST_F(InkCharacterScreen, ALeftPressOnTheTurnZoneTurnsTheFigureWithTheHorizontalMovesUntilTheRelease) {
+    OpenScreen();
+    Server(kTwo);
+    auto yaw = [&] { return Bundle().CallMethod<float>(System(), "PreviewYaw"); };
+    Engine::RaiseAxisInput(Engine::kMouseX, 10);
+    EXPECT_FLOAT_EQ(yaw(), 0) << "no press yet";
+    Engine::Press(*Widget("turnzone").Get());
+    Engine::RaiseAxisInput(Engine::kMouseX, 10);
+    Engine::RaiseAxisInput(Engine::kMouseY, 30);
+    Engine::RaiseAxisInput(Engine::kMouseX, -2.5f);
+    EXPECT_FLOAT_EQ(yaw(), 4.5f) << "the horizontal moves times 0.6";
+    Engine::RaiseKeyInput(1, false);
+    Engine::RaiseAxisInput(Engine::kMouseX, 10);
+    EXPECT_FLOAT_EQ(yaw(), 4.5f) << "released";
+    Engine::Press(*Widget("turnzone").Get());
+    Server("SELECTED|8|Ann|Lee|f||||japan|1234");
+    ASSERT_FALSE(ScreenShown());
+    Engine::RaiseAxisInput(Engine::kMouseX, 10);
+    EXPECT_FLOAT_EQ(yaw(), 4.5f) << "a closed screen hears no mouse";
+}
+
 TEST_F(InkCharacterScreen, TheListShowsThreeCardsWithTheCharactersAndTheChosenOneInCyan) {
     OpenScreen();
-    ListArrives(kTwo);
+    Server(kTwo);
     EXPECT_EQ(Shown("heading"), "Выбор персонажа");
     const float ys[] = {450, 720, 990};
     for (int i = 0; i < 3; ++i) {
@@ -161,7 +177,7 @@ TEST_F(InkCharacterScreen, CardsBeyondTheMaximumAreHiddenAndAFullAccountCannotCr
         TearDown();
         SetUp();
         OpenScreen();
-        ListArrives(c.list);
+        Server(c.list);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Visible(("slot" + std::to_string(i)).c_str()), i < c.shown) << c.list << " slot " << i;
         EXPECT_EQ(Disabled("createButton"), c.createDisabled) << c.list;
     }
@@ -169,7 +185,7 @@ TEST_F(InkCharacterScreen, CardsBeyondTheMaximumAreHiddenAndAFullAccountCannotCr
 
 TEST_F(InkCharacterScreen, AnEmptyListOfFiveSlotsGivesThreeEmptyCardsAndTheEmptyDossier) {
     OpenScreen();
-    ListArrives("LIST|5");
+    Server("LIST|5");
     for (const char* card : {"slot0", "slot1", "slot2"}) {
         ASSERT_TRUE(Visible(card)) << card;
         EXPECT_EQ(Texts(card)[1], "Пустой слот") << card;
@@ -188,7 +204,7 @@ TEST_F(InkCharacterScreen, AnEmptyListOfFiveSlotsGivesThreeEmptyCardsAndTheEmpty
 
 TEST_F(InkCharacterScreen, DeleteArmsOnTheFirstPressAndSendsOnTheSecondAndPlaySelectsTheChosenCard) {
     OpenScreen();
-    ListArrives(kTwo);
+    Server(kTwo);
     Click("slot1");
     Click("delete");
     EXPECT_EQ(Controller("list", "deleteButton").label->text, "Точно удалить?");
@@ -202,7 +218,7 @@ TEST_F(InkCharacterScreen, DeleteArmsOnTheFirstPressAndSendsOnTheSecondAndPlaySe
 
 TEST_F(InkCharacterScreen, AClickOnAnEmptySlotOpensTheFormWithTheDraftKeptAndCreateStartsAnew) {
     OpenScreen();
-    ListArrives(kTwo);
+    Server(kTwo);
     SetText("draftName", "Ива");
     SetText("draftSurname", "Лес");
     SetFlag("draftFemale", true);
@@ -229,7 +245,7 @@ TEST_F(InkCharacterScreen, AClickOnAnEmptySlotOpensTheFormWithTheDraftKeptAndCre
 
 TEST_F(InkCharacterScreen, TheTypedNamesGoToTheDraftAndStepTwoLaysTheOriginsOutInRowsOfFour) {
     OpenScreen();
-    ListArrives("LIST|3");
+    Server("LIST|3");
     Click("create");
     EXPECT_EQ(Shown("rulestext").rfind("Имя и фамилия: от 2 до 20 букв", 0), 0u);
     Controller("form", "nameInput").typed = "1";

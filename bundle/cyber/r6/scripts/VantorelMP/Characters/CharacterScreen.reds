@@ -8,6 +8,8 @@ public class VantorelCharacterScreen extends InGamePopup {
   // Closed before it attached: it leaves as soon as it shows.
   private let dismissed: Bool;
   private let contextPushed: Bool;
+  // The left button went down on the turn zone and is still held.
+  private let turning: Bool;
   private let heading: ref<inkText>;
   private let list: ref<VantorelCharacterList>;
   private let form: ref<VantorelCharacterForm>;
@@ -65,8 +67,12 @@ public class VantorelCharacterScreen extends InGamePopup {
       this.Close();
       return;
     }
-    GameInstance.GetUISystem(GetGameInstance()).PushGameContext(UIGameContext.ModalPopup);
+    let game = GetGameInstance();
+    GameInstance.GetUISystem(game).PushGameContext(UIGameContext.ModalPopup);
     this.contextPushed = true;
+    let callbacks = GameInstance.GetCallbackSystem(game);
+    callbacks.RegisterCallback(n"Input/Axis", this, n"OnAxis");
+    callbacks.RegisterCallback(n"Input/Key", this, n"OnKey");
     this.Refresh();
     let system = this.system;
     if IsDefined(system) {
@@ -77,11 +83,40 @@ public class VantorelCharacterScreen extends InGamePopup {
   protected cb func OnDetach() {
     if this.contextPushed {
       this.contextPushed = false;
-      GameInstance.GetUISystem(GetGameInstance()).PopGameContext(UIGameContext.ModalPopup);
+      let game = GetGameInstance();
+      GameInstance.GetUISystem(game).PopGameContext(UIGameContext.ModalPopup);
+      let callbacks = GameInstance.GetCallbackSystem(game);
+      callbacks.UnregisterCallback(n"Input/Axis", this);
+      callbacks.UnregisterCallback(n"Input/Key", this);
     }
+    this.turning = false;
     let system = this.system;
     if IsDefined(system) {
       system.OnScreenClosed(this);
+    }
+  }
+
+  // The turn zone of the list: a left press on it starts turning the figure.
+  public func WatchTurnZone(zone: ref<inkWidget>) {
+    zone.RegisterToCallback(n"OnPress", this, n"OnTurnPress");
+  }
+
+  protected cb func OnTurnPress(evt: ref<inkPointerEvent>) -> Bool {
+    this.turning = true;
+    return true;
+  }
+
+  private cb func OnKey(evt: ref<KeyInputEvent>) {
+    if Equals(evt.GetKey(), EInputKey.IK_LeftMouse) && Equals(evt.GetAction(), EInputAction.IACT_Release) {
+      this.turning = false;
+    }
+  }
+
+  // While the button is held, the horizontal moves of the mouse turn the figure.
+  private cb func OnAxis(evt: ref<AxisInputEvent>) {
+    let system = this.system;
+    if this.turning && Equals(evt.GetKey(), EInputKey.IK_MouseX) && IsDefined(system) {
+      system.RotatePreview(evt.GetValue() * 0.6);
     }
   }
 

@@ -25,11 +25,11 @@ public class VantorelCharacterList extends IScriptable {
     list.screen = screen;
     list.system = system;
     list.pickCreated = true;
-    list.Build(parent);
+    list.Build(parent, screen);
     return list;
   }
 
-  private func Build(parent: ref<inkCompoundWidget>) {
+  private func Build(parent: ref<inkCompoundWidget>, screen: ref<VantorelCharacterScreen>) {
     this.root = new inkCanvas();
     this.root.SetName(n"listpage");
     this.root.Reparent(parent);
@@ -48,6 +48,7 @@ public class VantorelCharacterList extends IScriptable {
     let hint = CCStyle.Text(zone, "Зажмите левую кнопку мыши и ведите, чтобы повернуть персонажа", 36, CCStyle.Grey(), n"Medium");
     CCStyle.Place(hint, 0.0, 1700.0, 560.0, 100.0);
     hint.SetWrapping(true, 560.0);
+    screen.WatchTurnZone(zone);
     this.status = CCStyle.Text(this.root, "", 44, CCStyle.Red(), n"Medium");
     this.status.SetName(n"status");
     CCStyle.Place(this.status, 160.0, 1300.0, 1320.0, 60.0);
