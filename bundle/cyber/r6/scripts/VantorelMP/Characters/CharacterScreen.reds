@@ -7,6 +7,7 @@ public class VantorelCharacterScreen extends InGamePopup {
   private let system: wref<VantorelCharacterSystem>;
   // Closed before it attached: it leaves as soon as it shows.
   private let dismissed: Bool;
+  // Shown: the UI context is pushed and the mouse is heard until the screen leaves.
   private let contextPushed: Bool;
   // The left button went down on the turn zone and is still held.
   private let turning: Bool;
@@ -102,7 +103,9 @@ public class VantorelCharacterScreen extends InGamePopup {
   }
 
   protected cb func OnTurnPress(evt: ref<inkPointerEvent>) -> Bool {
-    this.turning = true;
+    if evt.IsAction(n"click") {
+      this.turning = true;
+    }
     return true;
   }
 
