@@ -216,6 +216,20 @@ TEST_F(InkCharacterScreen, DeleteArmsOnTheFirstPressAndSendsOnTheSecondAndPlaySe
     EXPECT_EQ(Controller("list", "deleteButton").label->text, "Удалить");
 }
 
+TEST_F(InkCharacterScreen, ChoosingAnotherCardDisarmsTheDelete) {
+    OpenScreen();
+    Server(kTwo);
+    Click("slot1");
+    Click("delete");
+    Click("slot0");
+    Click("slot1");
+    EXPECT_EQ(Controller("list", "deleteButton").label->text, "Удалить");
+    Click("delete");
+    EXPECT_EQ(Sent(), std::vector<std::string>{"LIST"}) << "the press after coming back only arms again";
+    Click("delete");
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"LIST", "DELETE|9"}));
+}
+
 TEST_F(InkCharacterScreen, AClickOnAnEmptySlotOpensTheFormWithTheDraftKeptAndCreateStartsAnew) {
     OpenScreen();
     Server(kTwo);

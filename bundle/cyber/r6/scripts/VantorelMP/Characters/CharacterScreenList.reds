@@ -190,6 +190,7 @@ public class VantorelCharacterList extends IScriptable {
     let characters = system.GetCharacters();
     if slot < ArraySize(characters) {
       this.chosen = slot;
+      system.DisarmDelete();
       system.lastError = "";
       system.PreviewCharacter(characters[slot]);
     } else if ArraySize(characters) < system.GetMaxSlots() {
