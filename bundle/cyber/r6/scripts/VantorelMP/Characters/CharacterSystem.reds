@@ -521,6 +521,15 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     return true;
   }
 
+  // Another character chosen: a delete armed for the earlier one must be armed again.
+  public func DisarmDelete() {
+    if this.deleteArmed == -1 {
+      return;
+    }
+    this.deleteArmed = -1;
+    this.lastError = "";
+  }
+
   public func IsDeleteArmed(id: Int32) -> Bool {
     return this.deleteArmed == id;
   }
@@ -644,7 +653,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     this.Press();
     this.webSlot = slot;
     this.webConfirm = false;
-    this.deleteArmed = -1;
+    this.DisarmDelete();
     this.webStatus = "";
     this.webNeutral = false;
     this.PreviewCharacter(this.characters[slot]);
