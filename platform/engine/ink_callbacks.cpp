@@ -84,17 +84,28 @@ Handle<IScriptable> MakePointerEvent(const char* action) {
     return Handle<IScriptable>(event);
 }
 
-void Click(InkWidget& widget) {
-    Handle<IScriptable> event = MakePointerEvent("click");
+namespace {
+
+// The widget's callbacks of that event, with a pointer event of the action.
+void RaiseWidgetCallbacks(InkWidget& widget, CName eventName, const char* action) {
+    Handle<IScriptable> event = MakePointerEvent(action);
     std::vector<WidgetCallback> due;
-    std::copy_if(callbacks.begin(), callbacks.end(), std::back_inserter(due), [&widget](const WidgetCallback& r) {
-        return r.widget.Lock().Get() == &widget && r.event == CName("OnRelease");
+    std::copy_if(callbacks.begin(), callbacks.end(), std::back_inserter(due), [&](const WidgetCallback& r) {
+        return r.widget.Lock().Get() == &widget && r.event == eventName;
     });
     for (const WidgetCallback& registration : due) {
         Handle<IScriptable> target = registration.target.Lock();
         if (target) CallNamedCallback(target.Get(), registration.function, event);
     }
 }
+
+}  // namespace
+
+void Click(InkWidget& widget) { RaiseWidgetCallbacks(widget, CName("OnRelease"), "click"); }
+
+void Press(InkWidget& widget) { RaiseWidgetCallbacks(widget, CName("OnPress"), "click"); }
+
+void Hover(InkWidget& widget, bool over) { RaiseWidgetCallbacks(widget, CName(over ? "OnHoverOver" : "OnHoverOut"), "hover"); }
 
 void DropWidgetCallbacks() { callbacks.clear(); }
 

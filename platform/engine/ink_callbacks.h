@@ -2,8 +2,10 @@
 // Callbacks on ink widgets: the scripts register a target's method under an event name on a
 // widget ("inkWidget.RegisterToCallback"; a controller's go to its root widget) and drop it
 // again ("UnregisterFromCallback"). A click on a widget raises its "OnRelease" callbacks with a
-// pointer event ("inkPointerEvent") of the action "click"; the popups hand their UI actions over
-// in pointer events too (ink_popups.h). A target that ended is passed over; a game instance that
+// pointer event ("inkPointerEvent") of the action "click", a button pressed down on it its
+// "OnPress" callbacks with the same; the pointer coming onto it or leaving
+// it, its "OnHoverOver" or "OnHoverOut" callbacks with one of the action "hover". The popups
+// hand their UI actions over in pointer events too (ink_popups.h). A target that ended is passed over; a game instance that
 // ends drops every registration. Game thread.
 #include "platform/engine/cname.h"
 #include "platform/engine/handle.h"
@@ -17,6 +19,10 @@ class TypeSystem;
 Handle<IScriptable> MakePointerEvent(const char* action);
 // A click on the widget: its "OnRelease" callbacks run.
 void Click(InkWidget& widget);
+// The mouse button goes down on the widget: its "OnPress" callbacks run.
+void Press(InkWidget& widget);
+// The pointer comes onto the widget ("OnHoverOver" callbacks run) or leaves it ("OnHoverOut").
+void Hover(InkWidget& widget, bool over);
 
 // Engine side.
 void DropWidgetCallbacks();

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/engine/enum_type.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/hub_menu.h"
 #include "platform/engine/menu_scenarios.h"
 #include "platform/engine/ink_callbacks.h"
+#include "platform/engine/name_pool.h"
 #include "platform/engine/named_callbacks.h"
+#include "platform/engine/script_arguments.h"
+#include "platform/engine/script_call.h"
 
 namespace Engine {
 namespace {
@@ -37,6 +41,7 @@ struct Popups {
     std::vector<Handle<InkPopup>> queued;
     std::vector<Handle<InkPopup>> attached;  // bottom first
     bool managerReady = true;
+    std::vector<GameContextChange> contextChanges;
 };
 
 Popups& ThePopups() {
@@ -123,6 +128,22 @@ void QueueUiEvent(IScriptable*, StackFrame* frame, void*, IType*) {
     popups.queued.push_back(show->popup);
 }
 
+template <bool pushed>
+void ChangeGameContext(IScriptable*, StackFrame* frame, void*, IType*) {
+    int32_t context = 0;
+    frame->ReadArgument(&context);
+    frame->SkipEndOfArguments();
+    ThePopups().contextChanges.push_back({pushed, context});
+}
+
+// The popup's close action, "cancel" when its class says nothing.
+std::string CloseActionOf(InkPopup& popup) {
+    CName action("cancel");
+    ScriptArgument result = Arg(action);
+    CallMethod(&ExecuteFunction, &popup, CName("GetCloseAction"), &result, {});
+    return std::string(NamePool::Text(action));
+}
+
 void GetManager(IScriptable*, StackFrame* frame, void* result, IType*) {
     ScriptGameInstance game{};
     frame->ReadArgument(&game);
@@ -142,6 +163,8 @@ void AddPopupFunctions() {
     AddNativeFunction(FunctionKind::Static, showEventClass, "Create", &CreateShowEvent, {"handle:InGamePopup"},
                       "handle:ShowCustomPopupEvent");
     AddNativeFunction(FunctionKind::Member, SystemClass<UISystem>(), "QueueEvent", &QueueUiEvent, {"handle:redEvent"}, "");
+    AddNativeFunction(FunctionKind::Member, SystemClass<UISystem>(), "PushGameContext", &ChangeGameContext<true>, {"UIGameContext"}, "");
+    AddNativeFunction(FunctionKind::Member, SystemClass<UISystem>(), "PopGameContext", &ChangeGameContext<false>, {"UIGameContext"}, "");
     AddNativeFunction(FunctionKind::Static, managerClass, "Get", &GetManager, {"ScriptGameInstance"}, "handle:CustomPopupManager");
     AddNativeFunction(FunctionKind::Member, managerClass, "IsInitialized", &ManagerInitialized, {}, "Bool");
 }
@@ -177,11 +200,14 @@ void DropPopups() {
     popups.queued.clear();
     popups.attached.clear();
     popups.managerReady = true;
+    popups.contextChanges.clear();
 }
 
 void SetCustomPopupManagerReady(bool ready) { ThePopups().managerReady = ready; }
 
 std::vector<Handle<InkPopup>> AttachedPopups() { return ThePopups().attached; }
+
+std::vector<GameContextChange> GameContextChanges() { return ThePopups().contextChanges; }
 
 bool ReleaseUiAction(const char* action) {
     Popups& popups = ThePopups();
@@ -189,7 +215,7 @@ bool ReleaseUiAction(const char* action) {
     Handle<InkPopup> top = popups.attached.back();
     bool taken = false;
     CallNamedCallback(top.Get(), CName("OnActionRelease"), MakePointerEvent(action), &taken);
-    if (!taken && (std::string_view(action) == "cancel" || std::string_view(action) == "back")) Detach(*top.Get());
+    if (!taken && (action == CloseActionOf(*top.Get()) || std::string_view(action) == "back")) Detach(*top.Get());
     return true;
 }
 
@@ -206,6 +232,7 @@ Handle<InkWidget> FindVisibleWidget(CName name, std::span<const Handle<InkWidget
 }
 
 void RegisterPopupTypes(TypeSystem& types) {
+    types.RegisterType(NewTypeObject<EnumType>("UIGameContext", uint8_t{4}), types.NextAsyncTypeId());
     popupClass = RegisterNativeClass<InkPopup>(types, "InGamePopup", types.GetClass("inkCustomController"));
     showEventClass = RegisterNativeClass<ShowPopupEvent>(types, "ShowCustomPopupEvent", types.GetClass("redEvent"));
     managerClass = RegisterNativeClass<PopupManager>(types, "CustomPopupManager", types.GetClass("IScriptable"));

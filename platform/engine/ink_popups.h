@@ -6,9 +6,12 @@
 // manager is initialised ("CustomPopupManager.IsInitialized"), else the UI system drops it.
 // The engine raises by name on the popup: "OnAttach" when it attaches, "OnDetach" when it
 // closes ("Close"), and "OnActionRelease" (inkPointerEvent) for a UI action released while it
-// is on top (ink_callbacks.h); untaken, "cancel" and "back" close it. A game instance that ends
-// drops every popup. Game thread.
+// is on top (ink_callbacks.h); untaken, its close action ("GetCloseAction", "cancel" unless the
+// popup says otherwise) and "back" close it. The UI system keeps the game contexts that the
+// scripts push and pop ("PushGameContext", "PopGameContext"). A game instance that ends drops
+// every popup and forgets the contexts. Game thread.
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/engine/cname.h"
@@ -32,10 +35,17 @@ public:
 void AttachQueuedPopups();
 void DropPopups();
 
+struct GameContextChange {
+    bool pushed = false;  // else popped
+    int32_t context = 0;  // "UIGameContext"
+};
+
 // Host side.
 void SetCustomPopupManagerReady(bool ready);  // initialised unless set otherwise
 // The attached popups, bottom first.
 std::vector<Handle<InkPopup>> AttachedPopups();
+// The contexts pushed and popped since the game instance began, in order.
+std::vector<GameContextChange> GameContextChanges();
 // The release of a UI action ("cancel", "back", ...) to the topmost popup; false without one.
 bool ReleaseUiAction(const char* action);
 // The visible widget of that name (it and every parent visible): in the attached popups, topmost

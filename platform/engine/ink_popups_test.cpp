@@ -93,6 +93,25 @@ TEST_F(InkPopups, TheVisibleWidgetOfANameIsFoundInTheTopmostPopupFirstThenInTheS
     EXPECT_FALSE(FindVisibleWidget(CName("nothing"), screens));
 }
 
+TEST_F(InkPopups, TheUiSystemKeepsThePushedAndPoppedContextsInOrderUntilTheGameEnds) {
+    Handle<IScriptable> ui(CurrentGameInstance()->GetSystem(TypeSystem::Get().GetClass("gameuiUISystem")));
+    auto change = [&](const char* method, int32_t context) {
+        ScriptArgument given{TypeSystem::Get().ResolveTypeName("UIGameContext"), &context};
+        EXPECT_TRUE(CallMethod(&ExecuteFunction, ui.Get(), CName(method), nullptr, {&given, 1}));
+    };
+    change("PushGameContext", 7);
+    change("PushGameContext", 2);
+    change("PopGameContext", 2);
+    std::vector<GameContextChange> changes = GameContextChanges();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_TRUE(changes[0].pushed && changes[0].context == 7);
+    EXPECT_TRUE(changes[1].pushed && changes[1].context == 2);
+    EXPECT_TRUE(!changes[2].pushed && changes[2].context == 2);
+    DestroyGameInstance();
+    EXPECT_TRUE(GameContextChanges().empty());
+    CreateGameInstance();
+}
+
 TEST_F(InkPopups, AGameThatEndsDropsItsPopups) {
     Queue();
     BeginFrame(0.1);

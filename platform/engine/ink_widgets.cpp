@@ -214,6 +214,8 @@ void RegisterControllerFunctions(Class* controller, Class* button, Class* input)
     AddNativeFunction(FunctionKind::Member, input, "GetDefaultText", &GetLabel, {}, "String");
     AddNativeFunction(FunctionKind::Member, input, "SetDefaultText", &SetLabel, {"String"}, "");
     AddField<InkController, int32_t, &InkController::maxLength>(input, "GetMaxLength", "SetMaxLength", "Int32");
+    AddField<InkController, String, &InkController::typed>(input, "GetText", "SetText", "String");
+    AddField<InkController, bool, &InkController::disabled>(button, "IsDisabled", "SetDisabled", "Bool");
     for (Class* owner : {button, input}) {
         AddNativeFunction(FunctionKind::Member, owner, "GetWidth", &GetWidth, {}, "Float");
         AddNativeFunction(FunctionKind::Member, owner, "SetWidth", &SetWidth, {"Float"}, "");

@@ -7,7 +7,8 @@
 // widget to the end of a new parent's children. Codeware's "SimpleButton" and "HubTextInput"
 // ("inkCustomController", made by their static "Create") are a canvas of their own with a text
 // label: the button's label is its text, the input's its default text; the width is the
-// canvas's, and the controller's name and parent are its canvas's. Nothing is drawn. Game thread.
+// canvas's, and the controller's name and parent are its canvas's. A button can be disabled and
+// an input holds the text typed into it. Nothing is drawn. Game thread.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ public:
     Handle<InkCompoundWidget> root;
     Handle<InkText> label;
     int32_t maxLength = 0;  // an input's
+    String typed;           // an input's text as typed (its default text shows while it is empty)
+    bool disabled = false;  // a button's
 };
 
 void RegisterInkTypes(TypeSystem& types);

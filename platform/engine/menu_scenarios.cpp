@@ -45,6 +45,8 @@ struct Menus {
     Handle<IScriptable> inGameMenu;
     std::vector<MenuEvent> menuEvents;
     std::vector<Handle<IScriptable>> controllerEvents;
+    std::vector<std::string> visualStates;
+    int32_t visualStatesMissed = 0;
 };
 
 Menus& TheMenus() {
@@ -91,6 +93,20 @@ void QueueMenuEvent(IScriptable*, StackFrame* frame, void*, IType*) {
     TheMenus().menuEvents.push_back(std::move(event));
 }
 
+void RequestNewVisualState(IScriptable*, StackFrame* frame, void*, IType*) {
+    CName name;
+    frame->ReadArgument(&name);
+    frame->SkipEndOfArguments();
+    RequestMenuVisualState(name);
+}
+
+void RestorePreviousVisualState(IScriptable*, StackFrame* frame, void*, IType*) {
+    CName name;
+    frame->ReadArgument(&name);
+    frame->SkipEndOfArguments();
+    RestoreMenuVisualState();
+}
+
 void InitSpawnEvent(IScriptable* context, StackFrame* frame, void*, IType*) {
     auto* event = static_cast<SpawnEvent*>(context);
     frame->ReadArgument(&event->eventName);
@@ -103,6 +119,21 @@ void InitSpawnEvent(IScriptable* context, StackFrame* frame, void*, IType*) {
 std::string CurrentMenuScenario() {
     Current();
     return TheMenus().scenarioName;
+}
+
+std::vector<std::string> MenuVisualStates() { return TheMenus().visualStates; }
+
+int32_t MenuVisualStatesMissed() { return TheMenus().visualStatesMissed; }
+
+void RequestMenuVisualState(CName name) { TheMenus().visualStates.push_back(NamePool::Text(name)); }
+
+void RestoreMenuVisualState() {
+    Menus& menus = TheMenus();
+    if (menus.visualStates.empty()) {
+        ++menus.visualStatesMissed;
+        return;
+    }
+    menus.visualStates.pop_back();
 }
 
 void RaiseScenarioMethod(CName method, const Handle<IScriptable>& userData) {
@@ -164,6 +195,9 @@ void RegisterMenuScenarioTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Member, spawnEventClass, "Init", &InitSpawnEvent, {"CName", "handle:IScriptable"}, "");
     AddNativeFunction(FunctionKind::Member, types.GetClass("gameuiUISystem"), "QueueMenuEvent", &QueueMenuEvent,
                       {"CName", "handle:IScriptable"}, "");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("gameuiUISystem"), "RequestNewVisualState", &RequestNewVisualState, {"CName"}, "");
+    AddNativeFunction(FunctionKind::Member, types.GetClass("gameuiUISystem"), "RestorePreviousVisualState", &RestorePreviousVisualState,
+                      {"CName"}, "");
 }
 
 }  // namespace Engine

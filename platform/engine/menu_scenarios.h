@@ -12,7 +12,9 @@
 // mirror scenario opens and closes the mirror editor (mirror_editor.h). Every method is raised by
 // name, so that the scripts' wrappers run. A game instance that ends takes it all, raising
 // nothing. Game thread.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/cname.h"
 #include "platform/engine/handle.h"
@@ -27,8 +29,16 @@ inline constexpr const char* kIdleScenario = "MenuScenario_Idle";
 
 // Host side: the current scenario's class name; "" when the scripts have no idle scenario.
 std::string CurrentMenuScenario();
+// The menu's visual states (its backdrops), the latest last, and how many restores found none to
+// restore, which leaves the game's menu without its state.
+std::vector<std::string> MenuVisualStates();
+int32_t MenuVisualStatesMissed();
 
 // Engine side.
+// "UISystem.RequestNewVisualState" (name) puts a visual state over the current one;
+// "RestorePreviousVisualState" (name) takes the latest away, whatever its name.
+void RequestMenuVisualState(CName name);
+void RestoreMenuVisualState();
 // Raises the current scenario's method with the data when it takes one, else without.
 void RaiseScenarioMethod(CName method, const Handle<IScriptable>& userData = {});
 void SwitchMenuScenario(CName name, const Handle<IScriptable>& userData = {});

@@ -71,6 +71,7 @@ void OpenMirrorEditor() {
     mirror.menu = MakeInkController("characterCreationBodyMorphMenu", MakeHandle<InkCompoundWidget>());
     if (!mirror.menu) return;
     mirror.step = MirrorStep::Entered;
+    RequestMenuVisualState(CName(kMirrorBackdrop));
     Handle<IScriptable> menu = mirror.menu;
     RaiseMethodByName(menu.Get(), "OnInitialize");
 }
@@ -81,6 +82,7 @@ void LeaveMirrorEditor() {
     Handle<IScriptable> menu = std::exchange(mirror.menu, {});
     mirror.step = MirrorStep::Closed;
     RaiseMethodByName(menu.Get(), "OnUninitialize");
+    RestoreMenuVisualState();
 }
 
 void DropMirrorEditor() { TheMirror() = Mirror{}; }

@@ -7,7 +7,9 @@
 // body accepts: the scenario's "OnAccept". A cancel (the host's, or the menu event "OnCancel")
 // raises the scenario's "OnCancel". After either the editor closes: the menu's "OnUninitialize",
 // then the idle scenario is entered. Each is raised by name in this order, so that the scripts'
-// wrappers run. Game thread.
+// wrappers run. The open editor puts its solid backdrop (the menu's visual state
+// "inkInGameMenuStateSolid") over the menu and restores the previous state after its
+// "OnUninitialize". Game thread.
 #include "platform/engine/cname.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
@@ -15,6 +17,8 @@
 namespace Engine {
 
 class TypeSystem;
+
+inline constexpr const char* kMirrorBackdrop = "inkInGameMenuStateSolid";
 
 enum class MirrorStep { Closed, Entered, OptionsReady };
 

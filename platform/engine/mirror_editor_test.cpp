@@ -55,6 +55,15 @@ public func OpenByPause() {
   GameInstance.GetUISystem(GetGameInstance()).QueueEvent(new VantorelOpenPauseEvent());
 }
 
+// The menu's backdrop taken away and put back, as a hidden editor does.
+public func DropBackdrop() {
+  GameInstance.GetUISystem(GetGameInstance()).RestorePreviousVisualState(n"inkInGameMenuStateSolid");
+}
+
+public func RequestBackdrop() {
+  GameInstance.GetUISystem(GetGameInstance()).RequestNewVisualState(n"inkInGameMenuStateSolid");
+}
+
 public func OpenDirectly() {
   Request();
   let ui = GameInstance.GetUISystem(GetGameInstance());
@@ -239,6 +248,26 @@ TEST_F(MirrorEditor, ThePauseKeyWithoutARequestOpensThePauseMenuAndNoEditor) {
     EXPECT_EQ(Engine::CurrentMenuScenario(), "MenuScenario_PauseMenu");
     EXPECT_EQ(Engine::MirrorEditorStep(), Engine::MirrorStep::Closed);
     EXPECT_FALSE(Engine::AcceptMirror());
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(MirrorEditor, TheOpenEditorsSolidBackdropIsAVisualStateThatItsCloseRestores) {
+    const std::vector<std::string> solid{Engine::kMirrorBackdrop};
+    for (bool putBack : {false, true}) {
+        const int32_t missed = Engine::MenuVisualStatesMissed();
+        ASSERT_TRUE(CallVoid("Test.Mirror.OpenDirectly"));
+        Frame();
+        ASSERT_EQ(Engine::MirrorEditorStep(), Engine::MirrorStep::Entered);
+        EXPECT_EQ(Engine::MenuVisualStates(), solid);
+        ASSERT_TRUE(CallVoid("Test.Mirror.DropBackdrop"));
+        EXPECT_TRUE(Engine::MenuVisualStates().empty());
+        if (putBack) {
+            ASSERT_TRUE(CallVoid("Test.Mirror.RequestBackdrop"));
+        }
+        ASSERT_TRUE(Engine::CancelMirror());
+        EXPECT_TRUE(Engine::MenuVisualStates().empty());
+        EXPECT_EQ(Engine::MenuVisualStatesMissed() - missed, putBack ? 0 : 1) << "the close found no state to restore";
+    }
     EXPECT_EQ(Errors(), "");
 }
 

@@ -114,10 +114,10 @@ TEST_F(CharacterRecords, ASelectionWhoseRecordHasSixFieldsIsIgnoredAndTheScreenS
     EXPECT_EQ(Describe(Bundle().CallMethod<Object>(System(), "GetSelected")), "4|Ann|Lee|f|||0||0|||no worn");
 }
 
-TEST_F(CharacterRecords, TheAppearanceIsEachOptionsNameGroupAndIndex) {
+TEST_F(CharacterRecords, TheAppearanceIsEachOptionsNameBodyPartAndIndex) {
     Engine::PlayerCustomization customization;
     customization.options[0] = {{"hair", false, 1, {"a", "b"}, 1}, {"eyes", true, 0, {"m"}, 0}};
-    customization.options[2] = {{"nails", false, 2, {}, -1}};
+    customization.options[2] = {{"nails", false, 2, {}, -1, true, true, true, 2}};
     Engine::SetPlayerCustomization(customization);
     EXPECT_EQ(Bundle().CallStatic<std::string>("Vantorel.Characters.VantorelAppearance", "Capture",
                                                 Engine::ScriptGameInstance{Engine::CurrentGameInstance()}),

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/menu_scenarios.h"
 #include "tests/characters/characters_fixture.h"
 
 namespace Characters {
@@ -99,11 +100,15 @@ TEST_F(CharacterWizard, AnEditorThatDoesNotOpenCreatesWithTheBaseLookAndTheTyped
     ASSERT_TRUE(Next());
     SetText("draftOrigin", "texas");
     ForgetCalls();
+    Engine::SwitchMenuScenario(Engine::CName("Vantorel.Tests.Characters.TestBusyScenario"));
+    ASSERT_EQ(Engine::CurrentMenuScenario(), "Vantorel.Tests.Characters.TestBusyScenario");
     ASSERT_TRUE(Next());
+    Step(0.05);
     EXPECT_FALSE(ScreenShown()) << "the editor takes the screen's place";
-    Step(3.9);
+    // The editor is asked for 0.3 s after the screen's close report; the check follows 4 s later.
+    Step(4.2);
     EXPECT_TRUE(Sent().empty());
-    Step(0.15);
+    Step(0.2);
     ASSERT_FALSE(Sent().empty());
     EXPECT_EQ(Sent()[0], "CREATE|Анна|Lee|f|abc\nd||texas|L:1:m:own");
     EXPECT_TRUE(Flag("draftCreating"));

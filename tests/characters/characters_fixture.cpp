@@ -32,6 +32,22 @@ T* FieldOf(const Object& object, const char* field) {
 
 }  // namespace
 
+Engine::CustomizationChoice EditorOption(const std::string& name, int32_t bodyPart, int32_t current) {
+    Engine::CustomizationChoice choice;
+    choice.name = name;
+    choice.names = {"a", "b", "c", "d", "e"};
+    choice.current = current;
+    choice.bodyPart = bodyPart;
+    return choice;
+}
+
+void SetEditorOptions(const std::array<std::vector<Engine::CustomizationChoice>, 3>& options) {
+    Engine::PlayerCustomization customization;
+    customization.state = Engine::MakeCustomizationState({});
+    customization.options = options;
+    Engine::SetPlayerCustomization(customization);
+}
+
 void LoadedBundle::Start() {
     SetUp();
     moreProbes_ = "tests/characters/probes";

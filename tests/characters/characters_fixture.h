@@ -3,18 +3,25 @@
 // probes of tests/characters/probes), and each test starts on a new game instance (new systems,
 // no timers), the plug-in logged in, nothing recorded, no player. Server texts go in through the
 // plug-in's character callback; the engine's clock is stepped in frames of 50 ms.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/customization_system.h"
 #include "platform/engine/notifications.h"
 #include "tests/scriptface/bundle_fixture.h"
 
 namespace Characters {
 
 using Object = Engine::Handle<Engine::IScriptable>;
+
+// An option of the appearance editor with five names, shown and editable.
+Engine::CustomizationChoice EditorOption(const std::string& name, int32_t bodyPart, int32_t current);
+// The player's customization holds these options of the head, the body and the arms.
+void SetEditorOptions(const std::array<std::vector<Engine::CustomizationChoice>, 3>& options);
 
 class LoadedBundle final : public ScriptFace::BundleScripts {
 public:

@@ -247,6 +247,9 @@ public native class SimpleButton extends inkCustomController {
   public final native func GetText() -> String;
   public final native func SetWidth(width: Float);
   public final native func GetWidth() -> Float;
+  // A disabled button takes no clicks; its handlers check it.
+  public final native func SetDisabled(disabled: Bool);
+  public final native func IsDisabled() -> Bool;
 }
 
 public native class HubTextInput extends inkCustomController {
@@ -255,6 +258,9 @@ public native class HubTextInput extends inkCustomController {
   public final native func GetDefaultText() -> String;
   public final native func SetMaxLength(max: Int32);
   public final native func GetMaxLength() -> Int32;
+  // The text typed in; the default text shows while it is empty.
+  public final native func SetText(text: String);
+  public final native func GetText() -> String;
   public final native func SetWidth(width: Float);
   public final native func GetWidth() -> Float;
 }

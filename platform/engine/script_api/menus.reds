@@ -54,6 +54,9 @@ public class MorphMenuUserData extends IScriptable {
 
 // The mirror in the player's home: its editor's accept and cancel end the scenario.
 public class MenuScenario_CharacterCustomizationMirror extends MenuScenario_BaseMenu {
+  protected cb func OnEnterScenario(prevScenario: CName, userData: ref<IScriptable>) -> Bool {
+    return true;
+  }
   protected cb func OnAccept() -> Bool {
     return true;
   }

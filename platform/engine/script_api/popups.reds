@@ -47,12 +47,25 @@ public native class InGamePopup extends inkCustomController {
     return n"";
   }
 
+  public func UseTimeDilation() -> Bool {
+    return true;
+  }
+
+  public func UseBackgroundBlur() -> Bool {
+    return true;
+  }
+
+  // The UI action that closes the popup when the popup does not take it ("back" closes it too).
+  public func GetCloseAction() -> CName {
+    return n"cancel";
+  }
+
   protected cb func OnAttach() {}
 
   protected cb func OnDetach() {}
 
   // The release of a UI action while this popup is on top; true when the popup took it.
-  // Untaken, "cancel" and "back" close the popup.
+  // Untaken, the close action and "back" close the popup.
   protected cb func OnActionRelease(evt: ref<inkPointerEvent>) -> Bool {
     return false;
   }
@@ -63,10 +76,31 @@ public native class ShowCustomPopupEvent extends Event {
   public static native func Create(popup: ref<InGamePopup>) -> ref<ShowCustomPopupEvent>;
 }
 
+// The game's UI contexts: which of the game's input and HUD modes the interface is in.
+enum UIGameContext {
+  Default = 0,
+  QuickHack = 1,
+  Scanning = 2,
+  DeviceZoom = 3,
+  BraindanceEditor = 4,
+  BraindancePlayback = 5,
+  VehicleMounted = 6,
+  ModalPopup = 7,
+  RadialWheel = 8,
+  VehicleRace = 9,
+}
+
 public native class UISystem extends IGameSystem {
   public final native func QueueEvent(evt: ref<Event>);
   // The named event reaches the menu's current scenario at the next frame, with the data.
   public final native func QueueMenuEvent(eventName: CName, opt userData: ref<IScriptable>);
+  // A screen over the game pushes its context while it shows and pops it when it leaves.
+  public final native func PushGameContext(context: UIGameContext);
+  public final native func PopGameContext(context: UIGameContext);
+  // The menu's visual state (its backdrop, such as "inkInGameMenuStateSolid"): a new one over the
+  // current, and the previous one restored.
+  public final native func RequestNewVisualState(newVisualState: CName);
+  public final native func RestorePreviousVisualState(visualState: CName);
 }
 
 // Custom popups show only once the library's manager is up.

@@ -2,22 +2,25 @@ module Vantorel.Characters
 
 // The appearance editor's choices as the server stores them with a character.
 public abstract class VantorelAppearance {
-  // Entries option name + ":" + body part + ":" + current index, joined by ","; "" without the
-  // game's customization system. The body part is the option group (0 head, 1 body, 2 arms).
+  // Entries option name + ":" + body part + ":" + current index, joined by ",", for every option
+  // the editor shows and lets change; "" without the game's customization system.
   public static func Capture(game: GameInstance) -> String {
     let system = GameInstance.GetCharacterCustomizationSystem(game);
     if !IsDefined(system) {
       return "";
     }
     let entries = "";
-    let part = 0;
-    while part < 3 {
-      for option in system.GetOptions(part) {
-        let entry = NameToString(option.GetName()) + ":" + IntToString(part) + ":" + IntToString(option.GetCurrentIndex());
+    for option in system.GetUnitedOptions(true, true, true) {
+      if IsDefined(option.info) && option.editable {
+        let entry = VantorelAppearance.Key(option) + IntToString(option.GetCurrentIndex());
         entries = Equals(entries, "") ? entry : entries + "," + entry;
       }
-      part += 1;
     }
     return entries;
+  }
+
+  // The entry's head that names the option: name + ":" + body part + ":".
+  public static func Key(option: ref<CharacterCustomizationOption>) -> String {
+    return NameToString(option.info.name) + ":" + IntToString(EnumInt(option.bodyPart)) + ":";
   }
 }

@@ -7,6 +7,7 @@ import Vantorel.Story.VantorelLoadingVolume
 import Vantorel.Rp.VantorelRpScreen
 import Vantorel.WebUI.*
 import Vantorel.World.VantorelNumbers
+import Vantorel.Inventory.VantorelInventory
 
 // The character session: the first receiver of the server's character texts, the account's
 // characters, the character screen, the creation wizard and the choice of the character to play.
@@ -350,6 +351,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
   }
 
   public func OnScreenClosed(screen: ref<VantorelCharacterScreen>) {
+    this.MirrorScreenGone();
     if this.screen == screen {
       this.screen = null;
       this.screenShown = false;
@@ -374,11 +376,11 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     this.EndStage();
   }
 
-  // The chosen character starts anew: the game's notices of it stay away for 5 s. The inventory
-  // wipe waits for the game's equipment and cyberware checks: without them it would take the
-  // clothes the player wears.
+  // The chosen character starts anew, with the server's items and a fresh character's
+  // progression; the game's notices of it stay away for 5 s.
   private func FreshStart() {
     this.quietUntil = this.Now() + 5.0;
+    VantorelInventory.Wipe(this.GetGameInstance());
     VantorelResetProgression(this.GetGameInstance());
   }
 
@@ -404,26 +406,25 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     return this.previewYaw;
   }
 
-  // The hidden pass that puts a saved look back on the player comes with the stage; until then
-  // the player keeps the base look.
+  // The saved look goes back on the player through the game's editor, hidden, once he stands.
   private func StartLookPass() {
-    this.lookState = 2;
+    this.lookState = 0;
+    this.BeginLookWait();
   }
 
-  // The wizard's last step, the game's appearance editor. Until the editor is driven from here,
-  // the check 4 s after the request finds it not entered and creates with the base look.
+  // The wizard's last step, the game's appearance editor.
   public func OpenMirror() {
-    this.inEditor = true;
     this.formStep = 3;
-    this.CloseScreen();
-    this.Schedule(n"editorcheck", 4.0);
+    this.BeginMirror();
   }
 
+  // The editor was not entered 4 s after the request: the character gets the base look.
   private func EditorCheck() {
-    if !this.inEditor {
+    if !this.inEditor || this.lookMirror || this.mirrorEntered || this.Now() - this.mirrorAskedAt < 3.9 {
       return;
     }
     this.inEditor = false;
+    this.mirrorRequested = false;
     this.draftAppearance = "";
     this.RequestCreate();
     this.Notify("Редактор внешности не открылся, персонаж создан с базовой внешностью", 6.0);
@@ -523,6 +524,15 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     return true;
   }
 
+  // Another character chosen: a delete armed for the earlier one must be armed again.
+  public func DisarmDelete() {
+    if this.deleteArmed == -1 {
+      return;
+    }
+    this.deleteArmed = -1;
+    this.lastError = "";
+  }
+
   public func IsDeleteArmed(id: Int32) -> Bool {
     return this.deleteArmed == id;
   }
@@ -571,7 +581,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
   }
 
   public func IsLookMirror() -> Bool {
-    return false;
+    return this.lookMirror;
   }
 
   // A page command of this system's group: the whole event name and the payload. The list's
@@ -646,7 +656,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     this.Press();
     this.webSlot = slot;
     this.webConfirm = false;
-    this.deleteArmed = -1;
+    this.DisarmDelete();
     this.webStatus = "";
     this.webNeutral = false;
     this.PreviewCharacter(this.characters[slot]);
@@ -764,6 +774,22 @@ public class VantorelCharacterSystem extends ScriptableSystem {
       this.DressFigure();
     } else if Equals(action, n"previewrebuild") {
       this.RebuildFigure();
+    } else if Equals(action, n"mirroropen") {
+      this.RequestMirror();
+    } else if Equals(action, n"mirrorfallback") {
+      this.MirrorFallback();
+    } else if Equals(action, n"mirrordirect") {
+      this.OpenMirrorDirect();
+    } else if Equals(action, n"reopen") {
+      this.ReopenAfterMirror();
+    } else if Equals(action, n"lookwait") {
+      this.LookWaitStep();
+    } else if Equals(action, n"lookpass") {
+      this.LookPass();
+    } else if Equals(action, n"lookguard") {
+      this.LookGuard();
+    } else if Equals(action, n"lookcapture") {
+      this.CaptureRestoredLook();
     }
   }
 

@@ -17,10 +17,6 @@ private let stageIndex: Int32;
 @addField(VantorelCharacterSystem)
 private let stageRetries: Int32;
 
-// Every stage move, for the look pass to wait until the player stands still.
-@addField(VantorelCharacterSystem)
-private let stageMoves: Int32;
-
 @addField(VantorelCharacterSystem)
 private let hudControllers: array<wref<inkGameController>>;
 
@@ -69,7 +65,7 @@ private func NextCandidate() {
 
 @addMethod(VantorelCharacterSystem)
 private func PlaceAtCandidate() {
-  this.stageMoves += 1;
+  this.CountStageMove();
   let point = VantorelStage.Point(this.stageVista, this.stageIndex);
   VantorelTeleport.Go(this.GetGameInstance(), point, VantorelStage.Angles(VantorelStage.PointHeading(point, this.stageVista)));
   this.Schedule(n"stageprobe", 1.5);
@@ -88,7 +84,7 @@ private func ProbeStage() {
   if !IsDefined(player) {
     return;
   }
-  this.stageMoves += 1;
+  this.CountStageMove();
   let point = VantorelStage.Point(this.stageVista, this.stageIndex);
   if Vector4.Distance2D(player.GetWorldPosition(), point) > 10.0 && this.stageRetries < 3 {
     this.stageRetries += 1;
@@ -112,17 +108,6 @@ private func ProbeStage() {
   } else {
     GameInstance.GetGodModeSystem(game).ClearGodMode(player.GetEntityID(), n"VantorelCharSelect");
   }
-}
-
-// The hidden look pass holds the stage's probes back; it is not run yet.
-@addMethod(VantorelCharacterSystem)
-public func IsLookPassRunning() -> Bool {
-  return false;
-}
-
-@addMethod(VantorelCharacterSystem)
-public func StageMoves() -> Int32 {
-  return this.stageMoves;
 }
 
 // The subtitle and phone HUD keep away from the stage; one that comes up during it is hidden at
