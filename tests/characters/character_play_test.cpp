@@ -148,6 +148,12 @@ TEST_F(CharacterPlay, ADeletionIsSentOnTheSecondPressOnTheSameCharacter) {
     }
 }
 
+TEST_F(CharacterPlay, ACharacterWhoseIdWasNoNumberIsNeverDeleted) {
+    Server("LIST|3~x|Ann|Lee|f||||");
+    for (int press = 0; press < 2; ++press) EXPECT_FALSE(Bundle().CallMethod<bool>(System(), "RequestDelete", -1));
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+}
+
 TEST_F(CharacterPlay, ACreatedCharacterIsShownWithItsPublicId) {
     Server("CREATED|12|Ann|Lee|f|||0|texas|345");
     ASSERT_TRUE(Message());

@@ -74,7 +74,9 @@ function recorder() {
 
 // Opens the page (index.html unless `path` says otherwise) with the bridge, or without it when
 // `bridge` is false (the page then makes its own local bridge). The clock is installed and
-// paused; tests move it with page.clock.runFor.
+// paused; tests move it with page.clock.runFor. The installed clock runs in real time until it
+// is paused, so the pause lies a minute ahead: a loaded machine may take more than a second
+// between the two calls.
 export async function openPage(browser, server, { viewport = { width: 1920, height: 1080 }, bridge = true, path = 'index.html' } = {}) {
   const context = await browser.newContext({ viewport, locale: 'ru-RU' });
   const page = await context.newPage();
@@ -83,7 +85,7 @@ export async function openPage(browser, server, { viewport = { width: 1920, heig
   page.on('pageerror', (error) => page.errors.push(String(error && error.message)));
   page.on('console', (message) => page.console.push(message.text()));
   await page.clock.install({ time: new Date('2026-12-15T12:00:00Z') });
-  await page.clock.pauseAt(new Date('2026-12-15T12:00:01Z'));
+  await page.clock.pauseAt(new Date('2026-12-15T12:01:00Z'));
   if (bridge) {
     await page.addInitScript(recorder);
     await page.addInitScript({ content: await readFile(bridgePath, 'utf8') });

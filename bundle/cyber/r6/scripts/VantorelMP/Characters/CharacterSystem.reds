@@ -511,8 +511,12 @@ public class VantorelCharacterSystem extends ScriptableSystem {
     return "";
   }
 
-  // The first press only arms the deletion; a second press on the same character sends it.
+  // The first press only arms the deletion; a second press on the same character sends it. A
+  // record whose id was no number (-1, the value of no armed delete) names nothing to delete.
   public func RequestDelete(id: Int32) -> Bool {
+    if id < 0 {
+      return false;
+    }
     if this.deleteArmed != id {
       this.deleteArmed = id;
       this.lastError = "Удаление нельзя отменить";
