@@ -70,7 +70,7 @@ void ExpectCleanRun(const Session& session) {
 
 TEST(BundleScriptsInASession, TheServersHealthReachesThePlayersPoolAndThePumpPollsTenTimesASecond) {
     GameServerProcess server(
-        {"--script", GameServerProcess::WriteScript("health.jsonl", R"({"at": 0.3, "kind": "LocalPlayerHealth", "health": 30, "maxHealth": 120})"
+        {"--character", Vantorel::Testing::kPlayingCharacter, "--script", GameServerProcess::WriteScript("health.jsonl", R"({"at": 0.3, "kind": "LocalPlayerHealth", "health": 30, "maxHealth": 120})"
                                                                     "\n")
                          .string()});
     ASSERT_TRUE(server.started());
@@ -98,7 +98,7 @@ TEST(BundleScriptsInASession, TheServersHealthReachesThePlayersPoolAndThePumpPol
 // The player crouches in the air and looks 10 degrees down to the north-west: the bundle's
 // scripts read it from the game's state and the plug-in sends it.
 TEST(BundleScriptsInASession, ThePlayersStatesAndAimReachTheServer) {
-    GameServerProcess server({});
+    GameServerProcess server({"--character", Vantorel::Testing::kPlayingCharacter});
     ASSERT_TRUE(server.started());
     Session session = RunInSession(server, "{\"at\": 20, \"moveFlags\": 5}\n{\"at\": 20, \"aim\": [-10, 45]}\n");
     ExpectCleanRun(session);
@@ -121,7 +121,7 @@ TEST(BundleScriptsInASession, ThePlayersStatesAndAimReachTheServer) {
 // The stand-in game raises the player's input and equipment as the game's events, and the
 // bundle's hooks hand them to the tracker.
 TEST(BundleScriptsInASession, AJumpAndAnEquipReachTheServerThroughTheBundlesHooks) {
-    GameServerProcess server({});
+    GameServerProcess server({"--character", Vantorel::Testing::kPlayingCharacter});
     ASSERT_TRUE(server.started());
     Session session = RunInSession(server,
                                    "{\"at\": 5, \"input\": {\"name\": \"Jump\", \"type\": 1}}\n"
@@ -142,7 +142,7 @@ TEST(BundleScriptsInASession, AJumpAndAnEquipReachTheServerThroughTheBundlesHook
 // does (the weapon in the right hand, the camera at the start) and the bundle's hook reports
 // what it reads there, the camera's direction made of length 1.
 TEST(BundleScriptsInASession, ShotsReachTheServerThroughTheBundlesHook) {
-    GameServerProcess server({});
+    GameServerProcess server({"--character", Vantorel::Testing::kPlayingCharacter});
     ASSERT_TRUE(server.started());
     Session session = RunInSession(server,
                                    "{\"at\": 5, \"shoot\": {\"item\": 171, \"start\": [1, 2, 3], \"direction\": [0, 1, 0]}}\n"

@@ -113,7 +113,7 @@ class ServedSession : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         server_ = std::make_unique<GameServerProcess>(std::vector<std::string>{
-            "--close-after", "4.7", "--script",
+            "--close-after", "4.7", "--character", Vantorel::Testing::kPlayingCharacter, "--script",
             GameServerProcess::WriteScript("sessionframe.jsonl",
                                            R"({"at": 3, "kind": "CharacterText", "text": "MONEY|1234567|€$ 300"})"
                                            "\n"

@@ -70,8 +70,6 @@ struct ServerLine {
 
 std::vector<ServerLine> ServerLines() {
     return {
-        // A character plays from the start: no character stage moves the player away.
-        {0.2, "CharacterText", "SELECTED|1|Vi|Test|m|||0"},
         {0.5, "SyncText", "WV|2000|77|AB123|2|owned|0|1"},
         {0.5, "SyncText", "WVHP|2000|80"},
         {0.5, "SyncText", "WVGRID|2000|" + kDentGrid},

@@ -12,6 +12,10 @@
 
 namespace Vantorel::Testing {
 
+// The character a session's server plays from the login (`--character`), so that no character
+// stage moves the player of a session that tests something else.
+inline constexpr const char* kPlayingCharacter = "1|Vi|Test|m|||0";
+
 class GameServerProcess {
 public:
     // Starts the server with these extra options ("--port 0 --log FILE" are added).

@@ -10,7 +10,7 @@ namespace TestSupport {
 namespace {
 
 std::vector<std::string> WithScript(std::vector<std::string> options, const std::filesystem::path& script) {
-    options.insert(options.end(), {"--script", script.string()});
+    options.insert(options.end(), {"--script", script.string(), "--character", Vantorel::Testing::kPlayingCharacter});
     return options;
 }
 

@@ -24,7 +24,8 @@ std::string ShippedOptionsWithoutBrowser();
 void LayOutBundle(const GameFolder& game, const std::string& testFolder, const std::vector<std::string>& testScripts);
 
 // The game server on a script of timed lines (`lines`, written as GameServerProcess::WriteScript
-// writes `name`) beside its other options; the script is removed once the server has stopped.
+// writes `name`) beside its other options, playing a character from the login; the script is
+// removed once the server has stopped.
 class ScriptedServer : public Vantorel::Testing::GameServerProcess {
 public:
     ScriptedServer(const std::string& name, const std::string& lines, std::vector<std::string> options);

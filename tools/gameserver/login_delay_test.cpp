@@ -44,32 +44,57 @@ std::optional<double> TimeOf(const GameServerProcess& server, const std::functio
     return std::nullopt;
 }
 
+auto Sent(const char* name) {
+    return [name](const nlohmann::json& line) { return line.value("event", "") == "sent" && line.value("name", "") == name; };
+}
+
+HSteamNetConnection LogIn(Vantorel::Net::EnetSockets& sockets, const GameServerProcess& server) {
+    SteamNetworkingIPAddr address;
+    EXPECT_TRUE(SteamNetworkingIPAddr_ParseString(&address, server.Address().c_str()));
+    HSteamNetConnection connection = sockets.ConnectByIPAddress(address, 0, nullptr);
+    std::vector<uint8_t> login = Login();
+    EXPECT_EQ(sockets.SendMessageToConnection(connection, login.data(), static_cast<uint32_t>(login.size()),
+                                              k_nSteamNetworkingSend_Reliable, nullptr),
+              k_EResultOK);
+    return connection;
+}
+
 TEST(GameServerLogin, TheAnswerWaitsForTheDelayAndTheScriptCountsFromIt) {
     std::filesystem::path script =
         GameServerProcess::WriteScript("login-delay", R"({"at": 0.2, "kind": "CharacterText", "text": "LIST|3"})" "\n");
     GameServerProcess server({"--login-delay", "0.6", "--script", script.string()});
     ASSERT_TRUE(server.started());
     Vantorel::Net::EnetSockets sockets(Vantorel::Net::EnetSettings{});
-    SteamNetworkingIPAddr address;
-    ASSERT_TRUE(SteamNetworkingIPAddr_ParseString(&address, server.Address().c_str()));
-    HSteamNetConnection connection = sockets.ConnectByIPAddress(address, 0, nullptr);
-    std::vector<uint8_t> login = Login();
-    ASSERT_EQ(sockets.SendMessageToConnection(connection, login.data(), static_cast<uint32_t>(login.size()),
-                                              k_nSteamNetworkingSend_Reliable, nullptr),
-              k_EResultOK);
-
-    auto sent = [](const char* name) {
-        return [name](const nlohmann::json& line) { return line.value("event", "") == "sent" && line.value("name", "") == name; };
-    };
-    ASSERT_TRUE(TestSupport::Eventually([&] { return TimeOf(server, sent("CharacterText")).has_value(); }));
+    HSteamNetConnection connection = LogIn(sockets, server);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return TimeOf(server, Sent("CharacterText")).has_value(); }));
     std::optional<double> arrived = TimeOf(server, [](const nlohmann::json& line) { return line.value("kind", -1) == 0; });
-    std::optional<double> answered = TimeOf(server, sent("AuthResultClientBound"));
-    std::optional<double> scripted = TimeOf(server, sent("CharacterText"));
+    std::optional<double> answered = TimeOf(server, Sent("AuthResultClientBound"));
+    std::optional<double> scripted = TimeOf(server, Sent("CharacterText"));
     ASSERT_TRUE(arrived && answered && scripted);
     EXPECT_GE(*answered - *arrived, 0.6) << "the answer waits";
     // The answer's line is written just after the login's time is taken: a little slack. Counted
     // from the arrival, the script's line would come 0.4 s before the answer.
     EXPECT_GE(*scripted - *answered, 0.15) << "the script counts from the answer";
+    sockets.CloseConnection(connection, 0, "test over", false);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A session that must not wait on the character screen plays its character from the login.
+TEST(GameServerLogin, TheGivenCharacterIsSelectedRightAfterTheAnswer) {
+    GameServerProcess server({"--character", "4|Vi|Test|f|||0"});
+    ASSERT_TRUE(server.started());
+    Vantorel::Net::EnetSockets sockets(Vantorel::Net::EnetSettings{});
+    HSteamNetConnection connection = LogIn(sockets, server);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return TimeOf(server, Sent("CharacterText")).has_value(); }));
+    std::vector<std::string> sentNames;
+    std::string text;
+    for (const nlohmann::json& line : server.LogLines()) {
+        if (line.value("event", "") != "sent") continue;
+        sentNames.push_back(line.value("name", ""));
+        if (sentNames.back() == "CharacterText") text = line.at("fields").value("text", "");
+    }
+    EXPECT_EQ(sentNames, (std::vector<std::string>{"AuthResultClientBound", "CharacterText"}));
+    EXPECT_EQ(text, "SELECTED|4|Vi|Test|f|||0");
     sockets.CloseConnection(connection, 0, "test over", false);
     EXPECT_EQ(server.Stop(), 0);
 }

@@ -133,6 +133,7 @@ void Server::OnLogin(Client& client) {
         Close(client, "kicked");
         return;
     }
+    if (settings_.character) Send(client, EncodeText(kCharacterText, "SELECTED|" + *settings_.character), true);
     for (const std::vector<uint8_t>& spawn : RemoteSpawns(settings_.remotes)) Send(client, spawn, true);
     for (const std::vector<uint8_t>& spawn : RemoteCarSpawns(settings_.remoteCars)) Send(client, spawn, true);
     if (settings_.voiceRelay) Deliver(voiceRelay_.Join(client.connection));

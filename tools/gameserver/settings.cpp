@@ -18,6 +18,8 @@ const char* const kUsage =
     "  --server-version V      the server version the login's answer carries (default 9)\n"
     "  --silent                never answer the login; keep the connection up\n"
     "  --kick TEXT             after the login's answer send the line KICK|TEXT and close\n"
+    "  --character TEXT        a character plays from the login: its answer is followed by\n"
+    "                          SELECTED|TEXT (id|name|surname|gender|...: 7 fields or more)\n"
     "  --close-after SECONDS   close each connection SECONDS after its login\n"
     "  --freeze-after SECONDS  stop servicing every connection SECONDS after a login\n"
     "  --login-delay SECONDS   answer each login SECONDS after it arrives; the login's times\n"
@@ -38,7 +40,7 @@ const char* const kUsage =
 namespace {
 
 constexpr std::string_view kOptionNames[] = {
-    "--port", "--auth-result", "--server-version", "--silent", "--kick", "--close-after",
+    "--port", "--auth-result", "--server-version", "--silent", "--kick", "--character", "--close-after",
     "--freeze-after", "--login-delay", "--remotes", "--remote-cars", "--remote-loss", "--remote-jitter", "--seed",
     "--script", "--log", "--packages", "--voice-relay", "--peer-at", "--help",
 };
@@ -121,6 +123,9 @@ std::optional<Settings> ParseSettings(int argc, const char* const* argv, std::st
             ok = ParseWhole<uint32_t>(value, settings.serverVersion, UINT32_MAX);
         } else if (option == "--kick") {
             settings.kick = std::string(value);
+        } else if (option == "--character") {
+            ok = std::count(value.begin(), value.end(), '|') >= 6;
+            settings.character = std::string(value);
         } else if (option == "--close-after") {
             ok = ParseSeconds(value, settings.closeAfter);
         } else if (option == "--freeze-after") {

@@ -1,6 +1,6 @@
 #pragma once
 // The game server's command line:
-//   gameserver --port P [--auth-result N] [--server-version V] [--silent] [--kick TEXT]
+//   gameserver --port P [--auth-result N] [--server-version V] [--silent] [--kick TEXT] [--character TEXT]
 //              [--close-after SECONDS] [--freeze-after SECONDS] [--remotes N] [--script FILE]
 //              [--log FILE] [--voice-relay] [--peer-at X,Y,Z] [--packages DIR] [--remote-loss PERCENT]
 //              [--remote-jitter MS] [--seed N] [--remote-cars M] [--login-delay SECONDS] [--help]
@@ -29,6 +29,7 @@ struct Settings {
     uint32_t serverVersion = 9;
     bool silent = false;  // never answer the login, keep the connection up
     std::optional<std::string> kick;
+    std::optional<std::string> character;  // plays from the login: "SELECTED|" + it follows the answer
     std::optional<double> closeAfter;   // seconds after the login
     std::optional<double> freezeAfter;  // seconds after the login
     double loginDelay = 0;              // seconds from a login's arrival to its answer

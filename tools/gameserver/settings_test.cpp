@@ -17,10 +17,11 @@ TEST(GameServerSettings, ReadsEveryOption) {
     auto s = Parse({"--port", "7777", "--auth-result", "3", "--silent", "--kick", "bye now", "--close-after", "1.5",
                     "--freeze-after", "2", "--remotes", "12", "--script", "s.jsonl", "--log", "l.jsonl",
                     "--server-version", "8", "--remote-loss", "5.5", "--remote-jitter", "30", "--seed", "7",
-                    "--remote-cars", "2", "--login-delay", "0.75"},
+                    "--remote-cars", "2", "--login-delay", "0.75", "--character", "1|Vi|Test|m|||0"},
                    error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->loginDelay, 0.75);
+    EXPECT_EQ(s->character, "1|Vi|Test|m|||0");
     EXPECT_EQ(s->port, 7777);
     EXPECT_EQ(s->authResult, 3u);
     EXPECT_TRUE(s->silent);
@@ -72,6 +73,7 @@ TEST(GameServerSettings, RefusesBadCommandLines) {
         {"--port", "1", "--login-delay", "-0.5"},
         {"--port", "1", "--login-delay", "inf"},
         {"--port", "1", "--login-delay", "2s"},
+        {"--port", "1", "--character", "1|Vi|Test|m||"},
     };
     for (const auto& args : cases) {
         std::string error;
