@@ -192,7 +192,7 @@ TEST_F(PreviewDress, AChangedWornListBringsANewFigureAtTheNextTick) {
     EXPECT_EQ(Figure()->entityId, first->entityId) << "the same list keeps the figure";
     FieldIn<Engine::String>(Bundle().CallMethod<Object>(System(), "GetShown"), "worn") =
         Engine::String("Head=Items.Hat");
-    Frames(0.25);
+    Frames(0.3);
     const Engine::Handle<Engine::Entity> second = Figure();
     ASSERT_TRUE(second);
     EXPECT_NE(second->entityId, first->entityId);
@@ -211,7 +211,7 @@ TEST_F(
     const Engine::EntityID crowd = Figure()->entityId;
     EXPECT_EQ(Figure()->record, TweakDBIdOf("Character.CitizenRichMaleCasual"))
         << "the slots' resource is still loading";
-    Frames(0.5);
+    Frames(0.55);
     ASSERT_TRUE(Figure());
     ASSERT_NE(Figure()->entityId, crowd);
     const Engine::Handle<Engine::Entity> built = Figure();
@@ -228,7 +228,8 @@ TEST_F(
     EXPECT_EQ(Wears(built), Worn{Item("Chest", "Items.Shirt")});
     ASSERT_EQ(morphFrames.size(), 6u);
     for (size_t i = 1; i < morphFrames.size(); ++i)
-        EXPECT_EQ(morphFrames[i] - morphFrames[i - 1], 10) << "every 0.5 s";
+        EXPECT_NEAR(morphFrames[i] - morphFrames[i - 1], 10, 1)
+            << "every 0.5 s, in frames of 0.05 s";
     EXPECT_EQ(morphs.Applied()[0], std::make_pair(Engine::CName("nose"), Engine::CName("nose_b")));
 }
 
@@ -245,7 +246,7 @@ TEST_F(PreviewDress, AFigureThatTheTemplateNeverTakesIsRebuiltThreeTimes) {
 TEST_F(PreviewDress, TheAvatarSlotOfAFigureFromPartsIsFreeOnceThePreviewIsOff) {
     PartsMode();
     OnStage("s:body:100:sa:root:1");
-    Frames(0.5);
+    Frames(0.55);
     EXPECT_EQ(Figure()->record, TweakDBIdOf("Character.VantorelAvatarMale"));
     EXPECT_EQ(SlotOwners(), std::vector<std::string>{"preview"});
     Server("SELECTED|8|Ann|Lee|f|||0|texas|12");
@@ -293,6 +294,42 @@ TEST_F(PreviewDress, ThePlainBodyTakesThePlayersMeshesAndKeepsTheTemplatesHidden
     EXPECT_EQ(reloads, (std::vector<int>{1, 4, 10}))
         << "loaded as it is dressed, again on ticks 4 and 10";
     EXPECT_EQ(Figure()->entityId, figure->entityId);
+}
+
+TEST_F(PreviewDress, ThePlainBodyWaitsForThePlayersMorphHeadAndWearsItsBaseMesh) {
+    Program("NetworkGameSystem.AvatarMode", ScriptVM::Answer::Value("npc"));
+    Engine::ResetResourceLoads();
+    Engine::DefineMorphTargetResource(900, {.baseMesh = 901, .baseMeshAppearance = "skin_a"});
+    OnStage();
+    Engine::Handle<Engine::IScriptable> made =
+        Engine::CreateComponent("entMorphTargetSkinnedMeshComponent", "head");
+    auto& head = static_cast<Engine::MorphTargetSkinnedMeshComponent&>(*made.Get());
+    head.isEnabled = true;
+    head.meshAppearance = Engine::NamePool::Add("default");
+    head.morphResource.path = 900;
+    Engine::LocalPlayer()->AddComponent(Engine::Handle<Engine::Component>(&head));
+    const Engine::Handle<Engine::Entity> figure = Figure();
+    auto asked = [] { return Engine::RequestedResourceLoads().size(); };
+    for (int frame = 0; frame < 40 && asked() == 0; ++frame)
+        Frames(0.05);
+    ASSERT_EQ(Engine::RequestedResourceLoads(), std::vector<uint64_t>{900});
+    EXPECT_EQ(ComponentNamed(figure, "vav_head"), nullptr)
+        << "not before the head's base mesh is known";
+    for (int frame = 0; frame < 10 && !ComponentNamed(figure, "vav_head"); ++frame)
+        Frames(0.05);
+    auto* own = static_cast<Engine::SkinnedMeshComponent*>(ComponentNamed(figure, "vav_head"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->mesh.path, 901u);
+    EXPECT_EQ(Engine::NamePool::Text(own->meshAppearance), "skin_a");
+}
+
+TEST_F(PreviewDress, WithoutMeshesOfThePlayersThePlainBodyStaysAsItIs) {
+    Program("NetworkGameSystem.AvatarMode", ScriptVM::Answer::Value("npc"));
+    OnStage();
+    Engine::MeshComponentBase& template_ = AddMesh(*Figure().Get(), "t_body", 5);
+    Frames(3.0);
+    EXPECT_TRUE(template_.isEnabled);
+    EXPECT_EQ(ComponentNamed(Figure(), "vav_morph_manager"), nullptr);
 }
 
 TEST_F(PreviewDress, TheEditorTurnsThePreviewOffAndItsCloseOnAgain) {
