@@ -488,3 +488,34 @@ test('markup in server texts shows as text', async () => {
   assert.deepEqual(page.errors, []);
   await closePage(page);
 });
+
+test('on a 2560x1440 window the stage scales and pointer input follows the scale', async () => {
+  const page = await openPage(env.browser, env.server, { viewport: { width: 2560, height: 1440 } });
+  await openMap(page);
+  const start = await viewOf(page);
+  // The player stands in the middle of the window, pins keep their stage size times the scale.
+  const arrow = await page.$eval('.map-me', (node) => node.getBoundingClientRect().toJSON());
+  near(arrow.left + arrow.width / 2, 1280, 0.6, 'arrow x');
+  near(arrow.top + arrow.height / 2, 720, 0.6, 'arrow y');
+  near((await pinBox(page, 'place:3')).width, 48, 0.1, 'a 36 px pin at the scale 4/3');
+  const police = screenOf(DATA.places[0], ME, 1.1);
+  const at = await pinBox(page, 'place:3');
+  near(at.x, police.x * 4 / 3, 0.8, 'pin x in window pixels');
+  near(at.y, police.y * 4 / 3, 0.8, 'pin y in window pixels');
+
+  await page.mouse.move(1400, 800);
+  await page.mouse.down();
+  await page.mouse.move(1532, 866);
+  await page.mouse.up();
+  const panned = await viewOf(page);
+  near(panned.x, start.x - 99 / 1.1, 1e-6, 'panned by the stage distance x');
+  near(panned.y, start.y - 49.5 / 1.1, 1e-6, 'panned by the stage distance y');
+  await page.mouse.click(1280, 720);
+  const centre = await page.evaluate(() => {
+    const view = window.MapApp.state.view;
+    return window.MapApp.mapToWorld(view.x, view.y);
+  });
+  assert.equal(await page.evaluate(() => window.MapApp.state.point.name), `Точка ${Math.round(centre.x)}, ${Math.round(centre.y)}`);
+  assert.deepEqual(page.errors, []);
+  await closePage(page);
+});

@@ -181,12 +181,15 @@ test('items carry the category, icon, kind and texts of each payload', () => {
   assert.equal(byKey['place:3'].z, 5);
 });
 
-test('payloads that are missing or malformed give no items and no failure', () => {
+test('payloads that are missing or malformed give no items and no failure; repeated ids stay apart', () => {
   assert.deepEqual(Core.buildItems(null, undefined), []);
   assert.deepEqual(Core.buildItems({ places: 'x', homes: [null, 5], turf: {} }, { cars: 7 }), []);
   const [odd] = Core.buildItems({ homes: [{ id: 1, st: 'stolen', n: 'Угол', x: 'a', y: null }] }, {});
   assert.equal(odd.kind, 'Сдаётся', 'an unknown home state counts as free');
   assert.deepEqual([odd.x, odd.y], [0, 0]);
+  const twice = Core.buildItems({ homes: [{ id: 5, n: 'А' }, { id: 5, n: 'Б' }, { id: 5, n: 'В' }], fuel: [{ id: 5, n: 'Г' }] }, {});
+  assert.deepEqual(twice.map((entry) => [entry.key, entry.name]), [['home:5', 'А'], ['home:5#1', 'Б'], ['home:5#2', 'В'], ['fuel:5', 'Г']],
+    'a repeated id keeps every item apart');
 });
 
 test('filters count their items; duty shows only with items or on duty', () => {

@@ -135,7 +135,9 @@
   const api = () => window.vantorel;
   const screenSize = () => ({ width: view.clientWidth, height: view.clientHeight });
   const allItems = () => (state.point ? [...state.items, state.point] : state.items);
-  const findItem = (key) => allItems().find((entry) => entry.key === key) || null;
+  // The items by key, renewed with the pins: the view redraws on every pointer move.
+  let itemsByKey = new Map();
+  const findItem = (key) => itemsByKey.get(key) || null;
 
   function routeTargets(entry) {
     const route = state.route;
@@ -199,6 +201,7 @@
 
   // One pin element per item, and a label per territory.
   function buildPins() {
+    itemsByKey = new Map(allItems().map((entry) => [entry.key, entry]));
     const made = allItems().map((entry) => {
       const pin = button(pinClasses(entry), entry.icon);
       pin.dataset.key = entry.key;
@@ -215,8 +218,8 @@
 
   function rebuild() {
     state.items = Core.buildItems(state.data, state.live);
-    if (state.selected && !findItem(state.selected)) state.selected = null;
     buildPins();
+    if (state.selected && !findItem(state.selected)) state.selected = null;
     drawFilters();
     render();
   }

@@ -184,11 +184,22 @@
     return info;
   }
 
+  // Keys name an item for the page; a repeated server id gets a numbered key of its own.
+  function uniqueKeys(items) {
+    const seen = new Map();
+    for (const entry of items) {
+      const count = seen.get(entry.key) || 0;
+      seen.set(entry.key, count + 1);
+      if (count > 0) entry.key += '#' + count;
+    }
+    return items;
+  }
+
   // Every item of the two payloads, in the order the layers are drawn.
   function buildItems(data, live) {
     const statics = data && typeof data === 'object' ? data : {};
     const moving = live && typeof live === 'object' ? live : {};
-    return [
+    return uniqueKeys([
       ...placeItems(statics.places),
       ...homeItems(statics.homes),
       ...list(statics.fuel).map((fuel) => item('fuel:' + text(fuel.id), { cat: 'car', icon: 'gaspump', kind: 'Заправка' }, fuel)),
@@ -216,7 +227,7 @@
       ...list(moving.units).map((unit, index) => item('unit:' + index, {
         cat: 'duty', icon: 'user', kind: 'Напарник на смене', partner: true, routable: false, z: null,
       }, unit)),
-    ];
+    ]);
   }
 
   // The categories with their counts; "duty" only when it has items or the player is on duty.
