@@ -312,5 +312,19 @@ TEST_F(InkCharacterScreen, TheTypedNamesGoToTheDraftAndStepTwoLaysTheOriginsOutI
     EXPECT_EQ(Controller("form", "nameInput").typed, "Ива") << "the inputs are filled again from the draft";
 }
 
+TEST_F(InkCharacterScreen, AnArmedDeletesWarningIsTheListsStatusAndNotTheForms) {
+    OpenScreen();
+    Server("LIST|3~8|Ann|Lee|f||||");
+    Click("slot0");
+    Click("delete");
+    ASSERT_EQ(Shown("status"), "Удаление нельзя отменить");
+    Click("slot1");
+    ASSERT_TRUE(Flag("formOpen"));
+    EXPECT_EQ(Shown("formstatus"), "");
+    Click("back");
+    EXPECT_EQ(Shown("status"), "Удаление нельзя отменить") << "still armed";
+    EXPECT_EQ(Controller("list", "deleteButton").label->text, "Точно удалить?");
+}
+
 }  // namespace
 }  // namespace Characters

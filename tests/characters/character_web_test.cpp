@@ -406,5 +406,17 @@ TEST_F(CharacterWeb, TheListViewChoosesTheCreatedCharacterElseKeepsTheCardAndFal
     EXPECT_EQ(LastState()["sel"], 1) << "the character just created";
 }
 
+TEST_F(CharacterWeb, AnArmedDeletesWarningStaysOutOfTheFormOpenedByAnEmptyCard) {
+    OpenScreen();
+    Web("chars:shown", "");
+    Server("LIST|3~8|Ann|Lee|f||||");
+    Web("chars:delete", "0");
+    ASSERT_EQ(LastState()["status"], "Удаление нельзя отменить");
+    Web("chars:pick", "1");
+    ASSERT_TRUE(Flag("formOpen"));
+    EXPECT_EQ(LastState()["status"], "");
+    EXPECT_EQ(Text("lastError"), "");
+}
+
 }  // namespace
 }  // namespace Characters

@@ -140,7 +140,7 @@ private func WebDelete(slot: Int32) {
   } else {
     this.webSlot = slot;
     this.webConfirm = true;
-    this.webStatus = "Удаление нельзя отменить";
+    this.webStatus = this.DeleteWarning();
     this.PreviewCharacter(character);
   }
   this.webNeutral = false;

@@ -113,7 +113,8 @@ private func Framed(what: String, field: String) -> String {
 }
 
 // The first press only arms the deletion; a second press on the same character sends it. A
-// record whose id was no number (-1, the value of no armed delete) names nothing to delete.
+// record whose id was no number (-1, the value of no armed delete) names nothing to delete. The
+// arm's warning is the list's status, not an error: the form never shows it.
 @addMethod(VantorelCharacterSystem)
 public func RequestDelete(id: Int32) -> Bool {
   if id < 0 {
@@ -121,7 +122,7 @@ public func RequestDelete(id: Int32) -> Bool {
   }
   if this.deleteArmed != id {
     this.deleteArmed = id;
-    this.lastError = "Удаление нельзя отменить";
+    this.lastError = "";
     return false;
   }
   this.deleteArmed = -1;
@@ -143,6 +144,12 @@ public func DisarmDelete() {
 @addMethod(VantorelCharacterSystem)
 public func IsDeleteArmed(id: Int32) -> Bool {
   return this.deleteArmed == id;
+}
+
+// The list's status while a delete is armed; empty while none is.
+@addMethod(VantorelCharacterSystem)
+public func DeleteWarning() -> String {
+  return this.deleteArmed == -1 ? "" : "Удаление нельзя отменить";
 }
 
 @addMethod(VantorelCharacterSystem)
