@@ -3,6 +3,11 @@ module Vantorel.Characters
 // The server's answers about characters: the list, a refusal, a creation and the choice that
 // starts play; the autoplay slot waits here for the list and a screen.
 
+// The character just created has come in a list: the next list that differs from it ends the
+// creation's status and card choice.
+@addField(VantorelCharacterSystem)
+private let createdListed: Bool;
+
 // The optics hub keeps its own walk setting: it has no way yet to be told of a new style.
 @addMethod(VantorelCharacterSystem)
 private func OnWalk(style: String) {
@@ -30,6 +35,7 @@ private func OnAnswer(answer: ref<VantorelCharacterAnswer>) {
 
 @addMethod(VantorelCharacterSystem)
 private func OnList(maxSlots: Int32, characters: array<ref<VantorelCharacter>>) {
+  this.EndCreationOnChange(characters);
   this.maxSlots = maxSlots;
   this.characters = characters;
   this.waitingList = false;
@@ -47,6 +53,41 @@ private func OnList(maxSlots: Int32, characters: array<ref<VantorelCharacter>>) 
   }
   this.ShowScreen();
   this.TryAutoplay();
+}
+
+// A list re-sent as it was (the screen reopened) keeps the creation's status; a changed one (a
+// deletion, another creation) ends it, else it would stay for the rest of the session.
+@addMethod(VantorelCharacterSystem)
+private func EndCreationOnChange(characters: array<ref<VantorelCharacter>>) {
+  if this.createdListed && !this.SameIds(this.characters, characters) {
+    this.lastCreated = null;
+  }
+  this.createdListed = IsDefined(this.lastCreated) && this.HasCharacter(characters, this.lastCreated.id);
+}
+
+@addMethod(VantorelCharacterSystem)
+private func SameIds(a: array<ref<VantorelCharacter>>, b: array<ref<VantorelCharacter>>) -> Bool {
+  if ArraySize(a) != ArraySize(b) {
+    return false;
+  }
+  let i = 0;
+  while i < ArraySize(a) {
+    if a[i].id != b[i].id {
+      return false;
+    }
+    i += 1;
+  }
+  return true;
+}
+
+@addMethod(VantorelCharacterSystem)
+private func HasCharacter(characters: array<ref<VantorelCharacter>>, id: Int32) -> Bool {
+  for character in characters {
+    if character.id == id {
+      return true;
+    }
+  }
+  return false;
 }
 
 @addMethod(VantorelCharacterSystem)
@@ -68,6 +109,7 @@ private func OnCreated(character: ref<VantorelCharacter>) {
     return;
   }
   this.lastCreated = character;
+  this.createdListed = false;
   this.PreviewCharacter(character);
   this.Notify("Персонаж создан. Ваш ID: " + character.PublicIdText(), 6.0);
 }
