@@ -1,5 +1,7 @@
 module Vantorel.Characters
 
+import Vantorel.Phone.VantorelPhone
+
 // The server's answers about characters: the list, a refusal, a creation and the choice that
 // starts play; the autoplay slot waits here for the list and a screen.
 
@@ -8,13 +10,13 @@ module Vantorel.Characters
 @addField(VantorelCharacterSystem)
 private let createdListed: Bool;
 
-// The optics hub keeps its own walk setting: it has no way yet to be told of a new style.
 @addMethod(VantorelCharacterSystem)
 private func OnWalk(style: String) {
   let net = GameInstance.GetNetworkGameSystem();
   if IsDefined(net) {
     net.SetSlowWalk(Equals(style, "normal"));
   }
+  VantorelPhone.OnWalkStyle(this.GetGameInstance());
 }
 
 @addMethod(VantorelCharacterSystem)
