@@ -128,7 +128,7 @@ public class VantorelCharacterSystem extends ScriptableSystem {
 
   // The character stage or its preview figure is on.
   public func IsOnStage() -> Bool {
-    return this.stageActive;
+    return this.stageActive || this.previewOn;
   }
 
   public func IsInMirror() -> Bool {
@@ -196,6 +196,8 @@ public class VantorelCharacterSystem extends ScriptableSystem {
       this.CameraFrame();
     } else if Equals(action, n"copydress") {
       this.DressFigure();
+    } else if Equals(action, n"copymorph") {
+      this.MorphFigure();
     } else if Equals(action, n"previewrebuild") {
       this.RebuildFigure();
     } else if Equals(action, n"mirroropen") {
@@ -214,6 +216,8 @@ public class VantorelCharacterSystem extends ScriptableSystem {
       this.LookGuard();
     } else if Equals(action, n"lookcapture") {
       this.CaptureRestoredLook();
+    } else if Equals(action, n"benchview") {
+      this.ShowBenchView();
     }
   }
 
