@@ -332,7 +332,7 @@ TEST_F(PreviewDress, WithoutMeshesOfThePlayersThePlainBodyStaysAsItIs) {
     EXPECT_EQ(ComponentNamed(Figure(), "vav_morph_manager"), nullptr);
 }
 
-TEST_F(PreviewDress, TheEditorTurnsThePreviewOffAndItsCloseOnAgain) {
+TEST_F(PreviewDress, TheEditorTurnsThePreviewOffKeepsItOffAndItsCloseOnAgain) {
     OnStage();
     const Engine::EntityID before = Figure()->entityId;
     ASSERT_TRUE(Ask("NewCharacter"));
@@ -345,6 +345,8 @@ TEST_F(PreviewDress, TheEditorTurnsThePreviewOffAndItsCloseOnAgain) {
     EXPECT_FALSE(PreviewOn());
     EXPECT_FALSE(Engine::FindWorldEntity(before)) << "the figure is deleted";
     EXPECT_TRUE(Ask("IsOnStage")) << "the stage stays";
+    Bundle().CallMethodVoid(System(), "PreviewOn");
+    EXPECT_FALSE(PreviewOn()) << "a vista found meanwhile brings no figure before the editor";
     Step(0.5);
     ASSERT_EQ(Engine::MirrorEditorStep(), Engine::MirrorStep::Entered);
     ASSERT_TRUE(Engine::CancelMirror());
@@ -354,6 +356,24 @@ TEST_F(PreviewDress, TheEditorTurnsThePreviewOffAndItsCloseOnAgain) {
     EXPECT_TRUE(PreviewOn());
     ASSERT_TRUE(Figure());
     EXPECT_NE(Figure()->entityId, before);
+}
+
+TEST_F(PreviewDress, AnEditorThatNeverOpensGivesThePreviewBackWithTheScreen) {
+    OnStage();
+    ASSERT_TRUE(Ask("NewCharacter"));
+    SetText("draftName", "Ann");
+    SetText("draftSurname", "Lee");
+    ASSERT_TRUE(Ask("WizardNext"));
+    SetText("draftOrigin", "texas");
+    Engine::SwitchMenuScenario(Engine::CName("Vantorel.Tests.Stage.TestStageBusyScenario"));
+    ASSERT_TRUE(Ask("WizardNext"));
+    EXPECT_FALSE(PreviewOn());
+    Step(4.5);
+    ASSERT_FALSE(Ask("IsInMirror")) << "given up: created with the base look";
+    EXPECT_FALSE(PreviewOn());
+    Step(0.5);
+    EXPECT_TRUE(PreviewOn());
+    EXPECT_TRUE(Figure());
 }
 
 TEST_F(PreviewDress, ThePreviewAloneCountsAsTheStage) {

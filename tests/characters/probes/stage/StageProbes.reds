@@ -104,3 +104,6 @@ private func TestCameraOrientation() -> Quaternion {
   GameInstance.GetCameraSystem(GetGameInstance()).GetActiveCameraWorldTransform(current);
   return current.orientation;
 }
+
+// A menu scenario that takes no editor request, so that the editor never opens.
+public class TestStageBusyScenario extends inkMenuScenario {}

@@ -154,6 +154,8 @@ public func OnMirrorClosed(accepted: Bool) {
     this.OnLookClosed(accepted);
     return;
   }
+  // Closed: the preview may come back before the screen reopens.
+  this.inEditor = false;
   if accepted {
     this.RequestCreate();
   } else {

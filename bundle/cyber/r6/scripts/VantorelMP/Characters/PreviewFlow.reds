@@ -50,7 +50,8 @@ public func PreviewOn() {
   let game = this.GetGameInstance();
   let player = GetPlayer(game);
   let net = GameInstance.GetNetworkGameSystem();
-  if !IsDefined(player) || !this.stageActive || this.previewOn || !IsDefined(net) || net.ConfigNumber("preview", 1.0) < 0.5 {
+  // The editor owns the camera and the view until it closes, which turns the preview on again.
+  if !IsDefined(player) || !this.stageActive || this.previewOn || this.inEditor || !IsDefined(net) || net.ConfigNumber("preview", 1.0) < 0.5 {
     return;
   }
   VantorelThirdPersonSystem.ForceFirst(game, "preview");

@@ -22,6 +22,9 @@ private func EditorCheck() {
   this.draftAppearance = "";
   this.RequestCreate();
   this.Notify("Редактор внешности не открылся, персонаж создан с базовой внешностью", 6.0);
+  if this.vistaFound {
+    this.Schedule(n"previewon", 0.5);
+  }
   this.TryOpen();
 }
 
