@@ -86,6 +86,14 @@ protected:
         StageFlowSuite::SetUp();
         Program("NetworkGameSystem.AvatarBench", ScriptVM::Answer::Value(false));
     }
+    // The wizard's names and origin typed: the next step is the look's editor.
+    void DraftUpToTheLook() {
+        ASSERT_TRUE(Ask("NewCharacter"));
+        SetText("draftName", "Ann");
+        SetText("draftSurname", "Lee");
+        ASSERT_TRUE(Ask("WizardNext"));
+        SetText("draftOrigin", "texas");
+    }
     void PartsMode() {
         Engine::ResetResourceLoads();
         Program("NetworkGameSystem.AvatarMode", ScriptVM::Answer::Value("parts"));
@@ -335,11 +343,7 @@ TEST_F(PreviewDress, WithoutMeshesOfThePlayersThePlainBodyStaysAsItIs) {
 TEST_F(PreviewDress, TheEditorTurnsThePreviewOffKeepsItOffAndItsCloseOnAgain) {
     OnStage();
     const Engine::EntityID before = Figure()->entityId;
-    ASSERT_TRUE(Ask("NewCharacter"));
-    SetText("draftName", "Ann");
-    SetText("draftSurname", "Lee");
-    ASSERT_TRUE(Ask("WizardNext"));
-    SetText("draftOrigin", "texas");
+    ASSERT_NO_FATAL_FAILURE(DraftUpToTheLook());
     ASSERT_TRUE(Ask("WizardNext"));
     EXPECT_TRUE(Ask("IsInMirror"));
     EXPECT_FALSE(PreviewOn());
@@ -360,11 +364,7 @@ TEST_F(PreviewDress, TheEditorTurnsThePreviewOffKeepsItOffAndItsCloseOnAgain) {
 
 TEST_F(PreviewDress, AnEditorThatNeverOpensGivesThePreviewBackWithTheScreen) {
     OnStage();
-    ASSERT_TRUE(Ask("NewCharacter"));
-    SetText("draftName", "Ann");
-    SetText("draftSurname", "Lee");
-    ASSERT_TRUE(Ask("WizardNext"));
-    SetText("draftOrigin", "texas");
+    ASSERT_NO_FATAL_FAILURE(DraftUpToTheLook());
     Engine::SwitchMenuScenario(Engine::CName("Vantorel.Tests.Stage.TestStageBusyScenario"));
     ASSERT_TRUE(Ask("WizardNext"));
     EXPECT_FALSE(PreviewOn());
