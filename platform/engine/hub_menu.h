@@ -2,7 +2,9 @@
 // The game's hub menu as the UI system opens and closes it on queued events ("UISystem.QueueEvent"):
 // a "StartHubMenuEvent" opens the hub on the screen its "m_startMenu" names (its "SetStartMenu"),
 // raising "OnOpenMenu" (CName) by name on the hub's scenario, a "MenuScenario_HubMenu" made for it,
-// so that the scripts' wrappers may send it elsewhere; a "ForceCloseHubMenuEvent" closes it. This
+// so that the scripts' wrappers may send it elsewhere; "world_map" also opens the world map's
+// controller (script_api/world_map.reds) with the event's user data. A "ForceCloseHubMenuEvent"
+// closes it. This
 // machine draws no menu: the host asks which screen is open. A game instance that ends closes
 // it. Game thread.
 #include <string>
