@@ -139,6 +139,7 @@ public class MappinSystem extends ScriptableSystem {
   private let customPosition: ref<IMappin>;
   private let districtName: String;
   private let openMap: ref<WorldMapMenuGameController>;
+  private let mapSounds: array<String>;
 
   public static func Get(game: GameInstance) -> ref<MappinSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"MappinSystem") as MappinSystem;
@@ -229,6 +230,17 @@ public class MappinSystem extends ScriptableSystem {
   }
   public final func SetCurrentDistrictName(name: String) {
     this.districtName = name;
+  }
+
+  // The map screens' interface sounds so far, oldest first.
+  public final func GetMapSounds() -> array<String> {
+    return this.mapSounds;
+  }
+  public final func NoteMapSound(sound: String) {
+    ArrayPush(this.mapSounds, sound);
+  }
+  public final func ClearMapSounds() {
+    ArrayClear(this.mapSounds);
   }
 
   public final func GetOpenWorldMap() -> ref<WorldMapMenuGameController> {

@@ -77,7 +77,6 @@ public class WorldMapMenuGameController extends inkGameController {
   protected let m_quickFilter: gamedataWorldMapFilter;
   protected let m_isHoveringOverFilters: Bool;
   protected let m_ready: Bool;
-  protected let m_sounds: array<String>;
 
   protected cb func OnInitialize() -> Bool {
     this.GetRootWidget().SetVisible(true);
@@ -211,12 +210,9 @@ public class WorldMapMenuGameController extends inkGameController {
     MappinSystem.Get(GetGameInstance()).UntrackCustomPositionMappin();
   }
 
-  // The sound map's event for a kind of widget, as "MapPin OnEnable".
+  // The sound map's event for a kind of widget, kept by the mappin system as "MapPin OnEnable".
   public final func PlaySound(widgetName: CName, eventName: CName) {
-    ArrayPush(this.m_sounds, NameToString(widgetName) + " " + NameToString(eventName));
-  }
-  public final func GetPlayedSounds() -> array<String> {
-    return this.m_sounds;
+    MappinSystem.Get(GetGameInstance()).NoteMapSound(NameToString(widgetName) + " " + NameToString(eventName));
   }
 
   private final func FiltersChanged() {

@@ -20,6 +20,7 @@ public func TestForgetMaps() {
   }
   mappins.DropAllOnWorldLoad();
   mappins.SetCurrentDistrictName("");
+  mappins.ClearMapSounds();
   GameInstance.GetUISystem(game).QueueEvent(new ForceCloseHubMenuEvent());
 }
 
@@ -272,14 +273,6 @@ public func TestTrack(pin: Int32) {
   MappinSystem.Get(GetGameInstance()).TrackMappin(TestId(pin));
 }
 
-public func TestSounds() -> String {
-  let text = "";
-  for sound in TestMap().GetPlayedSounds() {
-    text += (StrLen(text) > 0 ? "," : "") + sound;
-  }
-  return text;
-}
-
 public func TestRoute(id: Int32) {
   VantorelPlacesSystem.Get(GetGameInstance()).Route(id);
 }
@@ -334,4 +327,82 @@ public func TestDistance(metres: Float) -> String {
 
 public func TestXyz(v: Vector4) -> String {
   return FloatToStringPrec(v.X, 1) + "," + FloatToStringPrec(v.Y, 1) + "," + FloatToStringPrec(v.Z, 1);
+}
+
+public func TestPinTextOf(pin: Int32) -> String {
+  return TestPinText(TestId(pin));
+}
+
+// The variants the tests use, by name.
+public func TestVariant(name: String) -> Int32 {
+  let variant = gamedataMappinVariant.Invalid;
+  switch name {
+    case "DefaultQuestVariant": variant = gamedataMappinVariant.DefaultQuestVariant; break;
+    case "ExclamationMarkVariant": variant = gamedataMappinVariant.ExclamationMarkVariant; break;
+    case "PhoneCallVariant": variant = gamedataMappinVariant.PhoneCallVariant; break;
+    case "FixerVariant": variant = gamedataMappinVariant.FixerVariant; break;
+    case "GangWatchVariant": variant = gamedataMappinVariant.GangWatchVariant; break;
+    case "Zzz17_NCARTVariant": variant = gamedataMappinVariant.Zzz17_NCARTVariant; break;
+    case "CustomPositionVariant": variant = gamedataMappinVariant.CustomPositionVariant; break;
+    case "CPO_RemotePlayerVariant": variant = gamedataMappinVariant.CPO_RemotePlayerVariant; break;
+    case "ServicePointBarVariant": variant = gamedataMappinVariant.ServicePointBarVariant; break;
+    case "ServicePointMedsVariant": variant = gamedataMappinVariant.ServicePointMedsVariant; break;
+    case "Zzz04_PreventionVehicleVariant": variant = gamedataMappinVariant.Zzz04_PreventionVehicleVariant; break;
+    case "ServicePointJunkVariant": variant = gamedataMappinVariant.ServicePointJunkVariant; break;
+    case "DefaultInteractionVariant": variant = gamedataMappinVariant.DefaultInteractionVariant; break;
+  }
+  return Cast<Int32>(EnumInt(variant));
+}
+
+// Zooms the open map in or out until it reaches the zoom.
+public func TestZoomTo(zoom: Float) {
+  let map = TestMap();
+  while map.GetZoom() < zoom {
+    map.ZoomOut();
+  }
+  while map.GetZoom() > zoom {
+    map.ZoomIn();
+  }
+}
+
+// "spawn profile|style" of the minimap's profile for the pin.
+public func TestMinimapProfile(pin: Int32) -> String {
+  let mappin = MappinSystem.Get(GetGameInstance()).GetMappin(TestId(pin));
+  let profile = new TestMinimapProfiles().Of(mappin);
+  return TestDefinitionName(profile.spawn) + "|" + TestDefinitionName(profile.style);
+}
+
+public func TestDefinitionName(id: TweakDBID) -> String {
+  for name in ["MappinUISpawnProfile.Always", "MappinUISpawnProfile.MediumRange", "MinimapMappinUIProfile.Default"] {
+    if id == TDBID.Create(name) {
+      return name;
+    }
+  }
+  return "other";
+}
+
+public class TestMinimapProfiles extends MinimapContainerController {
+  public func Of(mappin: ref<IMappin>) -> MappinUIProfile {
+    return this.CreateMappinUIProfile(mappin, mappin.GetVariant(), mappin.GetCustomData());
+  }
+}
+
+public func TestSetCustomPosition(x: Float, y: Float) {
+  let mappins = MappinSystem.Get(GetGameInstance());
+  mappins.SetCustomPositionMappin(new Vector4(x, y, 0.0, 1.0));
+  mappins.TrackMappin(mappins.GetCustomPositionMappin().GetNewMappinID());
+}
+
+public func TestCustomPositionTracked() -> Bool {
+  let custom = MappinSystem.Get(GetGameInstance()).GetCustomPositionMappin();
+  return IsDefined(custom) && custom.IsPlayerTracked();
+}
+
+// The map screens' sounds since the test began.
+public func TestMapSounds() -> String {
+  let text = "";
+  for sound in MappinSystem.Get(GetGameInstance()).GetMapSounds() {
+    text += (StrLen(text) > 0 ? "," : "") + sound;
+  }
+  return text;
 }
