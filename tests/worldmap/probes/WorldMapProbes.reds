@@ -406,3 +406,12 @@ public func TestMapSounds() -> String {
   }
   return text;
 }
+
+// The world map opened centred on the point, as a route opens it.
+public func TestRouteCentreAt(x: Float, y: Float) {
+  let data = new MapMenuUserData();
+  data.moveTo = new Vector3(x, y, 0.0);
+  let start = new StartHubMenuEvent();
+  start.SetStartMenu(n"world_map", n"", data);
+  GameInstance.GetUISystem(GetGameInstance()).QueueEvent(start);
+}

@@ -21,6 +21,8 @@ public class VantorelMapChrome {
   private let plate: ref<inkCanvas>;
   private let plateText: ref<inkText>;
   private let plateDistance: ref<inkText>;
+  // The tracked pin the plate and the card last showed (0: none).
+  private let shownTrack: Uint64;
 
   public static func Build(system: ref<VantorelPlacesSystem>, map: ref<WorldMapMenuGameController>) -> ref<VantorelMapChrome> {
     let chrome = new VantorelMapChrome();
@@ -49,6 +51,16 @@ public class VantorelMapChrome {
     this.DrawFilters();
     this.UpdateCard();
     this.UpdatePlate();
+  }
+
+  // Each map frame: the plate and the card follow a route set or reset elsewhere.
+  public func Refresh() {
+    let tracked = MappinSystem.Get(GetGameInstance()).GetTrackedMappin();
+    let id = IsDefined(tracked) ? tracked.GetNewMappinID().value : Cast<Uint64>(0);
+    if id != this.shownTrack && IsDefined(this.map) {
+      this.UpdateCard();
+      this.UpdatePlate();
+    }
   }
 
   // The tooltip shows a place: the card shows it too.
@@ -263,6 +275,7 @@ public class VantorelMapChrome {
   // Shown only while a pin is tracked.
   private func UpdatePlate() {
     let tracked = MappinSystem.Get(GetGameInstance()).GetTrackedMappin();
+    this.shownTrack = IsDefined(tracked) ? tracked.GetNewMappinID().value : Cast<Uint64>(0);
     this.plate.SetVisible(IsDefined(tracked));
     if !IsDefined(tracked) {
       return;

@@ -168,6 +168,9 @@ public class VantorelPlacesSystem extends ScriptableSystem {
   // A pin controller of the open map was made or updated.
   public func OnMapPin(controller: ref<BaseWorldMapMappinController>) {
     this.route.OnController(this.map, controller);
+    if IsDefined(this.chrome) {
+      this.chrome.Refresh();
+    }
   }
 
   public func GetMap() -> ref<WorldMapMenuGameController> {
