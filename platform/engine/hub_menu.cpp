@@ -78,6 +78,8 @@ bool QueueHubMenuEvent(const Handle<IScriptable>& event) {
     return false;
 }
 
+void OpenHubMenu(CName screen) { Open(screen, {}); }
+
 void CloseHubMenu() { OpenScenario() = {}; }
 
 void RegisterHubMenuTypes(TypeSystem& types) {

@@ -21,6 +21,8 @@ std::string HubMenuScreen();
 
 // Engine side: a UI event queued by the scripts; false for an event that is not the hub's.
 bool QueueHubMenuEvent(const Handle<IScriptable>& event);
+// The hub menu opens on the screen, without user data.
+void OpenHubMenu(CName screen);
 void CloseHubMenu();
 
 void RegisterHubMenuTypes(TypeSystem& types);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/game_menus.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_widgets.h"
 #include "platform/engine/session_state.h"
@@ -200,6 +201,14 @@ TEST_F(Frame, TilesZoomMoveToThePlayerTellTheMapOfTheHoverAndClose) {
     EXPECT_FALSE(Probe<bool>("TestHovering"));
     Click("close");
     EXPECT_FALSE(Probe<bool>("TestMapIsOpen"));
+}
+
+TEST_F(Frame, TheMapKeyOpensTheWorldMapWithItsFrame) {
+    ASSERT_TRUE(Places("PLACES~1|bar||0|10|0|Бар"));
+    ASSERT_TRUE(Engine::PressGameKey(0x4D));
+    ASSERT_TRUE(Probe<bool>("TestMapIsOpen"));
+    EXPECT_EQ(Text("TestMapCentre"), "0.0,0.0,0.0") << "on the player";
+    EXPECT_THAT(Texts("filters"), ElementsAre("Все места", "1", "Бары", "1"));
 }
 
 TEST_F(Frame, DistancesAreWholeMetresBelowAKilometreAndKilometresWithOneDecimalFromIt) {
