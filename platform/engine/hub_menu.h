@@ -9,6 +9,7 @@
 // it. Game thread.
 #include <string>
 
+#include "platform/engine/cname.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 

@@ -1,5 +1,5 @@
 // The game's world map, opened in the hub menu ("world_map", centred on the user data's point or
-// on the player): its root holds the vanilla pieces by name and the key hint bar
+// on the player): its root holds the vanilla widgets by name and the key hint bar
 // "InputHintsContainer"; each frame it asks a profile for every registered pin, makes a controller
 // for each pin that got one ("OnIntro") and updates them all ("OnUpdate"); the quick filter and the
 // zoom raise "OnFiltersChanged" on them. Hovering a pin fills the tooltip. Tracking a pin's
@@ -83,14 +83,14 @@ public class WorldMapMenuGameController extends inkGameController {
     return true;
   }
 
-  // The hub menu opened the map: its vanilla pieces, centred on the user data's point or the player.
+  // The hub menu opened the map: its vanilla widgets, centred on the user data's point or the player.
   public final func OpenStandIn(userData: ref<IScriptable>) {
     let root = this.GetRootCompoundWidget();
-    for piece in [n"gameTimeContainer", n"filterSelector", n"filterSelectorWarning", n"filterText", n"customFilters",
+    for part in [n"gameTimeContainer", n"filterSelector", n"filterSelectorWarning", n"filterText", n"customFilters",
                   n"locationAndGangs", n"gangsInfo", n"questBox", n"openInJournalButton", n"quickFilterIndicators",
                   n"InputHintsContainer"] {
       let widget = new inkCanvas();
-      widget.SetName(piece);
+      widget.SetName(part);
       widget.SetOpacity(1.0);
       widget.Reparent(root);
     }

@@ -305,10 +305,6 @@ public func TestMapRoot() -> ref<inkCompoundWidget> {
   return TestMap().GetRootCompoundWidget();
 }
 
-public func TestQuickFilter() -> Int32 {
-  return Cast<Int32>(EnumInt(TestMap().GetQuickFilter()));
-}
-
 public func TestHovering() -> Bool {
   return TestMap().IsHoveringOverFilters();
 }

@@ -81,7 +81,7 @@ public class VantorelMapChrome {
     }
   }
 
-  // The menu's opening animation brings the vanilla pieces back: each press hides them again.
+  // The menu's opening animation brings the vanilla widgets back: each press hides them again.
   public func OnTile(tile: ref<MapTile>) {
     if !IsDefined(this.map) {
       return;
@@ -129,7 +129,7 @@ public class VantorelMapChrome {
         widget.SetOpacity(0.0);
         widget.SetScale(new Vector2(0.0, 0.0));
         widget.SetTranslation(new Vector2(0.0, 6000.0));
-      } else if VantorelMapChrome.IsVanillaPiece(name) {
+      } else if VantorelMapChrome.IsVanillaWidget(name) {
         widget.SetVisible(false);
         widget.SetOpacity(0.0);
       }
@@ -137,10 +137,10 @@ public class VantorelMapChrome {
     }
   }
 
-  private static func IsVanillaPiece(name: CName) -> Bool {
-    for piece in [n"gameTimeContainer", n"filterSelector", n"filterSelectorWarning", n"filterText", n"customFilters",
+  private static func IsVanillaWidget(name: CName) -> Bool {
+    for part in [n"gameTimeContainer", n"filterSelector", n"filterSelectorWarning", n"filterText", n"customFilters",
                   n"locationAndGangs", n"gangsInfo", n"questBox", n"openInJournalButton", n"quickFilterIndicators"] {
-      if Equals(piece, name) {
+      if Equals(part, name) {
         return true;
       }
     }

@@ -33,8 +33,8 @@ public class MapTile {
 
   // Text on the tile, dark on the light layer's colour when `onLight`.
   public func Label(text: String, size: Int32, x: Float, onLight: Bool) -> ref<inkText> {
-    let size2 = this.root.GetSize();
-    return MapUi.Text(this.root, text, size, onLight ? MapUi.Dark() : MapUi.TextColor(), x, 0.0, size2.X - x, size2.Y);
+    let box = this.root.GetSize();
+    return MapUi.Text(this.root, text, size, onLight ? MapUi.Dark() : MapUi.TextColor(), x, 0.0, box.X - x, box.Y);
   }
 
   public func SetPicked(picked: Bool) {
