@@ -110,10 +110,11 @@ TEST_F(Pins, TheMinimapAndTheWorldMapKeepOnlyTheMarkersOfTheSession) {
 
 TEST_F(Pins, AnAlwaysShownPinPassesTheFiltersAndGetsTheMinimapAlwaysProfile) {
     int32_t always = Pin("Mappins.DefaultStaticMappin", "ServicePointBarVariant", true);
+    int32_t plain = Pin("Mappins.DefaultStaticMappin", "ServicePointBarVariant");
     EXPECT_TRUE(OnMinimap(always));
     Run("TestOpenMap");
     Frames(1, 0.02);
-    EXPECT_EQ(Text("TestMapShown"), std::to_string(always));
+    EXPECT_EQ(Text("TestMapShown"), std::to_string(always) + "," + std::to_string(plain));
     Run("TestZoomTo", 8.0f);
     EXPECT_EQ(Text("TestMapShown"), std::to_string(always)) << "always shown whatever the zoom";
     EXPECT_EQ(Text("TestMinimapProfile", always), "MappinUISpawnProfile.Always|MinimapMappinUIProfile.Default");
