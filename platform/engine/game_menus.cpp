@@ -1,14 +1,18 @@
 #include "platform/engine/game_menus.h"
 
+#include "platform/engine/hub_menu.h"
+
 #include <map>
 #include <utility>
 
 #include "platform/engine/game_methods.h"
+#include "platform/engine/hub_menu.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
 #include "platform/engine/noted_calls.h"
+#include "platform/engine/script_arguments.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/value_types.h"
 
@@ -48,6 +52,7 @@ void OpenShortcutMenu(IScriptable*, StackFrame* frame, void*, IType*) {
     frame->ReadArgument(&action);
     frame->SkipEndOfArguments();
     Notices().Note("menu " + NamePool::Text(action));
+    if (action == CName("OpenMapMenu")) OpenHubMenu(CName("world_map"));
 }
 
 void AddMenuItem(IScriptable* context, StackFrame* frame, void*, IType*) {
@@ -90,12 +95,14 @@ struct KeyBinding {
     int32_t virtualKey;
     const char* controller;
     const char* method;
+    const char* action;  // the method's one argument, an action name; none when null
 };
 
 constexpr KeyBinding kKeyBindings[] = {
-    {0x74, "gameuiInGameMenuGameController", "HandleQuickSave"},
-    {0x78, "gameuiInGameMenuGameController", "DelayedHandleQuickLoad"},
-    {0x1B, "PauseMenuGameController", "PopulateMenuItemList"},
+    {0x74, "gameuiInGameMenuGameController", "HandleQuickSave", nullptr},
+    {0x78, "gameuiInGameMenuGameController", "DelayedHandleQuickLoad", nullptr},
+    {0x1B, "PauseMenuGameController", "PopulateMenuItemList", nullptr},
+    {0x4D, "gameuiInGameMenuGameController", "OpenShortcutMenu", "OpenMapMenu"},
 };
 
 }  // namespace
@@ -104,7 +111,13 @@ bool PressGameKey(int32_t virtualKey) {
     for (const KeyBinding& binding : kKeyBindings) {
         if (binding.virtualKey != virtualKey) continue;
         Handle<IScriptable> controller = MakeInkController(binding.controller, MakeHandle<InkCompoundWidget>());
-        RaiseMethodByName(controller.Get(), binding.method);
+        if (!binding.action) {
+            RaiseMethodByName(controller.Get(), binding.method);
+            return true;
+        }
+        CName action(binding.action);
+        ScriptArgument argument = Arg(action);
+        RaiseMethodByName(controller.Get(), binding.method, {&argument, 1});
         return true;
     }
     return false;

@@ -25,7 +25,8 @@ std::vector<std::string> GameNotices();
 void ClearGameNotices();
 
 // The game's bindings of a key press (a Windows virtual key) that reached the game: F5 the in-game
-// menu's quick save, F9 its quick load, Escape the pause menu's list, each raised by name on a
+// menu's quick save, F9 its quick load, Escape the pause menu's list, M the in-game menu's
+// shortcut "OpenMapMenu" (which opens the hub menu's world map), each raised by name on a
 // controller made for it; false for a key the game does not bind here. Game thread.
 bool PressGameKey(int32_t virtualKey);
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/engine/game_methods.h"
+#include "platform/engine/ink_controllers.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/script_arguments.h"
@@ -21,6 +22,7 @@ class StartHubMenu final : public IScriptable {
 public:
     Class* GetNativeType() override { return startClass; }
     CName startMenu;
+    Handle<IScriptable> userData;
 };
 
 class ForceCloseHubMenu final : public IScriptable {
@@ -34,13 +36,22 @@ Handle<IScriptable>& OpenScenario() {
     return scenario;
 }
 
-void Open(CName screen) {
+// The world map's controller over a fresh root, handed the user data (the point to centre on).
+void OpenWorldMap(Handle<IScriptable> userData) {
+    Handle<IScriptable> map = MakeInkController("WorldMapMenuGameController", MakeHandle<InkCompoundWidget>());
+    if (!map) return;
+    ScriptArgument argument = Arg(userData);
+    CallMethod(&ExecuteFunction, map.Get(), CName("OpenStandIn"), nullptr, {&argument, 1});
+}
+
+void Open(CName screen, const Handle<IScriptable>& userData) {
     Class* scenarioClass = TypeSystem::Get().GetClass("MenuScenario_HubMenu");
     if (!scenarioClass) return;
     Handle<IScriptable> scenario(scenarioClass->CreateInstance());
     OpenScenario() = scenario;
     ScriptArgument argument = Arg(screen);
     RaiseMethodByName(scenario.Get(), CName("OnOpenMenu"), {&argument, 1});
+    if (screen == CName("world_map")) OpenWorldMap(userData);
 }
 
 }  // namespace
@@ -55,15 +66,19 @@ std::string HubMenuScreen() {
 
 bool QueueHubMenuEvent(const Handle<IScriptable>& event) {
     if (event && event->GetType()->IsA(startClass)) {
-        Open(static_cast<StartHubMenu*>(event.Get())->startMenu);
+        auto* start = static_cast<StartHubMenu*>(event.Get());
+        Open(start->startMenu, start->userData);
         return true;
     }
     if (event && event->GetType()->IsA(closeClass)) {
         CloseHubMenu();
+        CallGlobal(&ExecuteFunction, CName("CloseHubScreensStandIn"), nullptr, {});
         return true;
     }
     return false;
 }
+
+void OpenHubMenu(CName screen) { Open(screen, {}); }
 
 void CloseHubMenu() { OpenScenario() = {}; }
 
@@ -71,6 +86,7 @@ void RegisterHubMenuTypes(TypeSystem& types) {
     Class* event = types.GetClass("redEvent");
     startClass = RegisterNativeClass<StartHubMenu>(types, "StartHubMenuEvent", event);
     startClass->AddProperty("CName", "m_startMenu", offsetof(StartHubMenu, startMenu));
+    startClass->AddProperty("handle:IScriptable", "m_userData", offsetof(StartHubMenu, userData));
     closeClass = RegisterNativeClass<ForceCloseHubMenu>(types, "ForceCloseHubMenuEvent", event);
 }
 

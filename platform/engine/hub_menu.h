@@ -2,11 +2,14 @@
 // The game's hub menu as the UI system opens and closes it on queued events ("UISystem.QueueEvent"):
 // a "StartHubMenuEvent" opens the hub on the screen its "m_startMenu" names (its "SetStartMenu"),
 // raising "OnOpenMenu" (CName) by name on the hub's scenario, a "MenuScenario_HubMenu" made for it,
-// so that the scripts' wrappers may send it elsewhere; a "ForceCloseHubMenuEvent" closes it. This
+// so that the scripts' wrappers may send it elsewhere; "world_map" also opens the world map's
+// controller (script_api/world_map.reds) with the event's user data. A "ForceCloseHubMenuEvent"
+// closes it. This
 // machine draws no menu: the host asks which screen is open. A game instance that ends closes
 // it. Game thread.
 #include <string>
 
+#include "platform/engine/cname.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/scriptable.h"
 
@@ -19,6 +22,8 @@ std::string HubMenuScreen();
 
 // Engine side: a UI event queued by the scripts; false for an event that is not the hub's.
 bool QueueHubMenuEvent(const Handle<IScriptable>& event);
+// The hub menu opens on the screen, without user data.
+void OpenHubMenu(CName screen);
 void CloseHubMenu();
 
 void RegisterHubMenuTypes(TypeSystem& types);

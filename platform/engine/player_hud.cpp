@@ -12,12 +12,13 @@ class PlayerHud final : public IGameSystem {
 public:
     Class* GetNativeType() override { return SystemClass<PlayerHud>(); }
     Handle<IScriptable> healthBar;
+    Handle<IScriptable> questTracker;
 };
 
 // The game's scripts define the health bar's class; without them there is none.
-Handle<IScriptable> NewHealthBar() {
+Handle<IScriptable> NewHudController(std::string_view className) {
     Handle<InkCompoundWidget> root(static_cast<InkCompoundWidget*>(TypeSystem::Get().GetClass("inkCanvas")->CreateInstance()));
-    return MakeInkController("healthbarWidgetGameController", root);
+    return MakeInkController(className, root);
 }
 
 }  // namespace
@@ -27,11 +28,18 @@ Handle<IScriptable> PlayerHealthBar() {
     return hud ? hud->healthBar : Handle<IScriptable>();
 }
 
+Handle<IScriptable> PlayerQuestTracker() {
+    PlayerHud* hud = CurrentSystem<PlayerHud>();
+    return hud ? hud->questTracker : Handle<IScriptable>();
+}
+
 void ShowPlayerHud() {
     PlayerHud* hud = CurrentSystem<PlayerHud>();
     if (!hud) return;
-    hud->healthBar = NewHealthBar();
+    hud->healthBar = NewHudController("healthbarWidgetGameController");
     RaiseMethodByName(hud->healthBar.Get(), "OnInitialize");
+    hud->questTracker = NewHudController("QuestTrackerGameController");
+    RaiseMethodByName(hud->questTracker.Get(), "OnInitialize");
 }
 
 void RegisterPlayerHudTypes(TypeSystem& types) {

@@ -10,11 +10,12 @@ namespace ScriptFace {
 
 class SuiteBundle : public BundleScripts {
 public:
-    // Loads the scripts with the probes of the folder (relative to the source tree).
-    void Start(const std::string& probes) {
+    // Loads the scripts with the probes of the folder (relative to the source tree); `active` is
+    // the plug-in's switch.
+    void Start(const std::string& probes, bool active = true) {
         SetUp();
         moreProbes_ = probes;
-        Load();
+        Load(active);
     }
     void Stop() { TearDown(); }
     // Between tests: no calls, lines or knobs are left of the last one.

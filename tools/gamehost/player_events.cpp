@@ -29,6 +29,7 @@
 #include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
+#include "platform/engine/world_load.h"
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/loader_log.h"
 #include "tools/gamehost/local_player_state.h"
@@ -109,6 +110,10 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         std::string step = line["mirror"].get<std::string>();
         if (step != "ready" && step != "accept" && step != "cancel") throw std::runtime_error("a mirror step is ready, accept or cancel");
         return Mirror{step};
+    }
+    if (line.contains("worldLoad")) {
+        if (!line["worldLoad"].is_boolean() || !line["worldLoad"].get<bool>()) throw std::runtime_error("a world load is \"worldLoad\": true");
+        return WorldLoad{};
     }
     if (line.contains("moveFlags")) {
         auto flags = line["moveFlags"].get<int32_t>();
@@ -346,6 +351,10 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (const auto* mirror = std::get_if<Mirror>(&event.action)) {
         StepMirror(mirror->step);
+        return;
+    }
+    if (std::holds_alternative<WorldLoad>(event.action)) {
+        Engine::LoadWorld();
         return;
     }
     if (IsWindowInput(event.action)) {

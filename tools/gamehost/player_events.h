@@ -38,6 +38,8 @@
 //                                         popups (topmost first), then the main menu
 //   {"at": 9, "mirror": "ready"}         a step of the open mirror editor: "ready" (its option
 //                                         list), "accept" or "cancel" (platform/engine/mirror_editor.h)
+//   {"at": 9, "worldLoad": true}         a new world streams in: the mappin system's pins are
+//                                         dropped, as the game's are (platform/engine/world_load.h)
 //   {"at": 9, "key": {"vk": 87, "down": true}}   the key goes down (or up) in the key-state table
 //                                         and WM_KEYDOWN (WM_KEYUP) is posted to the game window
 //   {"at": 9, "char": "a"}                WM_CHAR for each character
@@ -139,6 +141,7 @@ struct Click {
 struct Mirror {
     std::string step;  // "ready", "accept" or "cancel"
 };
+struct WorldLoad {};
 struct Mouse {
     int32_t x = 0, y = 0;
     std::optional<int32_t> button;  // the virtual key of the button: 1 left, 4 middle, 2 right
@@ -154,7 +157,7 @@ struct PlayerEvent {
                  PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
                  PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click,
-                 PlayerAction::Use, PlayerAction::Mirror>
+                 PlayerAction::Use, PlayerAction::Mirror, PlayerAction::WorldLoad>
         action;
 };
 
