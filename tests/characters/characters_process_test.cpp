@@ -142,6 +142,7 @@ json PlayerNow(const fs::path& frames) {
 void ExpectCleanScripts(const Played& played) {
     EXPECT_EQ(played.result.exitCode, 0) << played.Output();
     EXPECT_EQ(TestSupport::ScriptFaults(played.Output()), "") << played.Output();
+    EXPECT_EQ(played.Output().find("has no engine body here"), std::string::npos) << played.Output();
 }
 
 // Without the browser: the ink screen. The list comes every second for a while, so that one of
