@@ -17,6 +17,7 @@ class TransactionSystem final : public IGameSystem {
 public:
     Class* GetNativeType() override { return SystemClass<TransactionSystem>(); }
     int32_t playerMoney = 0;
+    int32_t moneyPerRemoval = 0;
 };
 
 Class* puppetClass = nullptr;
@@ -65,6 +66,10 @@ void SetPlayerMoney(int32_t amount) {
     if (auto* transactions = CurrentSystem<TransactionSystem>()) transactions->playerMoney = amount;
 }
 
+void SetMoneyTakenPerRemoval(int32_t most) {
+    if (auto* transactions = CurrentSystem<TransactionSystem>()) transactions->moneyPerRemoval = std::max(most, 0);
+}
+
 ItemID MoneyItem() { return ItemID{TweakDBIdOf("Items.money"), 0, 0, 0, 0}; }
 
 int32_t PlayerMoney() {
@@ -81,6 +86,7 @@ int32_t TakePlayerMoney(int32_t amount) {
     auto* transactions = CurrentSystem<TransactionSystem>();
     if (!transactions || amount <= 0) return 0;
     int32_t taken = std::min(amount, transactions->playerMoney);
+    if (transactions->moneyPerRemoval > 0) taken = std::min(taken, transactions->moneyPerRemoval);
     transactions->playerMoney -= taken;
     return taken;
 }

@@ -18,6 +18,9 @@ class TypeSystem;
 
 // Host side: the local player's money; 0 until set and in each new game instance.
 void SetPlayerMoney(int32_t amount);
+// Host side: the most money one removal takes, as the game's may take less than asked; 0 (the
+// default in each new game instance) takes what is asked.
+void SetMoneyTakenPerRemoval(int32_t most);
 
 // Engine side: the money item, the local player's money, giving him some and taking up to
 // `amount` of it (the amount taken).

@@ -187,6 +187,26 @@ TEST_F(PlayerItemsTest, ThePlayersListHoldsHisItemsAndMoneyAndRemovalTakesTheAmo
     EXPECT_EQ(List(), (std::map<std::string, int32_t>{{"Items.Jacket_01_basic_01", 1}})) << "an empty money stack is no stack";
 }
 
+TEST_F(PlayerItemsTest, AMoneyRemovalTakesNoMoreThanTheShareSetPerCallAndOtherItemsAsAsked) {
+    SetPlayerMoney(1000);
+    ASSERT_TRUE(Give(ammo_, 50));
+    SetMoneyTakenPerRemoval(300);
+    EXPECT_TRUE(Remove(MoneyItem().tdbid, 1000));
+    EXPECT_EQ(Quantity(MoneyItem().tdbid), 700);
+    EXPECT_TRUE(Remove(MoneyItem().tdbid, 100)) << "less than the share";
+    EXPECT_EQ(Quantity(MoneyItem().tdbid), 600);
+    EXPECT_TRUE(Remove(ammo_, 40)) << "the share is the money's";
+    EXPECT_EQ(Quantity(ammo_), 10);
+    SetMoneyTakenPerRemoval(0);
+    EXPECT_TRUE(Remove(MoneyItem().tdbid, 1000));
+    EXPECT_EQ(Quantity(MoneyItem().tdbid), 0) << "no share takes all";
+    SetMoneyTakenPerRemoval(300);
+    DestroyGameInstance();
+    CreateGameInstance();
+    SetPlayerMoney(1000);
+    EXPECT_EQ(TakePlayerMoney(1000), 1000) << "a new game takes what is asked";
+}
+
 TEST_F(PlayerItemsTest, AnEquippedItemStaysInTheListUntilItLeavesTheInventory) {
     ASSERT_TRUE(Give(jacket_, 2));
     ASSERT_TRUE(EquipPlayerItem("OuterChest", 0, jacket_));

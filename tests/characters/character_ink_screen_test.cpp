@@ -312,5 +312,33 @@ TEST_F(InkCharacterScreen, TheTypedNamesGoToTheDraftAndStepTwoLaysTheOriginsOutI
     EXPECT_EQ(Controller("form", "nameInput").typed, "Ива") << "the inputs are filled again from the draft";
 }
 
+TEST_F(InkCharacterScreen, AnArmedDeletesWarningIsTheListsStatusAndNotTheForms) {
+    OpenScreen();
+    Server("LIST|3~8|Ann|Lee|f||||");
+    Click("slot0");
+    Click("delete");
+    ASSERT_EQ(Shown("status"), "Удаление нельзя отменить");
+    Click("slot1");
+    ASSERT_TRUE(Flag("formOpen"));
+    EXPECT_EQ(Shown("formstatus"), "");
+    Click("back");
+    EXPECT_EQ(Shown("status"), "Удаление нельзя отменить") << "still armed";
+    EXPECT_EQ(Controller("list", "deleteButton").label->text, "Точно удалить?");
+}
+
+TEST_F(InkCharacterScreen, TheCreatedCharactersIdIsTheStatusUntilTheListChanges) {
+    OpenScreen();
+    Server("LIST|3~8|Ann|Lee|f||||");
+    Server("CREATED|12|Dee|Vo|f||||nusa|77");
+    const char* const created = "LIST|3~8|Ann|Lee|f||||~12|Dee|Vo|f||||nusa|77";
+    Server(created);
+    EXPECT_EQ(Shown("status"), "Персонаж создан. Ваш ID: #77");
+    EXPECT_TRUE(SameColour(Widget("status")->tint, kCyan));
+    Server(created);
+    EXPECT_EQ(Shown("status"), "Персонаж создан. Ваш ID: #77") << "the same list again";
+    Server("LIST|3~12|Dee|Vo|f||||nusa|77");
+    EXPECT_EQ(Shown("status"), "");
+}
+
 }  // namespace
 }  // namespace Characters

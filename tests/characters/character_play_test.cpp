@@ -143,7 +143,8 @@ TEST_F(CharacterPlay, ADeletionIsSentOnTheSecondPressOnTheSameCharacter) {
         EXPECT_EQ(Bundle().CallMethod<bool>(System(), "RequestDelete", press.id), press.sent) << press.id;
         if (press.sent) expected.push_back("DELETE|" + std::to_string(press.id));
         EXPECT_EQ(Sent(), expected);
-        EXPECT_EQ(Text("lastError"), press.sent ? "" : "Удаление нельзя отменить");
+        EXPECT_EQ(Bundle().CallMethod<std::string>(System(), "DeleteWarning"), press.sent ? "" : "Удаление нельзя отменить");
+        EXPECT_EQ(Text("lastError"), "") << "the warning is no error";
         EXPECT_EQ(Bundle().CallMethod<bool>(System(), "IsDeleteArmed", press.id), !press.sent);
     }
 }

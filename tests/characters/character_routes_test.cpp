@@ -45,7 +45,7 @@ TEST_F(CharacterRoutes, AFeatureTakingACharacterAnswerKeepsItFromTheCharacterSys
     EXPECT_EQ(Number("GetMaxSlots"), 5);
 }
 
-TEST_F(CharacterRoutes, TheNormalWalkingStyleSwitchesSlowWalkOnAndAnyOtherOffBeforeAnyFeatureSeesIt) {
+TEST_F(CharacterRoutes, TheNormalWalkingStyleSwitchesSlowWalkOnAndAnyOtherOffAndOnlyTheOpticsHearOfIt) {
     const struct {
         const char* line;
         bool slow;
@@ -56,7 +56,7 @@ TEST_F(CharacterRoutes, TheNormalWalkingStyleSwitchesSlowWalkOnAndAnyOtherOffBef
         auto calls = Bundle().CallsOf("NetworkGameSystem.SetSlowWalk");
         ASSERT_EQ(calls.size(), 1u) << c.line;
         EXPECT_EQ(calls[0].arguments[0].get<bool>(), c.slow) << c.line;
-        EXPECT_TRUE(Reached().empty()) << c.line;
+        EXPECT_EQ(Reached(), std::vector<std::string>{"phone"}) << c.line;
     }
 }
 

@@ -406,5 +406,44 @@ TEST_F(CharacterWeb, TheListViewChoosesTheCreatedCharacterElseKeepsTheCardAndFal
     EXPECT_EQ(LastState()["sel"], 1) << "the character just created";
 }
 
+TEST_F(CharacterWeb, AnArmedDeletesWarningStaysOutOfTheFormOpenedByAnEmptyCard) {
+    OpenScreen();
+    Web("chars:shown", "");
+    Server("LIST|3~8|Ann|Lee|f||||");
+    Web("chars:delete", "0");
+    ASSERT_EQ(LastState()["status"], "Удаление нельзя отменить");
+    Web("chars:pick", "1");
+    ASSERT_TRUE(Flag("formOpen"));
+    EXPECT_EQ(LastState()["status"], "");
+    EXPECT_EQ(Text("lastError"), "");
+}
+
+TEST_F(CharacterWeb, TheCreatedCharactersStatusAndCardLastUntilTheListChanges) {
+    OpenScreen();
+    Web("chars:shown", "");
+    Server("LIST|3~8|Ann|Lee|f||||~9|Bo|Kay|m||||");
+    Server("CREATED|12|Dee|Vo|f||||nusa|77");
+    const char* const created = "LIST|3~8|Ann|Lee|f||||~9|Bo|Kay|m||||~12|Dee|Vo|f||||nusa|77";
+    Server(created);
+    EXPECT_EQ(LastState()["sel"], 2);
+    EXPECT_EQ(LastState()["status"], "Персонаж создан. Ваш ID: #77");
+    EXPECT_EQ(LastState()["neutral"], true);
+    Web("chars:pick", "0");
+    Server(created);
+    EXPECT_EQ(LastState()["status"], "Персонаж создан. Ваш ID: #77") << "the same list again, as when the screen reopens";
+
+    Web("chars:delete", "0");
+    Web("chars:delete", "0");
+    ASSERT_EQ(Deletes(), std::vector<std::string>{"DELETE|8"});
+    Server("LIST|3~9|Bo|Kay|m||||~12|Dee|Vo|f||||nusa|77");
+    EXPECT_EQ(LastState()["status"], "");
+    EXPECT_EQ(LastState()["sel"], 0) << "the card pressed last, not the one created earlier";
+
+    Server("CREATED|13|Eva|Ro|f||||eec|88");
+    Server("LIST|3~8|Ann|Lee|f||||~12|Dee|Vo|f||||nusa|77~13|Eva|Ro|f||||eec|88");
+    EXPECT_EQ(LastState()["sel"], 2);
+    EXPECT_EQ(LastState()["status"], "Персонаж создан. Ваш ID: #88") << "the next creation";
+}
+
 }  // namespace
 }  // namespace Characters

@@ -48,11 +48,7 @@ void SetEditorOptions(const std::array<std::vector<Engine::CustomizationChoice>,
     Engine::SetPlayerCustomization(customization);
 }
 
-void LoadedBundle::Start() {
-    SetUp();
-    moreProbes_ = "tests/characters/probes";
-    Load();
-}
+void LoadedBundle::Start() { SuiteBundle::Start("tests/characters/probes"); }
 
 void LoadedBundle::Fresh() {
     ScriptFace::ForgetNetworkSystem();
@@ -63,10 +59,7 @@ void LoadedBundle::Fresh() {
     Engine::CreateGameInstance();
     network_ = ScriptFace::CreateNetworkSystem();
     Engine::SetCustomPopupManagerReady(true);
-    Recording().Clear();
-    errors_.clear();
-    infos_.clear();
-    ScriptFace::ClearKnobs();
+    Forget();
 }
 
 void LoadedBundle::SetConnected(bool connected) {

@@ -12,7 +12,7 @@
 
 #include "platform/engine/customization_system.h"
 #include "platform/engine/notifications.h"
-#include "tests/scriptface/bundle_fixture.h"
+#include "tests/scriptface/suite_bundle.h"
 
 namespace Characters {
 
@@ -23,30 +23,16 @@ Engine::CustomizationChoice EditorOption(const std::string& name, int32_t bodyPa
 // The player's customization holds these options of the head, the body and the arms.
 void SetEditorOptions(const std::array<std::vector<Engine::CustomizationChoice>, 3>& options);
 
-class LoadedBundle final : public ScriptFace::BundleScripts {
+// The bundle's scripts in the machine for a whole suite, with the character probes; each test
+// gets a new game instance.
+class LoadedBundle final : public ScriptFace::SuiteBundle {
 public:
     void Start();
-    void Stop() { TearDown(); }
     // A new game instance with the plug-in's system: fresh systems, no timers, nothing recorded.
     void Fresh();
     void SetConnected(bool connected);
 
-    using BundleScripts::CallGlobal;
-    using BundleScripts::CallGlobalVoid;
-    using BundleScripts::CallMethod;
-    using BundleScripts::CallMethodVoid;
     using BundleScripts::CallNetVoid;
-    using BundleScripts::CallStatic;
-    using BundleScripts::CallsOf;
-    using BundleScripts::Errors;
-    using BundleScripts::FirstArguments;
-    using BundleScripts::Notes;
-    using BundleScripts::Program;
-    using BundleScripts::Recording;
-    using BundleScripts::SetKnob;
-
-private:
-    void TestBody() override {}
 };
 
 class CharacterSuite : public testing::Test {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/attachment_slots.h"
+#include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/item_records.h"
 #include "platform/engine/player_equipment.h"
@@ -93,9 +94,26 @@ TEST_F(FreshStart, TheWipeKeepsWhatTheGameAndTheBodyNeedAndTheWornClothesAndTake
 TEST_F(FreshStart, TheChosenCharacterStartsWithAFreshCharactersProgression) {
     OpenScreen();
     Bundle().CallGlobalVoid("Vantorel.Tests.Characters.TestSpoilProgression");
-    ASSERT_EQ(Bundle().CallGlobal<std::string>("Vantorel.Tests.Characters.TestProgression"), "9 8 7 6 5 | 20 15 4 | 1 2 3 4");
+    ASSERT_EQ(Bundle().CallGlobal<std::string>("Vantorel.Tests.Characters.TestProgression"), "9 8 7 6 5 | 20 15 4 | 1 2 3 4 | 2");
     Server("SELECTED|4|Ann|Lee|f|||0");
-    EXPECT_EQ(Bundle().CallGlobal<std::string>("Vantorel.Tests.Characters.TestProgression"), "3 3 3 3 3 | 1 1 1 | 7 0 0 0");
+    EXPECT_EQ(Bundle().CallGlobal<std::string>("Vantorel.Tests.Characters.TestProgression"), "3 3 3 3 3 | 1 1 1 | 7 0 0 0 | 0");
+}
+
+// The game may take less money than asked: the wipe asks again, 20 times at most.
+TEST_F(FreshStart, MoneyThatOneRemovalLeavesIsTakenAgainForTwentyRoundsAtMost) {
+    const struct {
+        int32_t perRemoval;
+        int32_t left;
+    } cases[] = {{0, 0}, {5000, 0}, {2250, 0}, {2000, 5000}, {1000, 25000}};
+    SpawnPlayer();
+    for (const auto& c : cases) {
+        Engine::SetPlayerMoney(45000);
+        Engine::SetMoneyTakenPerRemoval(c.perRemoval);
+        ForgetCalls();
+        Bundle().CallStaticVoid("Vantorel.Inventory.VantorelInventory", "Wipe", Engine::ScriptGameInstance{Engine::CurrentGameInstance()});
+        EXPECT_EQ(Engine::PlayerMoney(), c.left) << c.perRemoval;
+        EXPECT_EQ(InventoryLogs(), std::vector<std::string>{"wiped 0 of 1 stacks, money left " + std::to_string(c.left)}) << c.perRemoval;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 module Vantorel.Tests.Characters
 
-// The base save's player is no fresh character: attributes raised, levels gained, points spent.
+// The base save's player is no fresh character: attributes raised, levels gained, points and
+// perks bought.
 public func TestSpoilProgression() {
   let data = PlayerDevelopmentSystem.GetData(GetPlayer(GetGameInstance()));
   data.SetAttribute(gamedataStatType.Reflexes, 9.0);
@@ -15,10 +16,12 @@ public func TestSpoilProgression() {
   data.SetDevelopmentPoints(gamedataDevelopmentPointType.Primary, 2);
   data.SetDevelopmentPoints(gamedataDevelopmentPointType.Secondary, 3);
   data.SetDevelopmentPoints(gamedataDevelopmentPointType.Espionage, 4);
+  data.BuyNewPerk(n"Perk", true);
+  data.BuyNewPerk(n"Perk", true);
 }
 
-// The five attributes, the levels of Level, StreetCred and Assault and the
-// four kinds of points, in that order.
+// The five attributes, the levels of Level, StreetCred and Assault, the four kinds of points and
+// the perks, in that order.
 public func TestProgression() -> String {
   let data = PlayerDevelopmentSystem.GetData(GetPlayer(GetGameInstance()));
   return FloatToStringPrec(data.GetAttribute(gamedataStatType.Reflexes), 0) + " " + FloatToStringPrec(data.GetAttribute(gamedataStatType.TechnicalAbility), 0)
@@ -27,5 +30,6 @@ public func TestProgression() -> String {
     + " | " + IntToString(data.GetProficiencyLevel(gamedataProficiencyType.Level)) + " " + IntToString(data.GetProficiencyLevel(gamedataProficiencyType.StreetCred))
     + " " + IntToString(data.GetProficiencyLevel(gamedataProficiencyType.Assault))
     + " | " + IntToString(data.GetDevelopmentPoints(gamedataDevelopmentPointType.Attribute)) + " " + IntToString(data.GetDevelopmentPoints(gamedataDevelopmentPointType.Primary))
-    + " " + IntToString(data.GetDevelopmentPoints(gamedataDevelopmentPointType.Secondary)) + " " + IntToString(data.GetDevelopmentPoints(gamedataDevelopmentPointType.Espionage));
+    + " " + IntToString(data.GetDevelopmentPoints(gamedataDevelopmentPointType.Secondary)) + " " + IntToString(data.GetDevelopmentPoints(gamedataDevelopmentPointType.Espionage))
+    + " | " + IntToString(data.GetPerkCount());
 }

@@ -5,4 +5,8 @@ public abstract class VantorelPhone {
   public static func SetBalance(cash: Int64, bank: Int64) {
     Note("phone balance " + IntToString(cash) + " " + IntToString(bank));
   }
+
+  public static func OnWalkStyle(game: GameInstance) {
+    Note("phone walk");
+  }
 }

@@ -144,10 +144,12 @@ public class VantorelCharacterList extends IScriptable {
     }
   }
 
-  // The last refusal in red; else, after a creation, the new character's public id in cyan.
+  // The last refusal or an armed delete's warning in red; else, after a creation, the new
+  // character's public id in cyan.
   private func ShowStatus(system: ref<VantorelCharacterSystem>) {
-    if !Equals(system.lastError, "") {
-      this.status.SetText(system.lastError);
+    let alert = Equals(system.lastError, "") ? system.DeleteWarning() : system.lastError;
+    if !Equals(alert, "") {
+      this.status.SetText(alert);
       this.status.SetTintColor(CCStyle.Red());
     } else if IsDefined(system.lastCreated) {
       this.status.SetText("Персонаж создан. Ваш ID: " + system.lastCreated.PublicIdText());

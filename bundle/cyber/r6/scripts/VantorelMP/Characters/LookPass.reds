@@ -184,6 +184,7 @@ private func OnLookClosed(accepted: Bool) {
   this.inEditor = false;
   this.lookMirror = false;
   this.mirrorRequested = false;
+  this.ArmBenchView();
   if !accepted || this.lookState != 1 {
     this.lookState = 2;
     return;

@@ -34,14 +34,15 @@ private let morphMenu: wref<characterCreationBodyMorphMenu>;
 @addField(VantorelCharacterSystem)
 private let lookMirror: Bool;
 
-// The editor takes the screen's place: the camera goes first person and the screen closes first.
-// The stage's preview figure is not built yet, so there is no preview to turn off.
+// The editor takes the screen's and the preview's place: the camera goes first person, the
+// preview goes off and the screen closes first.
 @addMethod(VantorelCharacterSystem)
 private func BeginMirror() {
   VantorelThirdPersonSystem.ForceFirst(this.GetGameInstance(), "mirror");
   this.inEditor = true;
   this.mirrorEntered = false;
   this.lookMirror = false;
+  this.PreviewOff();
   if IsDefined(this.screen) {
     this.mirrorAwaitsScreen = true;
     this.CloseScreen();
@@ -158,11 +159,14 @@ public func OnMirrorClosed(accepted: Bool) {
   } else {
     this.formStep = 2;
   }
+  if this.vistaFound {
+    this.Schedule(n"previewon", 0.5);
+  }
   this.Schedule(n"reopen", 1.0);
 }
 
 // After the wizard's editor: the editor state ends and the screen opens again, which asks for the
-// list. The preview figure comes back with the stage once it has one.
+// list.
 @addMethod(VantorelCharacterSystem)
 private func ReopenAfterMirror() {
   if this.lookMirror {

@@ -12,6 +12,10 @@ public class VantorelPreviewFigure {
   public let blueprint: ref<DynamicEntitySpec>;
   public let fromParts: Bool;
   public let look: String;
+  // The shown character's worn list it was spawned for: a changed list asks for a new figure.
+  public let worn: String;
+  // The body text its parts came from, whose face morphs it gets.
+  public let partsBody: String;
 }
 
 public abstract class VantorelPreview {
@@ -54,8 +58,10 @@ public abstract class VantorelPreview {
       figure.look = body;
       return figure;
     }
-    if Equals(mode, "parts") {
-      figure.blueprint = VantorelPreview.PartsBlueprint(net, player, body, female);
+    let parts = VantorelAvatarParts.Get(game);
+    if Equals(mode, "parts") && IsDefined(parts) {
+      figure.partsBody = VantorelPreview.PartsSource(net, player, body);
+      figure.blueprint = parts.AvatarSpec(net, VantorelPreview.SlotOwner(), female ? "f" : "m", figure.partsBody);
       figure.fromParts = IsDefined(figure.blueprint);
     }
     if !IsDefined(figure.blueprint) {
@@ -65,18 +71,36 @@ public abstract class VantorelPreview {
     return figure;
   }
 
-  // The stored body, or the player's captured one when none (or only a look text) was stored;
-  // none until the avatar-body module knows its parts.
-  private static func PartsBlueprint(net: ref<NetworkGameSystem>, player: ref<PlayerPuppet>, body: String, female: Bool) -> ref<DynamicEntitySpec> {
-    let parts = VantorelAvatarParts.Get(net.GetGameInstance());
-    if !IsDefined(parts) {
-      return null;
+  // The stored body, or the player's captured one when none (or only a look text) was stored.
+  public static func PartsSource(net: ref<NetworkGameSystem>, player: ref<PlayerPuppet>, body: String) -> String {
+    if Equals(body, "") || StrBeginsWith(body, "L:1:") {
+      return VantorelAvatarCapture.Capture(net, player);
     }
-    let source = body;
-    if Equals(source, "") || StrBeginsWith(source, "L:1:") {
-      source = VantorelAvatarCapture.Capture(net, player);
+    return body;
+  }
+
+  // The avatar template can take the figure: the slots' resource is loaded and the parts of the
+  // body it would be built from are known.
+  public static func PartsReady(net: ref<NetworkGameSystem>, player: ref<PlayerPuppet>, body: String) -> Bool {
+    let bodies = VantorelAvatarParts.Get(net.GetGameInstance());
+    if !IsDefined(bodies) {
+      return false;
     }
-    return parts.AvatarSpec(net, VantorelPreview.SlotOwner(), female ? "f" : "m", source);
+    let parts = bodies.PartsFor(VantorelPreview.SlotOwner(), VantorelPreview.PartsSource(net, player, body));
+    let morphs = bodies.ResolveMorphs(parts);
+    return bodies.ResolveAppParts(net, parts) && morphs && bodies.SlotsLoaded();
+  }
+
+  // The meshes put on the plain body switched on and their appearances loaded again.
+  public static func ReloadBody(entity: ref<Entity>) {
+    let prefix = VantorelAvatarBody.Prefix();
+    for component in entity.ListComponents() {
+      let mesh = component as IVisualComponent;
+      if IsDefined(mesh) && StrBeginsWith(NameToString(mesh.GetName()), prefix) {
+        mesh.Toggle(true);
+        mesh.LoadAppearance();
+      }
+    }
   }
 
   // Spawned, not persisted, facing back along the heading to the player.

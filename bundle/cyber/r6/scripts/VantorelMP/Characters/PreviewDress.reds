@@ -2,9 +2,10 @@ module Vantorel.Characters
 
 import Vantorel.Network.Managers.*
 
-// Dressing the preview figure, a tick every 0.25 s from 0.5 s after its spawn: with the avatar
-// mode "look" the figure stays hidden while the plug-in puts the shown character's look on it,
-// and shows once the look is built.
+// Dressing the preview figure, a tick every 0.25 s from 0.5 s after its spawn, by the plug-in's
+// avatar mode: "look" keeps the figure hidden while the plug-in puts the shown character's look
+// on it, then its clothes, and shows it once the look is built; "parts" and the other modes are
+// in PreviewBody.reds.
 
 // The figure's rebuilds since the preview came on.
 @addField(VantorelCharacterSystem)
@@ -20,6 +21,7 @@ private let figureDressed: Bool;
 private func StartDressing() {
   this.dressTicks = 0;
   this.figureDressed = false;
+  this.bodyTicks = 0;
   this.Schedule(n"copydress", 0.5);
 }
 
@@ -31,24 +33,35 @@ private func DressFigure() {
   this.dressTicks += 1;
   let game = this.GetGameInstance();
   let net = GameInstance.GetNetworkGameSystem();
+  let player = GetPlayer(game);
   let entity = GameInstance.FindEntityByID(game, this.figure.id) as ScriptedPuppet;
-  if !IsDefined(GetPlayer(game)) || !IsDefined(entity) || !IsDefined(net) {
+  if !IsDefined(player) || !IsDefined(entity) || !IsDefined(net) {
     if this.dressTicks < 40 {
       this.Schedule(n"copydress", 0.25);
     }
     return;
   }
-  if Equals(net.AvatarMode(), "look") && !this.DressLook(net, entity) {
+  let mode = net.AvatarMode();
+  let done: Bool;
+  if Equals(mode, "look") {
+    done = this.DressLook(net, entity);
+  } else if Equals(mode, "parts") {
+    done = this.DressParts(net, player, entity);
+  } else {
+    done = this.DressPlain(net, player, entity);
+  }
+  if !done {
     this.Schedule(n"copydress", 0.25);
   }
 }
 
-// The wanted look on the figure; true once the figure needs no more ticks.
+// The wanted look and clothes on the figure; true once the figure needs no more ticks.
 @addMethod(VantorelCharacterSystem)
 private func DressLook(net: ref<NetworkGameSystem>, entity: ref<ScriptedPuppet>) -> Bool {
   let body = IsDefined(this.shown) ? this.shown.body : "";
+  let worn = IsDefined(this.shown) ? this.shown.worn : "";
   let wanted = StrBeginsWith(body, "L:1:") ? body : "";
-  if !Equals(wanted, this.figure.look) {
+  if !Equals(wanted, this.figure.look) || !Equals(worn, this.figure.worn) {
     this.previewRebuilds += 1;
     this.RebuildFigure();
     return true;
@@ -58,11 +71,12 @@ private func DressLook(net: ref<NetworkGameSystem>, entity: ref<ScriptedPuppet>)
   }
   if !this.figureDressed {
     if !entity.IsAttached() {
-      return false;
+      return this.dressTicks >= 40;
     }
     VantorelAvatarLook.SetShown(entity, false);
     if net.ApplyLook(entity, wanted) > 0 || this.dressTicks >= 40 {
       this.figureDressed = true;
+      this.WearClothes(entity);
     }
     return false;
   }

@@ -2,6 +2,7 @@ module Vantorel.Characters
 
 import Vantorel.Camera.VantorelThirdPersonSystem
 import Vantorel.Network.Managers.NetworkGameSystem
+import Vantorel.Network.Managers.VantorelAvatarParts
 import Vantorel.World.VantorelTeleport
 
 // The preview on the stage: the figure of the shown character 5 m ahead of the player, the
@@ -101,16 +102,23 @@ private func SpawnFigure(player: ref<PlayerPuppet>, side: Float) {
   let game = this.GetGameInstance();
   let body = IsDefined(this.shown) ? this.shown.body : "";
   this.figure = VantorelPreview.Figure(GameInstance.GetNetworkGameSystem(), player, body);
+  this.figure.worn = IsDefined(this.shown) ? this.shown.worn : "";
   this.figurePlace = VantorelPreview.FigurePlace(game, player.GetWorldPosition(), side);
   this.figureHeading = side + 180.0;
   VantorelPreview.Spawn(game, this.figure, this.figurePlace, side);
   this.StartDressing();
 }
 
+// A figure built from parts gives its avatar slot back with it.
 @addMethod(VantorelCharacterSystem)
 private func DeleteFigure() {
+  let game = this.GetGameInstance();
   if IsDefined(this.figure) {
-    GameInstance.GetDynamicEntitySystem(this.GetGameInstance()).DeleteEntity(this.figure.id);
+    GameInstance.GetDynamicEntitySystem(game).DeleteEntity(this.figure.id);
+    let bodies = VantorelAvatarParts.Get(game);
+    if this.figure.fromParts && IsDefined(bodies) {
+      bodies.Release(VantorelPreview.SlotOwner());
+    }
   }
   this.figure = null;
 }

@@ -13,6 +13,10 @@ private let stageVista: Bool;
 @addField(VantorelCharacterSystem)
 private let stageIndex: Int32;
 
+// The stage stands on a vista: the preview may come on (again after the editor).
+@addField(VantorelCharacterSystem)
+private let vistaFound: Bool;
+
 // Teleports repeated on the current point because the player did not land near it.
 @addField(VantorelCharacterSystem)
 private let stageRetries: Int32;
@@ -28,6 +32,7 @@ private func StartStage() {
     return;
   }
   this.stageActive = true;
+  this.vistaFound = false;
   this.ShowHud(false);
   GameInstance.GetGodModeSystem(this.GetGameInstance()).AddGodMode(player.GetEntityID(), gameGodModeType.Invulnerable, n"VantorelCharSelect");
   let audio = GameInstance.GetAudioSystem(this.GetGameInstance());
@@ -104,6 +109,7 @@ private func ProbeStage() {
     return;
   }
   if this.stageVista {
+    this.vistaFound = true;
     this.Schedule(n"previewon", 0.5);
   } else {
     GameInstance.GetGodModeSystem(game).ClearGodMode(player.GetEntityID(), n"VantorelCharSelect");

@@ -5,4 +5,7 @@ module Vantorel.Phone
 public abstract class VantorelPhone {
   // The server's balance, on every money update.
   public static func SetBalance(cash: Int64, bank: Int64) {}
+
+  // The server's walking style changed: the hub refreshes its own walk setting.
+  public static func OnWalkStyle(game: GameInstance) {}
 }

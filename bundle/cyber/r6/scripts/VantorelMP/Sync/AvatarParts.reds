@@ -196,6 +196,17 @@ public class VantorelAvatarParts extends ScriptableSystem {
     return free;
   }
 
+  // A local copy is gone: its owner's slot is free for the next one.
+  public func Release(owner: String) {
+    let index = 0;
+    while index < ArraySize(this.owners) {
+      if Equals(this.owners[index], owner) {
+        this.owners[index] = "";
+      }
+      index += 1;
+    }
+  }
+
   // The slots' resource, loaded once.
   public func SlotsLoaded() -> Bool {
     if this.slotsLoaded {
