@@ -2,6 +2,9 @@
 // plug-in's calls of a session (OnFrameTick every frame, OnSyncTick every 0.25 s) and the page
 // pump's timer, in this process, the plug-in's natives recording. The same frames then run with
 // the stand-in game's C++ scripts in their place. Target: a mean under 50 microseconds a frame.
+// Then the bundle's scripts on the character stage with the preview on (character_stage.h), the
+// player still and then browsing the cards, each beside the idle session's frames of this run.
+// Target: a mean under 70 microseconds a frame while browsing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scriptface/character_stage.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/script_arguments.h"
@@ -28,6 +32,7 @@ constexpr int kFrames = 600;
 constexpr float kFrameSeconds = 1.0f / 60;
 constexpr float kSyncTickSeconds = 0.25f;  // the plug-in's sync tick
 constexpr double kTargetMeanMicros = 50;
+constexpr double kStageTargetMeanMicros = 70;
 
 using Handle = Engine::Handle<Engine::IScriptable>;
 
@@ -42,20 +47,25 @@ struct Figures {
 // frame tick, the sync tick when due, then what the host does after a frame.
 class FrameDriver {
 public:
-    FrameDriver(Handle system, std::function<void()> afterFrame) : system_(std::move(system)), afterFrame_(std::move(afterFrame)) {}
+    FrameDriver(Handle system, std::function<void()> afterFrame)
+        : system_(std::move(system)), afterFrame_(std::move(afterFrame)) {}
 
     bool Frame() {
         Win::AdvanceSteadyClock(static_cast<int64_t>(kFrameSeconds * 1e9));
         Engine::BeginFrame(kFrameSeconds);
         float dt = kFrameSeconds;
         Engine::ScriptArgument arguments[] = {Engine::Arg(dt)};
-        bool ok = Engine::CallMethod(&Engine::ExecuteFunction, system_.Get(), Engine::CName("OnFrameTick"), nullptr, arguments);
+        bool ok = Engine::CallMethod(&Engine::ExecuteFunction, system_.Get(),
+                                     Engine::CName("OnFrameTick"), nullptr, arguments);
         syncTimer_ += kFrameSeconds;
         if (syncTimer_ >= kSyncTickSeconds) {
             syncTimer_ = 0;
-            ok = Engine::CallMethod(&Engine::ExecuteFunction, system_.Get(), Engine::CName("OnSyncTick"), nullptr, {}) && ok;
+            ok = Engine::CallMethod(&Engine::ExecuteFunction, system_.Get(),
+                                    Engine::CName("OnSyncTick"), nullptr, {}) &&
+                 ok;
         }
-        if (afterFrame_) afterFrame_();
+        if (afterFrame_)
+            afterFrame_();
         return ok;
     }
 
@@ -67,13 +77,16 @@ private:
 
 Figures Measure(FrameDriver& driver) {
     Figures figures;
-    for (int i = 0; i < kWarmUpFrames; ++i) figures.ok = driver.Frame() && figures.ok;
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        figures.ok = driver.Frame() && figures.ok;
     std::vector<double> micros;
     micros.reserve(kFrames);
     for (int i = 0; i < kFrames; ++i) {
         auto start = std::chrono::steady_clock::now();
         figures.ok = driver.Frame() && figures.ok;
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     figures.meanMicros = std::accumulate(micros.begin(), micros.end(), 0.0) / micros.size();
     std::sort(micros.begin(), micros.end());
@@ -86,9 +99,10 @@ Figures Measure(FrameDriver& driver) {
 Figures StandIns() {
     Engine::StartEngine();
     ScriptFace::RegisterNetworkStandIn();
-    Engine::DefineScriptGlobal("VantorelUI_Poll", {{}, "String"}, [](Engine::IScriptable*, void* const*, void* result) {
-        *static_cast<Engine::String*>(result) = Engine::String();
-    });
+    Engine::DefineScriptGlobal("VantorelUI_Poll", {{}, "String"},
+                               [](Engine::IScriptable*, void* const*, void* result) {
+                                   *static_cast<Engine::String*>(result) = Engine::String();
+                               });
     static GameHost::GameScripts scripts;
     scripts.Install();
     Engine::CreateGameInstance();
@@ -107,25 +121,35 @@ Figures BundleScripts(size_t& errors) {
     ScriptFace::RegisterNetworkStandIn();
     ScriptVM::MachineOptions options = ScriptFace::BundleMachineOptions();
     options.log = [&errors](ScriptVM::LogLevel level, const std::string& text) {
-        if (level != ScriptVM::LogLevel::Error) return;
-        if (errors++ == 0) std::fprintf(stderr, "script error: %s\n", text.c_str());
+        if (level != ScriptVM::LogLevel::Error)
+            return;
+        if (errors++ == 0)
+            std::fprintf(stderr, "script error: %s\n", text.c_str());
     };
     ScriptVM::Machine machine(std::move(options));
     ScriptVM::LoadReport report = machine.Load(ScriptFace::BundleScriptFiles());
-    if (report.leftOut != 0) std::fprintf(stderr, "%zu of the bundle's script files were left out\n", report.leftOut);
+    if (report.leftOut != 0)
+        std::fprintf(stderr, "%zu of the bundle's script files were left out\n", report.leftOut);
     machine.Recording().Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
     Engine::CreateGameInstance();
     FrameDriver driver(ScriptFace::CreateNetworkSystem(), [&machine] { machine.EndFrame(); });
     Figures figures = Measure(driver);
-    figures.ok = figures.ok && report.leftOut == 0 && !machine.Recording().CallsOf("VantorelUI_Poll").empty();
+    figures.ok = figures.ok && report.leftOut == 0 &&
+                 !machine.Recording().CallsOf("VantorelUI_Poll").empty();
     ScriptFace::ForgetNetworkSystem();
     Engine::StopEngine();
     return figures;
 }
 
 void Print(const char* what, const Figures& figures) {
-    std::printf("%-22s mean %8.2f us   p99 %8.2f us   max %8.2f us%s\n", what, figures.meanMicros, figures.p99Micros,
-                figures.maxMicros, figures.ok ? "" : "   (calls failed)");
+    std::printf("%-22s mean %8.2f us   p99 %8.2f us   max %8.2f us%s\n", what, figures.meanMicros,
+                figures.p99Micros, figures.maxMicros, figures.ok ? "" : "   (calls failed)");
+}
+
+void PrintStage(const char* what, const ScriptFace::SessionFigures& stage, const Figures& idle) {
+    std::printf("%-38s mean %8.2f us   p99 %8.2f us   %.2fx the idle session's mean%s\n", what,
+                stage.meanMicros, stage.p99Micros, stage.meanMicros / idle.meanMicros,
+                stage.ok ? "" : "   (failed: see above)");
 }
 
 }  // namespace
@@ -135,13 +159,31 @@ int main() {
     Figures standIns = StandIns();
     size_t errors = 0;
     Figures bundle = BundleScripts(errors);
-    std::printf("%d frames of %.1f ms, sync tick every %.2f s, page pump on an idle page\n", kFrames, kFrameSeconds * 1000,
-                kSyncTickSeconds);
+    std::printf("%d frames of %.1f ms, sync tick every %.2f s, page pump on an idle page\n",
+                kFrames, kFrameSeconds * 1000, kSyncTickSeconds);
     Print("the bundle's scripts", bundle);
     Print("the C++ stand-ins", standIns);
     std::printf("the bundle's scripts: %.2fx the mean and %.2fx the p99 of the C++ stand-ins\n",
                 bundle.meanMicros / standIns.meanMicros, bundle.p99Micros / standIns.p99Micros);
     std::printf("mean under %.0f us a frame: %s; script errors: %zu\n", kTargetMeanMicros,
                 bundle.meanMicros < kTargetMeanMicros ? "met" : "NOT met", errors);
-    return bundle.ok && standIns.ok && errors == 0 ? 0 : 1;
+
+    using Stage = CharacterStage::StageSession;
+    ScriptFace::SessionFigures still =
+        ScriptFace::MeasureSession<Stage>(false, kWarmUpFrames, kFrames, kFrameSeconds);
+    ScriptFace::SessionFigures browsing =
+        ScriptFace::MeasureSession<Stage>(true, kWarmUpFrames, kFrames, kFrameSeconds);
+    std::printf(
+        "the character stage with the preview on, %d frames: the camera set every frame, the "
+        "figure dressed on "
+        "the plug-in's timer; browsing, a drag every 3 frames and a pick every 2 s\n",
+        kFrames);
+    PrintStage("the stage, the player still", still, bundle);
+    PrintStage("the stage, the player browsing", browsing, bundle);
+    for (const std::string& line : ScriptFace::BenchScripts::Unanswered())
+        std::printf("answered by default: %s\n", line.c_str());
+    std::printf("mean under %.0f us a frame on the stage while browsing: %s\n",
+                kStageTargetMeanMicros,
+                browsing.meanMicros < kStageTargetMeanMicros ? "met" : "NOT met");
+    return bundle.ok && standIns.ok && errors == 0 && still.ok && browsing.ok ? 0 : 1;
 }

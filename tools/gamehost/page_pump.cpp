@@ -29,7 +29,7 @@ std::string PollCommand() {
 }  // namespace
 
 void PagePump::AfterFrame(Engine::IScriptable* networkSystem) {
-    if (Engine::TypeSystem::Get().GetClass("VantorelWebUISystem")) return;
+    if (Engine::TypeSystem::Get().GetClass("Vantorel.WebUI.VantorelWebUISystem")) return;
     int64_t now = Win::SteadyClockNs();
     if (lastRunNs_ && now - *lastRunNs_ < kPumpIntervalNs) return;
     lastRunNs_ = now;
