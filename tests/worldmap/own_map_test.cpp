@@ -230,9 +230,13 @@ TEST_F(OwnMap, APageThatDoesNotAnswerBy1point9SecondsGivesWayToTheGamesMap) {
     struct Case {
         const char* name;
         double answerAt;  // below 0: never
+        bool focused;     // the page took the focus
         bool fallsBack;
     };
-    const Case cases[] = {{"no answer", -1, true}, {"answer at 1.8 s", 1.8, false}};
+    // A page that never answered is not closed for the lost focus, only by the answer check.
+    const Case cases[] = {{"no answer", -1, true, true},
+                          {"no answer, no focus", -1, false, true},
+                          {"answer at 1.8 s", 1.8, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run("TestOwnMapForget");
@@ -241,7 +245,7 @@ TEST_F(OwnMap, APageThatDoesNotAnswerBy1point9SecondsGivesWayToTheGamesMap) {
         Bundle().Program("VantorelUI_IsFocused", ScriptVM::Answer::Value(false));
         double opened = Now();
         ASSERT_TRUE(TryOpen());
-        Bundle().Program("VantorelUI_IsFocused", ScriptVM::Answer::Value(true));
+        Bundle().Program("VantorelUI_IsFocused", ScriptVM::Answer::Value(c.focused));
         Web("map:route", "10|20|0|0|Точка");
         if (c.answerAt >= 0) {
             Until(opened, c.answerAt);
