@@ -114,7 +114,7 @@ public class VantorelOwnMap extends ScriptableSystem {
     if this.ready || this.Now() - this.openedAt < 1.9 {
       return;
     }
-    VantorelWorldLog("[ownmap] " + "page did not answer in 2 s, opening the native map");
+    VantorelWorldLog("[ownmap] page did not answer in 2 s, opening the native map");
     this.route.changed = false;
     this.Close(true);
     let start = new StartHubMenuEvent();
