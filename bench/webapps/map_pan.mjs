@@ -81,6 +81,7 @@ async function measure(browser, server, count) {
     await emit(page, 'map:live', {});
     await emit(page, 'map:open', { me: ME, route: null });
     const drawn = await page.$$eval('.map-pin', (nodes) => nodes.length);
+    const onScreen = await page.$$eval('.map-pin', (nodes) => nodes.filter((node) => !node.hidden).length);
     await page.mouse.move(960, 540);
     await page.mouse.down();
     const result = await page.evaluate(pan, { warmUp: WARM_UP_FRAMES, frames: FRAMES, perTurn: FRAMES_PER_TURN, radius: RADIUS_PX });
@@ -88,7 +89,7 @@ async function measure(browser, server, count) {
     const ok = drawn === count && result.moved && page.errors.length === 0;
     if (!ok) console.error(`the pan did not run as meant: ${drawn} of ${count} pins, moved ${result.moved}, page errors ${page.errors.join('; ')}`);
     return {
-      ok, p95: percentile(result.intervals, 0.95), median: percentile(result.intervals, 0.5),
+      ok, onScreen, p95: percentile(result.intervals, 0.95), median: percentile(result.intervals, 0.5),
       workP95: percentile(result.work, 0.95), workMean: mean(result.work),
     };
   } finally {
@@ -109,6 +110,7 @@ try {
   const bare = await measure(browser, server, 0);
   console.log(`the web map panned around a ${RADIUS_PX} px circle, ${FRAMES} frames, one pointer move a frame, 1920x1080`);
   line(`${PINS} pins`, withPins);
+  console.log(`  (${withPins.onScreen} of them on the screen when the pan begins)`);
   line('no pins', bare);
   console.log(`with the pins: ${(withPins.p95 / bare.p95).toFixed(2)}x the p95 frame without them`);
   console.log(`p95 frame under ${TARGET_MS.toFixed(1)} ms with ${PINS} pins: ${withPins.p95 < TARGET_MS ? 'met' : 'NOT met'}`);
