@@ -17,8 +17,8 @@
 #include "platform/engine/type_system.h"
 #include "platform/engine/value_types.h"
 #include "platform/engine/world.h"
+#include "bench/scriptface/session_start.h"
 #include "tests/scriptface/bundle_machine.h"
-#include "tests/scriptface/game_thread_natives.h"
 
 namespace CharacterStage {
 namespace {
@@ -68,11 +68,7 @@ float Length(Engine::Vector4 v) {
 }  // namespace
 
 StageSession::StageSession(bool browsing) : browsing_(browsing) {
-    Engine::StartEngine();
-    ScriptFace::RegisterNetworkStandIn();
-    ScriptFace::AddGameThreadCheck();
-    ScriptFace::TakeOverRunLater();
-    scripts_ = std::make_unique<ScriptFace::BenchScripts>(ScriptFace::BundleScriptFiles());
+    scripts_ = ScriptFace::StartBundleScripts();
     ProgramPlugIn(scripts_->Recording());
     Engine::CreateGameInstance();
     network_ = ScriptFace::CreateNetworkSystem();

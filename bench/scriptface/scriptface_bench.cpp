@@ -5,6 +5,9 @@
 // Then the bundle's scripts on the character stage with the preview on (character_stage.h), the
 // player still and then browsing the cards, each beside the idle session's frames of this run.
 // Target: a mean under 70 microseconds a frame while browsing.
+// Last the world map open with 500 place and border pins (world_map.h): every controller's update
+// with the scripts' hooks, per pin, beside the same frames with the plug-in's switch off. Target:
+// under 5 microseconds a pin.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "bench/scriptface/character_stage.h"
+#include "bench/scriptface/world_map.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/script_arguments.h"
@@ -33,6 +37,10 @@ constexpr float kFrameSeconds = 1.0f / 60;
 constexpr float kSyncTickSeconds = 0.25f;  // the plug-in's sync tick
 constexpr double kTargetMeanMicros = 50;
 constexpr double kStageTargetMeanMicros = 70;
+constexpr double kMapTargetMicrosPerPin = 5;
+// Each of the map's frames updates every pin, so fewer frames give enough figures.
+constexpr int kMapWarmUpFrames = 20;
+constexpr int kMapFrames = 120;
 
 using Handle = Engine::Handle<Engine::IScriptable>;
 
@@ -152,6 +160,28 @@ void PrintStage(const char* what, const ScriptFace::SessionFigures& stage, const
                 stage.ok ? "" : "   (failed: see above)");
 }
 
+void PrintMap(const char* what, const ScriptFace::SessionFigures& map) {
+    std::printf("%-34s mean %8.2f us a frame, %6.3f us a pin   p99 %8.2f us%s\n", what, map.meanMicros,
+                map.meanMicros / WorldMapBench::kPins, map.p99Micros, map.ok ? "" : "   (failed: see above)");
+}
+
+// The world map's frames with the hooks and without; true when both did their work.
+bool MeasureWorldMap() {
+    using Map = WorldMapBench::MapSession;
+    ScriptFace::SessionFigures hooked = ScriptFace::MeasureSession<Map>(true, kMapWarmUpFrames, kMapFrames, kFrameSeconds);
+    ScriptFace::SessionFigures bare = ScriptFace::MeasureSession<Map>(false, kMapWarmUpFrames, kMapFrames, kFrameSeconds);
+    std::printf("the world map open with %d place and border pins, %d frames: every controller's update\n",
+                WorldMapBench::kPins, kMapFrames);
+    PrintMap("the map with the scripts' hooks", hooked);
+    PrintMap("the map with the switch off", bare);
+    double perPin = hooked.meanMicros / WorldMapBench::kPins;
+    std::printf("the hooks: %.2fx the frame with the switch off, %.3f us a pin added\n",
+                hooked.meanMicros / bare.meanMicros, (hooked.meanMicros - bare.meanMicros) / WorldMapBench::kPins);
+    std::printf("under %.0f us a pin on the world map: %s\n", kMapTargetMicrosPerPin,
+                perPin < kMapTargetMicrosPerPin ? "met" : "NOT met");
+    return hooked.ok && bare.ok;
+}
+
 }  // namespace
 
 int main() {
@@ -185,5 +215,6 @@ int main() {
     std::printf("mean under %.0f us a frame on the stage while browsing: %s\n",
                 kStageTargetMeanMicros,
                 browsing.meanMicros < kStageTargetMeanMicros ? "met" : "NOT met");
-    return bundle.ok && standIns.ok && errors == 0 && still.ok && browsing.ok ? 0 : 1;
+    bool mapOk = MeasureWorldMap();
+    return bundle.ok && standIns.ok && errors == 0 && still.ok && browsing.ok && mapOk ? 0 : 1;
 }

@@ -1,0 +1,14 @@
+#pragma once
+// The start that the script face's benchmark sessions share: the engine up, the plug-in's system
+// standing in with its game-thread natives (RunLater queued for the session to run) and the
+// bundle's scripts loaded. The session then programs the plug-in's answers and makes the game
+// instance.
+#include <memory>
+
+#include "tests/scriptface/bench_scripts.h"
+
+namespace ScriptFace {
+
+std::unique_ptr<BenchScripts> StartBundleScripts();
+
+}  // namespace ScriptFace
