@@ -12,6 +12,7 @@
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/ink_animations.h"
+#include "platform/engine/map_screens.h"
 #include "platform/engine/memory.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/struct_statics.h"
@@ -199,6 +200,8 @@ void RunDueCallbacks() {
 
 void BeginFrame(double seconds) {
     AdvanceEngineTime(seconds);
+    // A screen opened during a frame shows at the next one, as the game's menus do.
+    UpdateMapScreens();
     RunDueCallbacks();
     RaiseQueuedEvents();
     AdvanceInkAnimations();

@@ -10,9 +10,10 @@ namespace Engine {
 class GameInstance;
 class TypeSystem;
 
-// Host side: a frame starts `seconds` after the last one: the clock moves, due callbacks run,
-// the events queued on entities are raised (entity_events.h), the ink animations move
-// (ink_animations.h), then the queued popups attach (ink_popups.h).
+// Host side: a frame starts `seconds` after the last one: the clock moves, the map screens follow
+// the pins (map_screens.h), due callbacks run, the events queued on entities are raised
+// (entity_events.h), the ink animations move (ink_animations.h), the queued popups attach
+// (ink_popups.h) and the menus get their queued events (menu_scenarios.h).
 void BeginFrame(double seconds);
 
 // Engine side.

@@ -115,7 +115,8 @@ bool PressGameKey(int32_t virtualKey) {
             RaiseMethodByName(controller.Get(), binding.method);
             return true;
         }
-        CName action(binding.action);
+        // Kept in the pool, so that the notice names the action.
+        CName action = NamePool::Add(binding.action);
         ScriptArgument argument = Arg(action);
         RaiseMethodByName(controller.Get(), binding.method, {&argument, 1});
         return true;

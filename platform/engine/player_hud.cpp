@@ -13,6 +13,8 @@ public:
     Class* GetNativeType() override { return SystemClass<PlayerHud>(); }
     Handle<IScriptable> healthBar;
     Handle<IScriptable> questTracker;
+    Handle<IScriptable> minimap;
+    Handle<IScriptable> worldMarkers;
 };
 
 // The game's scripts define the health bar's class; without them there is none.
@@ -21,17 +23,21 @@ Handle<IScriptable> NewHudController(std::string_view className) {
     return MakeInkController(className, root);
 }
 
+// A part of the current game instance's HUD; empty without one.
+Handle<IScriptable> HudPart(Handle<IScriptable> PlayerHud::*part) {
+    PlayerHud* hud = CurrentSystem<PlayerHud>();
+    return hud ? hud->*part : Handle<IScriptable>();
+}
+
 }  // namespace
 
-Handle<IScriptable> PlayerHealthBar() {
-    PlayerHud* hud = CurrentSystem<PlayerHud>();
-    return hud ? hud->healthBar : Handle<IScriptable>();
-}
+Handle<IScriptable> PlayerHealthBar() { return HudPart(&PlayerHud::healthBar); }
 
-Handle<IScriptable> PlayerQuestTracker() {
-    PlayerHud* hud = CurrentSystem<PlayerHud>();
-    return hud ? hud->questTracker : Handle<IScriptable>();
-}
+Handle<IScriptable> PlayerQuestTracker() { return HudPart(&PlayerHud::questTracker); }
+
+Handle<IScriptable> PlayerMinimap() { return HudPart(&PlayerHud::minimap); }
+
+Handle<IScriptable> PlayerWorldMarkers() { return HudPart(&PlayerHud::worldMarkers); }
 
 void ShowPlayerHud() {
     PlayerHud* hud = CurrentSystem<PlayerHud>();
@@ -40,6 +46,8 @@ void ShowPlayerHud() {
     RaiseMethodByName(hud->healthBar.Get(), "OnInitialize");
     hud->questTracker = NewHudController("QuestTrackerGameController");
     RaiseMethodByName(hud->questTracker.Get(), "OnInitialize");
+    hud->minimap = NewHudController("MinimapContainerController");
+    hud->worldMarkers = NewHudController("WorldMappinsContainerController");
 }
 
 void RegisterPlayerHudTypes(TypeSystem& types) {

@@ -2,6 +2,7 @@
 // off, no frame, no quest tracker hidden.
 #include <string>
 
+#include "platform/engine/delay_system.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/player_hud.h"
 #include "platform/engine/world.h"
@@ -57,7 +58,7 @@ TEST_F(Inactive, TheGameKeepsItsMarkersItsMapAndItsQuestTracker) {
 
     bundle_->CallGlobalVoid("Vantorel.Tests.WorldMap.TestOpenMap");
     ASSERT_TRUE(Probe<bool>("TestMapIsOpen"));
-    bundle_->CallGlobalVoid("Vantorel.Tests.WorldMap.TestMapFrame");
+    Engine::BeginFrame(0.02);
     EXPECT_EQ(Probe<Engine::String>("TestMapControlled").c_str(), std::to_string(shop));
     Object root = Probe<Object>("TestMapRoot");
     auto* compound = dynamic_cast<Engine::InkCompoundWidget*>(root.Get());

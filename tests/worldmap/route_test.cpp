@@ -29,7 +29,7 @@ TEST_F(Routes, ARouteToAPlaceOpensTheMapOnItTracksItsPinAndClosesTheMap) {
     Engine::BeginFrame(0.15);
     ASSERT_TRUE(MapOpen());
     EXPECT_EQ(Text("TestMapCentre"), "100.0,200.0,10.0");
-    Run("TestMapFrame");
+    Frames(1, 0.02);
     EXPECT_EQ(Tracked(), PlacePin(1));
     EXPECT_FALSE(MapOpen()) << "the map closes itself";
     EXPECT_THAT(Logs("route to "), testing::ElementsAre("route to Участок на Джапантауне"));

@@ -61,10 +61,7 @@ void MapSuite::TearDown() {
 }
 
 void MapSuite::Frames(int count, double dt) {
-    for (int i = 0; i < count; ++i) {
-        Engine::BeginFrame(dt);
-        Run("TestMapFrame");
-    }
+    for (int i = 0; i < count; ++i) Engine::BeginFrame(dt);
 }
 
 std::vector<std::string> MapSuite::Logs(const std::string& prefix) {

@@ -47,7 +47,7 @@ protected:
 
     // The server's places line reaches the scripts; true when they took it.
     bool Places(const std::string& text) { return Probe<bool>("TestPlaces", Engine::String(text)); }
-    // Frames of the engine's clock, each followed by a frame of the open map.
+    // Frames of the engine, each of which also updates the open map, the minimap and the markers.
     void Frames(int count, double dt);
     // The lines the scripts logged that begin with the prefix.
     std::vector<std::string> Logs(const std::string& prefix);

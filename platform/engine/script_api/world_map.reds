@@ -23,6 +23,7 @@ public class BaseWorldMapMappinController extends inkLogicController {
   protected let isVisibleInZoomLevel: Bool;
   protected let isVisibleInCustomFilter: Bool;
   protected let m_updates: Int32;
+  protected let m_intros: Int32;
 
   public final func GetMappin() -> wref<IMappin> {
     return this.m_mappin;
@@ -33,10 +34,14 @@ public class BaseWorldMapMappinController extends inkLogicController {
   public final func GetUpdateCount() -> Int32 {
     return this.m_updates;
   }
+  public final func GetIntroCount() -> Int32 {
+    return this.m_intros;
+  }
   public final func IsShownOnMap() -> Bool {
     return this.iconWidget.IsVisible() && this.isVisibleInZoomLevel && this.isVisibleInCustomFilter;
   }
   protected cb func OnIntro() -> Bool {
+    this.m_intros += 1;
     this.iconWidget.SetVisible(true);
     return true;
   }
@@ -110,7 +115,7 @@ public class WorldMapMenuGameController extends inkGameController {
     this.m_ready = true;
   }
 
-  // One frame of the open map.
+  // One frame of the open map; the engine's frame runs it while the map is open.
   public final func UpdateStandIn() {
     let system = MappinSystem.Get(GetGameInstance());
     let i = ArraySize(this.m_mappinControllers) - 1;

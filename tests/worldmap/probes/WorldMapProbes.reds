@@ -182,6 +182,10 @@ public func TestMinimapUpdate(minimap: ref<MinimapContainerController>) {
 public func TestWorldMarkerIds() -> String {
   let markers = new WorldMappinsContainerController();
   markers.UpdatePins();
+  return TestMarkerIdsOf(markers);
+}
+
+public func TestMarkerIdsOf(markers: ref<WorldMappinsContainerController>) -> String {
   let text = "";
   for shown in markers.GetShownMappins() {
     text += (StrLen(text) > 0 ? "," : "") + VantorelMap.IdText(shown.GetNewMappinID());
@@ -211,12 +215,23 @@ public func TestMapIsOpen() -> Bool {
   return IsDefined(TestMap());
 }
 
-// A frame of the open map; nothing while it is closed.
-public func TestMapFrame() {
-  let map = TestMap();
-  if IsDefined(map) {
-    map.UpdateStandIn();
+// The open map's controller of the pin; null when it has none.
+public func TestMapController(pin: Int32) -> ref<BaseWorldMapMappinController> {
+  for controller in TestMap().GetMappinControllers() {
+    if controller.GetMappin().GetNewMappinID().value == TestId(pin).value {
+      return controller;
+    }
   }
+  return null;
+}
+
+// "intros updates" of a world map pin's controller.
+public func TestControllerCounts(controller: ref<BaseWorldMapMappinController>) -> String {
+  return IntToString(controller.GetIntroCount()) + " " + IntToString(controller.GetUpdateCount());
+}
+
+public func TestCloseMap() {
+  GameInstance.GetUISystem(GetGameInstance()).QueueEvent(new ForceCloseHubMenuEvent());
 }
 
 public func TestMapCentre() -> String {
