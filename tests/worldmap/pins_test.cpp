@@ -1,6 +1,7 @@
 // The modules' own map pins: the quest definition swapped, tints and small pins on every update,
 // the markers the map screens keep, and the quest tracker kept off the HUD.
 #include <string>
+#include <vector>
 
 #include "platform/engine/player_hud.h"
 #include "tests/worldmap/worldmap_fixture.h"
@@ -136,6 +137,30 @@ TEST_F(Pins, AnUnpinnedPinLeavesTheRegistry) {
     Run("TestUnpin", pin);
     EXPECT_EQ(Text("TestPinTextOf", pin), "missing");
     EXPECT_EQ(Text("TestMinimapIds", Probe<Object>("TestMinimap")), "");
+}
+
+// Ids 16 apart share a slot of the registry's small table, and the chain they make runs on into the
+// slot of the last pin (id 52 past the first); the game's own pins take the ids in between.
+// Whichever pin of the chain goes, the others keep their tints.
+TEST_F(Pins, PinsSharingASlotKeepTheirTintsWhileOthersOfTheChainAreUnpinned) {
+    const int offsets[] = {0, 16, 32, 48, 52};
+    std::vector<int32_t> pins;
+    std::vector<std::string> tints;
+    for (int offset : offsets) {
+        if (!pins.empty())
+            while (Foreign("ServicePointBarVariant") + 1 < pins.front() + offset) {}
+        pins.push_back(Pin("Mappins.DefaultStaticMappin", "ServicePointBarVariant"));
+        tints.push_back(std::to_string(10 + offset) + ",1,2 1.00");
+        Run("TestSetColor", pins.back(), Engine::String(std::to_string(10 + offset) + ",1,2"));
+    }
+    ASSERT_EQ(pins.back() - pins.front(), 52);
+    for (size_t gone : {0u, 2u, 1u}) {
+        Run("TestUnpin", pins[gone]);
+        tints[gone] = "none";
+        Object minimap = Probe<Object>("TestMinimap");
+        for (size_t i = 0; i < pins.size(); ++i)
+            EXPECT_EQ(Text("TestMinimapIcon", minimap, pins[i]), tints[i]) << "pin " << i << " after pin " << gone << " went";
+    }
 }
 
 TEST_F(Pins, TheQuestTrackerIsHiddenWhenTheHudStarts) {

@@ -72,12 +72,14 @@ public abstract class VantorelMap {
     if !IsDefined(icon) || !IsDefined(mappin) {
       return;
     }
-    let registry = VantorelMapRegistry.Get(GetGameInstance());
-    let id = mappin.GetNewMappinID();
-    if registry.HasTint(id) {
-      icon.SetTintColor(registry.TintOf(id));
+    let pin = VantorelMapRegistry.Get(GetGameInstance()).Look(mappin.GetNewMappinID());
+    if !IsDefined(pin) {
+      return;
     }
-    if registry.IsSmall(id) {
+    if pin.tinted {
+      icon.SetTintColor(pin.tint);
+    }
+    if pin.small {
       icon.SetScale(new Vector2(0.35, 0.35));
     }
   }

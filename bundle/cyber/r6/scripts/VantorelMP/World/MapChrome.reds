@@ -23,6 +23,8 @@ public class VantorelMapChrome {
   private let plateDistance: ref<inkText>;
   // The tracked pin the plate and the card last showed (0: none).
   private let shownTrack: Uint64;
+  // The pin controller whose update checks the route for the whole map, once a frame.
+  private let lead: wref<BaseWorldMapMappinController>;
 
   public static func Build(system: ref<VantorelPlacesSystem>, map: ref<WorldMapMenuGameController>) -> ref<VantorelMapChrome> {
     let chrome = new VantorelMapChrome();
@@ -53,8 +55,13 @@ public class VantorelMapChrome {
     this.UpdatePlate();
   }
 
-  // Each map frame: the plate and the card follow a route set or reset elsewhere.
-  public func Refresh() {
+  // Each map frame: the plate and the card follow a route set or reset elsewhere. Every pin
+  // controller's update asks, but only the lead's checks: the check costs as much as a pin's update.
+  public func Refresh(controller: ref<BaseWorldMapMappinController>) {
+    if IsDefined(this.lead) && this.lead != controller {
+      return;
+    }
+    this.lead = controller;
     let tracked = MappinSystem.Get(GetGameInstance()).GetTrackedMappin();
     let id = IsDefined(tracked) ? tracked.GetNewMappinID().value : Cast<Uint64>(0);
     if id != this.shownTrack && IsDefined(this.map) {

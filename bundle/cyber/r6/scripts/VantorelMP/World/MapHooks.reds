@@ -115,8 +115,9 @@ protected func OnUpdate() {
 public func VantorelMapPinStep(controller: ref<BaseWorldMapMappinController>, icon: ref<inkWidget>, mappin: ref<IMappin>) {
   let system = VantorelPlacesSystem.Get(GetGameInstance());
   system.OnMapPin(controller);
-  if IsDefined(system.FindByMappin(mappin)) && IsDefined(icon) {
-    icon.SetVisible(system.FilterPin(controller, mappin));
+  let place = system.FindByMappin(mappin);
+  if IsDefined(place) && IsDefined(icon) {
+    icon.SetVisible(system.Shows(place));
   }
   VantorelMap.Style(icon, mappin);
 }

@@ -4,11 +4,7 @@ module Vantorel.World
 // a tint per pin, the pins drawn small and the pins always shown. While a pin is being registered
 // its position is expected, so that the filters let it through before its id is known.
 public class VantorelMapRegistry extends ScriptableSystem {
-  private let ids: array<Uint64>;
-  private let tinted: array<Uint64>;
-  private let tints: array<HDRColor>;
-  private let small: array<Uint64>;
-  private let always: array<Uint64>;
+  private let pins: ref<VantorelMapPinIndex>;
   private let expecting: Bool;
   private let expected: Vector4;
 
@@ -16,74 +12,68 @@ public class VantorelMapRegistry extends ScriptableSystem {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.World.VantorelMapRegistry") as VantorelMapRegistry;
   }
 
+  private func OnAttach() {
+    this.pins = new VantorelMapPinIndex();
+  }
+
   public func Add(id: NewMappinID) {
-    if !ArrayContains(this.ids, id.value) {
-      ArrayPush(this.ids, id.value);
-    }
+    this.Record(id).registered = true;
   }
 
   public func Remove(id: NewMappinID) {
-    ArrayRemove(this.ids, id.value);
-    ArrayRemove(this.small, id.value);
-    ArrayRemove(this.always, id.value);
-    this.ClearTint(id);
+    this.pins.Drop(id);
   }
 
   public func Has(id: NewMappinID) -> Bool {
-    return ArrayContains(this.ids, id.value);
+    let pin = this.Look(id);
+    return IsDefined(pin) && pin.registered;
   }
 
   public func SetTint(id: NewMappinID, color: HDRColor) {
-    this.ClearTint(id);
-    ArrayPush(this.tinted, id.value);
-    ArrayPush(this.tints, color);
+    let pin = this.Record(id);
+    pin.tinted = true;
+    pin.tint = color;
   }
 
   public func ClearTint(id: NewMappinID) {
-    let i = ArraySize(this.tinted) - 1;
-    while i >= 0 {
-      if this.tinted[i] == id.value {
-        ArrayErase(this.tinted, i);
-        ArrayErase(this.tints, i);
-      }
-      i -= 1;
+    let pin = this.Look(id);
+    if IsDefined(pin) {
+      pin.tinted = false;
     }
   }
 
   public func HasTint(id: NewMappinID) -> Bool {
-    return ArrayContains(this.tinted, id.value);
+    let pin = this.Look(id);
+    return IsDefined(pin) && pin.tinted;
   }
 
   // The pin's tint; white when it has none.
   public func TintOf(id: NewMappinID) -> HDRColor {
-    let i = 0;
-    while i < ArraySize(this.tinted) {
-      if this.tinted[i] == id.value {
-        return this.tints[i];
-      }
-      i += 1;
-    }
-    return new HDRColor(1.0, 1.0, 1.0, 1.0);
+    let pin = this.Look(id);
+    return IsDefined(pin) && pin.tinted ? pin.tint : new HDRColor(1.0, 1.0, 1.0, 1.0);
   }
 
   public func SetSmall(id: NewMappinID) {
-    if !ArrayContains(this.small, id.value) {
-      ArrayPush(this.small, id.value);
-    }
+    this.Record(id).small = true;
   }
 
   public func IsSmall(id: NewMappinID) -> Bool {
-    return ArrayContains(this.small, id.value);
+    let pin = this.Look(id);
+    return IsDefined(pin) && pin.small;
   }
 
   public func SetAlways(id: NewMappinID) {
-    if !ArrayContains(this.always, id.value) {
-      ArrayPush(this.always, id.value);
-    }
+    this.Record(id).always = true;
   }
 
   public func IsAlways(id: NewMappinID) -> Bool {
-    return ArrayContains(this.always, id.value);
+    let pin = this.Look(id);
+    return IsDefined(pin) && pin.always;
+  }
+
+  // All the style needs of a pin in one look-up; null for a pin the modules know nothing of.
+  public func Look(id: NewMappinID) -> ref<VantorelMapPin> {
+    return this.pins.Find(id) as VantorelMapPin;
   }
 
   public func Expect(position: Vector4) {
@@ -98,4 +88,22 @@ public class VantorelMapRegistry extends ScriptableSystem {
   public func IsExpected(position: Vector4) -> Bool {
     return this.expecting && Vector4.Distance(position, this.expected) < 0.001;
   }
+
+  private func Record(id: NewMappinID) -> ref<VantorelMapPin> {
+    let pin = this.Look(id);
+    if !IsDefined(pin) {
+      pin = new VantorelMapPin();
+      this.pins.Put(id, pin);
+    }
+    return pin;
+  }
+}
+
+// What the registry knows of one pin.
+public class VantorelMapPin {
+  public let registered: Bool;
+  public let tinted: Bool;
+  public let tint: HDRColor;
+  public let small: Bool;
+  public let always: Bool;
 }

@@ -7,6 +7,8 @@ import Vantorel.Jobs.VantorelJobPins
 // where the game lets a pin become the GPS target; the category filter of the map's frame.
 public class VantorelPlacesSystem extends ScriptableSystem {
   private let places: array<ref<VantorelPlace>>;
+  // The place of each pin and border pin.
+  private let byPin: ref<VantorelMapPinIndex>;
   private let filter: String;
   private let map: wref<WorldMapMenuGameController>;
   private let chrome: ref<VantorelMapChrome>;
@@ -24,6 +26,7 @@ public class VantorelPlacesSystem extends ScriptableSystem {
 
   private func OnAttach() {
     this.route = VantorelPlacesRoute.Create(this);
+    this.byPin = new VantorelMapPinIndex();
   }
 
   // Pins registered before the world loaded are lost by the load.
@@ -77,13 +80,7 @@ public class VantorelPlacesSystem extends ScriptableSystem {
     if !IsDefined(mappin) {
       return null;
     }
-    let id = mappin.GetNewMappinID();
-    for place in this.places {
-      if place.HasPin(id) {
-        return place;
-      }
-    }
-    return null;
+    return this.byPin.Find(mappin.GetNewMappinID()) as VantorelPlace;
   }
 
   // The first zone of the type (any type when empty) that holds the point.
@@ -153,7 +150,11 @@ public class VantorelPlacesSystem extends ScriptableSystem {
   // Whether the pin shows under the frame's filter: only pins of the picked category and their
   // zone borders; pins of no place are not the filter's.
   public func FilterPin(controller: ref<BaseWorldMapMappinController>, mappin: ref<IMappin>) -> Bool {
-    let place = this.FindByMappin(mappin);
+    return this.Shows(this.FindByMappin(mappin));
+  }
+
+  // The same for the place already found.
+  public func Shows(place: ref<VantorelPlace>) -> Bool {
     return !IsDefined(place) || StrLen(this.filter) == 0 || Equals(this.filter, VantorelPlacesSystem.CategoryKey(place.category));
   }
 
@@ -169,7 +170,7 @@ public class VantorelPlacesSystem extends ScriptableSystem {
   public func OnMapPin(controller: ref<BaseWorldMapMappinController>) {
     this.route.OnController(this.map, controller);
     if IsDefined(this.chrome) {
-      this.chrome.Refresh();
+      this.chrome.Refresh(controller);
     }
   }
 
@@ -255,6 +256,7 @@ public class VantorelPlacesSystem extends ScriptableSystem {
     data.variant = VantorelPlacesSystem.Variant(place.icon);
     data.visibleThroughWalls = false;
     place.pin = VantorelMap.Pin(mappins, data, new Vector4(place.pos.X, place.pos.Y, place.pos.Z + 1.0, 1.0));
+    this.byPin.Put(place.pin, place);
     if StrLen(place.color) > 0 {
       VantorelMap.SetColor(place.pin, place.color);
     }
@@ -270,15 +272,18 @@ public class VantorelPlacesSystem extends ScriptableSystem {
       VantorelMap.SetSmall(id);
       VantorelMap.SetColor(id, color);
       ArrayPush(place.edge, id);
+      this.byPin.Put(id, place);
     }
   }
 
   private func RemovePins(mappins: ref<MappinSystem>, place: ref<VantorelPlace>) {
     if place.pin.value != Cast<Uint64>(0) {
       VantorelMap.Unpin(mappins, place.pin);
+      this.byPin.Drop(place.pin);
     }
     for id in place.edge {
       VantorelMap.Unpin(mappins, id);
+      this.byPin.Drop(id);
     }
     ArrayClear(place.edge);
   }
@@ -289,6 +294,7 @@ public class VantorelPlacesSystem extends ScriptableSystem {
       this.RemovePins(mappins, place);
     }
     ArrayClear(this.places);
+    this.byPin.Clear();
   }
 }
 
