@@ -20,16 +20,4 @@ public class VantorelPlace {
   public func IsZone() -> Bool {
     return Equals(this.kind, "zone");
   }
-
-  public func HasPin(id: NewMappinID) -> Bool {
-    if this.pin.value == id.value {
-      return true;
-    }
-    for border in this.edge {
-      if border.value == id.value {
-        return true;
-      }
-    }
-    return false;
-  }
 }
