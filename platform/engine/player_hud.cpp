@@ -13,6 +13,7 @@ public:
     Class* GetNativeType() override { return SystemClass<PlayerHud>(); }
     Handle<IScriptable> healthBar;
     Handle<IScriptable> questTracker;
+    Handle<IScriptable> itemNotices;
 };
 
 // The game's scripts define the health bar's class; without them there is none.
@@ -33,6 +34,11 @@ Handle<IScriptable> PlayerQuestTracker() {
     return hud ? hud->questTracker : Handle<IScriptable>();
 }
 
+Handle<IScriptable> PlayerItemNotices() {
+    PlayerHud* hud = CurrentSystem<PlayerHud>();
+    return hud ? hud->itemNotices : Handle<IScriptable>();
+}
+
 void ShowPlayerHud() {
     PlayerHud* hud = CurrentSystem<PlayerHud>();
     if (!hud) return;
@@ -40,6 +46,7 @@ void ShowPlayerHud() {
     RaiseMethodByName(hud->healthBar.Get(), "OnInitialize");
     hud->questTracker = NewHudController("QuestTrackerGameController");
     RaiseMethodByName(hud->questTracker.Get(), "OnInitialize");
+    hud->itemNotices = NewHudController("ItemsNotificationQueue");
 }
 
 void RegisterPlayerHudTypes(TypeSystem& types) {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's HUD as far as the scripts reach it. When the local player spawns, the HUD comes
-// up with the game's health bar and quest tracker: each controller ("healthbarWidgetGameController", a class of the
+// up with the game's health bar, quest tracker and notices of items, money and proficiencies
+// ("ItemsNotificationQueue", hud_notices.h): each controller ("healthbarWidgetGameController", a class of the
 // game's scripts over the ink game controller of ink_controllers.h) is made over an empty root
 // canvas and its "OnInitialize" is raised by name, so that the scripts' wrappers run; a later
 // spawn brings a new one, and the HUD goes with the game instance. Without the game's scripts
@@ -18,6 +19,7 @@ class TypeSystem;
 // player spawned.
 Handle<IScriptable> PlayerHealthBar();
 Handle<IScriptable> PlayerQuestTracker();
+Handle<IScriptable> PlayerItemNotices();
 
 // Engine side: the HUD comes up for the player that just spawned.
 void ShowPlayerHud();
