@@ -2,6 +2,7 @@
 // whether it may be fast-forwarded.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -12,37 +13,43 @@
 namespace Characters {
 namespace {
 
+// The scene of a one-line events file; none with `error` when the file is refused or holds
+// something else.
+std::optional<GameHost::PlayerAction::Scene> ReadScene(const std::string& line, std::string& error) {
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "scene_events.jsonl";
+    std::ofstream(path) << line << "\n";
+    auto events = GameHost::LoadPlayerEvents(path, error);
+    std::filesystem::remove(path);
+    if (!events || events->size() != 1) return std::nullopt;
+    const auto* scene = std::get_if<GameHost::PlayerAction::Scene>(&events->front().action);
+    return scene ? std::optional(*scene) : std::nullopt;
+}
+
 TEST(SceneEvent, ATierOfTheGamesRangeIsReadWithItsFastForward) {
-    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "scene_events.jsonl";
     const struct {
-        const char* text;
-        const char* refusal;  // null: the file loads
+        const char* line;
         int32_t tier;
         bool fastForward;
     } cases[] = {
-        {"{\"at\": 3, \"scene\": {\"tier\": 3, \"fastForward\": true}}\n", nullptr, 3, true},
-        {"{\"at\": 3, \"scene\": {\"tier\": 5}}\n", nullptr, 5, false},
-        {"{\"at\": 3, \"scene\": {\"tier\": 0, \"fastForward\": false}}\n", nullptr, 0, false},
-        {"{\"at\": 3, \"scene\": {\"tier\": 6}}\n", ":1: a scene's tier is 0 to 5", 0, false},
-        {"{\"at\": 3, \"scene\": {\"tier\": -1}}\n", ":1: a scene's tier is 0 to 5", 0, false},
+        {R"({"at": 3, "scene": {"tier": 3, "fastForward": true}})", 3, true},
+        {R"({"at": 3, "scene": {"tier": 5}})", 5, false},
+        {R"({"at": 3, "scene": {"tier": 0, "fastForward": false}})", 0, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::ofstream(path) << c.text;
         std::string error;
-        auto events = GameHost::LoadPlayerEvents(path, error);
-        ASSERT_EQ(events.has_value(), c.refusal == nullptr) << error;
-        if (c.refusal) {
-            EXPECT_TRUE(error.ends_with(c.refusal)) << error;
-            continue;
-        }
-        ASSERT_EQ(events->size(), 1u);
-        const auto* scene = std::get_if<GameHost::PlayerAction::Scene>(&(*events)[0].action);
-        ASSERT_TRUE(scene);
-        EXPECT_EQ(scene->tier, c.tier);
-        EXPECT_EQ(scene->fastForward, c.fastForward);
+        std::optional<GameHost::PlayerAction::Scene> scene = ReadScene(c.line, error);
+        ASSERT_TRUE(scene) << c.line << ": " << error;
+        EXPECT_EQ(scene->tier, c.tier) << c.line;
+        EXPECT_EQ(scene->fastForward, c.fastForward) << c.line;
     }
-    std::filesystem::remove(path);
+}
+
+TEST(SceneEvent, ATierOutsideTheGamesRangeRefusesTheFile) {
+    for (const char* line : {R"({"at": 3, "scene": {"tier": 6}})", R"({"at": 3, "scene": {"tier": -1}})"}) {
+        std::string error;
+        EXPECT_FALSE(ReadScene(line, error)) << line;
+        EXPECT_TRUE(error.ends_with(":1: a scene's tier is 0 to 5")) << error;
+    }
 }
 
 }  // namespace
