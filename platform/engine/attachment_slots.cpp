@@ -8,6 +8,7 @@
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/held_weapons.h"
+#include "platform/engine/hud_notices.h"
 #include "platform/engine/item_drops.h"
 #include "platform/engine/player_items.h"
 #include "platform/engine/struct_statics.h"
@@ -95,6 +96,7 @@ void GiveItem(IScriptable*, StackFrame* frame, void* result, IType*) {
     bool money = given && character == LocalPlayer().Get() && item.tdbid == MoneyItem().tdbid;
     if (money) GivePlayerMoney(amount);
     if (given && !money) OutfitOf(*character).carried[item.tdbid.value] += amount;
+    if (given && !money && character == LocalPlayer().Get()) RaiseItemNotice(item);
     if (result) *static_cast<bool*>(result) = given;
     if (given) RaiseItemAdded(character, item);
 }

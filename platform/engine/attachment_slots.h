@@ -8,7 +8,8 @@
 // game's wearable slots of a spawned NPC; the local player's are ready from the start. An item's
 // visual is attached some frames after it entered its slot (SetSlotVisualDelay): only then does
 // "GetItemInSlot" (held_weapons.h) answer its item object. A character given an item hears of it
-// ("ItemAddedEvent", item_drops.h). Game thread.
+// ("ItemAddedEvent", item_drops.h), and the HUD shows the local player's (hud_notices.h). Game
+// thread.
 #include <cstdint>
 #include <utility>
 #include <vector>

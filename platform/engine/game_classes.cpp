@@ -30,6 +30,7 @@
 #include "platform/engine/game_time.h"
 #include "platform/engine/player_vehicles.h"
 #include "platform/engine/population.h"
+#include "platform/engine/scene_system.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/targeting_system.h"
 #include "platform/engine/status_effects.h"
@@ -193,6 +194,7 @@ void Register() {
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);
     RegisterPopulationTypes(types);
+    RegisterSceneSystemTypes(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {

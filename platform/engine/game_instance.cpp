@@ -26,6 +26,7 @@
 #include "platform/engine/customization_system.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/player_hud.h"
+#include "platform/engine/scene_system.h"
 #include "platform/engine/player_items.h"
 #include "platform/engine/vehicle_cameras.h"
 #include "platform/engine/vehicle_seats.h"
@@ -100,6 +101,7 @@ void CreateGameInstance() {
     CreateVehicleSeatSystems(*current->framework->gameInstance);
     CreateVehicleCameraSystems(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);
+    CreateSceneSystem(*current->framework->gameInstance);
     CreateUISystem(*current->framework->gameInstance);
     CreateInkSystem(*current->framework->gameInstance);
     CreateCallbackSystem(*current->framework->gameInstance);

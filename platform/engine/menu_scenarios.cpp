@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/game_methods.h"
+#include "platform/engine/hud_notices.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/mirror_editor.h"
 #include "platform/engine/name_pool.h"
@@ -178,6 +179,7 @@ void DeliverMenuEvents() {
     std::vector<MenuEvent> menuEvents = std::exchange(menus.menuEvents, {});
     for (const Handle<IScriptable>& event : controllerEvents) {
         if (Handle<IScriptable> controller = InGameMenu()) RaiseEvent(controller.Get(), event);
+        RaiseHudEvent(event);
     }
     for (const MenuEvent& event : menuEvents) RaiseScenarioMethod(event.name, event.userData);
 }

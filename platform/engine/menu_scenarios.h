@@ -44,7 +44,7 @@ void RaiseScenarioMethod(CName method, const Handle<IScriptable>& userData = {})
 void SwitchMenuScenario(CName name, const Handle<IScriptable>& userData = {});
 // An event queued to the UI system that the popups and the hub menu did not take.
 void QueueMenuUiEvent(const Handle<IScriptable>& event);
-// Each frame: the events queued before it.
+// Each frame: the events queued before it, to the in-game menu and the HUD.
 void DeliverMenuEvents();
 void DropMenuScenarios();
 

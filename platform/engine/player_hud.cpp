@@ -15,6 +15,7 @@ public:
     Handle<IScriptable> questTracker;
     Handle<IScriptable> minimap;
     Handle<IScriptable> worldMarkers;
+    Handle<IScriptable> itemNotices;
 };
 
 // The game's scripts define the health bar's class; without them there is none.
@@ -39,6 +40,8 @@ Handle<IScriptable> PlayerMinimap() { return HudPart(&PlayerHud::minimap); }
 
 Handle<IScriptable> PlayerWorldMarkers() { return HudPart(&PlayerHud::worldMarkers); }
 
+Handle<IScriptable> PlayerItemNotices() { return HudPart(&PlayerHud::itemNotices); }
+
 void ShowPlayerHud() {
     PlayerHud* hud = CurrentSystem<PlayerHud>();
     if (!hud) return;
@@ -48,6 +51,7 @@ void ShowPlayerHud() {
     RaiseMethodByName(hud->questTracker.Get(), "OnInitialize");
     hud->minimap = NewHudController("MinimapContainerController");
     hud->worldMarkers = NewHudController("WorldMappinsContainerController");
+    hud->itemNotices = NewHudController("ItemsNotificationQueue");
 }
 
 void RegisterPlayerHudTypes(TypeSystem& types) {

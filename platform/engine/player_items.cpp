@@ -5,6 +5,7 @@
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/hud_notices.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/value_types.h"
 
@@ -79,7 +80,9 @@ int32_t PlayerMoney() {
 
 void GivePlayerMoney(int32_t amount) {
     auto* transactions = CurrentSystem<TransactionSystem>();
-    if (transactions && amount > 0) transactions->playerMoney += amount;
+    if (!transactions || amount <= 0) return;
+    transactions->playerMoney += amount;
+    RaiseCurrencyNotice(amount, transactions->playerMoney);
 }
 
 int32_t TakePlayerMoney(int32_t amount) {
@@ -88,6 +91,7 @@ int32_t TakePlayerMoney(int32_t amount) {
     int32_t taken = std::min(amount, transactions->playerMoney);
     if (transactions->moneyPerRemoval > 0) taken = std::min(taken, transactions->moneyPerRemoval);
     transactions->playerMoney -= taken;
+    if (taken > 0) RaiseCurrencyNotice(-taken, transactions->playerMoney);
     return taken;
 }
 

@@ -6,7 +6,8 @@
 // and "RPGManager.IsItemWeapon" tells a weapon by its record's type ("gamedataWeaponItem_Record"
 // among the item records, "gamedataItem_Record"). The local player's money is one stack of the
 // money item in his list ("GetItemList") that "GiveItem" adds to (attachment_slots.h) and
-// "RemoveItem" takes from (item_drops.h). Game thread.
+// "RemoveItem" takes from (item_drops.h); each change of it shows the HUD's money notice
+// (hud_notices.h). Game thread.
 #include <cstdint>
 
 #include "platform/engine/value_types.h"

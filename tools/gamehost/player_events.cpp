@@ -21,6 +21,7 @@
 #include "platform/engine/mirror_editor.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/player_events.h"
+#include "platform/engine/scene_system.h"
 #include "platform/engine/script_arguments.h"
 #include "platform/engine/script_call.h"
 #include "platform/engine/state_machines.h"
@@ -114,6 +115,12 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
     if (line.contains("worldLoad")) {
         if (!line["worldLoad"].is_boolean() || !line["worldLoad"].get<bool>()) throw std::runtime_error("a world load is \"worldLoad\": true");
         return WorldLoad{};
+    }
+    if (line.contains("scene")) {
+        const json& scene = line["scene"];
+        auto tier = scene.at("tier").get<int32_t>();
+        if (tier < 0 || tier > static_cast<int32_t>(Engine::GameplayTier::Cinematic)) throw std::runtime_error("a scene's tier is 0 to 5");
+        return Scene{tier, scene.value("fastForward", false)};
     }
     if (line.contains("moveFlags")) {
         auto flags = line["moveFlags"].get<int32_t>();
@@ -355,6 +362,11 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (std::holds_alternative<WorldLoad>(event.action)) {
         Engine::LoadWorld();
+        return;
+    }
+    if (const auto* scene = std::get_if<Scene>(&event.action)) {
+        Engine::SetPlayerSceneTier(static_cast<Engine::GameplayTier>(scene->tier));
+        Engine::SetFastForwardAllowed(scene->fastForward);
         return;
     }
     if (IsWindowInput(event.action)) {

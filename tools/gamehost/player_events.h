@@ -40,6 +40,9 @@
 //                                         list), "accept" or "cancel" (platform/engine/mirror_editor.h)
 //   {"at": 9, "worldLoad": true}         a new world streams in: the mappin system's pins are
 //                                         dropped, as the game's are (platform/engine/world_load.h)
+//   {"at": 9, "scene": {"tier": 3, "fastForward": true}}   a scene holds the player from now on:
+//                                         his scene tier (0 to 5) and whether the scene may be
+//                                         fast-forwarded (default false; platform/engine/scene_system.h)
 //   {"at": 9, "key": {"vk": 87, "down": true}}   the key goes down (or up) in the key-state table
 //                                         and WM_KEYDOWN (WM_KEYUP) is posted to the game window
 //   {"at": 9, "char": "a"}                WM_CHAR for each character
@@ -142,6 +145,10 @@ struct Mirror {
     std::string step;  // "ready", "accept" or "cancel"
 };
 struct WorldLoad {};
+struct Scene {
+    int32_t tier = 0;
+    bool fastForward = false;
+};
 struct Mouse {
     int32_t x = 0, y = 0;
     std::optional<int32_t> button;  // the virtual key of the button: 1 left, 4 middle, 2 right
@@ -157,7 +164,7 @@ struct PlayerEvent {
                  PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
                  PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click,
-                 PlayerAction::Use, PlayerAction::Mirror, PlayerAction::WorldLoad>
+                 PlayerAction::Use, PlayerAction::Mirror, PlayerAction::WorldLoad, PlayerAction::Scene>
         action;
 };
 

@@ -136,7 +136,8 @@ public native class TutorialPopupGameController extends inkGameController {
 // A proficiency of the player gained experience or a level.
 public native class ProficiencyProgressEvent extends Event {}
 
-// The HUD's notices of money, items and proficiencies: each one pushed shows.
+// The HUD's notices of money, items and proficiencies: each one pushed shows. The engine raises
+// them as the player gains items, money or experience.
 public native class ItemsNotificationQueue extends inkGameController {
   private let shown: Int32;
   protected cb func OnPlayerAttach(playerPuppet: ref<GameObject>) -> Bool {
@@ -268,10 +269,17 @@ public native class PlayerDevelopmentData extends IScriptable {
     return this.points[EnumInt(type)];
   }
   public func AddExperience(amount: Int32, type: gamedataProficiencyType, isDebug: Bool) {
-    this.experience += amount;
+    this.Progress(amount);
   }
   public func QueueCombatExperience(amount: Int32, type: gamedataProficiencyType) {
+    this.Progress(amount);
+  }
+  // The HUD hears of each gain through the UI system.
+  private func Progress(amount: Int32) {
     this.experience += amount;
+    if amount > 0 {
+      GameInstance.GetUISystem(GetGameInstance()).QueueEvent(new ProficiencyProgressEvent());
+    }
   }
   public func BuyNewPerk(perk: CName, forced: Bool) -> Bool {
     this.perks += 1;

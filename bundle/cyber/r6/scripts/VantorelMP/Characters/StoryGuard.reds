@@ -1,10 +1,11 @@
 module Vantorel.Characters
 
 import Vantorel.Strip.VantorelStrip
+import Vantorel.Network.Managers.VantorelPlayerStates
 
 // The base save starts right after a story ending: once a character plays, the story's tracked
-// quest is dropped again and again for the rest of the session, often at first and then every
-// 10 s.
+// quest is dropped and any story scene that takes the controls is run to its end, again and
+// again for the rest of the session, often at first and then every 10 s.
 public class VantorelStoryGuard extends DelayCallback {
   private let game: GameInstance;
   private let ticks: Int32;
@@ -21,7 +22,31 @@ public class VantorelStoryGuard extends DelayCallback {
     if IsDefined(journal) {
       journal.UntrackEntry();
     }
+    this.EndScene();
     this.Arm(this.ticks < 15 ? 2.0 : 10.0);
+  }
+
+  private func EndScene() {
+    let states = VantorelPlayerStates(this.game);
+    if !IsDefined(states) {
+      return;
+    }
+    let tier = states.GetInt(n"SceneTier");
+    if tier < Cast<Int32>(EnumInt(GameplayTier.Tier3_LimitedGameplay)) {
+      return;
+    }
+    let system = VantorelCharacterSystem.Get(this.game);
+    if IsDefined(system) {
+      system.Log("story scene at tier " + IntToString(tier));
+    }
+    let scenes = GameInstance.GetSceneSystem(this.game);
+    if !IsDefined(scenes) {
+      return;
+    }
+    let scene = scenes.GetScriptInterface();
+    if IsDefined(scene) && scene.IsFastForwardingAllowed() && !scene.IsFastForwardingActive() {
+      scene.FastForwardingActivate(scnFastForwardMode.Default);
+    }
   }
 
   private func Arm(delay: Float) {
