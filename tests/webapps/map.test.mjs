@@ -244,6 +244,46 @@ test('pins more than 30 px off screen hide', async () => {
   await closePage(page);
 });
 
+test('pins and labels off screen through a zoom come back at their place with their look; a drag moves them with the map', async () => {
+  const page = await openPage(env.browser, env.server);
+  await openMap(page);
+  const keys = [['place:3', DATA.places[0]], ['home:7', DATA.homes[2]], ['call:15', LIVE.calls[1]]];
+  // Far away, so that every pin and the label hide; there the wheel zooms in and a pin is picked.
+  await page.evaluate(() => window.MapApp.focusOn(2500, 3500));
+  for (const [key] of keys) assert.equal((await pinBox(page, key)).shown, false, key + ' hides');
+  await page.mouse.move(960, 540);
+  await page.mouse.wheel(0, -100);
+  await page.waitForFunction(() => window.MapApp.state.view.zoom !== 1.1, null, { polling: 20 });
+  const zoom = (await viewOf(page)).zoom;
+  await page.evaluate(() => window.MapApp.select('place:3'));
+  await page.evaluate(({ x, y }) => window.MapApp.focusOn(x, y), ME);
+  for (const [key, where] of keys) {
+    const at = await pinBox(page, key);
+    const expected = screenOf(where, ME, zoom);
+    assert.equal(at.shown, true, key + ' shows');
+    near(at.x, expected.x, 0.6, key + ' x');
+    near(at.y, expected.y, 0.6, key + ' y');
+  }
+  const picked = await page.$eval('.map-pin[data-key="place:3"]', (node) => getComputedStyle(node).backgroundColor);
+  assert.equal(picked, 'rgb(239, 233, 220)', 'the pick made off screen shows');
+  const label = await page.$eval('.map-turf-label', (node) => node.getBoundingClientRect().toJSON());
+  const turf = screenOf(DATA.turf[0], ME, zoom);
+  near(label.left + label.width / 2, turf.x, 0.6, 'label x');
+  near(label.top + label.height / 2, turf.y, 0.6, 'label y');
+
+  const before = await pinBox(page, 'home:7');
+  await page.mouse.move(1000, 600);
+  await page.mouse.down();
+  await page.mouse.move(1100, 650);
+  await page.mouse.move(1130, 570);
+  await page.mouse.up();
+  const after = await pinBox(page, 'home:7');
+  near(after.x - before.x, 130, 0.6, 'dragged x');
+  near(after.y - before.y, -30, 0.6, 'dragged y');
+  assert.deepEqual(page.errors, []);
+  await closePage(page);
+});
+
 test('the search lists at most six nearest matches or says nothing was found; a pick centres on it', async () => {
   const page = await openPage(env.browser, env.server);
   const bars = Array.from({ length: 8 }, (_, index) => ({ id: 100 + index, c: 'bar', n: 'Бар №' + index, x: ME.x + 100 * (8 - index), y: ME.y, z: 0 }));

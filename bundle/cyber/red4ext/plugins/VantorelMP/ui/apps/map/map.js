@@ -135,7 +135,7 @@
   const api = () => window.vantorel;
   const screenSize = () => ({ width: view.clientWidth, height: view.clientHeight });
   const allItems = () => (state.point ? [...state.items, state.point] : state.items);
-  // The items by key, renewed with the pins: the view redraws on every pointer move.
+  // The items by key, renewed with the pins.
   let itemsByKey = new Map();
   const findItem = (key) => itemsByKey.get(key) || null;
 
@@ -214,6 +214,7 @@
       label.dataset.key = entry.key;
       return label;
     }));
+    markNodes();
   }
 
   function rebuild() {
@@ -245,6 +246,12 @@
     if (visible) node.style.transform = 'translate(' + point.x + 'px, ' + point.y + 'px)';
   }
 
+  // Writes a text only when it changed: a same-text write still replaces the text node and
+  // costs a layout on every pan.
+  function setText(node, text) {
+    if (node.textContent !== text) node.textContent = text;
+  }
+
   const onScreen = (point, size) => point.x >= -OFF_SCREEN_PX && point.x <= size.width + OFF_SCREEN_PX &&
     point.y >= -OFF_SCREEN_PX && point.y <= size.height + OFF_SCREEN_PX;
 
@@ -253,31 +260,61 @@
     return Core.toScreen(state.view, size, picturePoint.x, picturePoint.y);
   }
 
+  // The pins and the territory labels sit in two layers at their picture point times the zoom;
+  // a pan only moves the layers, so a pin is touched when it crosses the screen's edge, or
+  // once it is on screen after the zoom or its look changed. The marks keep for each node its
+  // item, its picture point and what was last written to it.
+  let marks = [];
+
+  function markNodes() {
+    marks = [...pins.children, ...labels.children].map((node) => {
+      const entry = findItem(node.dataset.key);
+      return { node, entry, picture: Core.worldToMap(entry.x, entry.y), label: node.parentNode === labels, zoom: null, shown: null, look: null };
+    });
+  }
+
+  function drawMarks(size) {
+    const v = state.view;
+    const left = size.width / 2 - v.x * v.zoom;
+    const top = size.height / 2 - v.y * v.zoom;
+    const layer = 'translate(' + left + 'px, ' + top + 'px)';
+    pins.style.transform = layer;
+    labels.style.transform = layer;
+    const look = state.category + '|' + state.selected + '|' + (state.route ? state.route.key + '|' + state.route.x + '|' + state.route.y : '');
+    for (const mark of marks) {
+      const entry = mark.entry;
+      const x = mark.picture.x * v.zoom;
+      const y = mark.picture.y * v.zoom;
+      const shown = onScreen({ x: left + x, y: top + y }, size) &&
+        (mark.label ? v.zoom >= TURF_LABEL_ZOOM : entry.cat !== 'turf' || state.category === 'turf');
+      if (shown !== mark.shown) {
+        mark.node.hidden = !shown;
+        mark.shown = shown;
+      }
+      if (shown && mark.zoom !== v.zoom) {
+        mark.node.style.transform = 'translate(' + x + 'px, ' + y + 'px)';
+        mark.zoom = v.zoom;
+      }
+      if (mark.label || !shown || mark.look === look) continue;
+      mark.look = look;
+      mark.node.classList.toggle('dim', entry.key !== 'point' && state.category !== 'all' && entry.cat !== state.category);
+      mark.node.classList.toggle('selected', entry.key === state.selected);
+      mark.node.classList.toggle('routed', routeTargets(entry));
+    }
+  }
+
   function render() {
     const size = screenSize();
     const v = state.view;
     world.style.transform = 'translate(' + (size.width / 2 - v.x * v.zoom) + 'px, ' + (size.height / 2 - v.y * v.zoom) + 'px) scale(' + v.zoom + ')';
-    for (const pin of pins.children) {
-      const entry = findItem(pin.dataset.key);
-      const at = screenOf(entry.x, entry.y, size);
-      const shown = onScreen(at, size) && (entry.cat !== 'turf' || state.category === 'turf');
-      place(pin, at, shown);
-      pin.classList.toggle('dim', entry.key !== 'point' && state.category !== 'all' && entry.cat !== state.category);
-      pin.classList.toggle('selected', entry.key === state.selected);
-      pin.classList.toggle('routed', routeTargets(entry));
-    }
-    for (const label of labels.children) {
-      const entry = findItem(label.dataset.key);
-      const at = screenOf(entry.x, entry.y, size);
-      place(label, at, v.zoom >= TURF_LABEL_ZOOM && onScreen(at, size));
-    }
+    drawMarks(size);
     drawMe(size);
     drawRoute(size);
     drawCard(size);
     const bar = Core.scaleBar(v.zoom);
     scaleBarLine.style.width = bar.width + 'px';
-    scaleText.textContent = bar.text;
-    placeText.textContent = Core.placeLine(state.data.turf, state.me);
+    setText(scaleText, bar.text);
+    setText(placeText, Core.placeLine(state.data.turf, state.me));
   }
 
   function drawMe(size) {
@@ -299,8 +336,8 @@
       routeLine.setAttribute('visibility', 'hidden');
       return;
     }
-    plateName.textContent = 'Маршрут: ' + route.name;
-    plateDistance.textContent = state.me ? Core.distanceText(Core.distance(state.me, route)) : '';
+    setText(plateName, 'Маршрут: ' + route.name);
+    setText(plateDistance, state.me ? Core.distanceText(Core.distance(state.me, route)) : '');
     const end = screenOf(route.x, route.y, size);
     place(target, end, onScreen(end, size));
     if (!state.me) {
@@ -316,15 +353,15 @@
     const entry = state.selected ? findItem(state.selected) : null;
     card.hidden = !entry;
     if (!entry) return;
-    cardKind.textContent = entry.kind;
-    cardName.textContent = entry.name;
-    cardDistance.textContent = state.me ? Core.distanceText(Core.distance(state.me, entry)) + ' от вас' : '';
+    setText(cardKind, entry.kind);
+    setText(cardName, entry.name);
+    setText(cardDistance, state.me ? Core.distanceText(Core.distance(state.me, entry)) + ' от вас' : '');
     cardDistance.hidden = !state.me;
-    cardInfo.textContent = entry.info;
+    setText(cardInfo, entry.info);
     cardInfo.hidden = !entry.info;
     routeButton.hidden = !entry.routable;
-    routeButton.textContent = routeTargets(entry) ? 'Убрать маршрут' : 'Проложить маршрут';
-    dismissButton.textContent = entry.key === 'point' ? 'Убрать точку' : 'Закрыть';
+    setText(routeButton, routeTargets(entry) ? 'Убрать маршрут' : 'Проложить маршрут');
+    setText(dismissButton, entry.key === 'point' ? 'Убрать точку' : 'Закрыть');
     const at = Core.cardPlace(screenOf(entry.x, entry.y, size), { width: card.offsetWidth, height: card.offsetHeight }, size);
     card.style.left = at.left + 'px';
     card.style.top = at.top + 'px';
