@@ -23,6 +23,11 @@ public class VantorelServerInventory extends ScriptableSystem {
   public let contMax: Float;
   public let contReadOnly: Bool;
   public let contItems: array<ref<VantorelUiItem>>;
+  public let screens: ref<VantorelInventoryScreens>;
+
+  private func OnAttach() {
+    this.screens = VantorelInventoryScreens.Create(this);
+  }
 
   public static func Get(game: GameInstance) -> ref<VantorelServerInventory> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Inventory.VantorelServerInventory") as VantorelServerInventory;
@@ -31,8 +36,12 @@ public class VantorelServerInventory extends ScriptableSystem {
   public func OnPacket(line: String) {}
 
   // Opens the own inventory screen.
-  public func OpenMenu() {}
+  public func OpenMenu() {
+    this.screens.Open("ground");
+  }
 
   // A page command of this system's group: the whole event name and the payload.
-  public func OnWeb(event: String, payload: String) {}
+  public func OnWeb(event: String, payload: String) {
+    this.screens.OnWeb(event, payload);
+  }
 }
