@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Vantorel::Testing::GameServerProcess;
 
-constexpr int kCharacterTextKind = 11;  // server-bound CharacterText
 const std::string kAnn = "7|Ann|Lee|f|||0|texas|12";
 const std::string kMax = "9|Max|Orlov|m|Бывший коп||0|ussr|34";
 const std::string kList = "LIST|3~" + kAnn + "~" + kMax;
@@ -76,14 +75,6 @@ struct Played {
 
 bool Holds(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-// The character texts that reached the server, in order.
-std::vector<std::string> ReceivedTexts(const GameServerProcess& server) {
-    std::vector<std::string> texts;
-    for (const json& line : server.Received(kCharacterTextKind))
-        texts.push_back(line["fields"].value("text", ""));
-    return texts;
 }
 
 // The server's time of the first log line that is `event` ("sent" or received) with that text; -1
@@ -204,7 +195,7 @@ TEST_F(InkScreenSession, TheInkScreenOpensAndDrawsBothCharacters) {
 }
 
 TEST_F(InkScreenSession, TheScreenAsksForTheListAndAutoplaySelectsTheSecondCharacterOnce) {
-    std::vector<std::string> received = ReceivedTexts(*server_);
+    std::vector<std::string> received = TestSupport::ReceivedCharacterTexts(*server_);
     EXPECT_TRUE(Holds(received, "LIST"));
     std::vector<std::string> selects;
     for (const std::string& text : received) {
@@ -289,7 +280,7 @@ protected:
             [](TestSupport::ChildProcess&) {
                 return TestSupport::Eventually(
                     [] {
-                        std::vector<std::string> received = ReceivedTexts(*server_);
+                        std::vector<std::string> received = TestSupport::ReceivedCharacterTexts(*server_);
                         return std::count(received.begin(), received.end(), "SELECT|9") >= 2;
                     },
                     std::chrono::seconds(240), std::chrono::milliseconds(100));
@@ -345,7 +336,7 @@ TEST_F(PageSession, APickAndPlayOnThePageSendTheChoiceOfThatCharacter) {
             picked = true;
     }
     EXPECT_TRUE(picked) << "the pick of the second card did not reach the game";
-    std::vector<std::string> received = ReceivedTexts(*server_);
+    std::vector<std::string> received = TestSupport::ReceivedCharacterTexts(*server_);
     EXPECT_TRUE(Holds(received, "SELECT|9"));
     for (const std::string& text : received) {
         if (text.starts_with("SELECT|")) {

@@ -100,6 +100,14 @@ std::vector<uint64_t> CopiesLogged(const std::string& output, const std::string&
     return ids;
 }
 
+std::vector<std::string> ReceivedCharacterTexts(const Vantorel::Testing::GameServerProcess& server) {
+    constexpr int kCharacterTextKind = 11;  // server-bound CharacterText
+    std::vector<std::string> texts;
+    for (const nlohmann::json& line : server.Received(kCharacterTextKind))
+        texts.push_back(line["fields"].value("text", ""));
+    return texts;
+}
+
 std::vector<nlohmann::json> ArgumentsOf(const std::vector<nlohmann::json>& calls, const std::string& function) {
     std::vector<nlohmann::json> found;
     for (const nlohmann::json& call : calls) {

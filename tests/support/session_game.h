@@ -71,6 +71,9 @@ const nlohmann::json& PlayerIn(const nlohmann::json& frame);
 // ("[copies] NETID spawned as ENTITY").
 std::vector<uint64_t> CopiesLogged(const std::string& output, const std::string& netId);
 
+// The character texts that reached the server, in order.
+std::vector<std::string> ReceivedCharacterTexts(const Vantorel::Testing::GameServerProcess& server);
+
 // The arguments of each call of the function among the native calls that `--engine-calls` kept.
 std::vector<nlohmann::json> ArgumentsOf(const std::vector<nlohmann::json>& calls, const std::string& function);
 

@@ -52,6 +52,27 @@ TEST_F(MapFrames, TheOpenMapIntroducesEachNewPinOnceAndUpdatesEveryControllerEac
     EXPECT_EQ(Counts(late), "1 3") << "a closed map updates nothing";
 }
 
+TEST_F(MapFrames, AStyleGivenWhileTheMapIsOpenReachesTheControllersIconAtTheNextFrame) {
+    int32_t ours = OwnPin(10, 10);
+    Run("TestOpenMap");
+    Frames(2, 0.02);
+    Object controller = Controller(ours);
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(Text("TestControllerIcon", controller), "255,255,255 1.00");
+
+    Run("TestSetColor", ours, Engine::String("255,0,0"));
+    Run("TestSetSmall", ours);
+    Frames(1, 0.02);
+    EXPECT_EQ(Text("TestControllerIcon", controller), "255,0,0 0.35") << "the controller that kept the pin's record sees the change";
+
+    int32_t later = OwnPin(20, 20);
+    Run("TestSetColor", later, Engine::String("0,0,255"));
+    Frames(1, 0.02);
+    Object laterController = Controller(later);
+    ASSERT_TRUE(laterController);
+    EXPECT_EQ(Text("TestControllerIcon", laterController), "0,0,255 1.00");
+}
+
 TEST_F(MapFrames, TheHudsMinimapAndWorldMarkersFollowThePinsEachFrame) {
     ASSERT_TRUE(Engine::PlayerMinimap());
     ASSERT_TRUE(Engine::PlayerWorldMarkers());

@@ -1,7 +1,8 @@
 // The places across processes: the game server sends the places of the city, the stand-in game
 // with the plug-in and the bundle's scripts pins them on its map, its world loads drop the pins and
 // the places bring them back, and the map key opens the game's world map inside the session's
-// frame (no in-game browser here, so no page map).
+// frame; with the in-game browser and the own map switched on, the map key opens the page's map and
+// Escape in the page closes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/eventually.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/json_lines.h"
 #include "tests/support/session_game.h"
@@ -28,6 +30,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr int kMapKey = 0x4D;  // M
+constexpr int kEscape = 0x1B;
 const std::string kReceived = "places: received 3, registered 3";
 // A police station, a bar and a gang's territory: a zone of 50 m round its centre.
 const std::string kPlaces =
@@ -42,8 +45,9 @@ struct LoggedPin {
 
 // The player presses the map key every second and a new world streams in every two seconds, from
 // the first second to the session's end, so that both come after the places whenever they arrive.
+// The player stands in Watson from the start.
 std::string PlayerEvents() {
-    std::string events;
+    std::string events = json{{"at", 1}, {"district", "Уотсон"}}.dump() + "\n";
     for (int at = 60; at < 60 * 180; at += 60) {
         for (bool down : {true, false})
             events += json{{"at", at + (down ? 0 : 1)}, {"key", {{"vk", kMapKey}, {"down", down}}}}.dump() + "\n";
@@ -171,17 +175,109 @@ TEST_F(PlacesSession, AWorldLoadInTheSessionDropsThePinsAndThePlacesRegisterThem
     }
 }
 
-TEST_F(PlacesSession, TheMapKeyOpensTheGamesMapInTheFrameWithARowPerCategory) {
+TEST_F(PlacesSession, TheMapKeyOpensTheGamesMapInTheFrameWithTheDistrictAndARowPerCategory) {
     std::vector<std::string> texts = InkTexts();
     auto title = std::find(texts.begin(), texts.end(), "Карта");
     ASSERT_NE(title, texts.end()) << result_.output;
     EXPECT_NE(std::find(title, texts.end(), "Найт-Сити"), texts.end());
+    EXPECT_NE(std::find(title, texts.end(), "Вы в районе Уотсон"), texts.end());
     // The last opening's rows: every place, then the categories in their order, each with its count.
     auto last = std::find(texts.rbegin(), texts.rend(), "Все места");
     ASSERT_NE(last, texts.rend()) << "no opening after the places came";
     std::vector<std::string> rows(last.base() - 1, std::min(last.base() + 7, texts.end()));
     EXPECT_EQ(rows, (std::vector<std::string>{"Все места", "3", "Полиция", "1", "Бары", "1", "Другое", "1"}));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Закрыть"), texts.end());
+}
+
+// The own map: the shipped options with the own map on, the bundle's pages in the browser. The
+// login is answered late and the player's presses begin 10 s after it, so that the page has loaded
+// first (an opening before the page's first load leaves the browser stand-in's page unloaded). He
+// presses M and, a second later, Escape, every two seconds: a press before the page is up opens the
+// game's map, or the own map that gives way to the game's when the page does not answer; the later
+// ones open the page's map, which Escape closes from the page.
+std::string MapAndEscape() {
+    std::string events;
+    auto press = [&events](int at, int key) {
+        for (bool down : {true, false})
+            events += json{{"at", at + (down ? 0 : 1)}, {"key", {{"vk", key}, {"down", down}}}}.dump() + "\n";
+    };
+    for (int at = 600; at < 60 * 240; at += 120) {
+        press(at, kMapKey);
+        press(at + 60, kEscape);
+    }
+    return events;
+}
+
+size_t Count(const std::vector<std::string>& texts, const std::string& text) {
+    return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+size_t CountIn(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
+    return count;
+}
+
+const std::string kPageLoaded = "[webui] page loaded, status 200";
+const std::string kFallback = "page did not answer in 2 s";
+
+class OwnMapSession : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!fs::exists("/usr/bin/chromium"))
+            return;
+        server_ = std::make_unique<TestSupport::ScriptedServer>(
+            "ownmap.jsonl", TestSupport::TextScript("CharacterText", {{3, kPlaces}}),
+            std::vector<std::string>{"--login-delay", "15"});
+        ASSERT_TRUE(server_->started());
+        TestSupport::GameFolder game;
+        TestSupport::LayOutBundle(game, "WorldMapTests", {});
+        std::ofstream(game.PluginFolder() / "vantorel.ini")
+            << std::ifstream(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/red4ext/plugins/VantorelMP/vantorel.ini").rdbuf()
+            << "own_map=1\n";
+        fs::copy(VANTOREL_UI_DIR, game.PluginFolder() / "ui", fs::copy_options::recursive);
+        fs::path events = game.Path() / "player_events.jsonl";
+        std::ofstream(events) << MapAndEscape();
+        std::unique_ptr<TestSupport::ChildProcess> running =
+            game.Start({"--fps", "60", "--browser", "chromium", "--player-events", events.string()},
+                       TestSupport::ServedBy(*server_, "tok-ownmap"));
+        // Every fallback closes the map too, so the page's own closes are the closes beyond the
+        // fallbacks. The game's output can lag behind what reached the server by the last
+        // fallback's line, so the wait asks for two closes beyond them.
+        closedByThePage_ = TestSupport::Eventually(
+            [&running] {
+                std::string output = running->OutputSoFar();
+                size_t closes = Count(TestSupport::ReceivedCharacterTexts(*server_), "CMD|/map_close");
+                return output.find(kPageLoaded) != std::string::npos && closes >= CountIn(output, kFallback) + 2;
+            },
+            std::chrono::seconds(240), std::chrono::milliseconds(100));
+        running->Signal(SIGTERM);
+        result_ = running->Wait();
+        received_ = TestSupport::ReceivedCharacterTexts(*server_);
+    }
+
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        if (!fs::exists("/usr/bin/chromium"))
+            GTEST_SKIP() << "chromium is not installed";
+        EXPECT_EQ(result_.exitCode, 0) << result_.output;
+        EXPECT_EQ(TestSupport::ScriptFaults(result_.output), "") << result_.output;
+        ASSERT_NE(result_.output.find(kPageLoaded), std::string::npos) << result_.output;
+    }
+
+    static inline std::unique_ptr<TestSupport::ScriptedServer> server_;
+    static inline bool closedByThePage_ = false;
+    static inline TestSupport::ChildResult result_;
+    static inline std::vector<std::string> received_;
+};
+
+TEST_F(OwnMapSession, TheMapKeyOpensThePagesMapAndEscapeInThePageClosesIt) {
+    EXPECT_TRUE(closedByThePage_) << result_.output;
+    auto open = std::find(received_.begin(), received_.end(), "CMD|/map_open");
+    ASSERT_NE(open, received_.end()) << "the own map never opened";
+    size_t closes = Count(received_, "CMD|/map_close");
+    EXPECT_GT(closes, CountIn(result_.output, kFallback)) << "every close was a fallback to the game's map";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/engine/camera_system.h"
+#include "platform/engine/district.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_methods.h"
@@ -116,6 +117,7 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         if (!line["worldLoad"].is_boolean() || !line["worldLoad"].get<bool>()) throw std::runtime_error("a world load is \"worldLoad\": true");
         return WorldLoad{};
     }
+    if (line.contains("district")) return District{line["district"].get<std::string>()};
     if (line.contains("scene")) {
         const json& scene = line["scene"];
         auto tier = scene.at("tier").get<int32_t>();
@@ -362,6 +364,10 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (std::holds_alternative<WorldLoad>(event.action)) {
         Engine::LoadWorld();
+        return;
+    }
+    if (const auto* district = std::get_if<District>(&event.action)) {
+        Engine::EnterDistrict(district->name);
         return;
     }
     if (const auto* scene = std::get_if<Scene>(&event.action)) {

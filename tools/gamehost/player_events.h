@@ -40,6 +40,8 @@
 //                                         list), "accept" or "cancel" (platform/engine/mirror_editor.h)
 //   {"at": 9, "worldLoad": true}         a new world streams in: the mappin system's pins are
 //                                         dropped, as the game's are (platform/engine/world_load.h)
+//   {"at": 9, "district": "Уотсон"}      the player is now in that district, as the maps name it
+//                                         (platform/engine/district.h)
 //   {"at": 9, "scene": {"tier": 3, "fastForward": true}}   a scene holds the player from now on:
 //                                         his scene tier (0 to 5) and whether the scene may be
 //                                         fast-forwarded (default false; platform/engine/scene_system.h)
@@ -145,6 +147,9 @@ struct Mirror {
     std::string step;  // "ready", "accept" or "cancel"
 };
 struct WorldLoad {};
+struct District {
+    std::string name;
+};
 struct Scene {
     int32_t tier = 0;
     bool fastForward = false;
@@ -164,7 +169,8 @@ struct PlayerEvent {
                  PlayerAction::Mount, PlayerAction::Hit, PlayerAction::MovePlayer, PlayerAction::Walk, PlayerAction::Chat,
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
                  PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click,
-                 PlayerAction::Use, PlayerAction::Mirror, PlayerAction::WorldLoad, PlayerAction::Scene>
+                 PlayerAction::Use, PlayerAction::Mirror, PlayerAction::WorldLoad, PlayerAction::Scene,
+                 PlayerAction::District>
         action;
 };
 

@@ -230,6 +230,11 @@ public func TestControllerCounts(controller: ref<BaseWorldMapMappinController>) 
   return IntToString(controller.GetIntroCount()) + " " + IntToString(controller.GetUpdateCount());
 }
 
+// The tint and scale of a world map pin controller's icon, as `TestIconText` gives them.
+public func TestControllerIcon(controller: ref<BaseWorldMapMappinController>) -> String {
+  return TestIconText(controller.GetIcon());
+}
+
 public func TestCloseMap() {
   GameInstance.GetUISystem(GetGameInstance()).QueueEvent(new ForceCloseHubMenuEvent());
 }

@@ -72,8 +72,12 @@ public abstract class VantorelMap {
     if !IsDefined(icon) || !IsDefined(mappin) {
       return;
     }
-    let pin = VantorelMapRegistry.Get(GetGameInstance()).Look(mappin.GetNewMappinID());
-    if !IsDefined(pin) {
+    VantorelMap.Apply(icon, VantorelMapRegistry.Get(GetGameInstance()).Look(mappin.GetNewMappinID()));
+  }
+
+  // The style of the pin's record; nothing for a pin the modules know nothing of.
+  public static func Apply(icon: ref<inkWidget>, pin: ref<VantorelMapPin>) {
+    if !IsDefined(icon) || !IsDefined(pin) {
       return;
     }
     if pin.tinted {

@@ -22,7 +22,7 @@ protected cb func OnIntro() -> Bool {
   }
   let result = wrappedMethod();
   if VantorelMP_IsActive() {
-    VantorelMapPinStep(this, this.iconWidget, this.m_mappin);
+    this.VantorelPinStep();
   }
   return result;
 }
@@ -31,7 +31,7 @@ protected cb func OnIntro() -> Bool {
 protected func OnUpdate() {
   wrappedMethod();
   if VantorelMP_IsActive() {
-    VantorelMapPinStep(this, this.iconWidget, this.m_mappin);
+    this.VantorelPinStep();
   }
 }
 
@@ -111,15 +111,44 @@ protected func OnUpdate() {
   }
 }
 
-// The routing and filter step of a world-map pin controller, then its style.
-public func VantorelMapPinStep(controller: ref<BaseWorldMapMappinController>, icon: ref<inkWidget>, mappin: ref<IMappin>) {
+@addField(BaseWorldMapMappinController)
+private let vantorelPinId: Uint64;
+
+@addField(BaseWorldMapMappinController)
+private let vantorelPlace: ref<VantorelPlace>;
+
+@addField(BaseWorldMapMappinController)
+private let vantorelStyle: ref<VantorelMapPin>;
+
+// The routing and filter step of a world-map pin controller, then its style. Every pin of the
+// open map runs this each frame, so the controller keeps the place and the style record it found:
+// looked up again while not found and when the controller shows another pin (a style change
+// alters the record itself).
+@addMethod(BaseWorldMapMappinController)
+private func VantorelPinStep() {
   let system = VantorelPlacesSystem.Get(GetGameInstance());
-  system.OnMapPin(controller);
-  let place = system.FindByMappin(mappin);
-  if IsDefined(place) && IsDefined(icon) {
-    icon.SetVisible(system.Shows(place));
+  system.OnMapPin(this);
+  let mappin = this.m_mappin;
+  if !IsDefined(mappin) {
+    return;
   }
-  VantorelMap.Style(icon, mappin);
+  let id = mappin.GetNewMappinID();
+  if id.value != this.vantorelPinId {
+    this.vantorelPinId = id.value;
+    this.vantorelPlace = null;
+    this.vantorelStyle = null;
+  }
+  if !IsDefined(this.vantorelPlace) {
+    this.vantorelPlace = system.FindByMappin(mappin);
+  }
+  if !IsDefined(this.vantorelStyle) {
+    this.vantorelStyle = system.Registry().Look(id);
+  }
+  let icon = this.iconWidget;
+  if IsDefined(this.vantorelPlace) && IsDefined(icon) {
+    icon.SetVisible(system.Shows(this.vantorelPlace));
+  }
+  VantorelMap.Apply(icon, this.vantorelStyle);
 }
 
 // Which foreign markers the map screens draw.

@@ -26,9 +26,11 @@ public abstract class VantorelNumbers {
   // A field read as a number; 0 for one that is not a finite number ("nan" and "inf" too).
   public static func Finite(field: String) -> Float {
     let value = StringToFloat(field);
-    if value - value != 0.0 {
-      return 0.0;
-    }
-    return value;
+    return VantorelNumbers.IsFinite(value) ? value : 0.0;
+  }
+
+  // False for "nan" and the infinities, whose difference with themselves is no 0.
+  public static func IsFinite(value: Float) -> Bool {
+    return value - value == 0.0;
   }
 }

@@ -13,7 +13,7 @@ public abstract class VantorelPlaceRecord {
     let x = StringToFloat(fields[3]);
     let y = StringToFloat(fields[4]);
     let z = StringToFloat(fields[5]);
-    if !VantorelPlaceRecord.IsFinite(x) || !VantorelPlaceRecord.IsFinite(y) || !VantorelPlaceRecord.IsFinite(z) {
+    if !VantorelNumbers.IsFinite(x) || !VantorelNumbers.IsFinite(y) || !VantorelNumbers.IsFinite(z) {
       return null;
     }
     let place = new VantorelPlace();
@@ -42,9 +42,5 @@ public abstract class VantorelPlaceRecord {
       }
     }
     return points;
-  }
-
-  private static func IsFinite(value: Float) -> Bool {
-    return value - value == 0.0;
   }
 }

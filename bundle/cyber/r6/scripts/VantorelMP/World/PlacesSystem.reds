@@ -13,6 +13,7 @@ public class VantorelPlacesSystem extends ScriptableSystem {
   private let map: wref<WorldMapMenuGameController>;
   private let chrome: ref<VantorelMapChrome>;
   private let route: ref<VantorelPlacesRoute>;
+  private let registry: wref<VantorelMapRegistry>;
 
   public static func Get(game: GameInstance) -> ref<VantorelPlacesSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.World.VantorelPlacesSystem") as VantorelPlacesSystem;
@@ -172,6 +173,14 @@ public class VantorelPlacesSystem extends ScriptableSystem {
     if IsDefined(this.chrome) {
       this.chrome.Refresh(controller);
     }
+  }
+
+  // The modules' pin registry, kept: the open map's pin step asks for it every frame.
+  public func Registry() -> ref<VantorelMapRegistry> {
+    if !IsDefined(this.registry) {
+      this.registry = VantorelMapRegistry.Get(this.GetGameInstance());
+    }
+    return this.registry;
   }
 
   public func GetMap() -> ref<WorldMapMenuGameController> {

@@ -1,0 +1,16 @@
+#include "platform/engine/district.h"
+
+#include "platform/engine/script_call.h"
+#include "platform/engine/script_systems.h"
+
+namespace Engine {
+
+void EnterDistrict(const std::string& name) {
+    Handle<IScriptable> pins = FindScriptableSystem(CName("MappinSystem"));
+    if (!pins) return;
+    std::string text = name;
+    ScriptArgument argument = Arg(text);
+    CallMethod(&ExecuteFunction, pins.Get(), CName("SetCurrentDistrictName"), nullptr, {&argument, 1});
+}
+
+}  // namespace Engine
