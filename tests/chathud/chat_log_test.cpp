@@ -1,6 +1,8 @@
 // The history and the passive log on the HUD layer: 160 lines kept, the newest ten drawn, rows
 // rebuilt only when something changed and never while the page draws the chat, the fade after
 // 15 s, and scrolling that keeps a screen of rows.
+#include <algorithm>
+
 #include "tests/chathud/chat_fixture.h"
 
 namespace ChatHud {
@@ -43,6 +45,30 @@ TEST_F(LogSuite, RowsAreRebuiltOnlyWhenSomethingChanged) {
     Wait(0.1);
     EXPECT_NE(Widget(Find(log, "row0")), row);
     EXPECT_EQ(RowTexts(Find(log, "history")), (Lines{"first", "second"}));
+}
+
+TEST_F(LogSuite, OnlyARowNotDrawnBeforeSlidesInAndFlickers) {
+    Local("old", "server");
+    Wait(0.1);
+    Local("new", "server");
+    Wait(0.05);
+    Object log = FindVisible(Root(), "log");
+    Engine::InkWidget* old = Widget(Find(log, "row0"));
+    Engine::InkWidget* fresh = Widget(Find(log, "row1"));
+    ASSERT_TRUE(old && fresh);
+    float oldLowest = 1, freshLowest = 1, freshLeftmost = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        oldLowest = std::min(oldLowest, old->opacity);
+        freshLowest = std::min(freshLowest, fresh->opacity);
+        freshLeftmost = std::min(freshLeftmost, fresh->translation.X);
+        Wait(0.05);
+    }
+    EXPECT_FLOAT_EQ(oldLowest, 1.0f);
+    EXPECT_FLOAT_EQ(old->translation.X, 0.0f);
+    EXPECT_LT(freshLowest, 0.9f);
+    EXPECT_GE(freshLowest, 0.35f);
+    EXPECT_LT(freshLeftmost, -1.0f);
+    EXPECT_FLOAT_EQ(fresh->translation.X, 0.0f) << "in place after 0.18 s";
 }
 
 TEST_F(LogSuite, WhileThePageDrawsTheChatTheLogStandsBack) {
