@@ -15,11 +15,6 @@ namespace {
 constexpr Engine::EntityID kPlayer{0x7};
 constexpr int32_t kEnter = 13;
 
-// A text's black copy under it.
-bool IsShadow(const Engine::InkText& text) {
-    return text.tint.Red == 0 && text.tint.Green == 0 && text.tint.Blue == 0 && text.translation.X == 2;
-}
-
 }  // namespace
 
 void ChatSuite::SetUpTestSuite() {
@@ -134,6 +129,11 @@ void ChatSuite::Click(const std::string& name) {
     Object widget = FindVisible(Screen(), name);
     ASSERT_TRUE(widget) << name;
     Engine::Click(*dynamic_cast<Engine::InkWidget*>(widget.Get()));
+}
+
+bool IsShadow(const Engine::InkText& text) {
+    return text.tint.Red == 0 && text.tint.Green == 0 && text.tint.Blue == 0 && text.translation.X == 2 && text.opacity > 0.84f &&
+           text.opacity < 0.86f;
 }
 
 Object ChatSuite::FindVisible(const Object& widget, const std::string& name) {

@@ -22,6 +22,9 @@ public:
     void Start() { SuiteBundle::Start("tests/chathud/probes"); }
 };
 
+// A text's black copy under it, at 0.85 and moved by (2, 2).
+bool IsShadow(const Engine::InkText& text);
+
 class ChatSuite : public testing::Test {
 protected:
     static constexpr double kFrame = 0.05;
