@@ -79,6 +79,29 @@ void GetActiveCameraWorldTransform(IScriptable* context, StackFrame* frame, void
     if (result) *static_cast<bool*>(result) = true;
 }
 
+// The screen is 16:9 and the field of view is the horizontal one, as the game's is.
+constexpr float kScreenAspect = 16.0f / 9.0f;
+
+// A world point on the screen: X right and Y up, -1 to 1 at the edges, Z its depth along the
+// look, W 1. A point behind the camera (or on its plane) has no place there: all zero, W 0.
+Vector4 Project(const CameraSystem& camera, Vector4 point) {
+    Quaternion turn = Orientation(camera);
+    Vector4 eye = WorldPosition(camera);
+    // In the camera's own frame: X right, Y along the look, Z up.
+    Vector4 seen = Rotate({-turn.i, -turn.j, -turn.k, turn.r}, {point.X - eye.X, point.Y - eye.Y, point.Z - eye.Z, 0});
+    if (!(seen.Y > 1e-4f)) return {0, 0, 0, 0};
+    float halfWidth = std::tan(ToRadians(camera.fieldOfView) / 2) * seen.Y;
+    float halfHeight = halfWidth / kScreenAspect;
+    return {seen.X / halfWidth, seen.Z / halfHeight, seen.Y, 1};
+}
+
+void ProjectPoint(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    Vector4 point{};
+    frame->ReadArgument(&point);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Vector4*>(result) = Project(*static_cast<CameraSystem*>(context), point);
+}
+
 void GetFPPCameraComponent(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     auto* camera = CurrentSystem<CameraSystem>();
@@ -188,6 +211,7 @@ void RegisterCameraSystemTypes(TypeSystem& types) {
     Class* system = RegisterGameSystem<CameraSystem>(types, "gameCameraSystem", "CameraSystem", "GetCameraSystem",
                                                      "handle:gameCameraSystem");
     AddNativeFunction(FunctionKind::Member, system, "GetActiveCameraForward", &GetActiveCameraForward, {}, "Vector4");
+    AddNativeFunction(FunctionKind::Member, system, "ProjectPoint", &ProjectPoint, {"Vector4"}, "Vector4");
     Function* transform = types.CreateFunction(FunctionKind::Member, system, "GetActiveCameraWorldTransform",
                                                "GetActiveCameraWorldTransform", &GetActiveCameraWorldTransform, kFunctionNative);
     transform->AddParam("Transform", "worldTransform", true);

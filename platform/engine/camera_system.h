@@ -8,7 +8,9 @@
 // orientation (none until set), applied before the host's look, and moves it by its local
 // position ("GetLocalPosition"/"SetLocalPosition": X right, Y forward, Z up in the frame of the
 // host's look; it rests at the origin, "GetInitialPosition"). "GetFOV" is its field of view in
-// degrees (80 until the host narrows it). It is a camera component (camera_components.h). Each
+// degrees (80 until the host narrows it). "ProjectPoint" places a world point on the 16:9 screen
+// of that camera (X right, Y up, -1 to 1 at the edges; W 1), and refuses a point behind it (all
+// zero). It is a camera component (camera_components.h). Each
 // game instance has its own. Game thread.
 #include "platform/engine/value_types.h"
 

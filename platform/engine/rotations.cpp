@@ -25,6 +25,8 @@ Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
             a.r * b.k + a.i * b.j - a.j * b.i + a.k * b.r, a.r * b.r - a.i * b.i - a.j * b.j - a.k * b.k};
 }
 
+float ToRadians(double degrees) { return static_cast<float>(degrees / kDegreesInRadian); }
+
 Quaternion ToQuaternion(const EulerAngles& angles) {
     return Multiply(Multiply(AboutAxis(2, angles.Yaw), AboutAxis(0, angles.Pitch)), AboutAxis(1, angles.Roll));
 }

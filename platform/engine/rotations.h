@@ -8,6 +8,7 @@
 namespace Engine {
 
 float ToDegrees(double radians);
+float ToRadians(double degrees);
 
 Quaternion ToQuaternion(const EulerAngles& angles);
 // The inverse of ToQuaternion (pitch within -90..90, the others within -180..180).

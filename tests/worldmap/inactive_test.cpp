@@ -4,6 +4,7 @@
 
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/name_pool.h"
 #include "platform/engine/player_hud.h"
 #include "platform/engine/world.h"
 #include "tests/worldmap/worldmap_fixture.h"

@@ -61,4 +61,7 @@ public native class CameraSystem extends IGameSystem {
   public final native func GetActiveCameraForward() -> Vector4;
   // The active camera's world position and orientation.
   public final native func GetActiveCameraWorldTransform(out worldTransform: Transform) -> Bool;
+  // The world point on the screen: X right and Y up, -1 to 1 at the edges (16:9, the horizontal
+  // field of view), Z its depth, W 1; a point behind the camera answers all zero.
+  public final native func ProjectPoint(worldSpacePoint: Vector4) -> Vector4;
 }

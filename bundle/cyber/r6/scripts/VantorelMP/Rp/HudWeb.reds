@@ -31,6 +31,8 @@ public class VantorelHudWeb {
     return false;
   }
   public func OpenChat(staff: Bool) {}
+  // A new chat line, for the page while it is linked.
+  public func OnLine(line: ref<VantorelChatLine>) {}
   public func OnWeb(event: String, payload: String) {}
   // True when the typed line was a local switch of the HUD.
   public func Command(line: String) -> Bool {
@@ -46,4 +48,15 @@ public class VantorelHudWeb {
     return false;
   }
   public func HintHide(hint: ref<VantorelJobHint>) {}
+
+  // The game clock as "HH:MM".
+  public static func Clock(game: GameInstance) -> String {
+    let seconds = FloorF(GameInstance.GetTimeSystem(game).GetGameTimeStamp());
+    let minutes = (seconds / 60) % 1440;
+    return VantorelHudWeb.TwoDigits(minutes / 60) + ":" + VantorelHudWeb.TwoDigits(minutes % 60);
+  }
+
+  private static func TwoDigits(value: Int32) -> String {
+    return value < 10 ? "0" + IntToString(value) : IntToString(value);
+  }
 }
