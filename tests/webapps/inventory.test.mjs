@@ -311,6 +311,12 @@ test('double click, right click and Shift with right click', async () => {
   await page.click(cellSel('cont', 40), { button: 'right', modifiers: ['Shift'] });
   await page.click(cellSel('pockets', 0), { button: 'right', modifiers: ['Shift'] });
   assert.deepEqual(await sent(page, { clear: true }), ['inv:split|8|30', 'inv:move|200|cont|pockets|3|-1'], 'one cannot be split');
+
+  await emit(page, 'inv:update', { cont: { kind: 'stash', title: 'Шкаф', kg: 3, max: 60, ro: true, items: [stack(500, { qty: 4, pos: 0 })] } });
+  await page.dblclick(cellSel('cont', 0));
+  assert.equal(await toastText(page), 'Контейнер только для просмотра');
+  await page.click(cellSel('cont', 0), { button: 'right', modifiers: ['Shift'] });
+  assert.deepEqual(await sent(page), [], 'nothing is taken from a read-only container');
   await closePage(page);
 });
 

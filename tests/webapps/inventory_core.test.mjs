@@ -183,20 +183,29 @@ test('a drop sends what its target asks for and shows a pocket move at once', ()
 
 test('double click and Shift with right click', () => {
   const own = (extra) => ({ zone: 'pockets', index: 0, item: item(21, extra) });
+  const cont = (qty) => ({ zone: 'cont', index: 0, item: item(21, { section: 'cont', qty }) });
+  const readOnly = stateWith({ cont: { kind: 'stash', title: 'Шкаф', kg: 0, max: 60, ro: true, items: [] } });
+  const player = stateWith({ cont: { kind: 'player:near', title: 'Игрок', kg: 0, max: 0, ro: true, items: [] } });
   const cases = [
-    ['a container stack is taken', { zone: 'cont', index: 0, item: item(21, { section: 'cont', qty: 5 }) }, [['inv:move', '21|cont|pockets|0|-1']]],
-    ['a consumable is used', own({ cat: 'drink' }), [['inv:use', '21']]],
-    ['a worn stack comes off', own({ cat: 'clothing', section: 'equip', slot: 'Head:0' }), [['inv:unequip', '21']]],
-    ['clothing is put on', own({ cat: 'clothing' }), [['inv:equip', '21|']]],
-    ['a backpack is put on', own({ backpack: true }), [['inv:equip', '21|']]],
-    ['a weapon is equipped', own({ cat: 'melee' }), [['inv:equip', '21|']]],
-    ['junk does nothing', own({ cat: 'junk' }), []],
+    ['a container stack is taken', cont(5), stateWith(), { sends: [['inv:move', '21|cont|pockets|0|-1']] }],
+    ['a player\'s stack is taken', cont(5), player, { sends: [['inv:move', '21|cont|pockets|0|-1']] }],
+    ['a read-only stack stays', cont(5), readOnly, { reason: Core.REASON.readOnly }],
+    ['a consumable is used', own({ cat: 'drink' }), stateWith(), { sends: [['inv:use', '21']] }],
+    ['a worn stack comes off', own({ cat: 'clothing', section: 'equip', slot: 'Head:0' }), stateWith(), { sends: [['inv:unequip', '21']] }],
+    ['clothing is put on', own({ cat: 'clothing' }), stateWith(), { sends: [['inv:equip', '21|']] }],
+    ['a backpack is put on', own({ backpack: true }), stateWith(), { sends: [['inv:equip', '21|']] }],
+    ['a weapon is equipped', own({ cat: 'melee' }), stateWith(), { sends: [['inv:equip', '21|']] }],
+    ['junk does nothing', own({ cat: 'junk' }), stateWith(), { sends: [] }],
   ];
-  for (const [name, from, expected] of cases) assert.deepEqual(Core.doubleClick(from), expected, name);
+  for (const [name, from, state, expected] of cases) assert.deepEqual(Core.doubleClick(from, state), expected, name);
 
-  assert.deepEqual(Core.splitHalf(own({ qty: 7 })), [['inv:split', '21|3']]);
-  assert.deepEqual(Core.splitHalf({ zone: 'cont', index: 0, item: item(21, { qty: 9 }) }), [['inv:move', '21|cont|pockets|4|-1']]);
-  assert.deepEqual(Core.splitHalf(own({ qty: 1 })), [], 'one cannot be split');
+  const splits = [
+    ['an own stack', own({ qty: 7 }), stateWith(), { sends: [['inv:split', '21|3']] }],
+    ['a container stack', cont(9), stateWith(), { sends: [['inv:move', '21|cont|pockets|4|-1']] }],
+    ['a read-only container', cont(9), readOnly, { reason: Core.REASON.readOnly }],
+    ['one cannot be split', own({ qty: 1 }), stateWith(), { sends: [] }],
+  ];
+  for (const [name, from, state, expected] of splits) assert.deepEqual(Core.splitHalf(from, state), expected, name);
 });
 
 test('the card offers the buttons of the stack and its place', () => {

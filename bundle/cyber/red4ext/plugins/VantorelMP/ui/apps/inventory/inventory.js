@@ -246,6 +246,7 @@
   }
 
   function draw() {
+    if (press && !press.dragging) press = null;
     spots = [];
     delete backpackNote.dataset.spot;
     delete contEmpty.dataset.spot;
@@ -256,6 +257,7 @@
     drawBags();
     drawNear();
     if (cardSpot) reopenCard();
+    if (press) markTargets(press.spot);
   }
 
   function update(part) {
@@ -447,9 +449,8 @@
     unmarkTargets();
   }
 
-  function drop(from, node) {
-    if (!node) return;
-    const result = Core.place(from, spotOf(node), state);
+  // A drop's, double click's or Shift+right click's answer: the reason as a toast, else its lines.
+  function act(result) {
     if (result.reason) {
       showToast(result.reason);
       return;
@@ -488,14 +489,15 @@
       return;
     }
     endDrag();
-    drop(done.spot, cellOf(document.elementFromPoint(event.clientX, event.clientY)));
+    const node = cellOf(document.elementFromPoint(event.clientX, event.clientY));
+    if (node) act(Core.place(done.spot, spotOf(node), state));
   }
 
   function onDoubleClick(event) {
     const node = cellOf(event.target);
     if (!node || !node.classList.contains('filled')) return;
     closeCard();
-    sendAll(Core.doubleClick(spotOf(node)));
+    act(Core.doubleClick(spotOf(node), state));
   }
 
   function onContextMenu(event) {
@@ -507,7 +509,7 @@
       return;
     }
     closeCard();
-    sendAll(Core.splitHalf(spotOf(node)));
+    act(Core.splitHalf(spotOf(node), state));
   }
 
   function cancelPress() {
@@ -518,6 +520,7 @@
   board.addEventListener('pointerdown', onPointerDown);
   document.addEventListener('pointermove', onPointerMove);
   document.addEventListener('pointerup', onPointerUp);
+  document.addEventListener('pointercancel', cancelPress);
   board.addEventListener('dblclick', onDoubleClick);
   root.addEventListener('contextmenu', onContextMenu);
 

@@ -179,8 +179,11 @@
   const line = (event, ...fields) => [event, fields.map(String).join('|')];
   const fits = (kg, load) => load.kg + kg <= load.max + WEIGHT_SLACK_KG;
 
+  // A player's stacks can always be taken; other read-only containers only be looked at.
+  const takeable = (state) => !state.cont.ro || state.cont.kind.startsWith('player');
+
   function bagVerdict(from, to, state) {
-    if (from.zone === 'cont' && state.cont.ro && !state.cont.kind.startsWith('player')) return REASON.readOnly;
+    if (from.zone === 'cont' && !takeable(state)) return REASON.readOnly;
     if (to.zone === 'backpack' && !hasBackpack(state)) return REASON.noBackpack;
     if (from.item.section === to.zone) return '';
     return fits(from.item.kg, state[to.zone]) ? '' : REASON.tooHeavy;
@@ -246,21 +249,22 @@
   const take = (item, qty) => line('inv:move', item.uid, 'cont', 'pockets', qty, -1);
   const isWorn = (item) => item.section === 'equip';
 
-  function doubleClick(from) {
+  // Both answer as place() does: { reason } or { sends }.
+  function doubleClick(from, state) {
     const item = from.item;
-    if (from.zone === 'cont') return [take(item, 0)];
-    if (isConsumable(item)) return [line('inv:use', item.uid)];
-    if (isWorn(item)) return [line('inv:unequip', item.uid)];
-    if (isWearable(item) || isWeapon(item)) return [line('inv:equip', item.uid, '')];
-    return [];
+    if (from.zone === 'cont') return takeable(state) ? { sends: [take(item, 0)] } : { reason: REASON.readOnly };
+    if (isConsumable(item)) return { sends: [line('inv:use', item.uid)] };
+    if (isWorn(item)) return { sends: [line('inv:unequip', item.uid)] };
+    if (isWearable(item) || isWeapon(item)) return { sends: [line('inv:equip', item.uid, '')] };
+    return { sends: [] };
   }
 
   // Shift with right click: half of the stack split off, or taken from the container.
-  function splitHalf(from) {
+  function splitHalf(from, state) {
     const item = from.item;
-    if (item.qty < 2) return [];
-    if (from.zone === 'cont') return [take(item, half(item.qty))];
-    return [line('inv:split', item.uid, half(item.qty))];
+    if (item.qty < 2) return { sends: [] };
+    if (from.zone !== 'cont') return { sends: [line('inv:split', item.uid, half(item.qty))] };
+    return takeable(state) ? { sends: [take(item, half(item.qty))] } : { reason: REASON.readOnly };
   }
 
   // The card's buttons: { label, amount, send(qty) }; amount buttons first show the slider
@@ -269,7 +273,7 @@
     const item = from.item;
     const many = item.qty > 1;
     if (from.zone === 'cont') {
-      if (state.cont.ro && !state.cont.kind.startsWith('player')) return [];
+      if (!takeable(state)) return [];
       const actions = [{ label: 'Взять', amount: false, send: () => [take(item, 0)] }];
       if (many) actions.push({ label: 'Взять часть', amount: true, send: (qty) => [take(item, qty)] });
       return actions;
