@@ -10,6 +10,7 @@
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/inventory_screen.h"
 #include "platform/engine/name_pool.h"
+#include "platform/engine/session_state.h"
 #include "tests/inventory/screens_fixture.h"
 
 namespace InventoryScreens {
@@ -197,10 +198,21 @@ TEST_F(Opening, ClosingReleasesTheFocusTellsTheServerAndClosesTheHost) {
     Forget();
     Web("inv:close", "");
     EXPECT_EQ(Shown(), "closed");
+    EXPECT_THAT(Emits("inv:close"), IsEmpty()) << "the page closed itself";
     EXPECT_THAT(Bundle().FirstArguments("VantorelUI_SetFocus"), ElementsAre(false));
     EXPECT_THAT(Sent(), ElementsAre("INV|CLOSE")) << "once, though the host closes too";
     EXPECT_EQ(Engine::HubMenuScreen(), "");
     EXPECT_FALSE(Engine::OpenInventoryScreen());
+}
+
+TEST_F(Opening, TheGameClosingThePageTellsIt) {
+    Open("ground");
+    ASSERT_EQ(Shown(), "web");
+    Forget();
+    Run("TestInvClose");
+    EXPECT_EQ(Shown(), "closed");
+    EXPECT_THAT(Emits("inv:close"), ElementsAre("{}"));
+    EXPECT_THAT(Sent(), ElementsAre("INV|CLOSE"));
 }
 
 TEST_F(Opening, TheClassicButtonOpensTheInkMenuOverTheHostAndKeepsThePageOff) {
@@ -259,6 +271,18 @@ TEST_F(Opening, TheHubsBackpackAndCraftingOpenTheInventoryScreen) {
         EXPECT_EQ(Engine::HubMenuScreen(), "inventory_screen");
         EXPECT_TRUE(Engine::OpenInventoryScreen());
     }
+}
+
+TEST_F(Opening, TheGamesSettingsGiveTheDisplayResolutionTheInkMenuScalesBy) {
+    const Engine::CName display = Engine::NamePool::Add("/video/display");
+    const Engine::CName resolution = Engine::NamePool::Add("Resolution");
+    EXPECT_EQ(Text("TestInvSetting", display, resolution), "1920x1080") << "the game's default";
+    Engine::SetDisplayResolution("2560x1440");
+    EXPECT_EQ(Text("TestInvSetting", display, resolution), "2560x1440");
+    EXPECT_EQ(Text("TestInvSetting", display, Engine::NamePool::Add("Refresh")), "none") << "a setting the game lacks";
+    EXPECT_EQ(Text("TestInvSetting", Engine::NamePool::Add("/audio/volume"), Engine::NamePool::Add("MasterVolume")), "none")
+        << "the volume is no list of texts";
+    Engine::SetDisplayResolution("1920x1080");
 }
 
 }  // namespace

@@ -123,3 +123,9 @@ public func TestInvWidget(widget: ref<inkWidget>) -> String {
   return FloatToStringPrec(scale.X, 2) + " " + FloatToStringPrec(pivot.X, 2) + "," + FloatToStringPrec(pivot.Y, 2) + " "
     + FloatToStringPrec(widget.GetTranslation().Y, 0);
 }
+
+// The display resolution as the ink menu reads it from the game's settings; "none" without it.
+public func TestInvSetting(group: CName, name: CName) -> String {
+  let setting = GameInstance.GetSettingsSystem(GetGameInstance()).GetVar(group, name) as ConfigVarListString;
+  return IsDefined(setting) ? setting.GetValue() : "none";
+}

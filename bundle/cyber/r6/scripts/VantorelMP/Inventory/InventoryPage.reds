@@ -17,7 +17,7 @@ public abstract class VantorelInventoryPage {
     screens.Log("web " + event + " " + payload);
     let line = "";
     if Equals(event, "inv:close") {
-      screens.Close();
+      screens.ClosedByPage();
       return;
     }
     if Equals(event, "inv:classic") {

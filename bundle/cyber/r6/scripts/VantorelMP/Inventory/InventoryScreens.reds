@@ -173,6 +173,13 @@ public class VantorelInventoryScreens {
     }
   }
 
+  // The page closed itself: it needs no word back.
+  public func ClosedByPage() {
+    if this.webOpen {
+      this.CloseWeb(false);
+    }
+  }
+
   private func CloseWeb(tellPage: Bool) {
     this.webOpen = false;
     this.serial += 1;
