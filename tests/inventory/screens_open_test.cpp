@@ -142,6 +142,10 @@ TEST_F(Opening, AHostReachedWhileTheWebPageIsUsableHidesWhollyAndCarriesThePage)
     ASSERT_EQ(Shown(), "web");
     ASSERT_EQ(Emits("inv:open").size(), 1u);
     EXPECT_NE(Emits("inv:open")[0].find("\"preview\":true"), std::string::npos);
+    EXPECT_THAT(Sent(), ElementsAre("INV|STATE", "INV|OPEN|ground"));
+    Page(true, false);
+    Wait(1.0);
+    EXPECT_EQ(Shown(), "web") << "over its host the page is not watched for focus";
     // The figure turns with the page's drags, by 0.6 of the degrees.
     Web("inv:rotate", "10");
     Web("inv:rotate", "-5");
