@@ -18,6 +18,7 @@ constexpr EntityID kNoEntity{0};
 
 Class* debugDataClass = nullptr;
 Class* notificationsClass = nullptr;
+Class* uiSystemClass = nullptr;
 Class* allDefinitionsClass = nullptr;
 
 class Definition : public IScriptable {
@@ -31,11 +32,18 @@ public:
     BlackboardFieldId onscreenMessage{CName("OnscreenMessage")};
 };
 
+class UiSystemDefinition final : public Definition {
+public:
+    Class* GetNativeType() override { return uiSystemClass; }
+    BlackboardFieldId isInMenu{CName("IsInMenu")};
+};
+
 class AllDefinitions final : public IScriptable {
 public:
     Class* GetNativeType() override { return allDefinitionsClass; }
     Handle<IScriptable> debugData;
     Handle<IScriptable> notifications;
+    Handle<IScriptable> uiSystem;
 };
 
 // A definition's added id fields carry their own names, whenever the scripts added them.
@@ -55,6 +63,7 @@ void GetAllBlackboardDefs(IScriptable*, StackFrame* frame, void* result, IType*)
         all = MakeHandle<AllDefinitions>();
         all->debugData = Handle<IScriptable>(MakeHandle<Definition>());
         all->notifications = Handle<IScriptable>(MakeHandle<NotificationsDefinition>());
+        all->uiSystem = Handle<IScriptable>(MakeHandle<UiSystemDefinition>());
     }
     NameAddedFields(*all->debugData.Get());
     NameAddedFields(*all->notifications.Get());
@@ -100,12 +109,15 @@ void RegisterBlackboardDefinitionTypes(TypeSystem& types) {
     types.SetNativeToScript("gamebbScriptDefinition", "BlackboardDefinition");
     debugDataClass = RegisterNativeClass<Definition>(types, "DebugDataDef", base);
     notificationsClass = RegisterNativeClass<NotificationsDefinition>(types, "UI_NotificationsDef", base);
+    uiSystemClass = RegisterNativeClass<UiSystemDefinition>(types, "UI_SystemDef", base);
     allDefinitionsClass = RegisterNativeClass<AllDefinitions>(types, "AllBlackboardDefinitions", types.GetClass("IScriptable"));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     allDefinitionsClass->AddProperty("handle:DebugDataDef", "DebugData", offsetof(AllDefinitions, debugData));
     allDefinitionsClass->AddProperty("handle:UI_NotificationsDef", "UI_Notifications", offsetof(AllDefinitions, notifications));
     notificationsClass->AddProperty("BlackboardID_Variant", "OnscreenMessage", offsetof(NotificationsDefinition, onscreenMessage));
+    allDefinitionsClass->AddProperty("handle:UI_SystemDef", "UI_System", offsetof(AllDefinitions, uiSystem));
+    uiSystemClass->AddProperty("BlackboardID_Bool", "IsInMenu", offsetof(UiSystemDefinition, isInMenu));
 #pragma GCC diagnostic pop
     types.RegisterFunction(AddNativeFunction(FunctionKind::Global, nullptr, "GetAllBlackboardDefs", &GetAllBlackboardDefs, {},
                                              "handle:AllBlackboardDefinitions"));

@@ -42,6 +42,7 @@
 #include "platform/engine/equipment_requests.h"
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/hub_menu.h"
+#include "platform/engine/inventory_screen.h"
 #include "platform/engine/item_anim_wrappers.h"
 #include "platform/engine/item_records.h"
 #include "platform/engine/ragdoll_events.h"
@@ -152,6 +153,7 @@ void Register() {
     RegisterInkCallbackTypes(types);
     RegisterPopupTypes(types);
     RegisterHubMenuTypes(types);
+    RegisterInventoryScreenTypes(types);
     RegisterMenuScenarioTypes(types);
     RegisterMirrorEditorTypes(types);
     RegisterInkLayerTypes(types);

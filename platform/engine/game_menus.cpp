@@ -8,6 +8,7 @@
 #include "platform/engine/game_methods.h"
 #include "platform/engine/hub_menu.h"
 #include "platform/engine/ink_controllers.h"
+#include "platform/engine/input_actions.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
@@ -53,6 +54,18 @@ void OpenShortcutMenu(IScriptable*, StackFrame* frame, void*, IType*) {
     frame->SkipEndOfArguments();
     Notices().Note("menu " + NamePool::Text(action));
     if (action == CName("OpenMapMenu")) OpenHubMenu(CName("world_map"));
+    if (action == CName("OpenInventoryMenu")) OpenHubMenu(CName("inventory_screen"));
+}
+
+// The hub key acts on its release, which scripts may consume.
+void ReleaseHubKey() {
+    Handle<IScriptable> controller = MakeInkController("gameuiInGameMenuGameController", MakeHandle<InkCompoundWidget>());
+    constexpr int32_t kButtonReleased = 2;
+    Handle<IScriptable> action = NewInputAction(NamePool::Add("OpenHubMenu"), kButtonReleased, 0.0f);
+    Handle<IScriptable> consumer = NewActionConsumer();
+    ScriptArgument arguments[] = {Arg(action), Arg(consumer)};
+    RaiseMethodByName(controller.Get(), CName("OnAction"), arguments);
+    if (!IsActionConsumed(consumer)) OpenHubMenu(CName("inventory_screen"));
 }
 
 void AddMenuItem(IScriptable* context, StackFrame* frame, void*, IType*) {
@@ -103,11 +116,18 @@ constexpr KeyBinding kKeyBindings[] = {
     {0x78, "gameuiInGameMenuGameController", "DelayedHandleQuickLoad", nullptr},
     {0x1B, "PauseMenuGameController", "PopulateMenuItemList", nullptr},
     {0x4D, "gameuiInGameMenuGameController", "OpenShortcutMenu", "OpenMapMenu"},
+    {0x49, "gameuiInGameMenuGameController", "OpenShortcutMenu", "OpenInventoryMenu"},
 };
+
+constexpr int32_t kTab = 0x09;
 
 }  // namespace
 
 bool PressGameKey(int32_t virtualKey) {
+    if (virtualKey == kTab) {
+        ReleaseHubKey();
+        return true;
+    }
     for (const KeyBinding& binding : kKeyBindings) {
         if (binding.virtualKey != virtualKey) continue;
         Handle<IScriptable> controller = MakeInkController(binding.controller, MakeHandle<InkCompoundWidget>());

@@ -26,8 +26,10 @@ void ClearGameNotices();
 
 // The game's bindings of a key press (a Windows virtual key) that reached the game: F5 the in-game
 // menu's quick save, F9 its quick load, Escape the pause menu's list, M the in-game menu's
-// shortcut "OpenMapMenu" (which opens the hub menu's world map), each raised by name on a
-// controller made for it; false for a key the game does not bind here. Game thread.
+// shortcut "OpenMapMenu" (which opens the hub menu's world map), I its shortcut
+// "OpenInventoryMenu" (the hub's inventory screen), each raised by name on a controller made for
+// it, and Tab the release of "OpenHubMenu" through the in-game menu's "OnAction" (the hub on the
+// inventory screen unless consumed); false for a key the game does not bind here. Game thread.
 bool PressGameKey(int32_t virtualKey);
 
 void RegisterGameMenuTypes(TypeSystem& types);

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 
+#include "platform/engine/blackboard_definitions.h"
 #include "platform/engine/game_methods.h"
 #include "platform/engine/ink_controllers.h"
+#include "platform/engine/inventory_screen.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/script_arguments.h"
@@ -36,6 +38,25 @@ Handle<IScriptable>& OpenScenario() {
     return scenario;
 }
 
+// The open hub's frame.
+Handle<IScriptable>& OpenFrame() {
+    static Handle<IScriptable> frame;
+    return frame;
+}
+
+void SetInMenu(bool inMenu) {
+    Handle<Blackboard> board = GlobalBlackboard(CName("UI_SystemDef"));
+    if (board) board->SetInt(CName("IsInMenu"), inMenu ? 1 : 0);
+}
+
+void ShowFrame() {
+    Handle<IScriptable> frame = MakeInkController("MenuHubGameController", MakeHandle<InkCompoundWidget>());
+    OpenFrame() = frame;
+    if (!frame) return;
+    CallMethod(&ExecuteFunction, frame.Get(), CName("OpenStandIn"), nullptr, {});
+    RaiseMethodByName(frame.Get(), CName("OnInitialize"));
+}
+
 // The world map's controller over a fresh root, handed the user data (the point to centre on).
 void OpenWorldMap(Handle<IScriptable> userData) {
     Handle<IScriptable> map = MakeInkController("WorldMapMenuGameController", MakeHandle<InkCompoundWidget>());
@@ -49,9 +70,13 @@ void Open(CName screen, const Handle<IScriptable>& userData) {
     if (!scenarioClass) return;
     Handle<IScriptable> scenario(scenarioClass->CreateInstance());
     OpenScenario() = scenario;
+    SetInMenu(true);
+    ShowFrame();
     ScriptArgument argument = Arg(screen);
     RaiseMethodByName(scenario.Get(), CName("OnOpenMenu"), {&argument, 1});
     if (screen == CName("world_map")) OpenWorldMap(userData);
+    // The scenario may have sent the hub to another screen.
+    if (HubMenuScreen() == "inventory_screen") ShowInventoryScreen(userData);
 }
 
 }  // namespace
@@ -71,16 +96,28 @@ bool QueueHubMenuEvent(const Handle<IScriptable>& event) {
         return true;
     }
     if (event && event->GetType()->IsA(closeClass)) {
-        CloseHubMenu();
-        CallGlobal(&ExecuteFunction, CName("CloseHubScreensStandIn"), nullptr, {});
+        ForceCloseHub();
         return true;
     }
     return false;
 }
 
+void ForceCloseHub() {
+    CloseHubMenu();
+    CallGlobal(&ExecuteFunction, CName("CloseHubScreensStandIn"), nullptr, {});
+}
+
+Handle<IScriptable> OpenHubFrame() { return OpenFrame(); }
+
 void OpenHubMenu(CName screen) { Open(screen, {}); }
 
-void CloseHubMenu() { OpenScenario() = {}; }
+void CloseHubMenu() {
+    if (!OpenScenario()) return;
+    CloseInventoryScreen();
+    OpenScenario() = {};
+    OpenFrame() = {};
+    SetInMenu(false);
+}
 
 void RegisterHubMenuTypes(TypeSystem& types) {
     Class* event = types.GetClass("redEvent");

@@ -176,6 +176,8 @@ void RegisterWidgetFunctions(Class* widget, Class* compound) {
     AddField<InkWidget, Vector2, &InkWidget::size>(widget, "GetSize", "SetSize", "Vector2");
     AddField<InkWidget, Vector2, &InkWidget::translation>(widget, "GetTranslation", "SetTranslation", "Vector2");
     AddField<InkWidget, Vector2, &InkWidget::scale>(widget, "GetScale", "SetScale", "Vector2");
+    AddField<InkWidget, Vector2, &InkWidget::renderTransformPivot>(widget, "GetRenderTransformPivot", "SetRenderTransformPivot",
+                                                                   "Vector2");
     AddField<InkWidget, bool, &InkWidget::visible>(widget, "IsVisible", "SetVisible", "Bool");
     AddField<InkWidget, bool, &InkWidget::interactive>(widget, "IsInteractive", "SetInteractive", "Bool");
     AddNativeFunction(FunctionKind::Member, widget, "Reparent", &Reparent, {"handle:inkCompoundWidget"}, "");

@@ -3,7 +3,7 @@
 // ones, "inkCanvas", "inkVerticalPanel" and "inkHorizontalPanel", hold children in order;
 // "inkText" with its letter case and wrapping width, "inkRectangle" and "inkImage" with its atlas part and
 // nine-slice grid), each with its name, tint, opacity, anchor, anchor point, margin, size,
-// translation, scale, visibility and interactive flag, read back by the getters. "Reparent" moves a
+// translation, scale with its pivot, visibility and interactive flag, read back by the getters. "Reparent" moves a
 // widget to the end of a new parent's children. Codeware's "SimpleButton" and "HubTextInput"
 // ("inkCustomController", made by their static "Create") are a canvas of their own with a text
 // label: the button's label is its text, the input's its default text; the width is the
@@ -51,6 +51,8 @@ public:
     Vector2 size;
     Vector2 translation;
     Vector2 scale{1, 1};
+    // The point that scaling keeps in place, as fractions of the size; the centre by default.
+    Vector2 renderTransformPivot{0.5f, 0.5f};
     bool visible = true;
     bool interactive = false;
     WeakHandle<InkWidget> parent;

@@ -21,7 +21,13 @@ public:
 class ListenerActionConsumer final : public IScriptable {
 public:
     Class* GetNativeType() override { return consumerClass; }
+    bool consumed = false;
 };
+
+void Consume(IScriptable* context, StackFrame* frame, void*, IType*) {
+    frame->SkipEndOfArguments();
+    static_cast<ListenerActionConsumer*>(context)->consumed = true;
+}
 
 ListenerAction& Action(IScriptable* context) { return *static_cast<ListenerAction*>(context); }
 
@@ -52,6 +58,10 @@ Handle<IScriptable> NewInputAction(CName name, int32_t type, float value) {
 
 Handle<IScriptable> NewActionConsumer() { return Handle<IScriptable>(MakeHandle<ListenerActionConsumer>()); }
 
+bool IsActionConsumed(const Handle<IScriptable>& consumer) {
+    return consumer && static_cast<ListenerActionConsumer*>(consumer.Get())->consumed;
+}
+
 void RegisterInputActionTypes(TypeSystem& types) {
     actionClass = RegisterNativeClass<ListenerAction>(types, "gameinputScriptListenerAction", types.GetClass("IScriptable"));
     consumerClass = RegisterNativeClass<ListenerActionConsumer>(types, "gameinputScriptListenerActionConsumer",
@@ -63,6 +73,7 @@ void RegisterInputActionTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Member, actionClass, "GetName", &GetName, {}, "CName");
     AddNativeFunction(FunctionKind::Member, actionClass, "GetType", &GetType, {}, "gameinputActionType");
     AddNativeFunction(FunctionKind::Member, actionClass, "GetValue", &GetValue, {}, "Float");
+    AddNativeFunction(FunctionKind::Member, consumerClass, "Consume", &Consume, {}, "");
 }
 
 }  // namespace Engine

@@ -7,11 +7,13 @@
 #include "platform/engine/game_methods.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/name_pool.h"
+#include "platform/engine/value_types.h"
 
 namespace Engine {
 namespace {
 
 constexpr int32_t kVolumeDefault = 100;
+constexpr char kResolutionDefault[] = "1920x1080";
 
 class AudioSystem final : public IGameSystem {
 public:
@@ -24,6 +26,7 @@ class UserSettings final : public IGameSystem {
 public:
     Class* GetNativeType() override { return SystemClass<UserSettings>(); }
     int32_t masterVolume = kVolumeDefault;
+    std::string resolution = kResolutionDefault;
 };
 
 class SaveLockSystem final : public IGameSystem {
@@ -38,12 +41,24 @@ public:
     Handle<IScriptable> tracked;
 };
 
+Class* configVarBaseClass = nullptr;
 Class* configVarClass = nullptr;
+Class* configListClass = nullptr;
 
-// The one variable the settings hold here, read and written through the current settings.
-class ConfigVarInt final : public IScriptable {
+class ConfigVar : public IScriptable {
+public:
+    Class* GetNativeType() override { return configVarBaseClass; }
+};
+
+// The variables the settings hold here, read and written through the current settings.
+class ConfigVarInt final : public ConfigVar {
 public:
     Class* GetNativeType() override { return configVarClass; }
+};
+
+class ConfigVarListString final : public ConfigVar {
+public:
+    Class* GetNativeType() override { return configListClass; }
 };
 
 std::string NameText(CName name) { return NamePool::Text(name); }
@@ -78,8 +93,15 @@ void GetVar(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->ReadArgument(&group);
     frame->ReadArgument(&name);
     frame->SkipEndOfArguments();
-    bool known = NameText(group) == "/audio/volume" && NameText(name) == "MasterVolume";
-    if (result && known) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(MakeHandle<ConfigVarInt>());
+    if (!result) return;
+    auto* var = static_cast<Handle<IScriptable>*>(result);
+    if (NameText(group) == "/audio/volume" && NameText(name) == "MasterVolume") *var = Handle<IScriptable>(MakeHandle<ConfigVarInt>());
+    if (NameText(group) == "/video/display" && NameText(name) == "Resolution") *var = Handle<IScriptable>(MakeHandle<ConfigVarListString>());
+}
+
+void GetListValue(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<String*>(result) = DisplayResolution();
 }
 
 void GetValue(IScriptable*, StackFrame* frame, void* result, IType*) {
@@ -146,6 +168,15 @@ void SetMasterVolume(int32_t volume) {
     if (UserSettings* settings = CurrentSystem<UserSettings>()) settings->masterVolume = std::clamp(volume, 0, 100);
 }
 
+std::string DisplayResolution() {
+    UserSettings* settings = CurrentSystem<UserSettings>();
+    return settings ? settings->resolution : kResolutionDefault;
+}
+
+void SetDisplayResolution(const std::string& resolution) {
+    if (UserSettings* settings = CurrentSystem<UserSettings>()) settings->resolution = resolution;
+}
+
 std::vector<std::string> SaveLocks() {
     SaveLockSystem* system = CurrentSystem<SaveLockSystem>();
     return system ? system->locks : std::vector<std::string>{};
@@ -166,8 +197,11 @@ void RegisterSessionStateTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Member, types.GetClass("inkCustomController"), "PlaySound", &PlayWidgetSound,
                       {"CName", "CName"}, "");
     Class* settings = RegisterGameSystem<UserSettings>(types, "UserSettings", "UserSettings", "GetSettingsSystem", "handle:UserSettings");
-    configVarClass = RegisterNativeClass<ConfigVarInt>(types, "ConfigVarInt", types.GetClass("IScriptable"));
-    AddNativeFunction(FunctionKind::Member, settings, "GetVar", &GetVar, {"CName", "CName"}, "handle:ConfigVarInt");
+    configVarBaseClass = RegisterNativeClass<ConfigVar>(types, "ConfigVar", types.GetClass("IScriptable"));
+    configVarClass = RegisterNativeClass<ConfigVarInt>(types, "ConfigVarInt", configVarBaseClass);
+    configListClass = RegisterNativeClass<ConfigVarListString>(types, "ConfigVarListString", configVarBaseClass);
+    AddNativeFunction(FunctionKind::Member, settings, "GetVar", &GetVar, {"CName", "CName"}, "handle:ConfigVar");
+    AddNativeFunction(FunctionKind::Member, configListClass, "GetValue", &GetListValue, {}, "String");
     AddNativeFunction(FunctionKind::Member, configVarClass, "GetValue", &GetValue, {}, "Int32");
     AddNativeFunction(FunctionKind::Member, configVarClass, "SetValue", &SetValue, {"Int32"}, "");
     AddNativeFunction(FunctionKind::Member, configVarClass, "GetDefaultValue", &GetDefaultValue, {}, "Int32");

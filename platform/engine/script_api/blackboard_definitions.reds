@@ -16,9 +16,15 @@ public native class UI_NotificationsDef extends BlackboardDefinition {
   public native let OnscreenMessage: BlackboardID_Variant;
 }
 
+// True while a game menu (the hub menu) is open.
+public native class UI_SystemDef extends BlackboardDefinition {
+  public native let IsInMenu: BlackboardID_Bool;
+}
+
 public native class AllBlackboardDefinitions extends IScriptable {
   public native let DebugData: ref<DebugDataDef>;
   public native let UI_Notifications: ref<UI_NotificationsDef>;
+  public native let UI_System: ref<UI_SystemDef>;
 }
 
 public static native func GetAllBlackboardDefs() -> ref<AllBlackboardDefinitions>;

@@ -50,7 +50,10 @@ public native class ListenerAction extends IScriptable {
   public final native func GetValue() -> Float;
 }
 
-public native class ListenerActionConsumer extends IScriptable {}
+// Consuming an action keeps the game from acting on it.
+public native class ListenerActionConsumer extends IScriptable {
+  public final native func Consume();
+}
 
 // Getting into or out of a mountable object; for the player in a seat the vehicle is the parent.
 public native class MountingEvent extends Event {

@@ -95,6 +95,9 @@ public native class inkWidget extends IScriptable {
   public final native func GetTranslation() -> Vector2;
   public final native func SetScale(scale: Vector2);
   public final native func GetScale() -> Vector2;
+  // The point that the scale keeps in place, as fractions of the size ((0.5, 0.5) the centre).
+  public final native func SetRenderTransformPivot(pivot: Vector2);
+  public final native func GetRenderTransformPivot() -> Vector2;
   public final native func SetVisible(visible: Bool);
   public final native func IsVisible() -> Bool;
   public final native func SetInteractive(value: Bool);

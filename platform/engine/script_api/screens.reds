@@ -74,6 +74,11 @@ public native class gameuiInGameMenuGameController extends inkGameController {
   public native func DelayedHandleQuickLoad();
   // A key's shortcut to a menu of the hub, by its action ("OpenJournalMenu", ...).
   public native func OpenShortcutMenu(actionName: CName);
+  // An input action while no menu is open; the hub's key ("OpenHubMenu") opens the hub menu on
+  // its release unless a script consumed it.
+  protected cb func OnAction(action: ref<ListenerAction>, consumer: ref<ListenerActionConsumer>) -> Bool {
+    return false;
+  }
 }
 
 // A menu of labelled items, each sending its event when chosen; a refresh shows the list.
