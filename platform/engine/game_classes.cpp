@@ -51,6 +51,7 @@
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/ink_callbacks.h"
+#include "platform/engine/ink_icons.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/ink_layers.h"
@@ -150,6 +151,7 @@ void Register() {
     RegisterGameMenuTypes(types);
     RegisterSessionStateTypes(types);
     RegisterInkCallbackTypes(types);
+    RegisterIconTypes(types);
     RegisterPopupTypes(types);
     RegisterHubMenuTypes(types);
     RegisterMenuScenarioTypes(types);

@@ -24,6 +24,7 @@ class UserSettings final : public IGameSystem {
 public:
     Class* GetNativeType() override { return SystemClass<UserSettings>(); }
     int32_t masterVolume = kVolumeDefault;
+    std::string resolution;  // empty: the setting is missing
 };
 
 class SaveLockSystem final : public IGameSystem {
@@ -39,11 +40,18 @@ public:
 };
 
 Class* configVarClass = nullptr;
+Class* listStringVarClass = nullptr;
 
-// The one variable the settings hold here, read and written through the current settings.
+// The integer variable the settings hold here, read and written through the current settings.
 class ConfigVarInt final : public IScriptable {
 public:
     Class* GetNativeType() override { return configVarClass; }
+};
+
+// The display's resolution, a choice of a list read as its text ("1920x1080").
+class ConfigVarListString final : public IScriptable {
+public:
+    Class* GetNativeType() override { return listStringVarClass; }
 };
 
 std::string NameText(CName name) { return NamePool::Text(name); }
@@ -78,8 +86,20 @@ void GetVar(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->ReadArgument(&group);
     frame->ReadArgument(&name);
     frame->SkipEndOfArguments();
-    bool known = NameText(group) == "/audio/volume" && NameText(name) == "MasterVolume";
-    if (result && known) *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(MakeHandle<ConfigVarInt>());
+    if (!result) return;
+    auto* answer = static_cast<Handle<IScriptable>*>(result);
+    if (NameText(group) == "/audio/volume" && NameText(name) == "MasterVolume") {
+        *answer = Handle<IScriptable>(MakeHandle<ConfigVarInt>());
+        return;
+    }
+    if (NameText(group) == "/video/display" && NameText(name) == "Resolution" && !DisplayResolution().empty()) {
+        *answer = Handle<IScriptable>(MakeHandle<ConfigVarListString>());
+    }
+}
+
+void GetResolutionText(IScriptable*, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<String*>(result) = DisplayResolution();
 }
 
 void GetValue(IScriptable*, StackFrame* frame, void* result, IType*) {
@@ -146,6 +166,15 @@ void SetMasterVolume(int32_t volume) {
     if (UserSettings* settings = CurrentSystem<UserSettings>()) settings->masterVolume = std::clamp(volume, 0, 100);
 }
 
+std::string DisplayResolution() {
+    UserSettings* settings = CurrentSystem<UserSettings>();
+    return settings ? settings->resolution : std::string();
+}
+
+void SetDisplayResolution(const std::string& resolution) {
+    if (UserSettings* settings = CurrentSystem<UserSettings>()) settings->resolution = resolution;
+}
+
 std::vector<std::string> SaveLocks() {
     SaveLockSystem* system = CurrentSystem<SaveLockSystem>();
     return system ? system->locks : std::vector<std::string>{};
@@ -166,8 +195,11 @@ void RegisterSessionStateTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Member, types.GetClass("inkCustomController"), "PlaySound", &PlayWidgetSound,
                       {"CName", "CName"}, "");
     Class* settings = RegisterGameSystem<UserSettings>(types, "UserSettings", "UserSettings", "GetSettingsSystem", "handle:UserSettings");
-    configVarClass = RegisterNativeClass<ConfigVarInt>(types, "ConfigVarInt", types.GetClass("IScriptable"));
-    AddNativeFunction(FunctionKind::Member, settings, "GetVar", &GetVar, {"CName", "CName"}, "handle:ConfigVarInt");
+    types.RegisterType(NewTypeObject<AbstractClass>("ConfigVar", types.GetClass("IScriptable")), types.NextAsyncTypeId());
+    configVarClass = RegisterNativeClass<ConfigVarInt>(types, "ConfigVarInt", types.GetClass("ConfigVar"));
+    listStringVarClass = RegisterNativeClass<ConfigVarListString>(types, "ConfigVarListString", types.GetClass("ConfigVar"));
+    AddNativeFunction(FunctionKind::Member, settings, "GetVar", &GetVar, {"CName", "CName"}, "handle:ConfigVar");
+    AddNativeFunction(FunctionKind::Member, listStringVarClass, "GetValue", &GetResolutionText, {}, "String");
     AddNativeFunction(FunctionKind::Member, configVarClass, "GetValue", &GetValue, {}, "Int32");
     AddNativeFunction(FunctionKind::Member, configVarClass, "SetValue", &SetValue, {"Int32"}, "");
     AddNativeFunction(FunctionKind::Member, configVarClass, "GetDefaultValue", &GetDefaultValue, {}, "Int32");

@@ -7,15 +7,23 @@ public native class AudioSystem extends IGameSystem {
   public final native func NotifyGameTone(toneName: CName);
 }
 
-public native class ConfigVarInt extends IScriptable {
+// A variable of the player's settings, of its kind.
+public abstract native class ConfigVar extends IScriptable {}
+
+public native class ConfigVarInt extends ConfigVar {
   public final native func GetValue() -> Int32;
   public final native func SetValue(value: Int32);
   public final native func GetDefaultValue() -> Int32;
 }
 
+// A choice of a list, read as its text ("1920x1080" for the display's resolution).
+public native class ConfigVarListString extends ConfigVar {
+  public final native func GetValue() -> String;
+}
+
 public native class UserSettings extends IGameSystem {
   // Null for a variable the settings do not have.
-  public final native func GetVar(groupPath: CName, varName: CName) -> ref<ConfigVarInt>;
+  public final native func GetVar(groupPath: CName, varName: CName) -> ref<ConfigVar>;
 }
 
 // The game saves only while no lock is held.

@@ -8,7 +8,7 @@ public abstract class VantorelLoadingVolume {
     if !IsDefined(settings) {
       return null;
     }
-    return settings.GetVar(n"/audio/volume", n"MasterVolume");
+    return settings.GetVar(n"/audio/volume", n"MasterVolume") as ConfigVarInt;
   }
 
   // For a game that ended during a loading screen: a volume left at 0 goes back to its default.
