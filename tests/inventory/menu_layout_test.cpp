@@ -207,6 +207,9 @@ TEST_F(MenuIcons, AtMostTenIconsAreMeasuredPerInputEventEachOnTheSecondEventAfte
     Weights(0, 10, 0, 30);
     for (int i = 0; i < 13; ++i) Stack(100 + i, "Items.Pistol", 1, "backpack", i);
     Open();
+    Move();
+    Move();
+    EXPECT_EQ(Fitted(13), 0) << "the frame that asked for the icons has not loaded them";
     Frames(1);
     EXPECT_EQ(Fitted(13), 0) << "loaded, no event yet";
     Move();

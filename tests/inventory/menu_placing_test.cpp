@@ -145,6 +145,29 @@ TEST_F(MenuPlacing, AStackThatDoesNotFitByWeightIsRefusedUnlessItStaysInItsSecti
         << "its own section always; 9.5 + 0.5 fits in 10";
 }
 
+TEST_F(MenuPlacing, TheContainerTakesWhatFitsItsCapacityAndTheGroundAnyWeight) {
+    const struct {
+        const char* kind;
+        float kg, max;
+        const char* reason;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"trunk", 39.5f, 40, "", {"INV|MOVE|1|pockets|trunk|0|3"}},
+        {"trunk", 39.6f, 40, "Не хватает места по весу", {}},
+        {"ground", 120, 0, "", {"INV|MOVE|1|pockets|ground|0|3"}},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Stack(1, "Items.Junk", 1, "pockets", 0, "", 0.5f);
+        Run("TestSetContainer", Engine::String(c.kind), Engine::String(""), c.kg, c.max, false);
+        Open(c.kind);
+        Move("pockets0", "cont3");
+        EXPECT_EQ(Sent(), c.sent) << c.kind << " " << c.kg;
+        EXPECT_EQ(Shown("status"), c.reason) << c.kind << " " << c.kg;
+    }
+}
+
 TEST_F(MenuPlacing, APickedUpStackTintsEveryTargetGreenOrRed) {
     Usual();
     Open("trunk");

@@ -88,6 +88,10 @@ public abstract class VantorelInventoryRules {
     if system.contReadOnly || StrBeginsWith(system.contKind, "player") {
       return "Контейнер только для просмотра";
     }
+    // A container without a capacity (the ground) takes any weight.
+    if system.contMax <= 0.0 {
+      return "";
+    }
     return system.contKg + item.kg <= system.contMax + 0.001 ? "" : "Не хватает места по весу";
   }
 
