@@ -7,6 +7,7 @@
 #include "platform/engine/class_type.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/entity_events.h"
+#include "platform/engine/ink_icons.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/menu_scenarios.h"
 #include "platform/engine/game_instance.h"
@@ -200,6 +201,8 @@ void RunDueCallbacks() {
 
 void BeginFrame(double seconds) {
     AdvanceEngineTime(seconds);
+    // Icons asked for in an earlier frame load now; what this frame asks for loads at the next.
+    LoadRequestedIcons();
     // A screen opened during a frame shows at the next one, as the game's menus do.
     UpdateMapScreens();
     RunDueCallbacks();

@@ -52,6 +52,7 @@
 #include "platform/engine/hit_attacks.h"
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/ink_callbacks.h"
+#include "platform/engine/ink_icons.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/ink_layers.h"
@@ -151,6 +152,7 @@ void Register() {
     RegisterGameMenuTypes(types);
     RegisterSessionStateTypes(types);
     RegisterInkCallbackTypes(types);
+    RegisterIconTypes(types);
     RegisterPopupTypes(types);
     RegisterHubMenuTypes(types);
     RegisterInventoryScreenTypes(types);

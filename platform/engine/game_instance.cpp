@@ -32,6 +32,7 @@
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/workspots.h"
 #include "platform/engine/ink_callbacks.h"
+#include "platform/engine/ink_icons.h"
 #include "platform/engine/hub_menu.h"
 #include "platform/engine/menu_scenarios.h"
 #include "platform/engine/ink_popups.h"
@@ -121,6 +122,7 @@ void DestroyGameInstance() {
     DropQueuedEvents();
     DropInkAnimations();
     DropPopups();
+    DropIconRequests();
     CloseHubMenu();
     DropMenuScenarios();
     DropWidgetCallbacks();

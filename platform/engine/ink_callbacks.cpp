@@ -16,6 +16,7 @@ class PointerEvent final : public IScriptable {
 public:
     Class* GetNativeType() override;
     CName action;
+    Vector2 screen;
 };
 
 struct WidgetCallback {
@@ -38,6 +39,11 @@ void IsAction(IScriptable* context, StackFrame* frame, void* result, IType*) {
 void GetActionName(IScriptable* context, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     if (result) *static_cast<CName*>(result) = static_cast<PointerEvent*>(context)->action;
+}
+
+void GetScreenSpacePosition(IScriptable* context, StackFrame* frame, void* result, IType*) {
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<Vector2*>(result) = static_cast<PointerEvent*>(context)->screen;
 }
 
 InkWidget* CallbackOwner(IScriptable* context) {
@@ -86,9 +92,12 @@ Handle<IScriptable> MakePointerEvent(const char* action) {
 
 namespace {
 
-// The widget's callbacks of that event, with a pointer event of the action.
-void RaiseWidgetCallbacks(InkWidget& widget, CName eventName, const char* action) {
-    Handle<IScriptable> event = MakePointerEvent(action);
+// The widget's callbacks of that event, with a pointer event of the action at the screen position.
+void RaiseWidgetCallbacks(InkWidget& widget, CName eventName, const char* action, Vector2 screen = {}) {
+    Handle<PointerEvent> pointer = MakeHandle<PointerEvent>();
+    pointer->action = NamePool::Add(action);
+    pointer->screen = screen;
+    Handle<IScriptable> event(pointer);
     std::vector<WidgetCallback> due;
     std::copy_if(callbacks.begin(), callbacks.end(), std::back_inserter(due), [&](const WidgetCallback& r) {
         return r.widget.Lock().Get() == &widget && r.event == eventName;
@@ -107,12 +116,17 @@ void Press(InkWidget& widget) { RaiseWidgetCallbacks(widget, CName("OnPress"), "
 
 void Hover(InkWidget& widget, bool over) { RaiseWidgetCallbacks(widget, CName(over ? "OnHoverOver" : "OnHoverOut"), "hover"); }
 
+void RaisePointer(InkWidget& widget, const char* eventName, const char* action, Vector2 screen) {
+    RaiseWidgetCallbacks(widget, NamePool::Add(eventName), action, screen);
+}
+
 void DropWidgetCallbacks() { callbacks.clear(); }
 
 void RegisterInkCallbackTypes(TypeSystem& types) {
     pointerEventClass = RegisterNativeClass<PointerEvent>(types, "inkPointerEvent", types.GetClass("redEvent"));
     AddNativeFunction(FunctionKind::Member, pointerEventClass, "IsAction", &IsAction, {"CName"}, "Bool");
     AddNativeFunction(FunctionKind::Member, pointerEventClass, "GetActionName", &GetActionName, {}, "CName");
+    AddNativeFunction(FunctionKind::Member, pointerEventClass, "GetScreenSpacePosition", &GetScreenSpacePosition, {}, "Vector2");
     for (const char* owner : {"inkWidget", "inkCustomController"}) {
         AddNativeFunction(FunctionKind::Member, types.GetClass(owner), "RegisterToCallback", &RegisterToCallback,
                           {"CName", "handle:IScriptable", "CName"}, "");

@@ -4,7 +4,9 @@
 // again ("UnregisterFromCallback"). A click on a widget raises its "OnRelease" callbacks with a
 // pointer event ("inkPointerEvent") of the action "click", a button pressed down on it its
 // "OnPress" callbacks with the same; the pointer coming onto it or leaving
-// it, its "OnHoverOver" or "OnHoverOut" callbacks with one of the action "hover". The popups
+// it, its "OnHoverOver" or "OnHoverOut" callbacks with one of the action "hover". Each event
+// carries the pointer's position in screen pixels ("GetScreenSpacePosition"; 0, 0 for the
+// host's clicks, presses and hovers that name no position). The popups
 // hand their UI actions over in pointer events too (ink_popups.h). A target that ended is passed over; a game instance that
 // ends drops every registration. Game thread.
 #include "platform/engine/cname.h"
@@ -23,6 +25,11 @@ void Click(InkWidget& widget);
 void Press(InkWidget& widget);
 // The pointer comes onto the widget ("OnHoverOver" callbacks run) or leaves it ("OnHoverOut").
 void Hover(InkWidget& widget, bool over);
+
+// The pointer at that position in screen pixels raises the widget's callbacks of the event
+// ("OnPress", "OnRelease", "OnRelative" for a move) with a pointer event of the action ("click"
+// for the left button, "mouse_right" for the right one, "mouse_move" for a move).
+void RaisePointer(InkWidget& widget, const char* eventName, const char* action, Vector2 screen);
 
 // Engine side.
 void DropWidgetCallbacks();

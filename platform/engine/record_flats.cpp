@@ -68,6 +68,17 @@ void GetCNameFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     *static_cast<CName*>(result) = value ? *static_cast<const CName*>(value) : fallback;
 }
 
+void GetStringFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID path{};
+    String fallback;
+    frame->ReadArgument(&path);
+    frame->ReadArgument(&fallback);
+    frame->SkipEndOfArguments();
+    if (!result) return;
+    const void* value = FlatOfType(path, TypeSystem::Get().GetType(CName("String")));
+    *static_cast<String*>(result) = value ? *static_cast<const String*>(value) : fallback;
+}
+
 void GetCNameArrayFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     TweakDBID path{};
     frame->ReadArgument(&path);
@@ -143,6 +154,7 @@ void RegisterRecordFlatTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Static, ids, "ToStringDEBUG", &ToStringDebug, {"TweakDBID"}, "String");
     Class* records = types.GetClass("gamedataTweakDBInterface");  // registered with the item records
     AddNativeFunction(FunctionKind::Static, records, "GetCName", &GetCNameFlat, {"TweakDBID", "CName"}, "CName");
+    AddNativeFunction(FunctionKind::Static, records, "GetString", &GetStringFlat, {"TweakDBID", "String"}, "String");
     AddNativeFunction(FunctionKind::Static, records, "GetCNameArray", &GetCNameArrayFlat, {"TweakDBID"}, "array:CName");
     AddNativeFunction(FunctionKind::Static, AddHelperClass(types, "GameObjectAudio"), "PlaySound", &PlaySound,
                       {"handle:gameObject", "CName"}, "");

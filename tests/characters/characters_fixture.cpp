@@ -50,17 +50,7 @@ void SetEditorOptions(const std::array<std::vector<Engine::CustomizationChoice>,
 
 void LoadedBundle::Start() { SuiteBundle::Start("tests/characters/probes"); }
 
-void LoadedBundle::Fresh() {
-    ScriptFace::ForgetNetworkSystem();
-    network_ = {};
-    Engine::RemoveLocalPlayer();
-    Engine::ClearWorldEntities();
-    Engine::DestroyGameInstance();
-    Engine::CreateGameInstance();
-    network_ = ScriptFace::CreateNetworkSystem();
-    Engine::SetCustomPopupManagerReady(true);
-    Forget();
-}
+void LoadedBundle::Fresh() { FreshGame(); }
 
 void LoadedBundle::SetConnected(bool connected) {
     const Engine::AddedField* field = network_->GetNativeType()->FindAddedField("FullyConnected");

@@ -3,6 +3,10 @@
 // the suite's own probes beside the shared ones; each test forgets what the last one left.
 #include <string>
 
+#include "platform/engine/game_instance.h"
+#include "platform/engine/game_world.h"
+#include "platform/engine/ink_popups.h"
+#include "platform/engine/world.h"
 #include "tests/scriptface/bundle_fixture.h"
 #include "tests/scriptface/bundle_machine.h"
 
@@ -18,6 +22,19 @@ public:
         Load(active);
     }
     void Stop() { TearDown(); }
+    // A new game instance with the plug-in's system: fresh systems, no timers, no player, nothing
+    // recorded, popups shown.
+    void FreshGame() {
+        ScriptFace::ForgetNetworkSystem();
+        network_ = {};
+        Engine::RemoveLocalPlayer();
+        Engine::ClearWorldEntities();
+        Engine::DestroyGameInstance();
+        Engine::CreateGameInstance();
+        network_ = ScriptFace::CreateNetworkSystem();
+        Engine::SetCustomPopupManagerReady(true);
+        Forget();
+    }
     // Between tests: no calls, lines or knobs are left of the last one.
     void Forget() {
         Recording().Clear();

@@ -8,10 +8,13 @@
 public native class inkPointerEvent extends Event {
   public final native func IsAction(action: CName) -> Bool;
   public final native func GetActionName() -> CName;
+  // Where the pointer is, in the screen's pixels.
+  public final native func GetScreenSpacePosition() -> Vector2;
 }
 
 // The widget's callbacks: the named method of the target runs with the event. "OnRelease" is a
-// click on the widget.
+// click on the widget (or a button let go over it), "OnPress" a button pressed down on it,
+// "OnRelative" a move of the pointer over it.
 @addMethod(inkWidget)
 public final native func RegisterToCallback(eventName: CName, target: ref<IScriptable>, functionName: CName);
 

@@ -11,6 +11,7 @@ public abstract native class TDBID extends IScriptable {
 public abstract native class TweakDBInterface extends IScriptable {
   public static native func GetCName(path: TweakDBID, defaultValue: CName) -> CName;
   public static native func GetCNameArray(path: TweakDBID) -> array<CName>;
+  public static native func GetString(path: TweakDBID, defaultValue: String) -> String;
   // The item record's type ("Wea_Katana", "Cyb_StrongArms"), None without one, the type's index
   // in the anim features' item types (-1 without one), and its tags.
   public static native func GetItemTypeName(record: TweakDBID) -> CName;
