@@ -16,7 +16,7 @@ const addHudApp = (page) => page.evaluate(() => {
 
 test('the page loads its scripts in order and says it is ready', async () => {
   const page = await openPage(env.browser, env.server);
-  assert.deepEqual(await sent(page), ['__log|ui router ready']);
+  assert.deepEqual(await sent(page), ['hud:ready|full', '__log|ui router ready']);
   assert.deepEqual(page.errors, []);
   assert.equal(await page.evaluate(() => document.title), 'Vantorel WebUI');
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
