@@ -30,6 +30,7 @@ test('closing the focused app gives focus back; closing the last app hides the p
   await page.evaluate(() => window.UI.open('demo'));
   await page.evaluate(() => window.UI.open('testhud'));
   assert.deepEqual(await sent(page, { clear: true }), ['__focus|true', '__visible|true']);
+  assert.deepEqual(await page.evaluate(() => window.UI.focusApps()), ['demo'], 'HUD layers take no focus');
 
   await page.evaluate(() => window.UI.close('demo'));
   await page.clock.runFor(1000);

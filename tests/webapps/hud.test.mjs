@@ -91,8 +91,13 @@ test('a state that stops hides everything after 3 s and closes the open chat as 
 test('Enter sends once per press; an unconfirmed send comes back as the draft with a server line', async () => {
   const page = await openPage(env.browser, env.server);
   await feed(page, 200);
-  await openChat(page);
   await sent(page, { clear: true });
+  await openChat(page);
+  const opened = await sent(page, { clear: true });
+  assert.ok(opened.includes('__focus|true') && opened.includes('__log|hud chat open, input focused true'), opened.join(' '));
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'hud-input', 'Tab is swallowed');
+  assert.deepEqual((await sent(page, { clear: true })).filter((entry) => entry.startsWith('__log|')), ['__log|hud chat first key keydown Tab']);
   await page.keyboard.type('Привет <b>всем</b>');
   await page.keyboard.press('Enter');
   assert.deepEqual((await sent(page, { clear: true })).filter((entry) => entry.startsWith('hud:')), ['hud:chatSend|0|Привет <b>всем</b>']);

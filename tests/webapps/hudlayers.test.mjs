@@ -68,6 +68,15 @@ test('the crosshair shows with a weapon on foot as the view allows, and hides fo
   await page.evaluate(() => window.UI.close('demo'));
   await feed(page, 200, STATE);
   assert.equal(await crosshairShown(page), true);
+  // While the HUD chat is typed in, hiding keeps the layer open: closing it would drop the focus.
+  await emit(page, 'hud:chatOpen', { staff: false });
+  await sent(page, { clear: true });
+  await feed(page, 600, { ...STATE, xh: [0, 0, 0, 0, 1] });
+  assert.deepEqual([await crosshairShown(page), await page.evaluate(() => window.UI.isOpen('xhair'))], [false, true]);
+  assert.equal((await sent(page)).includes('__focus|false'), false);
+  await emit(page, 'hud:chatClose', 'null');
+  await feed(page, 200, STATE);
+  assert.equal(await crosshairShown(page), true);
   // No state for 3 s: the next check (every 500 ms) hides it, and the layer goes away 160 ms later.
   await page.clock.runFor(2800);
   assert.equal(await crosshairShown(page), true, 'still live');
