@@ -16,7 +16,7 @@ const addHudApp = (page) => page.evaluate(() => {
 
 test('the page loads its scripts in order and says it is ready', async () => {
   const page = await openPage(env.browser, env.server);
-  assert.deepEqual(await sent(page), ['__log|ui router ready']);
+  assert.deepEqual(await sent(page), ['hud:ready|full', '__log|ui router ready']);
   assert.deepEqual(page.errors, []);
   assert.equal(await page.evaluate(() => document.title), 'Vantorel WebUI');
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
@@ -30,6 +30,7 @@ test('closing the focused app gives focus back; closing the last app hides the p
   await page.evaluate(() => window.UI.open('demo'));
   await page.evaluate(() => window.UI.open('testhud'));
   assert.deepEqual(await sent(page, { clear: true }), ['__focus|true', '__visible|true']);
+  assert.deepEqual(await page.evaluate(() => window.UI.focusApps()), ['demo'], 'HUD layers take no focus');
 
   await page.evaluate(() => window.UI.close('demo'));
   await page.clock.runFor(1000);

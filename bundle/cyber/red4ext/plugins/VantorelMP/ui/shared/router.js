@@ -62,8 +62,7 @@
     hideTimer = null;
   }
 
-  const anyFocused = () => Array.from(opened).some((name) => !huds.has(name));
-
+  
   const UI = {
     register(name, app) {
       app.api = api;
@@ -71,6 +70,10 @@
     },
     isOpen(name) {
       return opened.has(name);
+    },
+    // The open apps that took the focus (every open app but the HUD layers), in opening order.
+    focusApps() {
+      return Array.from(opened).filter((name) => !huds.has(name));
     },
     open(name, data) {
       const app = apps.get(name);
@@ -94,7 +97,7 @@
       app.root.classList.remove('open');
       if (app.onClose) app.onClose(silent);
       huds.delete(name);
-      if (!anyFocused()) api.focus(false);
+      if (UI.focusApps().length === 0) api.focus(false);
       if (opened.size > 0) return;
       cancelHide();
       hideTimer = setTimeout(() => {
