@@ -121,14 +121,13 @@ TEST_F(Opening, TheGamesScreenHostsTheFigureAndTheInkMenuFollows0_3sLater) {
     EXPECT_THAT(Emits("inv:open"), IsEmpty());
 }
 
-TEST_F(Opening, AnInkMenuThatLeftClosesItsHostAndTellsTheServer) {
+TEST_F(Opening, AnInkMenuThatThePlayerClosesClosesItsHostAndTellsTheServer) {
     Run("TestInvWebOff", true);
     Open("ground");
     Wait(0.35);
     ASSERT_EQ(Shown(), "ink");
     Forget();
-    // The menu leaves the screen by itself as soon as it shows.
-    Wait(0.6);
+    ASSERT_TRUE(Engine::ReleaseUiAction("cancel"));
     EXPECT_EQ(Shown(), "closed");
     EXPECT_THAT(Sent(), ElementsAre("INV|CLOSE"));
     EXPECT_EQ(Engine::HubMenuScreen(), "");

@@ -130,7 +130,7 @@ public class VantorelInventoryMenu extends InGamePopup {
     let system = this.system;
     if !this.dismissed && IsDefined(system) {
       this.dismissed = true;
-      system.screens.Close();
+      system.screens.MenuClosed(this);
     }
   }
 

@@ -136,7 +136,6 @@ public class VantorelInventoryScreens {
     this.menu = VantorelInventoryMenu.Create(this.system, this.tab);
     GameInstance.GetUISystem(this.Game()).QueueEvent(ShowCustomPopupEvent.Create(this.menu));
     this.Request();
-    VantorelInventoryStep.After(this, n"menu", 0.5);
   }
 
   private func Request() {
@@ -256,8 +255,6 @@ public class VantorelInventoryScreens {
     }
     if Equals(step, n"open") {
       this.Open(this.tab);
-    } else if Equals(step, n"menu") {
-      this.WatchMenu();
     } else {
       this.Check();
     }
@@ -276,18 +273,6 @@ public class VantorelInventoryScreens {
       return;
     }
     VantorelInventoryStep.After(this, n"check", 0.5);
-  }
-
-  // An ink menu that left the screen without a word is closed here.
-  private func WatchMenu() {
-    if !IsDefined(this.menu) {
-      return;
-    }
-    if !this.menu.IsAttached() {
-      this.MenuClosed(this.menu);
-      return;
-    }
-    VantorelInventoryStep.After(this, n"menu", 0.5);
   }
 
   // The page's classic button: the web inventory stays off and the ink menu opens.
