@@ -64,6 +64,19 @@
 
   
   const UI = {
+    // A new element; an outside text goes in as text, never as markup.
+    element(tag, className, text) {
+      const node = document.createElement(tag);
+      if (className) node.className = className;
+      if (text !== undefined) node.textContent = text;
+      return node;
+    },
+    button(className, text, onClick) {
+      const node = UI.element('button', className, text);
+      node.type = 'button';
+      node.addEventListener('click', onClick);
+      return node;
+    },
     register(name, app) {
       app.api = api;
       apps.set(name, app);

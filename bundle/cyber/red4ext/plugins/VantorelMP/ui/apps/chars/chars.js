@@ -6,6 +6,7 @@
 // Texts from the game are shown as text, never as markup.
 (function () {
   'use strict';
+  const { element, button } = window.UI;
   const TURN_EVERY_MS = 50;
   const COLUMNS = 3;
   const STEPS = ['Имя', 'Происхождение', 'Внешность'];
@@ -14,20 +15,6 @@
     nightcity: 'НС', nusa: 'НС', norcal: 'СК', socal: 'ЮК', texas: 'РТ', aldecaldo: 'АЛ', bakker: 'БК',
     nomads: 'КЧ', mexico: 'МХ', haiti: 'ГД', japan: 'ЯП', china: 'КТ', ussr: 'СР', eec: 'ЕС',
   };
-
-  function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) node.className = className;
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
-
-  function button(className, text, onClick) {
-    const node = element('button', className, text);
-    node.type = 'button';
-    node.addEventListener('click', onClick);
-    return node;
-  }
 
   // Our own icon markup; no outside text goes through it.
   function withIcon(node, icon, before) {

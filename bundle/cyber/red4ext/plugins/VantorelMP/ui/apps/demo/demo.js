@@ -2,15 +2,9 @@
 // game and comes back as "demo:echo". Outside text is shown as text, never as markup.
 (function () {
   'use strict';
+  const { element } = window.UI;
   const MAX_LENGTH = 200;
   const FOCUS_DELAY_MS = 30;
-
-  function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) node.className = className;
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
 
   const root = element('div', 'overlay-app demo-app');
   const stage = element('div', 'stage');

@@ -5,21 +5,8 @@
 // ("emotes:close"). Texts from the game are shown as text, never as markup.
 (function () {
   'use strict';
+  const { element, button } = window.UI;
   const MENU_KEY = 89;  // Y, until the data names the key
-
-  function element(tag, className, text) {
-    const node = document.createElement(tag);
-    node.className = className;
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
-
-  function button(className, text, onClick) {
-    const node = element('button', className, text);
-    node.type = 'button';
-    node.addEventListener('click', onClick);
-    return node;
-  }
 
   const root = element('div', 'overlay-app emotes-app');
   const stage = element('div', 'stage');

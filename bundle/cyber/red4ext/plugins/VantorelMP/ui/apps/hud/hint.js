@@ -5,7 +5,8 @@
   const CHECK_MS = 250;
   const CLOSE_MS = 200;
 
-  const { element, setOptional } = window.HudView;
+  const { element } = window.UI;
+  const { setOptional } = window.HudView;
   const root = element('div', 'overlay-app hint-app');
   const stage = element('div', 'stage');
   const tile = element('div', 'hint-tile');

@@ -4,7 +4,8 @@
 (function () {
   'use strict';
   const Core = window.HudCore;
-  const { element, setText, setShown, setOptional } = window.HudView;
+  const { element, button } = window.UI;
+  const { setText, setShown, setOptional } = window.HudView;
   const MODE_KEY = 'vantorel.hud.mode';
   const SYNC_MS = 250;
   const STICK_PX = 8;
@@ -12,13 +13,6 @@
 
   const api = () => window.vantorel;
   const text = Core.text;
-
-  function button(className, label, onClick) {
-    const node = element('button', className, label);
-    node.type = 'button';
-    node.addEventListener('click', onClick);
-    return node;
-  }
 
   // The layers.
   const root = element('div', 'overlay-app hud-app');

@@ -4,7 +4,8 @@
 (function (root) {
   'use strict';
   const Core = root.HudCore;
-  const { element, setText, setShown, setOptional, setSegments } = root.HudView;
+  const { element } = root.UI;
+  const { setText, setShown, setOptional, setSegments } = root.HudView;
   const QUICK_SLOTS = 5;
 
   const text = Core.text;

@@ -3,13 +3,7 @@
 // states that mostly repeat, and an unchanged block must cost no page work.
 (function (root) {
   'use strict';
-
-  function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) node.className = className;
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
+  const { element } = root.UI;
 
   // Outside texts go in as text, never as markup.
   function setText(node, value) {
@@ -43,5 +37,5 @@
     node.replaceChildren(...segments);
   }
 
-  root.HudView = { element, setText, setShown, setOptional, setSegments };
+  root.HudView = { setText, setShown, setOptional, setSegments };
 })(this);

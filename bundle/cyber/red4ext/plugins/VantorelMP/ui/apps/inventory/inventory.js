@@ -6,6 +6,7 @@
 // Texts from the game are shown as text, never as markup.
 (function () {
   'use strict';
+  const { element, button } = window.UI;
   const Core = window.InvCore;
   const DRAG_AFTER_PX = 6;
   const SCROLL_EDGE_PX = 40;
@@ -17,20 +18,6 @@
   const CARD_WIDTH = 300;
   const CARD_GAP = 10;
   const CARD_MARGIN = 20;
-
-  function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) node.className = className;
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
-
-  function button(className, text, onClick) {
-    const node = element('button', className, text);
-    node.type = 'button';
-    node.addEventListener('click', onClick);
-    return node;
-  }
 
   function section(className, title) {
     const node = element('section', 'inv-section ' + className);

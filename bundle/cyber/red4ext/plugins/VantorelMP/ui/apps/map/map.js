@@ -4,6 +4,7 @@
 // text, never as markup.
 (function () {
   'use strict';
+  const { element } = window.UI;
   const Core = window.MapCore;
   const OPEN_ZOOM = 1.1;
   const BUTTON_ZOOM = 1.4;
@@ -15,13 +16,6 @@
   const TURF_LABEL_ZOOM = 0.34;
   const GRID = { step: 500, minX: -3000, maxX: 3000, minY: -3500, maxY: 4000 };
   const SVG = 'http://www.w3.org/2000/svg';
-
-  function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) node.className = className;
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
 
   function svgElement(tag, attributes) {
     const node = document.createElementNS(SVG, tag);

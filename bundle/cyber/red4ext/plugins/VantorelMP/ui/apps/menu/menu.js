@@ -3,18 +3,12 @@
 // and the close ("<owner>:close"). Outside text is shown as text, never as markup.
 (function () {
   'use strict';
+  const { element } = window.UI;
   const CAPTIONS = { housing: 'Жильё', garage: 'Гараж', car: 'Машина' };
   // A main part ending in ": " and one of these keeps the ending apart, as a side part.
   const SIDE_ENDING = /^(.*): (включено|выключено|удаление образа|переодеться|(?:наличные|банк).*)$/s;
   const WARNING = /^(Точно|Съехать)/;
   const NUMBERED = 9;
-
-  function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) node.className = className;
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
 
   // An item text as its main and side parts.
   function splitItem(text) {
