@@ -7,6 +7,7 @@
 #include <fstream>
 #include <span>
 
+#include "platform/engine/attachment_slots.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/engine_time.h"
 #include "platform/engine/game_instance.h"
@@ -122,6 +123,7 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         if (tier < 0 || tier > static_cast<int32_t>(Engine::GameplayTier::Cinematic)) throw std::runtime_error("a scene's tier is 0 to 5");
         return Scene{tier, scene.value("fastForward", false)};
     }
+    if (line.contains("item")) return ItemGain{line["item"].get<std::string>(), line.at("qty").get<int32_t>()};
     if (line.contains("moveFlags")) {
         auto flags = line["moveFlags"].get<int32_t>();
         if (!StatesForMoveFlags(flags)) throw std::runtime_error("no state of the player gives the move flags " + std::to_string(flags));
@@ -339,6 +341,17 @@ void StepMirror(const std::string& step) {
     Report("player", taken ? "mirror %s" : "no mirror to %s", step.c_str());
 }
 
+void GainItems(const ItemGain& gain) {
+    Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer();
+    if (!player) {
+        Report("player", "no player to gain items");
+        return;
+    }
+    Engine::TweakDBID record = Engine::TweakDBIdOf(gain.item);
+    if (gain.qty > 0) Engine::AddCarriedItem(*player.Get(), record, gain.qty);
+    if (gain.qty < 0) Engine::TakeCarriedItem(*player.Get(), record, -gain.qty);
+}
+
 }  // namespace
 
 void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
@@ -371,6 +384,10 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (IsWindowInput(event.action)) {
         if (window_) PlayWindowInput(window_, event.action);
+        return;
+    }
+    if (const auto* gain = std::get_if<ItemGain>(&event.action)) {
+        GainItems(*gain);
         return;
     }
     if (const auto* walk = std::get_if<Walk>(&event.action)) {
