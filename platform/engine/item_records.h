@@ -65,7 +65,7 @@ void ForgetItemRecords();
 // Host side: the stand-in game's own item records for tests: "Items.Test_Handgun" (a weapon),
 // "Ammo.Test_HandgunAmmo" ("Con_Ammo"), "Items.Test_Inhaler" (a consumable to use),
 // "Items.Test_Jacket" (clothing worn as "OuterChest"), "Items.Test_Junk" (general), and the fists
-// "Items.w_melee_004__fists_a" with their arms.
+// "Items.w_melee_004__fists_a" with their arms; each keeps its name for "TDBID.ToStringDEBUG".
 void DescribeTestItemRecords();
 // The anim-feature index of an item type, the same in every run; -1 for none.
 int32_t ItemTypeAnimFeatureIndex(CName itemType);

@@ -1,12 +1,16 @@
 // The stand-in game's own item records for tests (item_records.h): one of each kind the scripts
 // tell apart, and the fists with their arms.
 #include "platform/engine/item_records.h"
+#include "platform/engine/record_flats.h"
 #include "platform/engine/tweak_db.h"
 
 namespace Engine {
 
 void DescribeTestItemRecords() {
-    auto describe = [](const char* name, ItemRecordFacts facts) { DescribeItemRecord(TweakDBIdOf(name), facts); };
+    auto describe = [](const char* name, ItemRecordFacts facts) {
+        NameTweakDBId(name);
+        DescribeItemRecord(TweakDBIdOf(name), facts);
+    };
     describe("Items.Test_Handgun", {.itemType = "Wea_Handgun", .tags = {"Weapon"}, .category = "Weapon", .equipArea = "Weapon",
                                     .quality = "Rare", .displayName = "Test handgun", .description = "A handgun for tests."});
     describe("Ammo.Test_HandgunAmmo", {.itemType = "Con_Ammo", .category = "Ammo", .displayName = "Handgun ammo"});

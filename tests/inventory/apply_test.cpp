@@ -63,6 +63,7 @@ TEST_F(ApplyTest, ManagedItemsGoFromEverySlotWhileBodyQuestAndMoneyStay) {
     EXPECT_TRUE(Worn("Items.Test_Underwear"));
     EXPECT_EQ(Engine::PlayerMoney(), 250);
     EXPECT_EQ(Held("Ammo.Test_HandgunAmmo"), 60);
+    EXPECT_THAT(Logs(), Contains("removed Items.Test_Jacket (area 4, type Clo_OuterChest)"));
     EXPECT_THAT(Logs(), Contains("applied: removed 4, given 1"));
 }
 
