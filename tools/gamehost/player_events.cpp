@@ -123,7 +123,13 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         if (tier < 0 || tier > static_cast<int32_t>(Engine::GameplayTier::Cinematic)) throw std::runtime_error("a scene's tier is 0 to 5");
         return Scene{tier, scene.value("fastForward", false)};
     }
-    if (line.contains("item")) return ItemGain{line["item"].get<std::string>(), line.at("qty").get<int32_t>()};
+    if (line.contains("item")) {
+        const json& item = line["item"];
+        const json* qty = line.contains("qty") ? &line["qty"] : nullptr;
+        if (!item.is_string() || !qty || !qty->is_number_integer() || qty->get<int64_t>() == 0)
+            throw std::runtime_error("an item event is \"item\": a record name, \"qty\": a whole number other than 0");
+        return ItemGain{item.get<std::string>(), qty->get<int32_t>()};
+    }
     if (line.contains("moveFlags")) {
         auto flags = line["moveFlags"].get<int32_t>();
         if (!StatesForMoveFlags(flags)) throw std::runtime_error("no state of the player gives the move flags " + std::to_string(flags));
