@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/scriptface/character_stage.h"
+#include "bench/scriptface/inventory_tick.h"
 #include "bench/scriptface/world_map.h"
 #include "platform/engine/delay_system.h"
 #include "platform/engine/game_instance.h"
@@ -185,6 +186,22 @@ bool MeasureWorldMap() {
     return hooked.ok && bare.ok;
 }
 
+// The inventory's tick over its issued stacks, finding drift and finding none; true when both
+// did their work.
+bool MeasureInventoryTick() {
+    using Tick = InventoryTickBench::TickSession;
+    ScriptFace::SessionFigures drifting = ScriptFace::MeasureSession<Tick>(true, kMapWarmUpFrames, kMapFrames, kFrameSeconds);
+    ScriptFace::SessionFigures steady = ScriptFace::MeasureSession<Tick>(false, kMapWarmUpFrames, kMapFrames, kFrameSeconds);
+    std::printf("the inventory's tick over %d issued stacks, %d ticks\n", InventoryTickBench::kStacks, kMapFrames);
+    std::printf("%-34s mean %8.2f us a tick, %6.3f us a stack   p99 %8.2f us%s\n", "the tick with spent and foreign items",
+                drifting.meanMicros, drifting.meanMicros / InventoryTickBench::kStacks, drifting.p99Micros,
+                drifting.ok ? "" : "   (failed: see above)");
+    std::printf("%-34s mean %8.2f us a tick, %6.3f us a stack   p99 %8.2f us%s\n", "the tick finding nothing to do", steady.meanMicros,
+                steady.meanMicros / InventoryTickBench::kStacks, steady.p99Micros, steady.ok ? "" : "   (failed: see above)");
+    std::printf("the drifting tick: %.2fx the steady one\n", drifting.meanMicros / steady.meanMicros);
+    return drifting.ok && steady.ok;
+}
+
 }  // namespace
 
 int main() {
@@ -219,5 +236,6 @@ int main() {
                 kStageTargetMeanMicros,
                 Verdict(browsing.ok, browsing.meanMicros < kStageTargetMeanMicros));
     bool mapOk = MeasureWorldMap();
-    return bundle.ok && standIns.ok && errors == 0 && still.ok && browsing.ok && mapOk ? 0 : 1;
+    bool tickOk = MeasureInventoryTick();
+    return bundle.ok && standIns.ok && errors == 0 && still.ok && browsing.ok && mapOk && tickOk ? 0 : 1;
 }

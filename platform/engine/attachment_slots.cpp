@@ -74,6 +74,13 @@ bool PutInSlot(Entity& character, TweakDBID slot, TweakDBID item) {
     return true;
 }
 
+// An item entered the slot and its visual is not attached yet.
+bool SlotSpawning(Entity& character, TweakDBID slot) {
+    const Outfit* outfit = FindOutfit(character);
+    auto found = outfit ? outfit->slots.find(slot.value) : std::map<uint64_t, SlotContent>::const_iterator{};
+    return outfit && found != outfit->slots.end() && !VisualAttached(found->second);
+}
+
 bool TakeFromSlot(Entity& character, TweakDBID slot) {
     Outfit& outfit = OutfitOf(character);
     auto found = outfit.slots.find(slot.value);
@@ -140,6 +147,8 @@ void AddItemToSlot(IScriptable*, StackFrame* frame, void* result, IType*) {
 
 ItemID FromTDBID(TweakDBID record) { return ItemID{record, 0, 0, 0, 0}; }
 
+bool ItemIsValid(ItemID item) { return item.tdbid.value != 0; }
+
 }  // namespace
 
 void SetSlotVisualDelay(int32_t frames) { visualDelayFrames = frames; }
@@ -193,6 +202,7 @@ Handle<IScriptable> AttachedItemObject(const Entity& entity, TweakDBID slot) {
 void RegisterAttachmentSlotTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Static, StructStatics(CName("gameItemID")), "FromTDBID", &ValueHandler<&FromTDBID>, {"TweakDBID"},
                       "gameItemID");
+    AddNativeFunction(FunctionKind::Static, StructStatics(CName("gameItemID")), "IsValid", &ValueHandler<&ItemIsValid>, {"gameItemID"}, "Bool");
     Class* system = types.GetClass("gameTransactionSystem");
     AddNativeFunction(FunctionKind::Member, system, "GiveItem", &GiveItem, {"handle:gameObject", "gameItemID", "Int32"}, "Bool");
     AddNativeFunction(FunctionKind::Member, system, "InitializeSlot", &SlotCall<&MakeSlotReady, false>, {"handle:gameObject", "TweakDBID"}, "Bool");
@@ -201,6 +211,10 @@ void RegisterAttachmentSlotTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Member, system, "RemoveItemFromSlot", &SlotCall<&TakeFromSlot, false>, {"handle:gameObject", "TweakDBID"},
                       "Bool");
     AddNativeFunction(FunctionKind::Member, system, "IsSlotEmpty", &SlotCall<&SlotEmpty, true>, {"handle:gameObject", "TweakDBID"}, "Bool");
+    AddNativeFunction(FunctionKind::Member, system, "IsSlotSpawning", &SlotCall<&SlotSpawning, false>, {"handle:gameObject", "TweakDBID"},
+                      "Bool");
 }
+
+bool PutCarriedInSlot(Entity& character, TweakDBID slot, TweakDBID item) { return PutInSlot(character, slot, item); }
 
 }  // namespace Engine

@@ -44,6 +44,10 @@ std::vector<SlottedItem> SlottedItems(const Entity& entity);
 // The item object in the slot once its visual is attached; null otherwise.
 Handle<IScriptable> AttachedItemObject(const Entity& entity, TweakDBID slot);
 
+// Engine side: moves one carried item of the record into the character's empty, ready slot, as
+// "AddItemToSlot" does; false when it cannot.
+bool PutCarriedInSlot(Entity& character, TweakDBID slot, TweakDBID item);
+
 // Engine side: after RegisterHeldWeaponTypes.
 void RegisterAttachmentSlotTypes(TypeSystem& types);
 

@@ -36,6 +36,11 @@ constexpr const char* kPoseDevices[] = {
     "cry",         "nervous",      "drunk",     "kneelcry",  "cower",    "arrested",
 };
 
+// The game's item props that scripts place in the world; they have no components.
+constexpr const char* kItemProps[] = {
+    "base\\items\\interactive\\accessories\\int_accessories_001__duffel_bag.ent",
+};
+
 }  // namespace
 
 void DefineDeviceTemplate(const DeviceTemplate& definition) {
@@ -75,6 +80,7 @@ bool HasWorkspot(const Entity& entity, CName name) {
 void RegisterDeviceTemplateTypes(TypeSystem& types) {
     workspotClass = RegisterNativeClass<WorkspotResourceComponent>(types, "workWorkspotResourceComponent", types.GetClass("entIComponent"));
     for (const char* pose : kPoseDevices) DefineDeviceTemplate({std::string("vantorelrp\\emotes\\") + pose + ".ent", {"workspot_base"}});
+    for (const char* prop : kItemProps) DefineDeviceTemplate({prop, {}});
 }
 
 }  // namespace Engine

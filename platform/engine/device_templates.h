@@ -4,7 +4,8 @@
 // ("workWorkspotResourceComponent", named as the template names them), the appearance it was
 // spawned with, and the template's path. The resource depot holds each template's file. The
 // social archive's pose devices ("vantorelrp\emotes\<id>.ent", one workspot "workspot_base"
-// each) are defined when the types register. Game thread.
+// each) and the game's item props (the duffel bag, without components) are defined when the types
+// register. Game thread.
 #include <optional>
 #include <string>
 #include <vector>

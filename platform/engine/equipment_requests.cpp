@@ -9,6 +9,7 @@
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
+#include "platform/engine/player_equipment.h"
 #include "platform/engine/stack_frame.h"
 
 // Properties sit at fixed places of these classes, which have virtual functions.
@@ -74,6 +75,7 @@ void QueueRequest(IScriptable*, StackFrame* frame, void*, IType*) {
     Handle<IScriptable> request;
     frame->ReadArgument(&request);
     frame->SkipEndOfArguments();
+    if (TakeEquipmentRequest(request.Get())) return;
     Handle<PlayerPuppet> player = LocalPlayer();
     if (!request || !player || !request->GetType()->IsA(weaponRequestClass)) return;
     auto* weapon = static_cast<WeaponRequest*>(request.Get());

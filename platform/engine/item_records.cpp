@@ -29,6 +29,11 @@ struct Described {
     CName category;
     int32_t equipArea = 0;
     std::vector<TweakDBID> placementSlots;
+    std::vector<CName> actions;
+    CName quality;
+    std::string displayName;
+    std::string description;
+    TweakDBID holsteredItem{};
 };
 
 enum class NameFlat { kAudioName, kTags };
@@ -118,6 +123,53 @@ void ItemRecordHasPlacementSlot(IScriptable*, StackFrame* frame, void* result, I
     if (result) *static_cast<bool*>(result) = slot.value && std::find(slots.begin(), slots.end(), slot) != slots.end();
 }
 
+void ItemRecordHasAction(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    CName action;
+    frame->ReadArgument(&record);
+    frame->ReadArgument(&action);
+    frame->SkipEndOfArguments();
+    std::vector<CName> actions = FactsOf(record).actions;
+    if (result) *static_cast<bool*>(result) = std::find(actions.begin(), actions.end(), action) != actions.end();
+}
+
+void GetItemQualityName(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    frame->ReadArgument(&record);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<CName*>(result) = FactsOf(record).quality;
+}
+
+void GetItemDisplayName(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    frame->ReadArgument(&record);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<String*>(result) = String(FactsOf(record).displayName);
+}
+
+void GetItemDescription(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    frame->ReadArgument(&record);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<String*>(result) = String(FactsOf(record).description);
+}
+
+void GetItemHolsteredItem(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    frame->ReadArgument(&record);
+    frame->SkipEndOfArguments();
+    if (result) *static_cast<TweakDBID*>(result) = FactsOf(record).holsteredItem;
+}
+
+// An item record of the database: described, or one of the game's own item records.
+void HasItemRecord(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID record{};
+    frame->ReadArgument(&record);
+    frame->SkipEndOfArguments();
+    Class* type = TweakDB::Get().RecordType(record);
+    if (result) *static_cast<bool*>(result) = type && type->IsA(TypeSystem::Get().GetClass("gamedataItem_Record"));
+}
+
 }  // namespace
 
 int32_t EquipmentAreaValue(std::string_view name) {
@@ -127,11 +179,18 @@ int32_t EquipmentAreaValue(std::string_view name) {
 
 int32_t ItemEquipArea(TweakDBID record) { return FactsOf(record).equipArea; }
 
+TweakDBID HolsteredItemOf(TweakDBID record) { return FactsOf(record).holsteredItem; }
+
 void DescribeItemRecord(TweakDBID record, const ItemRecordFacts& facts) {
     Described described{NamePool::Add(facts.itemType), {}, NamePool::Add(facts.audioName), NamePool::Add(facts.category),
                         EquipmentAreaValue(facts.equipArea), {}};
     for (const std::string& tag : facts.tags) described.tags.push_back(NamePool::Add(tag));
     for (const std::string& slot : facts.placementSlots) described.placementSlots.push_back(TweakDBIdOf(slot));
+    for (const std::string& action : facts.actions) described.actions.push_back(NamePool::Add(action));
+    described.quality = NamePool::Add(facts.quality);
+    described.displayName = facts.displayName;
+    described.description = facts.description;
+    if (!facts.holsteredItem.empty()) described.holsteredItem = TweakDBIdOf(facts.holsteredItem);
     AddToDatabase(record, facts.itemType);
     ItemRecords& records = Records();
     std::lock_guard lock(records.mutex);
@@ -184,6 +243,12 @@ void RegisterItemRecordFunctions(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Static, records, "GetItemEquipArea", &GetItemEquipArea, {"TweakDBID"}, "gamedataEquipmentArea");
     AddNativeFunction(FunctionKind::Static, records, "ItemRecordHasPlacementSlot", &ItemRecordHasPlacementSlot, {"TweakDBID", "TweakDBID"},
                       "Bool");
+    AddNativeFunction(FunctionKind::Static, records, "ItemRecordHasAction", &ItemRecordHasAction, {"TweakDBID", "CName"}, "Bool");
+    AddNativeFunction(FunctionKind::Static, records, "GetItemQualityName", &GetItemQualityName, {"TweakDBID"}, "CName");
+    AddNativeFunction(FunctionKind::Static, records, "GetItemDisplayName", &GetItemDisplayName, {"TweakDBID"}, "String");
+    AddNativeFunction(FunctionKind::Static, records, "GetItemDescription", &GetItemDescription, {"TweakDBID"}, "String");
+    AddNativeFunction(FunctionKind::Static, records, "GetItemHolsteredItem", &GetItemHolsteredItem, {"TweakDBID"}, "TweakDBID");
+    AddNativeFunction(FunctionKind::Static, records, "HasItemRecord", &HasItemRecord, {"TweakDBID"}, "Bool");
 }
 
 }  // namespace Engine

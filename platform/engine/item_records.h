@@ -7,9 +7,14 @@
 // "TweakDBInterface.GetCName" (record_flats.h); its category ("Clothing") through
 // "TweakDBInterface.GetItemCategoryName", its equipment area ("gamedataEquipmentArea", see
 // kEquipmentAreas) through "TweakDBInterface.GetItemEquipArea" and its placement slots
-// ("AttachmentSlots.RightArm") through "TweakDBInterface.ItemRecordHasPlacementSlot". A record the
-// host did not describe has the type and category "None", the index -1, the area Invalid, no tags,
-// no placement slots and no sound set. Any thread.
+// ("AttachmentSlots.RightArm") through "TweakDBInterface.ItemRecordHasPlacementSlot"; its use
+// actions ("Eat", "Drink", "Consume") through "TweakDBInterface.ItemRecordHasAction", its quality
+// ("Rare") through "GetItemQualityName", its localised name and description through
+// "GetItemDisplayName" and "GetItemDescription", and the record of its holstered arms through
+// "GetItemHolsteredItem". "TweakDBInterface.HasItemRecord" tells whether the database has the item.
+// A record the host did not describe has the type and category "None", the index -1, the area
+// Invalid, no tags, no placement slots, no actions, no quality, empty texts, no holstered item and
+// no sound set. Any thread.
 #include <array>
 #include <optional>
 #include <string>
@@ -41,15 +46,27 @@ struct ItemRecordFacts {
     std::string category;
     std::string equipArea;  // one of kEquipmentAreas; empty for none
     std::vector<std::string> placementSlots;
+    std::vector<std::string> actions;
+    std::string quality;
+    std::string displayName;
+    std::string description;
+    std::string holsteredItem;  // a record name; empty for none
 };
 
 // The area a described record is equipped in; 0 (Invalid) for none.
 int32_t ItemEquipArea(TweakDBID record);
+// The holstered arms of a described weapon record; 0 for none.
+TweakDBID HolsteredItemOf(TweakDBID record);
 
 // Host side: the record's facts from now on, in place of what it had. The database gains the
 // record when it lacks it: a weapon record for the item types "Wea_…", else an item record.
 void DescribeItemRecord(TweakDBID record, const ItemRecordFacts& facts);
 void ForgetItemRecords();
+// Host side: the stand-in game's own item records for tests: "Items.Test_Handgun" (a weapon),
+// "Ammo.Test_HandgunAmmo" ("Con_Ammo"), "Items.Test_Inhaler" (a consumable to use),
+// "Items.Test_Jacket" (clothing worn as "OuterChest"), "Items.Test_Junk" (general), and the fists
+// "Items.w_melee_004__fists_a" with their arms; each keeps its name for "TDBID.ToStringDEBUG".
+void DescribeTestItemRecords();
 // The anim-feature index of an item type, the same in every run; -1 for none.
 int32_t ItemTypeAnimFeatureIndex(CName itemType);
 

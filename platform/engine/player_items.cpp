@@ -42,6 +42,12 @@ void GetItemQuantity(IScriptable* context, StackFrame* frame, void* result, ITyp
     if (result) *static_cast<int32_t*>(result) = money + CarriedQuantity(object.Get(), item.tdbid);
 }
 
+void HasItem(IScriptable* context, StackFrame* frame, void* result, IType* type) {
+    int32_t quantity = 0;
+    GetItemQuantity(context, frame, &quantity, type);
+    if (result) *static_cast<bool*>(result) = quantity > 0;
+}
+
 void Money(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     if (result) *static_cast<ItemID*>(result) = MoneyItem();
@@ -100,6 +106,7 @@ void RegisterPlayerItemTypes(TypeSystem& types) {
                                           "handle:gameTransactionSystem");
     AddNativeFunction(FunctionKind::Member, SystemClass<TransactionSystem>(), "GetItemQuantity", &GetItemQuantity,
                       {"handle:gameObject", "gameItemID"}, "Int32");
+    AddNativeFunction(FunctionKind::Member, SystemClass<TransactionSystem>(), "HasItem", &HasItem, {"handle:gameObject", "gameItemID"}, "Bool");
     Class* market = NewTypeObject<AbstractClass>("MarketSystem", types.GetClass("IScriptable"));
     types.RegisterType(market, types.NextAsyncTypeId());
     AddNativeFunction(FunctionKind::Static, market, "Money", &Money, {}, "gameItemID");

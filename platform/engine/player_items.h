@@ -1,7 +1,7 @@
 #pragma once
 // The local player's items as the scripts ask about them: the transaction system
 // ("TransactionSystem" from "GameInstance.GetTransactionSystem") answers how many of an item an
-// object carries ("GetItemQuantity": a character's carried items, attachment_slots.h, and the
+// object carries ("GetItemQuantity", and "HasItem" whether any: a character's carried items, attachment_slots.h, and the
 // local player's money), the market system's "Money" is the game's money item ("Items.money"),
 // and "RPGManager.IsItemWeapon" tells a weapon by its record's type ("gamedataWeaponItem_Record"
 // among the item records, "gamedataItem_Record"). The local player's money is one stack of the

@@ -13,6 +13,7 @@
 #include "platform/engine/native_function.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/tweak_db.h"
+#include "platform/engine/value_function.h"
 #include "platform/engine/type_system.h"
 
 namespace Engine {
@@ -38,6 +39,8 @@ void Create(IScriptable*, StackFrame* frame, void* result, IType*) {
     frame->SkipEndOfArguments();
     if (result) *static_cast<TweakDBID*>(result) = TweakDBIdOf(name);
 }
+
+bool IdIsValid(TweakDBID id) { return id.value != 0; }
 
 // The game's form for an id whose name it does not keep: the name's CRC-32 and length.
 void ToStringDebug(IScriptable*, StackFrame* frame, void* result, IType*) {
@@ -152,6 +155,7 @@ void RegisterRecordFlatTypes(TypeSystem& types) {
     AddNativeFunction(FunctionKind::Static, ids, "Append", &Append, {"TweakDBID", "String"}, "TweakDBID");
     AddNativeFunction(FunctionKind::Static, ids, "Create", &Create, {"String"}, "TweakDBID");
     AddNativeFunction(FunctionKind::Static, ids, "ToStringDEBUG", &ToStringDebug, {"TweakDBID"}, "String");
+    AddNativeFunction(FunctionKind::Static, ids, "IsValid", &ValueHandler<&IdIsValid>, {"TweakDBID"}, "Bool");
     Class* records = types.GetClass("gamedataTweakDBInterface");  // registered with the item records
     AddNativeFunction(FunctionKind::Static, records, "GetCName", &GetCNameFlat, {"TweakDBID", "CName"}, "CName");
     AddNativeFunction(FunctionKind::Static, records, "GetString", &GetStringFlat, {"TweakDBID", "String"}, "String");

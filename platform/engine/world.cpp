@@ -146,6 +146,19 @@ void GetTagged(IScriptable*, StackFrame* frame, void* result, IType*) {
     }
 }
 
+// Deletes every entity that carries the tag; whether there was one.
+void DeleteTagged(IScriptable*, StackFrame* frame, void* result, IType*) {
+    CName tag;
+    frame->ReadArgument(&tag);
+    frame->SkipEndOfArguments();
+    std::vector<EntityID> tagged;
+    for (const auto& [id, entity] : Entities()) {
+        if (std::find(entity->tags.begin(), entity->tags.end(), tag) != entity->tags.end()) tagged.push_back(entity->entityId);
+    }
+    for (EntityID id : tagged) RemoveWorldEntity(id);
+    if (result) *static_cast<bool*>(result) = !tagged.empty();
+}
+
 Function* NativeFunction(FunctionKind kind, Class* owner, const char* name, NativeHandler handler,
                          const char* parameterType, const char* returnType) {
     uint32_t flags = kFunctionNative | (kind == FunctionKind::Member ? 0u : uint32_t{kFunctionStatic});
@@ -184,6 +197,7 @@ void Register() {
                       "entEntityID");
     AddNativeFunction(FunctionKind::Member, systemType, "IsManaged", &IsManaged, {"entEntityID"}, "Bool");
     AddNativeFunction(FunctionKind::Member, systemType, "GetTagged", &GetTagged, {"CName"}, "array:handle:entEntity");
+    AddNativeFunction(FunctionKind::Member, systemType, "DeleteTagged", &DeleteTagged, {"CName"}, "Bool");
     Class* game = types.GetClass("ScriptGameInstance");
     game->AddStaticFunction(NativeFunction(FunctionKind::Static, game, "GetDynamicEntitySystem", &GetDynamicEntitySystem,
                                            "ScriptGameInstance", "handle:gameDynamicEntitySystem"));

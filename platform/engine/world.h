@@ -6,12 +6,12 @@
 // without a spawnable record as SpawnFromTemplate does (its template path), and gives the entity
 // the description's tags; it answers the new id, or 0 when the description names neither.
 // "IsManaged" (id) tells the entities it spawned, and every remote's copy, from the world's own;
-// "GetTagged" (tag) lists the world's entities that carry the tag. The stand-in game
-// and tests place and remove entities through the host side below, and step the world once a
-// frame. An entity attaches when it is placed (or, when the engine spawns it, at the next world
-// step): its "OnGameAttached" is raised (game_methods.h). One that leaves (removed, cleared,
-// replaced by another of its id) is out of the world's list when its "OnDetach" is raised, and
-// reads detached afterwards. Game thread only.
+// "GetTagged" (tag) lists the world's entities that carry the tag, "DeleteTagged" (tag) removes
+// them. The stand-in game and tests place and remove entities through the host side below, and
+// step the world once a frame. An entity attaches when it is placed (or, when the engine spawns
+// it, at the next world step): its "OnGameAttached" is raised (game_methods.h). One that leaves
+// (removed, cleared, replaced by another of its id) is out of the world's list when its
+// "OnDetach" is raised, and reads detached afterwards. Game thread only.
 #include <string>
 #include <vector>
 

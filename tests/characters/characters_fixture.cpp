@@ -98,22 +98,9 @@ Object CharacterSuite::System() {
 
 void CharacterSuite::Server(const std::string& line) { Bundle().CallNetVoid("OnCharacterPacket", line); }
 
-std::vector<std::string> CharacterSuite::Sent() {
-    std::vector<std::string> texts;
-    for (const nlohmann::json& text : Bundle().FirstArguments("NetworkGameSystem.SendCharacterPacket")) {
-        texts.push_back(text.get<std::string>());
-    }
-    return texts;
-}
+std::vector<std::string> CharacterSuite::Sent() { return Bundle().SentTexts(); }
 
-std::vector<std::string> CharacterSuite::Logs() {
-    std::vector<std::string> lines;
-    for (const nlohmann::json& line : Bundle().FirstArguments("NetworkGameSystem.Log")) {
-        const std::string text = line.get<std::string>();
-        if (text.starts_with(kLogTag)) lines.push_back(text.substr(std::string(kLogTag).size()));
-    }
-    return lines;
-}
+std::vector<std::string> CharacterSuite::Logs() { return Bundle().TaggedLogs(kLogTag); }
 
 void CharacterSuite::Step(double seconds) {
     const int frames = static_cast<int>(std::lround(seconds / 0.05));

@@ -2,6 +2,7 @@
 // The bundle's scripts loaded once for a whole test suite (one script machine per suite), with
 // the suite's own probes beside the shared ones; each test forgets what the last one left.
 #include <string>
+#include <vector>
 
 #include "platform/engine/game_instance.h"
 #include "platform/engine/game_world.h"
@@ -34,6 +35,21 @@ public:
         network_ = ScriptFace::CreateNetworkSystem();
         Engine::SetCustomPopupManagerReady(true);
         Forget();
+    }
+    // The texts the scripts sent on the character channel, in order.
+    std::vector<std::string> SentTexts() {
+        std::vector<std::string> texts;
+        for (const nlohmann::json& text : FirstArguments("NetworkGameSystem.SendCharacterPacket")) texts.push_back(text.get<std::string>());
+        return texts;
+    }
+    // The log lines that begin with the tag ("[inv] "), without it.
+    std::vector<std::string> TaggedLogs(const std::string& tag) {
+        std::vector<std::string> lines;
+        for (const nlohmann::json& line : FirstArguments("NetworkGameSystem.Log")) {
+            const std::string text = line.get<std::string>();
+            if (text.starts_with(tag)) lines.push_back(text.substr(tag.size()));
+        }
+        return lines;
     }
     // Between tests: no calls, lines or knobs are left of the last one.
     void Forget() {

@@ -29,6 +29,7 @@
 #include "platform/engine/build_bytes.h"
 #include "platform/engine/camera_thread.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/item_records.h"
 #include "platform/engine/game_menus.h"
 #include "platform/engine/game_world.h"
 #include "platform/engine/main_menu.h"
@@ -133,6 +134,8 @@ void RunRegistration(bool withGameInstance) {
         return;
     }
     Engine::CreateGameInstance();
+    // The game's database knows the items that tests issue.
+    Engine::DescribeTestItemRecords();
     Report("engine", "game instance created");
     Report("engine", "post-register pass: %zu callbacks", types.RunPostRegisterPass());
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <span>
 
+#include "platform/engine/attachment_slots.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/district.h"
 #include "platform/engine/engine_time.h"
@@ -123,6 +124,13 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         auto tier = scene.at("tier").get<int32_t>();
         if (tier < 0 || tier > static_cast<int32_t>(Engine::GameplayTier::Cinematic)) throw std::runtime_error("a scene's tier is 0 to 5");
         return Scene{tier, scene.value("fastForward", false)};
+    }
+    if (line.contains("item")) {
+        const json& item = line["item"];
+        const json* qty = line.contains("qty") ? &line["qty"] : nullptr;
+        if (!item.is_string() || !qty || !qty->is_number_integer() || qty->get<int64_t>() == 0)
+            throw std::runtime_error("an item event is \"item\": a record name, \"qty\": a whole number other than 0");
+        return ItemGain{item.get<std::string>(), qty->get<int32_t>()};
     }
     if (line.contains("moveFlags")) {
         auto flags = line["moveFlags"].get<int32_t>();
@@ -341,6 +349,17 @@ void StepMirror(const std::string& step) {
     Report("player", taken ? "mirror %s" : "no mirror to %s", step.c_str());
 }
 
+void GainItems(const ItemGain& gain) {
+    Handle<Engine::PlayerPuppet> player = Engine::LocalPlayer();
+    if (!player) {
+        Report("player", "no player to gain items");
+        return;
+    }
+    Engine::TweakDBID record = Engine::TweakDBIdOf(gain.item);
+    if (gain.qty > 0) Engine::AddCarriedItem(*player.Get(), record, gain.qty);
+    if (gain.qty < 0) Engine::TakeCarriedItem(*player.Get(), record, -gain.qty);
+}
+
 }  // namespace
 
 void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
@@ -377,6 +396,10 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (IsWindowInput(event.action)) {
         if (window_) PlayWindowInput(window_, event.action);
+        return;
+    }
+    if (const auto* gain = std::get_if<ItemGain>(&event.action)) {
+        GainItems(*gain);
         return;
     }
     if (const auto* walk = std::get_if<Walk>(&event.action)) {

@@ -47,6 +47,9 @@
 //                                         fast-forwarded (default false; platform/engine/scene_system.h)
 //   {"at": 9, "key": {"vk": 87, "down": true}}   the key goes down (or up) in the key-state table
 //                                         and WM_KEYDOWN (WM_KEYUP) is posted to the game window
+//   {"at": 9, "item": "Ammo.Test_HandgunAmmo", "qty": -5}   the player gains (positive) or loses
+//                                         (negative) items of that record outside any script, as
+//                                         loot or a shot does
 //   {"at": 9, "char": "a"}                WM_CHAR for each character
 //   {"at": 9, "mouse": {"x": 500, "y": 330}}     WM_MOUSEMOVE at these client coordinates; with
 //                                         "button": "left"|"middle"|"right" and "down", the button
@@ -150,6 +153,10 @@ struct WorldLoad {};
 struct District {
     std::string name;
 };
+struct ItemGain {
+    std::string item;
+    int32_t qty = 0;
+};
 struct Scene {
     int32_t tier = 0;
     bool fastForward = false;
@@ -170,7 +177,7 @@ struct PlayerEvent {
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
                  PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click,
                  PlayerAction::Use, PlayerAction::Mirror, PlayerAction::WorldLoad, PlayerAction::Scene,
-                 PlayerAction::District>
+                 PlayerAction::District, PlayerAction::ItemGain>
         action;
 };
 

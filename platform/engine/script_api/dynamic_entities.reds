@@ -21,4 +21,6 @@ public native class DynamicEntitySystem extends IScriptable {
   // Whether the system spawned the entity (remote copies and the modules' own).
   public final native func IsManaged(entityID: EntityID) -> Bool;
   public final native func GetTagged(tag: CName) -> array<ref<Entity>>;
+  // Deletes every entity that carries the tag; false when none did.
+  public final native func DeleteTagged(tag: CName) -> Bool;
 }

@@ -14,6 +14,8 @@ public native struct ItemID {
   public static native func GetTDBID(itemID: ItemID) -> TweakDBID;
   // A new item of the record.
   public static native func FromTDBID(record: TweakDBID) -> ItemID;
+  // False for the empty id.
+  public static native func IsValid(itemID: ItemID) -> Bool;
 }
 
 public native class Entity extends IScriptable {

@@ -19,6 +19,9 @@ public native class TransactionSystem extends IGameSystem {
   // Moves the slot's item back into the inventory; false for an empty slot.
   public final native func RemoveItemFromSlot(obj: ref<GameObject>, slotID: TweakDBID) -> Bool;
   public final native func IsSlotEmpty(obj: ref<GameObject>, slotID: TweakDBID) -> Bool;
+  // An item entered the slot and is still being attached.
+  public final native func IsSlotSpawning(obj: ref<GameObject>, slotID: TweakDBID) -> Bool;
+  public final native func HasItem(obj: ref<GameObject>, itemID: ItemID) -> Bool;
 }
 
 public native class MarketSystem extends IScriptable {

@@ -6,6 +6,8 @@ public abstract native class TDBID extends IScriptable {
   // The id of a record by its name.
   public static native func Create(name: String) -> TweakDBID;
   public static native func ToStringDEBUG(id: TweakDBID) -> String;
+  // False for the empty id.
+  public static native func IsValid(id: TweakDBID) -> Bool;
 }
 
 public abstract native class TweakDBInterface extends IScriptable {
@@ -23,6 +25,17 @@ public abstract native class TweakDBInterface extends IScriptable {
   public static native func GetItemEquipArea(record: TweakDBID) -> gamedataEquipmentArea;
   // Whether the item is placed in that attachment slot ("AttachmentSlots.RightArm").
   public static native func ItemRecordHasPlacementSlot(record: TweakDBID, slot: TweakDBID) -> Bool;
+  // Whether the database has the item record at all.
+  public static native func HasItemRecord(record: TweakDBID) -> Bool;
+  // Whether the item offers the use action ("Eat", "Drink", "Consume").
+  public static native func ItemRecordHasAction(record: TweakDBID, action: CName) -> Bool;
+  // The quality ("Common", "Rare", ...), None without one.
+  public static native func GetItemQualityName(record: TweakDBID) -> CName;
+  // The localised name and description; empty without them.
+  public static native func GetItemDisplayName(record: TweakDBID) -> String;
+  public static native func GetItemDescription(record: TweakDBID) -> String;
+  // The arms a weapon puts into the arm slot while holstered (the fists' own arms); empty for none.
+  public static native func GetItemHolsteredItem(record: TweakDBID) -> TweakDBID;
 }
 
 // The areas of a character's equipment; the cyberware areas end in "CW".

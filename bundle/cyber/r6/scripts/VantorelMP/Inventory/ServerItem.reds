@@ -12,6 +12,17 @@ public class VantorelServerItem {
   public let ammo: Bool;
   // n"Eat", n"Drink" or n"Consume" while a use waits for the server's answer.
   public let pendingUse: CName;
+
+  public static func Make(uid: Int32, tdb: String, qty: Int32, slot: String) -> ref<VantorelServerItem> {
+    let item = new VantorelServerItem();
+    item.uid = uid;
+    item.tdb = tdb;
+    item.qty = qty;
+    item.slot = slot;
+    item.id = ItemID.FromTDBID(TDBID.Create(tdb));
+    item.ammo = StrBeginsWith(tdb, "Ammo.");
+    return item;
+  }
 }
 
 // One stack as the screens show it.
