@@ -5,6 +5,12 @@ import Vantorel.Inventory.*
 // The server inventory's screens as the tests drive them: the state the server would have sent,
 // the screens' entry points and what they hold.
 
+// The issued list counts as applied, or not, without a list applied.
+@addMethod(VantorelServerInventory)
+public func TestSetReady(ready: Bool) {
+  this.ready = ready;
+}
+
 public func TestInv() -> ref<VantorelServerInventory> {
   return VantorelServerInventory.Get(GetGameInstance());
 }
@@ -13,7 +19,7 @@ public func TestInv() -> ref<VantorelServerInventory> {
 public func TestInvFresh(ready: Bool) {
   let inventory = TestInv();
   inventory.screens = VantorelInventoryScreens.Create(inventory);
-  inventory.screenReady = ready;
+  inventory.TestSetReady(ready);
   ArrayClear(inventory.uiItems);
   ArrayClear(inventory.contItems);
   inventory.quick = [0, 0, 0, 0, 0];

@@ -142,6 +142,6 @@ public abstract class VantorelInventoryScreenHooks {
       return null;
     }
     let inventory = VantorelServerInventory.Get(GetGameInstance());
-    return IsDefined(inventory) && inventory.ScreenIsReady() ? inventory : null;
+    return IsDefined(inventory) && inventory.IsReady() ? inventory : null;
   }
 }

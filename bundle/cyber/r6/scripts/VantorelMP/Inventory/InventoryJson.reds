@@ -54,7 +54,7 @@ public abstract class VantorelInventoryJson {
     for line in who {
       names += (StrLen(names) > 0 ? "," : "") + VantorelInventoryJson.Text(line);
     }
-    let cash = StrReplaceAll(VantorelAmount(system.ScreenCash()), " ", "");
+    let cash = StrReplaceAll(VantorelAmount(system.GetCash()), " ", "");
     return "{\"tab\":" + VantorelInventoryJson.Text(tab) + ",\"cash\":" + cash + ",\"who\":[" + names + "]"
       + ",\"preview\":" + VantorelInventoryJson.Flag(preview) + "," + VantorelInventoryJson.StateFields(system)
       + ",\"cont\":{\"kind\":\"none\",\"title\":\"Поиск...\",\"kg\":0,\"max\":0,\"ro\":true,\"items\":[]}}";

@@ -386,7 +386,7 @@ public class VantorelInventoryMenu extends InGamePopup {
       this.ShowStatus(reason);
       return;
     }
-    system.MenuSend(VantorelInventoryRules.Request(system, this.tab, held.item, held.zone, held.index, target.zone, target.index, target.key));
+    system.SendRaw(VantorelInventoryRules.Request(system, this.tab, held.item, held.zone, held.index, target.zone, target.index, target.key));
   }
 
   // Nothing held any more: the tints and the held bar go.
@@ -411,10 +411,10 @@ public class VantorelInventoryMenu extends InGamePopup {
     }
     let half = IntToString(item.qty / 2);
     if Equals(cell.zone, "cont") {
-      system.MenuSend("INV|MOVE|" + IntToString(item.uid) + "|" + VantorelInventoryRules.ContainerKey(system, this.tab) + "|pockets|" + half + "|-1");
+      system.SendRaw("INV|MOVE|" + IntToString(item.uid) + "|" + VantorelInventoryRules.ContainerKey(system, this.tab) + "|pockets|" + half + "|-1");
       return;
     }
-    system.MenuSend("INV|SPLIT|" + IntToString(item.uid) + "|" + half);
+    system.SendRaw("INV|SPLIT|" + IntToString(item.uid) + "|" + half);
   }
 
   // A button of the card.
@@ -428,16 +428,16 @@ public class VantorelInventoryMenu extends InGamePopup {
     let container = VantorelInventoryRules.ContainerKey(system, this.tab);
     switch action {
       case n"take":
-        system.MenuSend("INV|MOVE|" + uid + "|" + container + "|pockets|0|-1");
+        system.SendRaw("INV|MOVE|" + uid + "|" + container + "|pockets|0|-1");
         break;
       case n"takehalf":
-        system.MenuSend("INV|MOVE|" + uid + "|" + container + "|pockets|" + IntToString(Max(1, item.qty / 2)) + "|-1");
+        system.SendRaw("INV|MOVE|" + uid + "|" + container + "|pockets|" + IntToString(Max(1, item.qty / 2)) + "|-1");
         break;
       case n"use":
-        system.MenuSend("INV|USE|" + uid);
+        system.SendRaw("INV|USE|" + uid);
         break;
       case n"unequip":
-        system.MenuSend("INV|UNEQUIP|" + uid);
+        system.SendRaw("INV|UNEQUIP|" + uid);
         break;
       case n"equip":
         this.Equip(system, item);
@@ -446,14 +446,14 @@ public class VantorelInventoryMenu extends InGamePopup {
         if item.qty < 2 {
           this.ShowStatus("Нечего разделять");
         } else {
-          system.MenuSend("INV|SPLIT|" + uid + "|" + IntToString(item.qty / 2));
+          system.SendRaw("INV|SPLIT|" + uid + "|" + IntToString(item.qty / 2));
         }
         break;
       case n"give":
-        system.MenuSend("INV|GIVE|" + uid + "|" + whole + "|near");
+        system.SendRaw("INV|GIVE|" + uid + "|" + whole + "|near");
         break;
       case n"drop":
-        system.MenuSend("INV|MOVE|" + uid + "|" + item.section + "|ground|" + whole + "|-1");
+        system.SendRaw("INV|MOVE|" + uid + "|" + item.section + "|ground|" + whole + "|-1");
         break;
     }
     this.card.Hide();
@@ -476,7 +476,7 @@ public class VantorelInventoryMenu extends InGamePopup {
       this.ShowStatus("Этот предмет нельзя надеть");
       return;
     }
-    system.MenuSend("INV|EQUIP|" + IntToString(item.uid) + "|" + key);
+    system.SendRaw("INV|EQUIP|" + IntToString(item.uid) + "|" + key);
   }
 
   // A tab button: the server opens that container and answers with CONT.
@@ -484,7 +484,7 @@ public class VantorelInventoryMenu extends InGamePopup {
     let system = this.system;
     this.tab = tab;
     if IsDefined(system) {
-      system.MenuSend("INV|OPEN|" + (Equals(tab, "player") ? "player:near" : tab));
+      system.SendRaw("INV|OPEN|" + (Equals(tab, "player") ? "player:near" : tab));
       this.layout.Refresh(system, tab);
     }
   }

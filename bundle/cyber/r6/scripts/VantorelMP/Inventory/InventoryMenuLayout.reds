@@ -139,8 +139,8 @@ public class VantorelInventoryMenuLayout extends IScriptable {
   }
 
   public func Refresh(system: ref<VantorelServerInventory>, tab: String) {
-    this.who.SetText(system.MenuCharacterLine());
-    this.cash.SetText("€$ " + VantorelMenuText.Grouped(system.MenuCash()));
+    this.who.SetText(system.CharacterLine());
+    this.cash.SetText("€$ " + VantorelMenuText.Grouped(Cast<Int32>(system.GetCash())));
     this.pocketsWeight.SetText(VantorelMenuText.Kg(system.pocketsKg) + " / " + VantorelMenuText.Kg(system.pocketsMax) + " кг");
     VantorelInventoryMenuLayout.Fill(this.pocketsBar, system.pocketsKg, system.pocketsMax);
     let backpack = system.backpackMax > 0.0;

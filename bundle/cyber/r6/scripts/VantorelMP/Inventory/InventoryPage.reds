@@ -34,7 +34,7 @@ public abstract class VantorelInventoryPage {
     }
     if Equals(event, "inv:use") {
       if ArraySize(fields) >= 1 && VantorelInventoryPage.Uid(fields[0]) {
-        screens.system.ScreenUse(StringToInt(fields[0]));
+        screens.system.UseUid(StringToInt(fields[0]));
         return;
       }
     } else if Equals(event, "inv:equip") {
@@ -69,7 +69,7 @@ public abstract class VantorelInventoryPage {
       screens.Log("dropped " + event + ": bad data");
       return;
     }
-    screens.system.ScreenSend(line);
+    screens.system.SendRaw(line);
   }
 
   private static func Tab(screens: ref<VantorelInventoryScreens>, fields: array<String>) {
@@ -78,7 +78,7 @@ public abstract class VantorelInventoryPage {
       return;
     }
     screens.SetTab(fields[0]);
-    screens.system.ScreenSend("INV|OPEN|" + VantorelInventoryScreens.ServerTab(fields[0]));
+    screens.system.SendRaw("INV|OPEN|" + VantorelInventoryScreens.ServerTab(fields[0]));
   }
 
   private static func Move(screens: ref<VantorelInventoryScreens>, fields: array<String>) {
@@ -90,9 +90,9 @@ public abstract class VantorelInventoryPage {
     }
     let from = VantorelInventoryPage.Container(screens, fields[1]);
     let to = VantorelInventoryPage.Container(screens, fields[2]);
-    screens.system.ScreenSend("INV|MOVE|" + fields[0] + "|" + from + "|" + to + "|" + fields[3] + "|" + fields[4]);
+    screens.system.SendRaw("INV|MOVE|" + fields[0] + "|" + from + "|" + to + "|" + fields[3] + "|" + fields[4]);
     if Equals(fields[2], "cont") && Equals(screens.Tab(), "ground") {
-      screens.system.ScreenSend("INV|OPEN|ground");
+      screens.system.SendRaw("INV|OPEN|ground");
     }
   }
 
@@ -112,9 +112,9 @@ public abstract class VantorelInventoryPage {
       VantorelInventoryPage.Send(screens, "inv:drop", "");
       return;
     }
-    screens.system.ScreenSend("INV|MOVE|" + fields[0] + "|" + fields[1] + "|ground|" + fields[2] + "|-1");
+    screens.system.SendRaw("INV|MOVE|" + fields[0] + "|" + fields[1] + "|ground|" + fields[2] + "|-1");
     if Equals(screens.Tab(), "ground") {
-      screens.system.ScreenSend("INV|OPEN|ground");
+      screens.system.SendRaw("INV|OPEN|ground");
     }
   }
 
@@ -130,7 +130,7 @@ public abstract class VantorelInventoryPage {
       VantorelInventoryPage.Send(screens, "inv:equip", VantorelInventoryPage.IsSlotKey(slot) ? "INV|EQUIP|" + fields[0] + "|" + slot : "");
       return;
     }
-    let item = screens.system.ScreenFindUi(StringToInt(fields[0]));
+    let item = screens.system.FindUi(StringToInt(fields[0]));
     if !IsDefined(item) {
       VantorelInventoryPage.Send(screens, "inv:equip", "");
       return;
@@ -140,7 +140,7 @@ public abstract class VantorelInventoryPage {
       screens.ShowMessage("Этот предмет нельзя надеть");
       return;
     }
-    screens.system.ScreenSend("INV|EQUIP|" + fields[0] + "|" + slot);
+    screens.system.SendRaw("INV|EQUIP|" + fields[0] + "|" + slot);
   }
 
   public static func ChooseSlot(system: ref<VantorelServerInventory>, item: ref<VantorelUiItem>) -> String {

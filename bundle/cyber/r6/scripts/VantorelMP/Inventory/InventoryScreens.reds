@@ -89,7 +89,7 @@ public class VantorelInventoryScreens {
   }
 
   public func Open(tab: String) {
-    if this.IsOpen() || !this.system.ScreenIsReady() || !this.CanShow() {
+    if this.IsOpen() || !this.system.IsReady() || !this.CanShow() {
       return;
     }
     this.tab = StrLen(tab) > 0 ? tab : "ground";
@@ -139,8 +139,8 @@ public class VantorelInventoryScreens {
   }
 
   private func Request() {
-    this.system.ScreenSend("INV|STATE");
-    this.system.ScreenSend("INV|OPEN|" + VantorelInventoryScreens.ServerTab(this.tab));
+    this.system.SendRaw("INV|STATE");
+    this.system.SendRaw("INV|OPEN|" + VantorelInventoryScreens.ServerTab(this.tab));
   }
 
   // The two fixed words, then the playing character's full name and public id.
@@ -186,7 +186,7 @@ public class VantorelInventoryScreens {
       VantorelUI_Emit("inv:close", "{}");
     }
     VantorelUI_SetFocus(false);
-    this.system.ScreenSend("INV|CLOSE");
+    this.system.SendRaw("INV|CLOSE");
     this.CloseHost();
   }
 
@@ -197,7 +197,7 @@ public class VantorelInventoryScreens {
     }
     this.menu = null;
     this.serial += 1;
-    this.system.ScreenSend("INV|CLOSE");
+    this.system.SendRaw("INV|CLOSE");
     this.CloseHost();
   }
 
@@ -285,7 +285,7 @@ public class VantorelInventoryScreens {
   }
 
   public func Log(text: String) {
-    this.system.ScreenLog(text);
+    this.system.Log(text);
   }
 
   public func Game() -> GameInstance {
