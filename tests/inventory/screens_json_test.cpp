@@ -16,8 +16,9 @@ protected:
         Engine::ForgetItemRecords();
         ScreensSuite::TearDown();
     }
-    void Describe(const std::string& id, const std::string& type, const std::string& category, std::vector<std::string> tags = {}) {
-        Engine::DescribeItemRecord(Engine::TweakDBIdOf(id), {type, std::move(tags), "", category, "", {}});
+    void Describe(const std::string& id, const std::string& type, const std::string& category, std::vector<std::string> tags = {},
+                  std::vector<std::string> actions = {}) {
+        Engine::DescribeItemRecord(Engine::TweakDBIdOf(id), {type, std::move(tags), "", category, "", {}, std::move(actions)});
     }
 };
 
@@ -74,8 +75,8 @@ TEST_F(PageData, ItemsFallIntoThePagesCategories) {
     Describe("Items.Mantis", "Cyb_MantisBlades", "Cyberware");
     Describe("Items.Inhaler", "Con_Inhaler", "Consumable");
     Describe("Items.Injector", "Con_Injector", "Consumable");
-    Describe("Items.Soda", "Con_Edible", "Consumable", {"Drink"});
-    Describe("Items.Burrito", "Con_Edible", "Consumable", {"Food"});
+    Describe("Items.Soda", "Con_Edible", "Consumable", {}, {"Drink"});
+    Describe("Items.Burrito", "Con_Edible", "Consumable", {}, {"Eat"});
     Describe("Items.Pill", "Con_Edible", "Consumable");
     Describe("Items.Scrap", "Gen_Junk", "General");
     const struct {

@@ -76,6 +76,7 @@ TEST_F(PageEvents, EachRequestBecomesItsServerLineAndJunkIsDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.event) + " " + c.payload);
         Run("TestInvFresh", true);
+        Run("TestInvIssue", int32_t{12}, Engine::String("Items.Junk"));
         Run("TestInvCont", Engine::String(c.contKind), Engine::String("Рядом"), 0.0f, 10.0f, false);
         Open(c.tab);
         ASSERT_EQ(Shown(), "web");

@@ -20,11 +20,22 @@ public func TestInvFresh(ready: Bool) {
   let inventory = TestInv();
   inventory.screens = VantorelInventoryScreens.Create(inventory);
   inventory.TestSetReady(ready);
+  ArrayClear(inventory.items);
   ArrayClear(inventory.uiItems);
   ArrayClear(inventory.contItems);
   inventory.quick = [0, 0, 0, 0, 0];
   inventory.contKind = "none";
   inventory.contTitle = "";
+}
+
+// The server issued the stack: a use of it goes to the server.
+public func TestInvIssue(uid: Int32, tdb: String) {
+  let item = new VantorelServerItem();
+  item.uid = uid;
+  item.tdb = tdb;
+  item.qty = 1;
+  item.id = ItemID.FromTDBID(TDBID.Create(tdb));
+  ArrayPush(TestInv().items, item);
 }
 
 public func TestInvWeights(pockets: Float, pocketsMax: Float, backpack: Float, backpackMax: Float, total: Float, carry: Float) {
