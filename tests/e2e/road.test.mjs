@@ -90,8 +90,10 @@ function assertCopiesWalkAndLeave(folder, messages) {
   assert.equal(destroyed.length, 1, 'one remote player leaves');
   const removed = copies.filter((copy) => copy.goneAt !== null);
   assert.equal(removed.length, 1, 'one copy is removed before the game ends');
+  // The server notes its send after the send returns, and the game can remove the copy first: the
+  // two clocks' readings of one moment may differ by a few milliseconds either way.
   const removedAfter = removed[0].goneAt - destroyed[0].wall;
-  assert.ok(removedAfter >= 0 && removedAfter <= 1, `removed ${removedAfter.toFixed(2)} s after the server said so`);
+  assert.ok(removedAfter >= -0.05 && removedAfter <= 1, `removed ${removedAfter.toFixed(3)} s after the server said so`);
   for (const copy of copies) {
     assert.notEqual(copy.stepped, null, `copy ${copy.id} never took a step`);
     const seconds = copy.last - copy.stepped - 1;
