@@ -33,6 +33,8 @@ constexpr const char* kBinding = "vtl_send";
 // Chromium answers its first commands once it is up, which takes many seconds when several
 // start at once on a busy machine; commands sent before are answered then.
 constexpr auto kStartLimit = std::chrono::seconds(120);
+// Keys typed while a page loads that are held for it; more are dropped.
+constexpr size_t kMaxHeldKeys = 256;
 
 }  // namespace
 
@@ -205,14 +207,19 @@ public:
     // The answer comes once the document was answered, which this backend's threads do: it is
     // taken by the pipe's reader, never waited for.
     void Navigate(const std::string& url) {
+        uint64_t load = MarkLoading();
+        Record("chromium: navigate " + url);
         CefRefPtr<ChromiumBrowser> self(this);
-        writer_.Post([self, url] {
+        writer_.Post([self, url, load] {
             self->pipe_.Request("Page.navigate", {{"url", ToPage(url)}}, self->Session(),
-                                [self, url](const json& answer) { self->OnNavigateAnswer(url, answer); });
+                                [self, url, load](const json& answer) { self->OnNavigateAnswer(url, load, answer); });
         });
     }
-    void OnNavigateAnswer(const std::string& url, const json& answer) {
+    void OnNavigateAnswer(const std::string& url, uint64_t load, const json& answer) {
         const json result = answer.value("result", json::object());
+        if (!result.contains("errorText") && !answer.contains("error")) return;
+        // A navigation that failed before it started loading is never told to have stopped.
+        ReleaseHeldKeysAfterScripts(load);
         if (!result.contains("errorText")) return;
         std::string error = result["errorText"].get<std::string>();
         if (error == "net::ERR_ABORTED") return;
@@ -228,6 +235,10 @@ public:
         return new ChromiumFrame(this, true, mainUrl_, mainFrameId_);
     }
     CefRefPtr<CefClient> Client() { return client_; }
+    std::string MainFrameId() {
+        std::lock_guard lock(mutex_);
+        return mainFrameId_;
+    }
 
     CefRefPtr<CefBrowserHost> GetHost() override { return this; }
     CefRefPtr<CefFrame> GetMainFrame() override { return MainFrame(); }
@@ -262,7 +273,9 @@ public:
         } else {
             params["key"] = KeyName(event.windows_key_code);
         }
-        Command("Input.dispatchKeyEvent", std::move(params));
+        std::lock_guard lock(mutex_);
+        if (!loading_) return Command("Input.dispatchKeyEvent", std::move(params));
+        if (heldKeys_.size() < kMaxHeldKeys) heldKeys_.push_back(std::move(params));
     }
     void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t button, bool up, int count) override {
         static const char* kButtons[] = {"left", "middle", "right"};
@@ -304,6 +317,34 @@ public:
     }
 
 private:
+    uint64_t MarkLoading() {
+        std::lock_guard lock(mutex_);
+        loading_ = true;
+        return ++load_;
+    }
+    uint64_t CurrentLoad() {
+        std::lock_guard lock(mutex_);
+        return load_;
+    }
+    // The load ended. Its handlers run first on the UI thread and may run scripts; Chromium
+    // delivers keys on a path of their own, so the held keys are sent only once a script queued
+    // after those has answered. A newer load keeps them held.
+    void ReleaseHeldKeysAfterScripts(uint64_t load) {
+        CefRefPtr<ChromiumBrowser> self(this);
+        State().ui.Post([self, load] {
+            self->writer_.Post([self, load] {
+                self->pipe_.Request("Runtime.evaluate", {{"expression", "0"}}, self->Session(),
+                                    [self, load](const json&) { self->ReleaseHeldKeys(load); });
+            });
+        });
+    }
+    void ReleaseHeldKeys(uint64_t load) {
+        std::lock_guard lock(mutex_);
+        if (load != load_) return;
+        loading_ = false;
+        for (json& params : heldKeys_) Command("Input.dispatchKeyEvent", std::move(params));
+        heldKeys_.clear();
+    }
     void OnRequestPaused(const json& params);
     void OnBindingCalled(const json& params);
     void OnConsole(const json& params);
@@ -322,6 +363,12 @@ private:
     int mainStatus_ = 200;
     std::map<std::string, FrameRecord> frames_;
     std::map<int64_t, std::string> contexts_;  // execution context → frame
+    // From a navigation until its main frame stops loading: Chromium takes an Escape that reaches
+    // a loading page as its stop key and drops the navigation, while the runtime's windowless
+    // browser hands every key to the page. Keys wait meanwhile, in order.
+    bool loading_ = false;
+    uint64_t load_ = 0;  // counts the loads begun, so that a stop of an older one is told apart
+    std::vector<json> heldKeys_;
     IMPLEMENT_REFCOUNTING(ChromiumBrowser);
 };
 
@@ -473,6 +520,14 @@ void ChromiumBrowser::OnEvent(const std::string& method, const json& params) {
     if (method == "Runtime.consoleAPICalled") return OnConsole(params);
     if (method == "Page.screencastFrame") return OnScreencastFrame(params);
     if (method == "Page.frameNavigated") return OnFrameNavigated(params);
+    if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading") {
+        std::string frameId = params.value("frameId", "");
+        if (frameId != Target() && frameId != MainFrameId()) return;
+        // A load the page started itself is guarded as well, from the moment it is told.
+        if (method == "Page.frameStartedLoading") MarkLoading();
+        else ReleaseHeldKeysAfterScripts(CurrentLoad());
+        return;
+    }
     if (method == "Runtime.executionContextCreated") {
         const json& context = params["context"];
         const json aux = context.value("auxData", json::object());

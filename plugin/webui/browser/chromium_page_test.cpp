@@ -27,14 +27,19 @@ protected:
 
     // The page set in P\ui, the runtime told to use Chromium, and the browser up with the page loaded.
     void Open(const std::string& html, const std::string& script) {
+        Begin(html, script);
+        // A browser's start and first page take seconds on a busy machine.
+        ASSERT_TRUE(WaitForLog("[webui] page loaded, status 200", std::chrono::seconds(60))) << Joined();
+    }
+
+    // The same, without waiting for the first page.
+    void Begin(const std::string& html, const std::string& script) {
         std::ofstream(pluginHost_ / "ui" / "index.html") << html;
         std::ofstream(pluginHost_ / "ui" / "app.js") << script;
         LayOutRuntime();
         std::ofstream(pluginHost_ / "cef" / "backend") << "chromium\n";
         window_ = CreateGameWindow();
         WebUI::Start();
-        // A browser's start and first page take seconds on a busy machine.
-        ASSERT_TRUE(WaitForLog("[webui] page loaded, status 200", std::chrono::seconds(60))) << Joined();
     }
 
     std::string Joined() {
@@ -191,6 +196,38 @@ TEST_F(ChromiumPageTest, ASourceSwitchHidesReloadsAndFlushesTheHeldEventsAfterTh
     EXPECT_LT(first, second) << Joined();
     EXPECT_LT(second, lines.size()) << Joined();
     EXPECT_EQ(CountLog("[webui] the interface did not report a finished reload in time"), 0) << Joined();
+}
+
+// The game may open a page and send it keys before its first load has ended, as it may in the
+// runtime: the load still ends, the page takes the held event first and the keys after it.
+TEST_F(ChromiumPageTest, FocusAndKeysBeforeTheFirstLoadLeaveItToFinish) {
+    Begin(kPage,
+          "window.vantorel.on('demo:open', () => window.vantorel.log('opened'));\n"
+          "document.addEventListener('keydown', (e) => window.vantorel.log('key ' + e.key));\n");
+    ASSERT_TRUE(TestSupport::Eventually(
+        [&] {
+            const Lines record = Control().Record();
+            return WebUI::IsReady() &&
+                   std::find(record.begin(), record.end(), "chromium: navigate vantorel://ui/index.html") != record.end();
+        },
+        std::chrono::seconds(60)))
+        << Joined();
+    EXPECT_EQ(CountLog("[webui] page loaded, status 200"), 0) << "the load ended before the calls: " << Joined();
+    WebUI::Emit("demo:open", "{}");
+    WebUI::SetFocus(true);
+    WebUI::Cef::SendKey(KEYEVENT_RAWKEYDOWN, 0x1B, 1, 0);  // Escape
+    WebUI::Cef::SendKey(KEYEVENT_KEYUP, 0x1B, 1, 0);
+    WebUI::Cef::SendKey(KEYEVENT_RAWKEYDOWN, 'A', 30, 0);
+    WebUI::Cef::SendKey(KEYEVENT_KEYUP, 'A', 30, 0);
+    ASSERT_TRUE(WaitForLog("[webui] page loaded, status 200", std::chrono::seconds(60))) << Joined();
+    ASSERT_TRUE(WaitForLog("[webui] js: key A")) << Joined();
+    const Lines lines = Log();
+    auto at = [&](const std::string& line) {
+        return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+    };
+    EXPECT_LT(at("[webui] page loaded, status 200"), at("[webui] js: opened")) << Joined();
+    EXPECT_LT(at("[webui] js: opened"), at("[webui] js: key Escape")) << Joined();
+    EXPECT_LT(at("[webui] js: key Escape"), at("[webui] js: key A")) << Joined();
 }
 
 }  // namespace
