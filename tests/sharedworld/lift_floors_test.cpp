@@ -11,6 +11,7 @@
 #include "platform/engine/ink_layers.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/input_callbacks.h"
+#include "platform/engine/name_pool.h"
 #include "platform/engine/rotations.h"
 #include "platform/engine/session_state.h"
 #include "platform/engine/worker_raise.h"
@@ -40,7 +41,14 @@ protected:
         CheckNear();
     }
     static bool Visible(const std::string& name) { return Engine::FindVisibleWidget(Engine::CName(name)).Get() != nullptr; }
-    static std::vector<Engine::Handle<Engine::InkWidget>> HudLayer() { return Engine::HudLayerWindow()->children; }
+    // The lift's fades on the HUD layer, which other HUD pieces (the chat) share.
+    static std::vector<Engine::Handle<Engine::InkWidget>> Fades() {
+        std::vector<Engine::Handle<Engine::InkWidget>> fades;
+        for (const auto& child : Engine::HudLayerWindow()->children) {
+            if (Engine::NamePool::Text(child->name) == "VantorelLiftFade") fades.push_back(child);
+        }
+        return fades;
+    }
 };
 
 TEST_F(LiftFloors, TheHintShowsOnlyNextToALiftCarOfABuildingWithin150Metres) {
@@ -107,8 +115,8 @@ TEST_F(LiftFloors, APickFadesTheScreenThenPutsThePlayerOntoTheFloorBelowItsPosit
     Engine::Click(*row.Get());
     double picked = Engine::CurrentEngineTime().Seconds();
     EXPECT_TRUE(Engine::AttachedPopups().empty());
-    ASSERT_EQ(HudLayer().size(), 1u);
-    const Engine::InkWidget& fade = *HudLayer()[0].Get();
+    ASSERT_EQ(Fades().size(), 1u);
+    const Engine::InkWidget& fade = *Fades()[0].Get();
     RunFrames(4, 0.05);
     EXPECT_GT(fade.opacity, 0.2f);
     EXPECT_LT(fade.opacity, 1.0f) << "0.2 s into the 0.45 s fade";
@@ -127,9 +135,9 @@ TEST_F(LiftFloors, APickFadesTheScreenThenPutsThePlayerOntoTheFloorBelowItsPosit
     EXPECT_NE(std::find(logs.begin(), logs.end(), "[lift] lift floor #5 Крыша"), logs.end());
     // 0.6 s after the teleport at 0.5 s.
     while (Engine::CurrentEngineTime().Seconds() - picked < 1.05) RunFrames(1, 0.05);
-    EXPECT_EQ(HudLayer().size(), 1u);
+    EXPECT_EQ(Fades().size(), 1u);
     RunFrames(2, 0.05);
-    EXPECT_TRUE(HudLayer().empty());
+    EXPECT_TRUE(Fades().empty());
     ReleaseF();
     EXPECT_EQ(Engine::AttachedPopups().size(), 1u) << "no longer busy";
     EXPECT_EQ(Errors(), "");

@@ -268,6 +268,7 @@ public class VantorelLiftFloors extends ScriptableSystem {
       return;
     }
     this.fade = CCStyle.Rect(layer.GetVirtualWindow(), UiStyle.Ink(), 0.0);
+    this.fade.SetName(n"VantorelLiftFade");
     CCStyle.Place(this.fade, 0.0, 0.0, 3840.0, 2160.0);
     GlUi.Fade(this.fade, 0.0, 1.0, 0.45, 0.0);
   }
