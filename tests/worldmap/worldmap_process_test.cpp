@@ -190,18 +190,17 @@ TEST_F(PlacesSession, TheMapKeyOpensTheGamesMapInTheFrameWithTheDistrictAndARowP
 }
 
 // The own map: the shipped options with the own map on, the bundle's pages in the browser. The
-// login is answered late and the player's presses begin 10 s after it, so that the page has loaded
-// first (an opening before the page's first load leaves the browser stand-in's page unloaded). He
-// presses M and, a second later, Escape, every two seconds: a press before the page is up opens the
-// game's map, or the own map that gives way to the game's when the page does not answer; the later
-// ones open the page's map, which Escape closes from the page.
+// player presses M and, a second later, Escape, every two seconds from the first second of the
+// session: a press before the page is up opens the game's map, or the own map that gives way to
+// the game's when the page does not answer (an Escape while the page still loads must not stop the
+// load); the later ones open the page's map, which Escape closes from the page.
 std::string MapAndEscape() {
     std::string events;
     auto press = [&events](int at, int key) {
         for (bool down : {true, false})
             events += json{{"at", at + (down ? 0 : 1)}, {"key", {{"vk", key}, {"down", down}}}}.dump() + "\n";
     };
-    for (int at = 600; at < 60 * 240; at += 120) {
+    for (int at = 60; at < 60 * 240; at += 120) {
         press(at, kMapKey);
         press(at + 60, kEscape);
     }
@@ -227,8 +226,7 @@ protected:
         if (!fs::exists("/usr/bin/chromium"))
             return;
         server_ = std::make_unique<TestSupport::ScriptedServer>(
-            "ownmap.jsonl", TestSupport::TextScript("CharacterText", {{3, kPlaces}}),
-            std::vector<std::string>{"--login-delay", "15"});
+            "ownmap.jsonl", TestSupport::TextScript("CharacterText", {{3, kPlaces}}), std::vector<std::string>{});
         ASSERT_TRUE(server_->started());
         TestSupport::GameFolder game;
         TestSupport::LayOutBundle(game, "WorldMapTests", {});
