@@ -6,6 +6,7 @@
 #include "platform/engine/blackboard_definitions.h"
 #include "platform/engine/game_menus.h"
 #include "platform/engine/hub_menu.h"
+#include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_controllers.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/inventory_screen.h"
@@ -131,6 +132,27 @@ TEST_F(Opening, AnInkMenuThatThePlayerClosesClosesItsHostAndTellsTheServer) {
     EXPECT_EQ(Shown(), "closed");
     EXPECT_THAT(Sent(), ElementsAre("INV|CLOSE"));
     EXPECT_EQ(Engine::HubMenuScreen(), "");
+}
+
+TEST_F(Opening, ADragOverTheFigureZoneOfTheInkMenuTurnsTheHostsFigure) {
+    Run("TestInvWebOff", true);
+    Open("ground");
+    Wait(0.35);
+    ASSERT_EQ(Shown(), "ink");
+    Engine::InkPopup* menu = nullptr;
+    for (const auto& popup : Engine::AttachedPopups()) {
+        if (popup->GetType()->Name() == "Vantorel.Inventory.VantorelInventoryMenu") menu = popup.Get();
+    }
+    ASSERT_NE(menu, nullptr);
+    // The zone's middle on the 4K stage at the unknown resolution's scale of 2: (1921, 960).
+    Engine::RaisePointer(menu->Container(), "OnPress", "click", {960.5f, 480.0f});
+    Engine::RaisePointer(menu->Container(), "OnRelative", "mouse_move", {990.5f, 480.0f});
+    Engine::RaisePointer(menu->Container(), "OnRelative", "mouse_move", {1010.5f, 490.0f});
+    Engine::RaisePointer(menu->Container(), "OnRelease", "click", {1010.5f, 490.0f});
+    Engine::RaisePointer(menu->Container(), "OnRelative", "mouse_move", {1100.5f, 490.0f});
+    EXPECT_FLOAT_EQ(Bundle().CallMethod<float>(Engine::OpenInventoryPreview(), "RotationStandIn"), 30.0f)
+        << "0.6 of a degree for each pixel the pointer moved while held";
+    EXPECT_EQ(Bundle().Errors(), "");
 }
 
 TEST_F(Opening, AHostReachedWhileTheWebPageIsUsableHidesWhollyAndCarriesThePage) {

@@ -25,6 +25,9 @@ public class VantorelInventoryMenu extends InGamePopup {
   private let pressAt: Vector2;
   private let pressed: Bool;
   private let dragging: Bool;
+  // A press on the zone over the figure turns it while the button is held.
+  private let turning: Bool;
+  private let turnAt: Float;
   private let layout: ref<VantorelInventoryMenuLayout>;
   private let card: ref<VantorelInventoryCard>;
 
@@ -306,6 +309,11 @@ public class VantorelInventoryMenu extends InGamePopup {
     }
     this.pressed = true;
     this.card.Hide();
+    if !IsDefined(this.held) && !IsDefined(cell) && VantorelInventoryMenu.OnFigure(point) {
+      this.turning = true;
+      this.turnAt = evt.GetScreenSpacePosition().X;
+      return true;
+    }
     if IsDefined(this.held) || !IsDefined(cell) || !cell.IsFilled() {
       return true;
     }
@@ -318,9 +326,20 @@ public class VantorelInventoryMenu extends InGamePopup {
     return true;
   }
 
+  // The zone over the host's figure, on the stage.
+  private static func OnFigure(point: Vector2) -> Bool {
+    return point.X >= 1386.0 && point.X < 2456.0 && point.Y >= 300.0 && point.Y < 1620.0;
+  }
+
   protected cb func OnPointerMove(evt: ref<inkPointerEvent>) -> Bool {
     this.MeasureIcons();
-    let point = this.ToStage(evt.GetScreenSpacePosition());
+    let screen = evt.GetScreenSpacePosition();
+    if this.turning {
+      this.system.screens.RotateFigure(screen.X - this.turnAt);
+      this.turnAt = screen.X;
+      return true;
+    }
+    let point = this.ToStage(screen);
     if IsDefined(this.held) {
       this.layout.FollowPointer(point);
       let dx = point.X - this.pressAt.X;
@@ -339,6 +358,7 @@ public class VantorelInventoryMenu extends InGamePopup {
       return false;
     }
     this.pressed = false;
+    this.turning = false;
     let held = this.held;
     if !IsDefined(held) {
       return true;
