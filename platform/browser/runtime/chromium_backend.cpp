@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/browser/runtime/devtools_pipe.h"
+#include "platform/browser/runtime/dom_code.h"
 #include "platform/browser/runtime/resource_load.h"
 #include "platform/browser/runtime/runtime.h"
 #include "platform/browser/runtime/task_thread.h"
@@ -262,6 +263,7 @@ public:
         } else {
             params["key"] = KeyName(event.windows_key_code);
         }
+        if (std::string code = DomCode(event.native_key_code); !code.empty()) params["code"] = code;
         Command("Input.dispatchKeyEvent", std::move(params));
     }
     void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t button, bool up, int count) override {
