@@ -112,6 +112,9 @@ void CreateGameInstance() {
 void DestroyGameInstance() {
     GameEngine* current = engine.load();
     if (!current || !current->framework) return;
+    // The game's menus close while the game still runs: their screens' closing scripts reach the
+    // systems as in any other close.
+    CloseHubMenu();
     GameInstance* instance = current->framework->gameInstance;
     if (instance) DetachScriptableSystems(*instance);
     // Detach first, so that a system's destructor sees no current instance.
@@ -123,7 +126,6 @@ void DestroyGameInstance() {
     DropInkAnimations();
     DropPopups();
     DropIconRequests();
-    CloseHubMenu();
     DropMenuScenarios();
     DropWidgetCallbacks();
     DropSingleplayerMenu();

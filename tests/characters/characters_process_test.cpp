@@ -267,12 +267,7 @@ protected:
             std::vector<std::string>{"--login-delay", "15", "--script", script_.string()});
         ASSERT_TRUE(server_->started());
         TestSupport::GameFolder game;
-        TestSupport::LayOutBundle(game, "CharacterTests", {});
-        std::ofstream(game.PluginFolder() / "vantorel.ini")
-            << std::ifstream(fs::path(VANTOREL_SOURCE_DIR) /
-                             "bundle/cyber/red4ext/plugins/VantorelMP/vantorel.ini")
-                   .rdbuf();
-        fs::copy(VANTOREL_UI_DIR, game.PluginFolder() / "ui", fs::copy_options::recursive);
+        TestSupport::LayOutBundleWithPages(game, "CharacterTests", VANTOREL_UI_DIR);
         fs::path clicks = game.Path() / "player_events.jsonl";
         std::ofstream(clicks) << Clicks();
         played_ = std::make_unique<Played>(PlayUntil(

@@ -38,6 +38,22 @@ void LayOutBundle(const GameFolder& game, const std::string& testFolder, const s
     std::ofstream(game.PluginFolder() / "vantorel.ini") << ShippedOptionsWithoutBrowser();
 }
 
+void LayOutBundleWithPages(const GameFolder& game, const std::string& testFolder, const std::filesystem::path& uiFolder,
+                           const std::string& moreOptions) {
+    LayOutBundle(game, testFolder, {});
+    std::ofstream(game.PluginFolder() / "vantorel.ini")
+        << std::ifstream(std::filesystem::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/red4ext/plugins/VantorelMP/vantorel.ini").rdbuf()
+        << moreOptions;
+    std::filesystem::copy(uiFolder, game.PluginFolder() / "ui", std::filesystem::copy_options::recursive);
+}
+
+std::unique_ptr<ChildProcess> StartWithBrowser(const GameFolder& game, const std::string& playerEvents,
+                                               const Vantorel::Testing::GameServerProcess& server, const std::string& token) {
+    std::filesystem::path events = game.Path() / "player_events.jsonl";
+    std::ofstream(events) << playerEvents;
+    return game.Start({"--fps", "60", "--browser", "chromium", "--player-events", events.string()}, ServedBy(server, token));
+}
+
 ScriptedServer::ScriptedServer(const std::string& name, const std::string& lines, std::vector<std::string> options)
     : ScriptedServer(WriteScript(name, lines), std::move(options)) {}
 

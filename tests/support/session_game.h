@@ -3,6 +3,7 @@
 // scripts start it and read what it left behind.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,16 @@ std::string ShippedOptionsWithoutBrowser();
 // (files or folders, below the source tree) in r6/scripts/`testFolder`, and the shipped options
 // without the in-game browser.
 void LayOutBundle(const GameFolder& game, const std::string& testFolder, const std::vector<std::string>& testScripts);
+
+// The game folder of a session with the in-game browser: the bundle's r6 folder, the shipped
+// options followed by `moreOptions` (ini lines), and the bundle's pages copied from `uiFolder`.
+void LayOutBundleWithPages(const GameFolder& game, const std::string& testFolder, const std::filesystem::path& uiFolder,
+                           const std::string& moreOptions = "");
+
+// Starts the game of such a folder at 60 frames a second with the browser, playing the player's
+// events (lines of --player-events), logged in to the server with the token.
+std::unique_ptr<ChildProcess> StartWithBrowser(const GameFolder& game, const std::string& playerEvents,
+                                               const Vantorel::Testing::GameServerProcess& server, const std::string& token);
 
 // The game server on a script of timed lines (`lines`, written as GameServerProcess::WriteScript
 // writes `name`) beside its other options, playing a character from the login; the script is

@@ -229,16 +229,8 @@ protected:
             "ownmap.jsonl", TestSupport::TextScript("CharacterText", {{3, kPlaces}}), std::vector<std::string>{});
         ASSERT_TRUE(server_->started());
         TestSupport::GameFolder game;
-        TestSupport::LayOutBundle(game, "WorldMapTests", {});
-        std::ofstream(game.PluginFolder() / "vantorel.ini")
-            << std::ifstream(fs::path(VANTOREL_SOURCE_DIR) / "bundle/cyber/red4ext/plugins/VantorelMP/vantorel.ini").rdbuf()
-            << "own_map=1\n";
-        fs::copy(VANTOREL_UI_DIR, game.PluginFolder() / "ui", fs::copy_options::recursive);
-        fs::path events = game.Path() / "player_events.jsonl";
-        std::ofstream(events) << MapAndEscape();
-        std::unique_ptr<TestSupport::ChildProcess> running =
-            game.Start({"--fps", "60", "--browser", "chromium", "--player-events", events.string()},
-                       TestSupport::ServedBy(*server_, "tok-ownmap"));
+        TestSupport::LayOutBundleWithPages(game, "WorldMapTests", VANTOREL_UI_DIR, "own_map=1\n");
+        std::unique_ptr<TestSupport::ChildProcess> running = TestSupport::StartWithBrowser(game, MapAndEscape(), *server_, "tok-ownmap");
         // Every fallback closes the map too, so the page's own closes are the closes beyond the
         // fallbacks. The game's output can lag behind what reached the server by the last
         // fallback's line, so the wait asks for two closes beyond them.

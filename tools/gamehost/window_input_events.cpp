@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/win/key_state.h"
+#include "platform/win/keyboard_layout.h"
 #include "platform/win/text.h"
 #include "platform/win/window_messages.h"
 
@@ -38,7 +39,11 @@ void PlayKey(Win::HWND window, const Key& key) {
     Win::SetKeyDown(key.virtualKey, key.down);
     bool altDown = IsDown(kAlt);  // the context bit: Alt is down with this key
     bool system = key.virtualKey == kAlt || key.virtualKey == kF10 || altDown;
-    Win::LPARAM lParam = 1;
+    // The key's place on the keyboard (bits 16-23, bit 24 for the extended block), as Windows
+    // fills it: pages tell keys apart by it whatever the layout types.
+    uint32_t scanCode = Win::MapVirtualKeyW(static_cast<uint32_t>(key.virtualKey), Win::MAPVK_VK_TO_VSC_EX);
+    Win::LPARAM lParam = 1 | static_cast<Win::LPARAM>(scanCode & 0xFF) << 16;
+    if ((scanCode & 0xFF00) == 0xE000) lParam |= Win::LPARAM{1} << 24;
     if (altDown) lParam |= Win::LPARAM{1} << 29;
     if (wasDown) lParam |= Win::LPARAM{1} << 30;
     if (!key.down) lParam |= Win::LPARAM{1} << 31;

@@ -74,7 +74,8 @@ TEST(WindowThreadTest, ThePlayersInputReachesTheGameWindowsProcedureWithTheSyste
     GameHost::PlayWindowInput(window, Key{0x12, true});
     GameHost::PlayWindowInput(window, Key{0x73, true});  // Alt+F4
     GameHost::PlayWindowInput(window, Key{0x12, false});
-    WaitForLines(log, 8);
+    GameHost::PlayWindowInput(window, Key{0x25, true});  // an arrow: the extended block
+    WaitForLines(log, 9);
     thread.FrameDone();
     GameHost::PlayWindowInput(window, Mouse{500, 330, std::nullopt, false});
     GameHost::PlayWindowInput(window, Mouse{-2, 7, 0x01, true});
@@ -89,14 +90,16 @@ TEST(WindowThreadTest, ThePlayersInputReachesTheGameWindowsProcedureWithTheSyste
     thread.Stop();
 
     const std::vector<Logged> expected = {
-        {0, "WM_KEYDOWN", 87, 0x00000001},
-        {0, "WM_KEYDOWN", 87, 0x40000001},
-        {1, "WM_KEYUP", 87, 0xC0000001},
+        // W sits at scan code 0x11, Alt at 0x38, F4 at 0x3E, the left arrow at 0x4B.
+        {0, "WM_KEYDOWN", 87, 0x00110001},
+        {0, "WM_KEYDOWN", 87, 0x40110001},
+        {1, "WM_KEYUP", 87, 0xC0110001},
         {1, "WM_CHAR", 'h', 1},
         {1, "WM_CHAR", 'i', 1},
-        {1, "WM_SYSKEYDOWN", 0x12, 0x20000001},
-        {1, "WM_SYSKEYDOWN", 0x73, 0x20000001},
-        {1, "WM_SYSKEYUP", 0x12, 0xC0000001},
+        {1, "WM_SYSKEYDOWN", 0x12, 0x20380001},
+        {1, "WM_SYSKEYDOWN", 0x73, 0x203E0001},
+        {1, "WM_SYSKEYUP", 0x12, 0xC0380001},
+        {1, "WM_KEYDOWN", 0x25, 0x014B0001},
         {2, "WM_MOUSEMOVE", 0, (330 << 16) | 500},
         {2, "WM_LBUTTONDOWN", 0x01, (7 << 16) | 0xFFFE},
         {2, "WM_MOUSEMOVE", 0x01, (340 << 16) | 510},

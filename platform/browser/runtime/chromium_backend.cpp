@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/browser/runtime/devtools_pipe.h"
+#include "platform/browser/runtime/dom_code.h"
 #include "platform/browser/runtime/resource_load.h"
 #include "platform/browser/runtime/runtime.h"
 #include "platform/browser/runtime/task_thread.h"
@@ -273,6 +274,7 @@ public:
         } else {
             params["key"] = KeyName(event.windows_key_code);
         }
+        if (std::string code = DomCode(event.native_key_code); !code.empty()) params["code"] = code;
         std::lock_guard lock(mutex_);
         if (!loading_) return Command("Input.dispatchKeyEvent", std::move(params));
         if (heldKeys_.size() < kMaxHeldKeys) heldKeys_.push_back(std::move(params));

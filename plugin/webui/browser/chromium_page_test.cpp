@@ -148,7 +148,7 @@ TEST_F(ChromiumPageTest, ARedBoxArrivesPremultipliedOnATransparentPage) {
 TEST_F(ChromiumPageTest, ClicksKeysAndImeReachTheDomHandlers) {
     ASSERT_NO_FATAL_FAILURE(Open(kPage,
                                  "document.addEventListener('click', (e) => window.vantorel.log('click ' + e.clientX + ',' + e.clientY));\n"
-                                 "document.addEventListener('keydown', (e) => window.vantorel.log('key ' + e.key));\n"
+                                 "document.addEventListener('keydown', (e) => window.vantorel.log('key ' + e.key + ' ' + e.code));\n"
                                  "const field = document.getElementById('field');\n"
                                  "field.addEventListener('input', () => window.vantorel.log('value ' + field.value));\n"
                                  "window.vantorel.log('ready');\n"));
@@ -157,14 +157,29 @@ TEST_F(ChromiumPageTest, ClicksKeysAndImeReachTheDomHandlers) {
     WebUI::Cef::SendMouseClick(310, 310, 0, MBT_LEFT, false, 1);  // into the text field
     WebUI::Cef::SendMouseClick(310, 310, 0, MBT_LEFT, true, 1);
     EXPECT_TRUE(WaitForLog("[webui] js: click 310,310")) << Joined();
-    WebUI::Cef::SendKey(KEYEVENT_RAWKEYDOWN, 'A', 30, EVENTFLAG_SHIFT_DOWN);
-    WebUI::Cef::SendKey(KEYEVENT_CHAR, 'A', 30, EVENTFLAG_SHIFT_DOWN);
-    WebUI::Cef::SendKey(KEYEVENT_KEYUP, 'A', 30, EVENTFLAG_SHIFT_DOWN);
-    EXPECT_TRUE(WaitForLog("[webui] js: key A")) << Joined();
+    // The native key code is the key message's lParam: A's scan code 0x1E in bits 16-23.
+    WebUI::Cef::SendKey(KEYEVENT_RAWKEYDOWN, 'A', 0x001E0001, EVENTFLAG_SHIFT_DOWN);
+    WebUI::Cef::SendKey(KEYEVENT_CHAR, 'A', 0x001E0001, EVENTFLAG_SHIFT_DOWN);
+    WebUI::Cef::SendKey(KEYEVENT_KEYUP, 'A', static_cast<int32_t>(0xC01E0001u), EVENTFLAG_SHIFT_DOWN);
+    EXPECT_TRUE(WaitForLog("[webui] js: key A KeyA")) << Joined();
     EXPECT_TRUE(WaitForLog("[webui] js: value A")) << Joined();
     WebUI::Cef::ImeCompose(u"\u3042", 1);
     WebUI::Cef::ImeCommit(u"\u65e5\u672c");
     EXPECT_TRUE(WaitForLog("[webui] js: value A\xe6\x97\xa5\xe6\x9c\xac")) << Joined();
+    // The extended bit (24) tells the arrow from the keypad's 4 on the same scan code.
+    struct Press {
+        int32_t virtualKey;
+        uint32_t nativeCode;
+        const char* logged;
+    };
+    const Press presses[] = {{0x25, 0x014B0001, "key ArrowLeft ArrowLeft"},
+                             {0x25, 0x004B0001, "key ArrowLeft Numpad4"},
+                             {0x1B, 0x00010001, "key Escape Escape"}};
+    for (const auto& [virtualKey, nativeCode, logged] : presses) {
+        WebUI::Cef::SendKey(KEYEVENT_RAWKEYDOWN, virtualKey, static_cast<int32_t>(nativeCode), 0);
+        WebUI::Cef::SendKey(KEYEVENT_KEYUP, virtualKey, static_cast<int32_t>(0xC0000000u | nativeCode), 0);
+        EXPECT_TRUE(WaitForLog(std::string("[webui] js: ") + logged)) << Joined();
+    }
 }
 
 // A switch back to the built-in interface hides the page and loads it again; the events sent
