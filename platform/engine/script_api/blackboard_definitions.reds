@@ -7,6 +7,10 @@ public native struct BlackboardID_Variant {
   native let name: CName;
 }
 
+public native struct BlackboardID_String {
+  native let name: CName;
+}
+
 public native class BlackboardDefinition extends IScriptable {}
 
 // Outlives the main menu, so the scripts keep what must survive it here.
@@ -21,10 +25,28 @@ public native class UI_SystemDef extends BlackboardDefinition {
   public native let IsInMenu: BlackboardID_Bool;
 }
 
+// The map's view of the player: the name of the place he is in, a localisation key or a text.
+public native class UI_MapDef extends BlackboardDefinition {
+  public native let currentLocation: BlackboardID_String;
+}
+
+// True while the photo mode is on.
+public native class PhotoModeDef extends BlackboardDefinition {
+  public native let IsActive: BlackboardID_Bool;
+}
+
+// True while the player is in a braindance.
+public native class BraindanceBlackboardDef extends BlackboardDefinition {
+  public native let IsActiveBraindance: BlackboardID_Bool;
+}
+
 public native class AllBlackboardDefinitions extends IScriptable {
   public native let DebugData: ref<DebugDataDef>;
   public native let UI_Notifications: ref<UI_NotificationsDef>;
   public native let UI_System: ref<UI_SystemDef>;
+  public native let UI_Map: ref<UI_MapDef>;
+  public native let PhotoMode: ref<PhotoModeDef>;
+  public native let Braindance: ref<BraindanceBlackboardDef>;
 }
 
 public static native func GetAllBlackboardDefs() -> ref<AllBlackboardDefinitions>;
@@ -41,3 +63,9 @@ public final native func SetBool(id: BlackboardID_Bool, value: Bool);
 // A listener of the field hears the value when it changed, or always when forced.
 @addMethod(IBlackboard)
 public final native func SetVariant(id: BlackboardID_Variant, value: Variant, forceFire: Bool);
+
+@addMethod(IBlackboard)
+public final native func GetString(id: BlackboardID_String) -> String;
+
+@addMethod(IBlackboard)
+public final native func SetString(id: BlackboardID_String, value: String);
