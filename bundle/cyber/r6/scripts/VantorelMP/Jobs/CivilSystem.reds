@@ -17,4 +17,18 @@ public class VantorelCivilSystem extends ScriptableSystem {
   public func OnPacket(text: String) -> Bool {
     return false;
   }
+
+  // The job tracker's texts as the HUD page shows them; off without a job.
+  public func TrackerOn() -> Bool {
+    return false;
+  }
+  public func TrackerTitle() -> String {
+    return "";
+  }
+  public func TrackerLabel() -> String {
+    return "";
+  }
+  public func TrackerInfo() -> String {
+    return "";
+  }
 }

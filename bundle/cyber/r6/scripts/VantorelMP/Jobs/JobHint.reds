@@ -12,4 +12,15 @@ public class VantorelJobHint {
   public func IsOn() -> Bool {
     return false;
   }
+  public func Key() -> String {
+    return "F";
+  }
+  public func Title() -> String {
+    return "";
+  }
+  public func Caption() -> String {
+    return "";
+  }
+  // The HUD page draws the hint, so the ink plate stands back.
+  public func SetWeb(web: Bool) {}
 }

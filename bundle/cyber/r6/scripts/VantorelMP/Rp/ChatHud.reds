@@ -240,9 +240,10 @@ public class VantorelChatHud {
     return IsDefined(this.box) ? VantorelChat.BoxLines() : VantorelChat.HudLines();
   }
 
+  // The page holds the HUD, also through a menu and the second after it.
   private func PageDrawsChat() -> Bool {
     let web = this.web;
-    return IsDefined(web) && web.ChatOnWeb() && !web.InkFallback();
+    return IsDefined(web) && !web.InkFallback();
   }
 
   // The trailing run of fresh lines has been drawn now.
