@@ -121,6 +121,13 @@ Variant Blackboard::GetVariant(CName name) const {
 
 void Blackboard::SetVariant(CName name, const Variant& value) { variants_[name.hash] = value; }
 
+String Blackboard::GetString(CName name) const {
+    auto found = strings_.find(name.hash);
+    return found == strings_.end() ? String() : found->second;
+}
+
+void Blackboard::SetString(CName name, const String& value) { strings_[name.hash] = value; }
+
 Handle<Blackboard> LocalBlackboard(EntityID entity, CName definition) {
     auto* system = CurrentSystem<BlackboardSystem>();
     return system ? FindOrMake(*system, entity, definition) : Handle<Blackboard>();

@@ -1,6 +1,6 @@
 #pragma once
-// Blackboards as the scripts read and write them ("IBlackboard"): whole and decimal numbers and
-// variants by name, 0 (the empty variant) for a name never set. The blackboard system ("BlackboardSystem", from
+// Blackboards as the scripts read and write them ("IBlackboard"): whole and decimal numbers,
+// texts and variants by name, 0 ("", the empty variant) for a name never set. The blackboard system ("BlackboardSystem", from
 // "GameInstance.GetBlackboardSystem") answers "GetLocalInstanced" with the blackboard of an
 // entity and a definition that exists (the local player's "PlayerStateMachine" values: the host
 // makes it and sets what the player does), else null. A vehicle's "GetBlackboard" gives its own,
@@ -34,6 +34,9 @@ public:
     // The empty variant for a name never set.
     Variant GetVariant(CName name) const;
     void SetVariant(CName name, const Variant& value);
+    // "" for a name never set.
+    String GetString(CName name) const;
+    void SetString(CName name, const String& value);
 
     WeakHandle<Entity> vehicle;  // a vehicle's own blackboard: the vehicle
 
@@ -41,6 +44,7 @@ private:
     std::map<uint64_t, int32_t> ints_;
     std::map<uint64_t, float> floats_;
     std::map<uint64_t, Variant> variants_;
+    std::map<uint64_t, String> strings_;
 };
 
 // Host side: the entity's blackboard of the definition, made now when it has none; empty

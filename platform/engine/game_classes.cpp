@@ -42,6 +42,7 @@
 #include "platform/engine/equipment_requests.h"
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/hub_menu.h"
+#include "platform/engine/hud_entries.h"
 #include "platform/engine/inventory_screen.h"
 #include "platform/engine/item_anim_wrappers.h"
 #include "platform/engine/item_records.h"
@@ -199,6 +200,7 @@ void Register() {
     RegisterItemAnimWrapperFunctions(types);
     RegisterPopulationTypes(types);
     RegisterSceneSystemTypes(types);
+    RegisterHudEntryTypes(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {

@@ -34,6 +34,7 @@
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_icons.h"
 #include "platform/engine/hub_menu.h"
+#include "platform/engine/hud_entries.h"
 #include "platform/engine/menu_scenarios.h"
 #include "platform/engine/ink_popups.h"
 #include "platform/engine/ink_layers.h"
@@ -125,6 +126,7 @@ void DestroyGameInstance() {
     DropQueuedEvents();
     DropInkAnimations();
     DropPopups();
+    DropHudEntries();
     DropIconRequests();
     DropMenuScenarios();
     DropWidgetCallbacks();

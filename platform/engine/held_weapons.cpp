@@ -1,8 +1,15 @@
 #include "platform/engine/held_weapons.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/item_records.h"
+#include "platform/engine/name_pool.h"
 #include "platform/engine/struct_statics.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/value_function.h"
@@ -17,6 +24,7 @@ Class* weaponRecordClass = nullptr;
 class HeldItem : public GameObject {
 public:
     ItemID item{};
+    int32_t magazine = 0;  // the rounds in a weapon's magazine now
 };
 
 template <HeldKind kind>
@@ -65,6 +73,44 @@ void GetActiveWeapon(IScriptable* context, StackFrame* frame, void* result, ITyp
     *static_cast<Handle<IScriptable>*>(result) = weapon ? held : Handle<IScriptable>();
 }
 
+// The weapon object the scripts passed; null for null or another object.
+HeldItem* WeaponOf(const Handle<IScriptable>& weapon) {
+    return weapon && weapon->GetType()->IsA(heldClasses[kWeapon]) ? static_cast<HeldItem*>(weapon.Get()) : nullptr;
+}
+
+int32_t GetMagazineAmmoCount(Handle<IScriptable> weapon) {
+    HeldItem* held = WeaponOf(weapon);
+    return held ? held->magazine : 0;
+}
+
+int32_t GetMagazineCapacity(Handle<IScriptable> weapon) {
+    HeldItem* held = WeaponOf(weapon);
+    return held ? MagazineCapacityOf(held->item.tdbid) : 0;
+}
+
+ItemID GetAmmoType(Handle<IScriptable> weapon) {
+    HeldItem* held = WeaponOf(weapon);
+    TweakDBID ammo = held ? AmmoOf(held->item.tdbid) : TweakDBID{};
+    return ammo.value ? ItemID{ammo, 0, 0, 0, 0} : ItemID{};
+}
+
+// The item types that strike, the sword and the generic melee type among them; every other
+// weapon type ("Wea_…") and the launcher shoot.
+constexpr std::array<std::string_view, 16> kMeleeItemTypes = {
+    "Wea_Fists",  "Wea_Knife",   "Wea_ShortBlade",  "Wea_LongBlade",     "Wea_Katana",        "Wea_Sword", "Wea_Machete",
+    "Wea_Chainsword", "Wea_Hammer", "Wea_OneHandedClub", "Wea_TwoHandedClub", "Wea_Axe", "Wea_Melee", "Cyb_MantisBlades",
+    "Cyb_StrongArms", "Cyb_NanoWires"};
+
+bool IsMelee(ItemID item) {
+    std::string type = NamePool::Text(ItemTypeOf(item.tdbid));
+    return std::find(kMeleeItemTypes.begin(), kMeleeItemTypes.end(), type) != kMeleeItemTypes.end();
+}
+
+bool IsRanged(ItemID item) {
+    std::string type = NamePool::Text(ItemTypeOf(item.tdbid));
+    return !IsMelee(item) && (type.starts_with("Wea_") || type == "Cyb_Launcher");
+}
+
 }  // namespace
 
 void HoldInRightHand(TweakDBID record) {
@@ -82,12 +128,18 @@ Handle<IScriptable> NewItemObject(ItemID item) {
     bool weapon = recordType && weaponRecordClass && recordType->IsA(weaponRecordClass);
     Handle<HeldItem> object = weapon ? Handle<HeldItem>(MakeHandle<HeldItemOf<kWeapon>>()) : Handle<HeldItem>(MakeHandle<HeldItemOf<kWorn>>());
     object->item = item;
+    if (weapon) object->magazine = MagazineCapacityOf(item.tdbid);  // a weapon comes loaded
     return Handle<IScriptable>(object);
 }
 
 Handle<IScriptable> RightHandWeapon() {
     Handle<PlayerPuppet> player = LocalPlayer();
     return player ? player->rightHand : Handle<IScriptable>();
+}
+
+void SetHeldMagazine(int32_t rounds) {
+    HeldItem* held = WeaponOf(RightHandWeapon());
+    if (held) held->magazine = std::clamp(rounds, 0, MagazineCapacityOf(held->item.tdbid));
 }
 
 void RegisterHeldWeaponTypes(TypeSystem& types) {
@@ -104,6 +156,15 @@ void RegisterHeldWeaponTypes(TypeSystem& types) {
                       {"handle:gameObject", "TweakDBID"}, "handle:ItemObject");
     AddNativeFunction(FunctionKind::Member, types.GetClass("ScriptedPuppet"), "GetActiveWeapon", &GetActiveWeapon, {},
                       "handle:gameweaponObject");
+    Class* weapon = heldClasses[kWeapon];
+    AddNativeFunction(FunctionKind::Static, weapon, "GetMagazineAmmoCount", &ValueHandler<&GetMagazineAmmoCount>,
+                      {"handle:gameweaponObject"}, "Int32");
+    AddNativeFunction(FunctionKind::Static, weapon, "GetMagazineCapacity", &ValueHandler<&GetMagazineCapacity>,
+                      {"handle:gameweaponObject"}, "Int32");
+    AddNativeFunction(FunctionKind::Static, weapon, "GetAmmoType", &ValueHandler<&GetAmmoType>, {"handle:gameweaponObject"},
+                      "gameItemID");
+    AddNativeFunction(FunctionKind::Static, weapon, "IsRanged", &ValueHandler<&IsRanged>, {"gameItemID"}, "Bool");
+    AddNativeFunction(FunctionKind::Static, weapon, "IsMelee", &ValueHandler<&IsMelee>, {"gameItemID"}, "Bool");
 }
 
 }  // namespace Engine

@@ -34,6 +34,8 @@ struct Described {
     std::string displayName;
     std::string description;
     TweakDBID holsteredItem{};
+    TweakDBID ammo{};
+    int32_t magazineCapacity = 0;
 };
 
 enum class NameFlat { kAudioName, kTags };
@@ -181,6 +183,12 @@ int32_t ItemEquipArea(TweakDBID record) { return FactsOf(record).equipArea; }
 
 TweakDBID HolsteredItemOf(TweakDBID record) { return FactsOf(record).holsteredItem; }
 
+CName ItemTypeOf(TweakDBID record) { return FactsOf(record).itemType; }
+
+TweakDBID AmmoOf(TweakDBID record) { return FactsOf(record).ammo; }
+
+int32_t MagazineCapacityOf(TweakDBID record) { return FactsOf(record).magazineCapacity; }
+
 void DescribeItemRecord(TweakDBID record, const ItemRecordFacts& facts) {
     Described described{NamePool::Add(facts.itemType), {}, NamePool::Add(facts.audioName), NamePool::Add(facts.category),
                         EquipmentAreaValue(facts.equipArea), {}};
@@ -191,6 +199,8 @@ void DescribeItemRecord(TweakDBID record, const ItemRecordFacts& facts) {
     described.displayName = facts.displayName;
     described.description = facts.description;
     if (!facts.holsteredItem.empty()) described.holsteredItem = TweakDBIdOf(facts.holsteredItem);
+    if (!facts.ammo.empty()) described.ammo = TweakDBIdOf(facts.ammo);
+    described.magazineCapacity = std::max(facts.magazineCapacity, 0);
     AddToDatabase(record, facts.itemType);
     ItemRecords& records = Records();
     std::lock_guard lock(records.mutex);

@@ -12,9 +12,10 @@
 // ("Rare") through "GetItemQualityName", its localised name and description through
 // "GetItemDisplayName" and "GetItemDescription", and the record of its holstered arms through
 // "GetItemHolsteredItem". "TweakDBInterface.HasItemRecord" tells whether the database has the item.
-// A record the host did not describe has the type and category "None", the index -1, the area
-// Invalid, no tags, no placement slots, no actions, no quality, empty texts, no holstered item and
-// no sound set. Any thread.
+// A weapon's ammunition record and magazine capacity are what held_weapons.h answers of its
+// objects. A record the host did not describe has the type and category "None", the index -1,
+// the area Invalid, no tags, no placement slots, no actions, no quality, empty texts, no
+// holstered item, no sound set, no ammunition and a capacity of 0. Any thread.
 #include <array>
 #include <optional>
 #include <string>
@@ -51,21 +52,32 @@ struct ItemRecordFacts {
     std::string displayName;
     std::string description;
     std::string holsteredItem;  // a record name; empty for none
+    std::string ammo;           // the ammunition's record name; empty for none
+    int32_t magazineCapacity = 0;  // the rounds a full magazine holds; 0 for none
 };
 
 // The area a described record is equipped in; 0 (Invalid) for none.
 int32_t ItemEquipArea(TweakDBID record);
 // The holstered arms of a described weapon record; 0 for none.
 TweakDBID HolsteredItemOf(TweakDBID record);
+// The item type of a described record; "None" for none.
+CName ItemTypeOf(TweakDBID record);
+// The ammunition record of a described weapon record; 0 for none.
+TweakDBID AmmoOf(TweakDBID record);
+// The magazine capacity of a described weapon record; 0 for none.
+int32_t MagazineCapacityOf(TweakDBID record);
 
 // Host side: the record's facts from now on, in place of what it had. The database gains the
 // record when it lacks it: a weapon record for the item types "Wea_…", else an item record.
 void DescribeItemRecord(TweakDBID record, const ItemRecordFacts& facts);
 void ForgetItemRecords();
-// Host side: the stand-in game's own item records for tests: "Items.Test_Handgun" (a weapon),
-// "Ammo.Test_HandgunAmmo" ("Con_Ammo"), "Items.Test_Inhaler" (a consumable to use),
-// "Items.Test_Jacket" (clothing worn as "OuterChest"), "Items.Test_Junk" (general), and the fists
-// "Items.w_melee_004__fists_a" with their arms; each keeps its name for "TDBID.ToStringDEBUG".
+// Host side: the stand-in game's own item records for tests: "Items.Test_Handgun" (a weapon
+// shooting "Ammo.Test_HandgunAmmo", 12 rounds a magazine), "Ammo.Test_HandgunAmmo" ("Con_Ammo"),
+// "Items.Test_Knife" (a melee weapon, "Wea_Knife"), "Items.Test_Nameless" (a rifle without a
+// display name, 30 rounds of "Ammo.Test_HandgunAmmo"), "Items.Test_Inhaler" (a consumable to
+// use), "Items.Test_Jacket" (clothing worn as "OuterChest"), "Items.Test_Junk" (general), and the
+// fists "Items.w_melee_004__fists_a" with their arms; each keeps its name for
+// "TDBID.ToStringDEBUG".
 void DescribeTestItemRecords();
 // The anim-feature index of an item type, the same in every run; -1 for none.
 int32_t ItemTypeAnimFeatureIndex(CName itemType);
