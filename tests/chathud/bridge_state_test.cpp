@@ -5,6 +5,7 @@
 #include "platform/engine/blackboard_definitions.h"
 #include "platform/engine/blackboards.h"
 #include "platform/engine/district.h"
+#include "platform/engine/game_time.h"
 #include "platform/engine/held_weapons.h"
 #include "platform/engine/hud_entries.h"
 #include "platform/engine/item_records.h"
@@ -150,6 +151,32 @@ TEST_F(BridgeState, TheGamesCrosshairGivesWayToThePagesOutsideACar) {
     FromPage("hud:xhair", "0");
     Step();
     EXPECT_EQ(Entry("crosshair"), kTierVisibility);
+}
+
+TEST_F(BridgeState, TheTextsUnderTheMinimapShowWhileThePageDoesNotDrawTheFullSet) {
+    Engine::EnterDistrict("Уотсон");
+    Engine::SetGameTimeSeconds(9 * 3600 + 5 * 60);
+    Object root = Method<Object>(web_, "TestBindMapLabels");
+    auto* place = dynamic_cast<Engine::InkText*>(Widget(Find(root, "VantorelMapPlace")));
+    auto* time = dynamic_cast<Engine::InkText*>(Widget(Find(root, "VantorelMapTime")));
+    ASSERT_TRUE(place && time);
+    Answer("VantorelUI_IsReady", false);
+    Step(4);
+    EXPECT_EQ(place->text, "") << "refreshed every fifth tick";
+    Step();
+    EXPECT_EQ(place->text, "Уотсон");
+    EXPECT_EQ(time->text, "09:05");
+    EXPECT_TRUE(place->visible && time->visible);
+    Answer("VantorelUI_IsReady", true);
+    Link();
+    Step(5);
+    EXPECT_FALSE(place->visible) << "the full set on the page";
+    EXPECT_FALSE(time->visible);
+    FromPage("hud:ready", "lite");
+    Engine::EnterDistrict("Джапантаун");
+    Step(5);
+    EXPECT_TRUE(place->visible) << "the lite set";
+    EXPECT_EQ(place->text, "Джапантаун");
 }
 
 TEST_F(BridgeState, OneHintHoldsTheScreen) {

@@ -126,3 +126,17 @@ public func TestHealthBarShown() -> Bool {
   let bar = IsDefined(level) ? level.GetBar() : null;
   return IsDefined(bar) && bar.GetRootWidget().IsVisible() && bar.GetRootWidget().GetOpacity() > 0.99;
 }
+
+// The minimap's root with its district and clock texts, bound as the minimap shape binds them.
+@addMethod(VantorelHudWeb)
+public func TestBindMapLabels() -> ref<inkCanvas> {
+  let root = new inkCanvas();
+  let place = new inkText();
+  place.SetName(n"VantorelMapPlace");
+  place.Reparent(root);
+  let time = new inkText();
+  time.SetName(n"VantorelMapTime");
+  time.Reparent(root);
+  this.BindMap(root, place, time);
+  return root;
+}
