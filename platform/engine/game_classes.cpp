@@ -38,6 +38,9 @@
 #include "platform/engine/entity_looks.h"
 #include "platform/engine/game_menus.h"
 #include "platform/engine/item_appearances.h"
+#include "platform/engine/hud_controllers.h"
+#include "platform/engine/ink_masks.h"
+#include "platform/engine/ink_paths.h"
 #include "platform/engine/attachment_slots.h"
 #include "platform/engine/equipment_requests.h"
 #include "platform/engine/held_weapons.h"
@@ -201,6 +204,9 @@ void Register() {
     RegisterPopulationTypes(types);
     RegisterSceneSystemTypes(types);
     RegisterHudEntryTypes(types);
+    RegisterInkPathFunctions(types);
+    RegisterInkMaskTypes(types);
+    RegisterHudControllerTypes(types);
     RegisterScriptWorldFunctions();  // after the classes it names
 
     const std::pair<const char*, const char*> scriptNames[] = {

@@ -75,6 +75,7 @@ public:
     using BundleScripts::Notes;
     using BundleScripts::Program;
     using BundleScripts::Recording;
+    using BundleScripts::RemoveGameSystem;
     using BundleScripts::SetKnob;
 
 private:

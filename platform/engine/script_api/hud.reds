@@ -1,6 +1,7 @@
 // The game's HUD as far as the scripts reach it: the player's health bar, whose controller is a
 // class of the game's own scripts: the engine makes it when the player's HUD comes up and raises
-// its callbacks by name, so that wrappers run.
+// its callbacks by name, so that wrappers run; and the pieces that come up over their own widget
+// trees (the crosshair container, the weapon roster and the car's HUD, hud_controllers.h).
 
 // The player's equipment as the HUD asks about it; the stand-in's player has no cyberdeck.
 public class EquipmentSystem extends ScriptableSystem {
@@ -172,6 +173,27 @@ public native class hudJohnnyController extends inkGameController {
 
 // The subtitles over the world; its root shows the lines.
 public class SubtitlesGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+// The HUD's crosshair container; its root holds the crosshair of the held weapon.
+public native class gameuiCrosshairContainerController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+// The weapon roster: the held weapon's ammo counter and its name.
+public class WeaponRosterGameController extends inkGameController {
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
+}
+
+// The car's HUD: its speedometer, gear and the tachometer.
+public class hudCarController extends inkGameController {
   protected cb func OnInitialize() -> Bool {
     return true;
   }

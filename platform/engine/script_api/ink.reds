@@ -128,6 +128,12 @@ public native class inkCompoundWidget extends inkWidget {
   public final native func GetWidgetByIndex(index: Int32) -> ref<inkWidget>;
   // Moves a child to the index in the drawing order (0 is drawn first).
   public final native func ReorderChild(widget: ref<inkWidget>, index: Int32);
+  // The widget at a path of child names joined with "/" ("MiniMapContainer/maskedContainer");
+  // none when a step is missing.
+  public final native func GetWidgetByPathName(widgetNamePath: CName) -> wref<inkWidget>;
+  public final func GetWidget(path: CName) -> wref<inkWidget> {
+    return this.GetWidgetByPathName(path);
+  }
 }
 
 public native class inkCanvas extends inkCompoundWidget {}
@@ -166,6 +172,14 @@ public native class inkImage extends inkWidget {
   public final native func GetNineSliceScale() -> Bool;
   public final native func SetNineSliceGrid(grid: inkMargin);
   public final native func GetNineSliceGrid() -> inkMargin;
+}
+
+// Cuts what its container shows to the shape of an atlas part.
+public native class inkMask extends inkWidget {
+  public final native func SetAtlasResource(atlas: ResRef);
+  public final native func GetAtlasResource() -> ResRef;
+  public final native func SetTexturePart(part: CName);
+  public final native func GetTexturePart() -> CName;
 }
 
 // Animations: a definition of interpolators, each from a start to an end value over its

@@ -275,9 +275,14 @@ public class BaseMinimapMappinController extends inkLogicController {
   }
 }
 
-// The minimap's pins: a profile per pin; a pin without one is not drawn.
-public class MinimapContainerController extends inkGameController {
+// The minimap (the game's native "gameuiMinimapContainerController"; the scripts may extend it):
+// its widget tree comes up with the HUD (hud_controllers.h), then a profile per pin; a pin
+// without one is not drawn.
+public native class MinimapContainerController extends inkGameController {
   protected let m_shown: array<ref<BaseMinimapMappinController>>;
+  protected cb func OnInitialize() -> Bool {
+    return true;
+  }
   protected func CreateMappinUIProfile(mappin: wref<IMappin>, mappinVariant: gamedataMappinVariant, customData: ref<MappinControllerCustomData>) -> MappinUIProfile {
     return MappinUIProfile_Create(r"base\\gameplay\\gui\\widgets\\minimap\\minimap_mappin.inkwidget", t"MappinUISpawnProfile.MediumRange", t"MinimapMappinUIProfile.Default");
   }
