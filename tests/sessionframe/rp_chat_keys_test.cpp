@@ -43,6 +43,8 @@ protected:
     }
 
     void Release(int32_t key) { Engine::RaiseKeyInput(key, false); }
+    // The page chat a key opened closes again, the keys' timing untouched.
+    void PageChatGone() { CallMethodVoid(rp_, "TestPageChatGone"); }
     void Press(int32_t key) { Engine::RaiseKeyInput(key, true); }
     void Wait(double seconds) { RunFrames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
 
@@ -133,6 +135,7 @@ TEST_F(RpChatKeys, WhileThePageDrawsTheChatEnterOpensThePageChatWithTheStaffFlag
         RunFrames(1, kFrame);
         EXPECT_EQ(Take(), Lines{std::string("page chat open, staff ") + (staff ? "yes" : "no")});
         EXPECT_FALSE(BoxShown());
+        PageChatGone();
         Wait(0.5);
     }
     EXPECT_EQ(Errors(), "");
@@ -148,6 +151,7 @@ TEST_F(RpChatKeys, TheFirstEnterWithinOneAndAHalfSecondsOfAPageToggleIsIgnored) 
     EXPECT_EQ(Take(), Lines{}) << "the sending Enter";
     Release(kEnter);
     EXPECT_EQ(Take(), Lines{"page chat open, staff no"}) << "the next Enter is the player's";
+    PageChatGone();
 
     Wait(0.5);
     CallMethodVoid(rp_, "MarkChatToggled");
@@ -191,6 +195,7 @@ TEST_F(RpChatKeys, TheChatStaysShutWhileARuleSaysSo) {
         RunFrames(1, kFrame);
         EXPECT_EQ(Take(), c.onPage ? Lines{"page chat open, staff no"} : kBoxOpened) << "the rule was what kept it shut";
         Engine::ReleaseUiAction("cancel");
+        PageChatGone();
         Take();
         Wait(0.5);
     }

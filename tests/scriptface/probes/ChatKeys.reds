@@ -77,3 +77,17 @@ public func IsMenuOpen() -> Bool {
 public func IsPlaying() -> Bool {
   return TestChatPlaying() || wrappedMethod();
 }
+
+// The page chat that a key opened is gone again, without the closing's own effects, so that the
+// next key meets the chat as the test left it.
+@addMethod(VantorelRpSystem)
+public func TestPageChatGone() {
+  if IsDefined(this.webHud) {
+    this.webHud.TestForgetChat();
+  }
+}
+
+@addMethod(VantorelHudWeb)
+public func TestForgetChat() {
+  this.chatOpen = false;
+}
