@@ -150,9 +150,6 @@ Figures BundleScripts(size_t& errors) {
     return figures;
 }
 
-// A target is judged only on a run that did its work.
-const char* Verdict(bool ran, bool under) { return !ran ? "not judged, the run failed" : under ? "met" : "NOT met"; }
-
 void Print(const char* what, const Figures& figures) {
     std::printf("%-22s mean %8.2f us   p99 %8.2f us   max %8.2f us%s\n", what, figures.meanMicros,
                 figures.p99Micros, figures.maxMicros, figures.ok ? "" : "   (calls failed)");
@@ -182,7 +179,7 @@ bool MeasureWorldMap() {
     std::printf("the hooks: %.2fx the frame with the switch off, %.3f us a pin added\n",
                 hooked.meanMicros / bare.meanMicros, (hooked.meanMicros - bare.meanMicros) / WorldMapBench::kPins);
     std::printf("under %.0f us a pin on the world map: %s\n", kMapTargetMicrosPerPin,
-                Verdict(hooked.ok && bare.ok, perPin < kMapTargetMicrosPerPin));
+                ScriptFace::Verdict(hooked.ok && bare.ok, perPin < kMapTargetMicrosPerPin));
     return hooked.ok && bare.ok;
 }
 
@@ -216,7 +213,7 @@ int main() {
     std::printf("the bundle's scripts: %.2fx the mean and %.2fx the p99 of the C++ stand-ins\n",
                 bundle.meanMicros / standIns.meanMicros, bundle.p99Micros / standIns.p99Micros);
     std::printf("mean under %.0f us a frame: %s; script errors: %zu\n", kTargetMeanMicros,
-                Verdict(bundle.ok, bundle.meanMicros < kTargetMeanMicros), errors);
+                ScriptFace::Verdict(bundle.ok, bundle.meanMicros < kTargetMeanMicros), errors);
 
     using Stage = CharacterStage::StageSession;
     ScriptFace::SessionFigures still =
@@ -234,7 +231,7 @@ int main() {
         std::printf("answered by default: %s\n", line.c_str());
     std::printf("mean under %.0f us a frame on the stage while browsing: %s\n",
                 kStageTargetMeanMicros,
-                Verdict(browsing.ok, browsing.meanMicros < kStageTargetMeanMicros));
+                ScriptFace::Verdict(browsing.ok, browsing.meanMicros < kStageTargetMeanMicros));
     bool mapOk = MeasureWorldMap();
     bool tickOk = MeasureInventoryTick();
     return bundle.ok && standIns.ok && errors == 0 && still.ok && browsing.ok && mapOk && tickOk ? 0 : 1;

@@ -85,11 +85,14 @@ SessionFigures FiguresOf(const std::vector<double>& micros, bool (*isSyncFrame)(
     figures.ok = ok;
     figures.meanMicros = Mean(micros);
     figures.p99Micros = Percentile99(micros);
+    figures.maxMicros = *std::max_element(micros.begin(), micros.end());
     figures.syncMeanMicros = Mean(syncMicros);
     figures.syncP99Micros = Percentile99(syncMicros);
     figures.syncMaxMicros = *std::max_element(syncMicros.begin(), syncMicros.end());
     return figures;
 }
+
+const char* Verdict(bool ran, bool under) { return !ran ? "not judged, the run failed" : under ? "met" : "NOT met"; }
 
 namespace {
 

@@ -75,6 +75,7 @@ std::vector<double> TimeFrames(int count, float seconds, Frame frame, bool& ok) 
 struct SessionFigures {
     double meanMicros = 0;
     double p99Micros = 0;
+    double maxMicros = 0;
     double syncMeanMicros = 0;
     double syncP99Micros = 0;
     double syncMaxMicros = 0;
@@ -84,22 +85,33 @@ struct SessionFigures {
 // The figures of the frames' times, `isSyncFrame(index)` telling the sync frames.
 SessionFigures FiguresOf(const std::vector<double>& micros, bool (*isSyncFrame)(int), bool ok);
 
+// A target's verdict, judged only on a run that did its work.
+const char* Verdict(bool ran, bool under);
+
 // Plays `warmUpFrames` frames of one session untimed, so that the measured one finds the process
-// warm, then times `frames` frames of a new one (TimeFrames). A `Session` is made of `withSystems`
-// and answers Frame(index), Bundle(), DidWork() (which tells on standard error what it missed) and,
-// static, IsSyncFrame(index).
+// warm, then times `frames` frames of a new one (TimeFrames) and answers each frame's time. A
+// `Session` is made of `withSystems` and answers Frame(index), Bundle() and DidWork() (which tells
+// on standard error what it missed). `ok` turns false when a frame, the scripts or the work failed.
 template <class Session>
-SessionFigures MeasureSession(bool withSystems, int warmUpFrames, int frames, float seconds) {
+std::vector<double> TimeSession(bool withSystems, int warmUpFrames, int frames, float seconds, bool& ok) {
     {
         Session warmUp(withSystems);
         bool played = true;
         TimeFrames(warmUpFrames, seconds, [&warmUp](int i) { return warmUp.Frame(i); }, played);
     }
     Session session(withSystems);
-    bool ok = true;
     std::vector<double> micros = TimeFrames(frames, seconds, [&session](int i) { return session.Frame(i); }, ok);
     bool didWork = session.DidWork();
-    return FiguresOf(micros, &Session::IsSyncFrame, ok && session.Bundle().Clean() && didWork);
+    ok = ok && session.Bundle().Clean() && didWork;
+    return micros;
+}
+
+// The figures of TimeSession's frames; the `Session` also answers, static, IsSyncFrame(index).
+template <class Session>
+SessionFigures MeasureSession(bool withSystems, int warmUpFrames, int frames, float seconds) {
+    bool ok = true;
+    std::vector<double> micros = TimeSession<Session>(withSystems, warmUpFrames, frames, seconds, ok);
+    return FiguresOf(micros, &Session::IsSyncFrame, ok);
 }
 
 }  // namespace ScriptFace

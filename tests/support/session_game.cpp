@@ -48,10 +48,13 @@ void LayOutBundleWithPages(const GameFolder& game, const std::string& testFolder
 }
 
 std::unique_ptr<ChildProcess> StartWithBrowser(const GameFolder& game, const std::string& playerEvents,
-                                               const Vantorel::Testing::GameServerProcess& server, const std::string& token) {
+                                               const Vantorel::Testing::GameServerProcess& server, const std::string& token,
+                                               const std::vector<std::string>& moreArguments) {
     std::filesystem::path events = game.Path() / "player_events.jsonl";
     std::ofstream(events) << playerEvents;
-    return game.Start({"--fps", "60", "--browser", "chromium", "--player-events", events.string()}, ServedBy(server, token));
+    std::vector<std::string> arguments{"--fps", "60", "--browser", "chromium", "--player-events", events.string()};
+    arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+    return game.Start(arguments, ServedBy(server, token));
 }
 
 ScriptedServer::ScriptedServer(const std::string& name, const std::string& lines, std::vector<std::string> options)

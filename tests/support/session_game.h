@@ -30,9 +30,11 @@ void LayOutBundleWithPages(const GameFolder& game, const std::string& testFolder
                            const std::string& moreOptions = "");
 
 // Starts the game of such a folder at 60 frames a second with the browser, playing the player's
-// events (lines of --player-events), logged in to the server with the token.
+// events (lines of --player-events), logged in to the server with the token; `moreArguments` go to
+// the game after its own.
 std::unique_ptr<ChildProcess> StartWithBrowser(const GameFolder& game, const std::string& playerEvents,
-                                               const Vantorel::Testing::GameServerProcess& server, const std::string& token);
+                                               const Vantorel::Testing::GameServerProcess& server, const std::string& token,
+                                               const std::vector<std::string>& moreArguments = {});
 
 // The game server on a script of timed lines (`lines`, written as GameServerProcess::WriteScript
 // writes `name`) beside its other options, playing a character from the login; the script is
