@@ -15,6 +15,13 @@ public class VantorelChatBubble {
   public let widget: ref<inkCanvas>;
   // Its first frame was traced.
   public let traced: Bool;
+  private let shadow: ref<inkText>;
+  private let line: ref<inkText>;
+  // What the widget was last given, so that a frame that changes nothing sets nothing.
+  private let shown: Bool;
+  private let opacity: Float;
+  private let x: Float;
+  private let y: Float;
 
   public static func Create(parent: ref<inkCompoundWidget>, speaker: String, at: Vector4, text: String, channel: CName, until: Float) -> ref<VantorelChatBubble> {
     let bubble = new VantorelChatBubble();
@@ -26,12 +33,23 @@ public class VantorelChatBubble {
     bubble.widget.SetSize(new Vector2(1200.0, 44.0));
     bubble.widget.SetAnchorPoint(new Vector2(0.5, 1.0));
     bubble.widget.SetVisible(false);
+    bubble.opacity = 1.0;
     bubble.widget.Reparent(parent);
-    let shadow = VantorelChatBubble.Line(bubble.widget, text, UiStyle.Ink());
-    shadow.SetOpacity(0.85);
-    shadow.SetTranslation(new Vector2(2.0, 2.0));
-    VantorelChatBubble.Line(bubble.widget, text, VantorelChat.Color(channel));
+    bubble.shadow = VantorelChatBubble.Line(bubble.widget, text, UiStyle.Ink());
+    bubble.shadow.SetOpacity(0.85);
+    bubble.shadow.SetTranslation(new Vector2(2.0, 2.0));
+    bubble.line = VantorelChatBubble.Line(bubble.widget, text, VantorelChat.Color(channel));
     return bubble;
+  }
+
+  // The speaker said something new: the same widgets carry it, as a bubble of its own would.
+  public func Renew(at: Vector4, text: String, channel: CName, until: Float) {
+    this.pos = new Vector4(at.X, at.Y, at.Z + 2.05, 1.0);
+    this.until = until;
+    this.traced = false;
+    this.shadow.SetText(text);
+    this.line.SetText(text);
+    this.line.SetTintColor(VantorelChat.Color(channel));
   }
 
   // Where the player and the camera are now; `screen` is the canvas size. Returns the trace of
@@ -42,12 +60,23 @@ public class VantorelChatBubble {
     let ahead = Vector4.Dot(new Vector4(this.pos.X - eye.X, this.pos.Y - eye.Y, this.pos.Z - eye.Z, 0.0), forward);
     let projected = camera.ProjectPoint(this.pos);
     let shown = distance < 45.0 && flat > 0.8 && ahead > 0.0 && AbsF(projected.X) <= 1.1 && AbsF(projected.Y) <= 1.1;
-    this.widget.SetVisible(shown);
+    if shown != this.shown {
+      this.shown = shown;
+      this.widget.SetVisible(shown);
+    }
     if shown {
       let x = (projected.X + 1.0) / 2.0 * screen.X;
       let y = (1.0 - projected.Y) / 2.0 * screen.Y;
-      this.widget.SetMargin(new inkMargin(x, y, 0.0, 0.0));
-      this.widget.SetOpacity(ClampF((this.until - now) / 0.5, 0.0, 1.0));
+      if x != this.x || y != this.y {
+        this.x = x;
+        this.y = y;
+        this.widget.SetMargin(new inkMargin(x, y, 0.0, 0.0));
+      }
+      let opacity = ClampF((this.until - now) / 0.5, 0.0, 1.0);
+      if opacity != this.opacity {
+        this.opacity = opacity;
+        this.widget.SetOpacity(opacity);
+      }
     }
     if this.traced {
       return "";

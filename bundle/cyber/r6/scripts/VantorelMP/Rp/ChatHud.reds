@@ -322,15 +322,23 @@ public class VantorelChatHud {
     if !IsDefined(this.bubbleLayer) {
       return;
     }
+    let until = VantorelRpScreen.Now(this.game) + VantorelChat.BubbleTime();
     let i = ArraySize(this.bubbles) - 1;
     while i >= 0 {
-      if Equals(this.bubbles[i].speaker, speaker) {
-        this.bubbleLayer.RemoveChild(this.bubbles[i].widget);
-        ArrayErase(this.bubbles, i);
+      let bubble = this.bubbles[i];
+      if Equals(bubble.speaker, speaker) {
+        // The speaker's newest words go on top of the others.
+        bubble.Renew(at, text, channel, until);
+        if i < ArraySize(this.bubbles) - 1 {
+          ArrayErase(this.bubbles, i);
+          ArrayPush(this.bubbles, bubble);
+          this.bubbleLayer.RemoveChild(bubble.widget);
+          bubble.widget.Reparent(this.bubbleLayer);
+        }
+        return;
       }
       i -= 1;
     }
-    let until = VantorelRpScreen.Now(this.game) + VantorelChat.BubbleTime();
     ArrayPush(this.bubbles, VantorelChatBubble.Create(this.bubbleLayer, speaker, at, text, channel, until));
   }
 
@@ -356,8 +364,9 @@ public class VantorelChatHud {
     if screen.X < 10.0 || screen.Y < 10.0 {
       screen = new Vector2(3840.0, 2160.0);
     }
+    let feet = player.GetWorldPosition();
     for bubble in this.bubbles {
-      let trace = bubble.Place(player.GetWorldPosition(), camera, view.position, forward, screen, now);
+      let trace = bubble.Place(feet, camera, view.position, forward, screen, now);
       if StrLen(trace) > 0 {
         this.Trace(trace);
       }
