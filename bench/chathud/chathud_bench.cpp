@@ -116,7 +116,6 @@ public:
     // Frame `index`: the chat line and the page's keep-alive when due, then the plug-in's calls;
     // false when a call did not run.
     bool Frame(int index) {
-        TakeRecording();
         bool ok = true;
         if (index % kLineFrames == 0)
             ok = Chat(nextLine_++);
@@ -124,6 +123,10 @@ public:
             FromPage("hud:alive", "");
         return scripts_->PlayFrame(network_, kFrameSeconds, IsSyncFrame(index)) && ok;
     }
+
+    // The stand-in records every native call; reading and emptying that record is the bench's
+    // work, not the game's.
+    void BetweenFrames() { TakeRecording(); }
 
     static bool IsSyncFrame(int index) { return index % kSyncFrames == 0; }
 
@@ -167,7 +170,7 @@ private:
     }
 
     // The plug-in's natives record every call in a log that the game does not keep: it is read
-    // for the page's events and emptied at each frame's start, so that its growth does not weigh
+    // for the page's events and emptied between the frames, untimed, so that its growth does not weigh
     // on the frames (its reallocations alone cost milliseconds).
     void TakeRecording() {
         for (const ScriptVM::RecordedCall& call :

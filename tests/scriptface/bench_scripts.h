@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/handle.h"
@@ -56,9 +57,10 @@ bool CallNetwork(const Engine::Handle<Engine::IScriptable>& network, const char*
 std::vector<ScriptVM::SourceFile> BundleWithSeams(std::vector<std::string> measured, const std::string& seams);
 
 // Plays `count` frames of a session, `frame(index)` timed and the world's step of `seconds` after
-// it not; answers each frame's time in microseconds. `ok` turns false when a frame says so.
-template <class Frame>
-std::vector<double> TimeFrames(int count, float seconds, Frame frame, bool& ok) {
+// it not, nor `between(index)`, the bench's own bookkeeping; answers each frame's time in
+// microseconds. `ok` turns false when a frame says so.
+template <class Frame, class Between = std::nullptr_t>
+std::vector<double> TimeFrames(int count, float seconds, Frame frame, bool& ok, Between between = nullptr) {
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -66,6 +68,7 @@ std::vector<double> TimeFrames(int count, float seconds, Frame frame, bool& ok) 
         ok = frame(i) && ok;
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         Engine::StepWorld(seconds);
+        if constexpr (!std::is_same_v<Between, std::nullptr_t>) between(i);
     }
     return micros;
 }
@@ -91,16 +94,24 @@ const char* Verdict(bool ran, bool under);
 // Plays `warmUpFrames` frames of one session untimed, so that the measured one finds the process
 // warm, then times `frames` frames of a new one (TimeFrames) and answers each frame's time. A
 // `Session` is made of `withSystems` and answers Frame(index), Bundle() and DidWork() (which tells
-// on standard error what it missed). `ok` turns false when a frame, the scripts or the work failed.
+// on standard error what it missed), and may answer BetweenFrames(), untimed. `ok` turns false when
+// a frame, the scripts or the work failed.
 template <class Session>
 std::vector<double> TimeSession(bool withSystems, int warmUpFrames, int frames, float seconds, bool& ok) {
+    auto between = [](Session& session) {
+        if constexpr (requires { session.BetweenFrames(); }) {
+            return [&session](int) { session.BetweenFrames(); };
+        } else {
+            return nullptr;
+        }
+    };
     {
         Session warmUp(withSystems);
         bool played = true;
-        TimeFrames(warmUpFrames, seconds, [&warmUp](int i) { return warmUp.Frame(i); }, played);
+        TimeFrames(warmUpFrames, seconds, [&warmUp](int i) { return warmUp.Frame(i); }, played, between(warmUp));
     }
     Session session(withSystems);
-    std::vector<double> micros = TimeFrames(frames, seconds, [&session](int i) { return session.Frame(i); }, ok);
+    std::vector<double> micros = TimeFrames(frames, seconds, [&session](int i) { return session.Frame(i); }, ok, between(session));
     bool didWork = session.DidWork();
     ok = ok && session.Bundle().Clean() && didWork;
     return micros;

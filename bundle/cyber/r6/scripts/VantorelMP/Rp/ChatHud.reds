@@ -27,11 +27,16 @@ public class VantorelChatHud {
   private let lastActivity: Float;
   private let dirty: Bool;
   private let traces: Int32;
+  // What the log was last given.
+  private let logOpacity: Float;
+  private let logVisible: Bool;
 
   public static func Create(game: GameInstance) -> ref<VantorelChatHud> {
     let hud = new VantorelChatHud();
     hud.game = game;
     hud.lastActivity = -100.0;
+    // Never given yet.
+    hud.logOpacity = -1.0;
     return hud;
   }
 
@@ -75,8 +80,10 @@ public class VantorelChatHud {
     this.Push(line);
     let web = this.web;
     let toPage = IsDefined(web) && web.Linked();
-    this.Trace("chat line " + NameToString(line.channel) + " #" + IntToString(line.id) + ", body " + IntToString(StrLen(line.body))
-      + " bytes, to the page " + (toPage ? "yes" : "no, ink"));
+    if this.traces < VantorelChatHud.TraceCap() {
+      this.Trace("chat line " + NameToString(line.channel) + " #" + IntToString(line.id) + ", body " + IntToString(StrLen(line.body))
+        + " bytes, to the page " + (toPage ? "yes" : "no, ink"));
+    }
     if line.ping {
       GameInstance.GetAudioSystem(this.game).Play(n"ui_menu_onpress");
     }
@@ -191,8 +198,13 @@ public class VantorelChatHud {
       this.MarkDrawn();
     }
     let opacity = ClampF(1.0 - (now - this.lastActivity - VantorelChat.FadeDelay()) / VantorelChat.FadeTime(), 0.0, 1.0);
-    this.log.SetOpacity(opacity);
-    this.log.SetVisible(!IsDefined(box) && !onPage && opacity > 0.01 && ArraySize(this.lines) > 0);
+    let visible = !IsDefined(box) && !onPage && opacity > 0.01 && ArraySize(this.lines) > 0;
+    if opacity != this.logOpacity || visible != this.logVisible {
+      this.logOpacity = opacity;
+      this.logVisible = visible;
+      this.log.SetOpacity(opacity);
+      this.log.SetVisible(visible);
+    }
     this.UpdateBubbles(now);
   }
 
@@ -374,8 +386,12 @@ public class VantorelChatHud {
   }
 
   // The first 60 of a session reach the plug-in's log.
+  private static func TraceCap() -> Int32 {
+    return 60;
+  }
+
   private func Trace(text: String) {
-    if this.traces >= 60 {
+    if this.traces >= VantorelChatHud.TraceCap() {
       return;
     }
     this.traces += 1;

@@ -12,7 +12,7 @@ public abstract class VantorelHudFull {
   public static func Json(game: GameInstance, rp: ref<VantorelRpSystem>, weapon: ref<VantorelHudWeapon>, vehicle: ref<VantorelVehicleHud>) -> String {
     let json = VantorelHudFull.Character(game)
       + ",\"hp\":" + IntToString(VantorelHudGame.Health(game))
-      + ",\"time\":" + VantorelHudWeb.Str(VantorelHudWeb.Clock(game))
+      + ",\"time\":\"" + VantorelHudWeb.Clock(game) + "\""
       + ",\"place\":" + VantorelHudWeb.Str(VantorelHudGame.District(game));
     if IsDefined(rp) && rp.HasMoney() {
       json += ",\"cash\":" + IntToString(rp.GetCash()) + ",\"bank\":" + IntToString(rp.GetBank());
@@ -42,16 +42,17 @@ public abstract class VantorelHudFull {
     return "\"name\":" + VantorelHudWeb.Str(name) + ",\"pid\":" + IntToString(selected.publicId);
   }
 
-  // The server inventory's quick slots 1 to 5 as stack ids, empty for an empty slot.
+  // The server inventory's quick slots 1 to 5 as stack ids, empty for an empty slot; ids are
+  // digits, so they are written as they are.
   private static func Quick(game: GameInstance, held: String) -> String {
     let inventory = VantorelServerInventory.Get(game);
     let items = "";
     let i = 0;
     while i < 5 {
       let uid = IsDefined(inventory) && i < ArraySize(inventory.quick) ? inventory.quick[i] : 0;
-      items += (i > 0 ? "," : "") + VantorelHudWeb.Str(uid > 0 ? IntToString(uid) : "");
+      items += (i > 0 ? ",\"" : "\"") + (uid > 0 ? IntToString(uid) : "") + "\"";
       i += 1;
     }
-    return "{\"items\":[" + items + "],\"held\":" + VantorelHudWeb.Str(held) + "}";
+    return "{\"items\":[" + items + "],\"held\":\"" + held + "\"}";
   }
 }

@@ -7,7 +7,7 @@ import Vantorel.Inventory.VantorelServerInventory
 public class VantorelHudWeapon {
   private let record: TweakDBID;
   private let itemId: ItemID;
-  // The server inventory's id of the stack; empty when the inventory holds none.
+  // The server inventory's id of the stack (digits); empty when the inventory holds none.
   private let idText: String;
   private let name: String;
   private let type: String;
@@ -29,7 +29,7 @@ public class VantorelHudWeapon {
     if !IsDefined(weapon) || StrLen(this.name) == 0 {
       return "null";
     }
-    let json = "{\"id\":" + VantorelHudWeb.Str(this.idText) + ",\"name\":" + VantorelHudWeb.Str(this.name) + ",\"type\":" + VantorelHudWeb.Str(this.type);
+    let json = "{\"id\":\"" + this.idText + "\",\"name\":" + VantorelHudWeb.Str(this.name) + ",\"type\":" + VantorelHudWeb.Str(this.type);
     if this.kind == 1 {
       let reserve = 0;
       let ammo = WeaponObject.GetAmmoType(weapon);

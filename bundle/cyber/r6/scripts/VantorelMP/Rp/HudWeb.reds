@@ -385,11 +385,12 @@ public class VantorelHudWeb {
     return json + "]";
   }
 
+  // The time is the game clock's own "HH:MM", which needs no escaping.
   public static func LineJson(line: ref<VantorelChatLine>) -> String {
     return "{\"id\":" + IntToString(line.id) + ",\"ch\":" + VantorelHudWeb.Str(NameToString(line.channel)) + ",\"name\":" + VantorelHudWeb.Str(line.name)
       + ",\"body\":" + VantorelHudWeb.Str(line.body) + ",\"text\":" + VantorelHudWeb.Str(line.text) + ",\"badge\":" + VantorelHudWeb.Str(line.badge)
       + ",\"reply\":" + VantorelHudWeb.Str(line.reply) + ",\"quote\":" + VantorelHudWeb.Str(line.quote) + ",\"flags\":" + VantorelHudWeb.Str(line.flags)
-      + ",\"ping\":" + VantorelHudWeb.Flag(line.ping) + ",\"t\":" + VantorelHudWeb.Str(line.time) + "}";
+      + ",\"ping\":" + VantorelHudWeb.Flag(line.ping) + ",\"t\":\"" + line.time + "\"}";
   }
 
   // A JSON string: line breaks and tabs become a space, every other control character \u00XX.

@@ -6,6 +6,9 @@ public abstract class VantorelJson {
   // The text in quotes: backslash, quote and newline escaped, carriage return and tab a space,
   // the other control characters as \u00XX.
   public static func Quote(text: String) -> String {
+    if StrLen(text) == 0 {
+      return "\"\"";
+    }
     let out = StrReplaceAll(text, "\\", "\\\\");
     out = StrReplaceAll(out, "\"", "\\\"");
     out = StrReplaceAll(out, "\n", "\\n");
