@@ -57,21 +57,27 @@ function(vantorel_light_debug name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0 -fno-sanitize=undefined>)
 endfunction()
 
-# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [DISPLAY] [SERIAL] [THREADS] [TIMEOUT seconds])
+# vantorel_test(NAME LABEL label SOURCES ... [LIBS ...] [DISPLAY] [SERIAL] [THREADS] [TIMEOUT seconds]
+#               [COST seconds])
 # One GoogleTest program; ctest runs each of its test suites as one test carrying the label, so
 # `ctest -L label` runs them and `ctest -R Suite` runs one suite.
 # DISPLAY runs the program on a virtual X display of its own (tests/support/with_display), once
 # for each of its tests.
 # SERIAL runs each of its suites with no other test beside it: for sessions of separate processes
 # whose checks follow the frames' real timing. TIMEOUT is a test's; a suite has its tests' sum.
+# COST, about a suite's seconds on a loaded two-core machine, has ctest start a long suite among
+# the first in a run that has no timings of its own yet, instead of leaving it running alone at the end.
 # THREADS marks a program whose code runs on several threads: its suites also carry the label
 # `threads`, and the target vantorel_thread_tests builds it, so that a ThreadSanitizer tree builds
 # and runs just these.
 add_custom_target(vantorel_thread_tests)
 function(vantorel_test name)
-  cmake_parse_arguments(A "DISPLAY;SERIAL;THREADS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY;SERIAL;THREADS" "LABEL;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
+  endif()
+  if(NOT A_COST)
+    set(A_COST 0)
   endif()
   add_executable(${name} ${A_SOURCES})
   vantorel_unity_alone(${A_SOURCES})
@@ -103,7 +109,7 @@ function(vantorel_test name)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUTPUT=${suites}
       -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D LABELS=${labels} -D TIMEOUT=${A_TIMEOUT}
-      -D SERIAL=${serial} -D EMULATOR=${emulator}
+      -D SERIAL=${serial} -D COST=${A_COST} -D EMULATOR=${emulator}
       -P ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake
     BYPRODUCTS ${suites}
     VERBATIM)

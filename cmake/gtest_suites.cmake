@@ -3,7 +3,8 @@
 # test: the sanitizer tree's start costs more than most tests. A program on a virtual display
 # (EMULATOR) keeps a process per test: the toolkits keep process-wide state (the display
 # connection, the script engines' heaps) that no test can reset, and its tests take seconds.
-# Inputs: PROGRAM, OUTPUT, WORKING_DIRECTORY, LABELS (comma-separated), TIMEOUT (a test's), SERIAL, EMULATOR.
+# Inputs: PROGRAM, OUTPUT, WORKING_DIRECTORY, LABELS (comma-separated), TIMEOUT (a test's), SERIAL,
+# COST (a suite's), EMULATOR.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" LABELS "${LABELS}")
 
@@ -60,6 +61,6 @@ foreach(entry IN LISTS entries)
   string(APPEND script
     "add_test([=[${entry}]=] ${EMULATOR} [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([=[${entry}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-    " LABELS [==[${LABELS}]==] TIMEOUT ${limit} RUN_SERIAL ${SERIAL})\n")
+    " LABELS [==[${LABELS}]==] TIMEOUT ${limit} RUN_SERIAL ${SERIAL} COST ${COST})\n")
 endforeach()
 file(WRITE ${OUTPUT} "${script}")
