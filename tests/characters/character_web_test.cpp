@@ -31,8 +31,10 @@ protected:
 
     std::vector<Emitted> Emits() {
         std::vector<Emitted> emits;
+        // The character screen's events; the HUD page's bridge greets the same page.
         for (const ScriptVM::RecordedCall& call : Bundle().CallsOf("VantorelUI_Emit")) {
-            emits.push_back({call.arguments[0].get<std::string>(), call.arguments[1].get<std::string>()});
+            const std::string event = call.arguments[0].get<std::string>();
+            if (event.starts_with("chars:")) emits.push_back({event, call.arguments[1].get<std::string>()});
         }
         return emits;
     }
