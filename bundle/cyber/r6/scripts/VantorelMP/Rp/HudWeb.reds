@@ -385,18 +385,29 @@ public class VantorelHudWeb {
     return json + "]";
   }
 
-  // The time is the game clock's own "HH:MM", which needs no escaping.
+  // The time is the game clock's own "HH:MM", which needs no escaping; the line's texts are
+  // checked for control characters together.
   public static func LineJson(line: ref<VantorelChatLine>) -> String {
-    return "{\"id\":" + IntToString(line.id) + ",\"ch\":" + VantorelHudWeb.Str(NameToString(line.channel)) + ",\"name\":" + VantorelHudWeb.Str(line.name)
-      + ",\"body\":" + VantorelHudWeb.Str(line.body) + ",\"text\":" + VantorelHudWeb.Str(line.text) + ",\"badge\":" + VantorelHudWeb.Str(line.badge)
-      + ",\"reply\":" + VantorelHudWeb.Str(line.reply) + ",\"quote\":" + VantorelHudWeb.Str(line.quote) + ",\"flags\":" + VantorelHudWeb.Str(line.flags)
+    let channel = NameToString(line.channel);
+    let controls = VantorelJson.HasControls(channel + line.name + line.body + line.text + line.badge + line.reply + line.quote + line.flags);
+    return "{\"id\":" + IntToString(line.id) + ",\"ch\":" + VantorelHudWeb.StrChecked(channel, controls) + ",\"name\":" + VantorelHudWeb.StrChecked(line.name, controls)
+      + ",\"body\":" + VantorelHudWeb.StrChecked(line.body, controls) + ",\"text\":" + VantorelHudWeb.StrChecked(line.text, controls)
+      + ",\"badge\":" + VantorelHudWeb.StrChecked(line.badge, controls) + ",\"reply\":" + VantorelHudWeb.StrChecked(line.reply, controls)
+      + ",\"quote\":" + VantorelHudWeb.StrChecked(line.quote, controls) + ",\"flags\":" + VantorelHudWeb.StrChecked(line.flags, controls)
       + ",\"ping\":" + VantorelHudWeb.Flag(line.ping) + ",\"t\":\"" + line.time + "\"}";
   }
 
   // A JSON string: line breaks and tabs become a space, every other control character \u00XX.
   public static func Str(text: String) -> String {
+    return VantorelHudWeb.StrChecked(text, VantorelJson.HasControls(text));
+  }
+
+  private static func StrChecked(text: String, controls: Bool) -> String {
+    if StrLen(text) == 0 {
+      return "\"\"";
+    }
     let flat = StrReplaceAll(StrReplaceAll(StrReplaceAll(text, "\r", " "), "\n", " "), "\t", " ");
-    return VantorelJson.Quote(flat);
+    return VantorelJson.QuoteChecked(flat, controls);
   }
 
   // The game clock as "HH:MM".

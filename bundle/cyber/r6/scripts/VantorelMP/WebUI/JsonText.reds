@@ -6,6 +6,22 @@ public abstract class VantorelJson {
   // The text in quotes: backslash, quote and newline escaped, carriage return and tab a space,
   // the other control characters as \u00XX.
   public static func Quote(text: String) -> String {
+    return VantorelJson.QuoteChecked(text, VantorelJson.HasControls(text));
+  }
+
+  // Whether the text holds a control character other than tab, newline and carriage return. One
+  // check of several texts joined serves each of them, which is cheaper than a check each.
+  public static func HasControls(text: String) -> Bool {
+    for control in VantorelJson.OtherControls() {
+      if StrContains(text, control) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // As `Quote`, with what `HasControls` said of the text, or of texts it was part of.
+  public static func QuoteChecked(text: String, controls: Bool) -> String {
     if StrLen(text) == 0 {
       return "\"\"";
     }
@@ -14,11 +30,14 @@ public abstract class VantorelJson {
     out = StrReplaceAll(out, "\n", "\\n");
     out = StrReplaceAll(out, "\r", " ");
     out = StrReplaceAll(out, "\t", " ");
-    let controls = VantorelJson.OtherControls();
+    if !controls {
+      return "\"" + out + "\"";
+    }
+    let all = VantorelJson.OtherControls();
     let i = 0;
-    while i < ArraySize(controls) {
-      if StrContains(out, controls[i]) {
-        out = StrReplaceAll(out, controls[i], "\\u00" + VantorelJson.Hex(VantorelJson.ControlCode(i)));
+    while i < ArraySize(all) {
+      if StrContains(out, all[i]) {
+        out = StrReplaceAll(out, all[i], "\\u00" + VantorelJson.Hex(VantorelJson.ControlCode(i)));
       }
       i += 1;
     }
