@@ -42,34 +42,34 @@ public func TestComputeOn() -> Bool {
 }
 
 public class TestHint extends VantorelJobHint {
-  public let on: Bool;
-  public let key: String;
-  public let title: String;
-  public let caption: String;
+  public let testOn: Bool;
+  public let testKey: String;
+  public let testTitle: String;
+  public let testCaption: String;
 
   public static func Make(key: String, title: String, caption: String) -> ref<TestHint> {
     let hint = new TestHint();
-    hint.on = true;
-    hint.key = key;
-    hint.title = title;
-    hint.caption = caption;
+    hint.testOn = true;
+    hint.testKey = key;
+    hint.testTitle = title;
+    hint.testCaption = caption;
     return hint;
   }
 
   public func IsOn() -> Bool {
-    return this.on;
+    return this.testOn;
   }
   public func Key() -> String {
-    return this.key;
+    return this.testKey;
   }
   public func Title() -> String {
-    return this.title;
+    return this.testTitle;
   }
   public func Caption() -> String {
-    return this.caption;
+    return this.testCaption;
   }
   public func SetWeb(web: Bool) {
-    Note("hint " + this.title + " on the page " + (web ? "yes" : "no"));
+    Note("hint " + this.testTitle + " on the page " + (web ? "yes" : "no"));
   }
 }
 
@@ -108,7 +108,7 @@ public func TestForgetStacks() {
 
 @addMethod(TestHint)
 public func TestOff() {
-  this.on = false;
+  this.testOn = false;
 }
 
 // An ammo counter bound as the game's roster would bind it, and the health bar bound to the

@@ -18,6 +18,13 @@ public class VantorelWardrobeSystem extends ScriptableSystem {
     return false;
   }
 
+  // The F key at a locker or wardrobe: asks the server for the window.
+  public func Ask() {}
+
+  public func IsOpen() -> Bool {
+    return false;
+  }
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }
