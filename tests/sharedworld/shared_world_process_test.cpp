@@ -45,7 +45,10 @@ constexpr int kMountFrame = 300;  // into the server's car 2000, once the fall g
 constexpr int kUnmountFrame = 360;
 constexpr int kFloorKeyFrame = 390;  // the F key, once the fall guard brought the player back
 constexpr int kFloorClickFrame = 420;
-constexpr double kScanAt = 9;  // seconds after the login, once the player stands on the floor
+// Seconds after the login. The scan moves the player, so it runs before anything the player does:
+// the player's events count frames, which fall behind the server's seconds on a loaded machine,
+// never ahead of them.
+constexpr double kScanAt = 0.6;
 
 // Doors of the world file: ids above the plug-in's highest id of anything but a door.
 constexpr uint64_t kSharedDoor = 0x1000001;  // closed, 7 m from the player; the server opens it
