@@ -102,15 +102,16 @@ protected:
             game, PlayerEvents(), *server_, "tok-chathud", {"--engine-calls", calls.string()});
         // The game's output can lag behind what reached the server: the wait asks for both the
         // line at the server and the second closing in the output.
-        finished_ = TestSupport::Eventually(
+        TestSupport::StoppedGame stopped = TestSupport::StopWhen(
+            *running,
             [&running] {
                 std::vector<std::string> steps = PageChatSteps(running->OutputSoFar());
                 return steps.size() >= 4 &&
                        Count(TestSupport::ReceivedCharacterTexts(*server_), kSent) > 0;
             },
-            std::chrono::seconds(300), std::chrono::milliseconds(100));
-        running->Signal(SIGTERM);
-        result_ = running->Wait();
+            std::chrono::seconds(300));
+        finished_ = stopped.reached;
+        result_ = stopped.result;
         received_ = TestSupport::ReceivedCharacterTexts(*server_);
         calls_ = TestSupport::ReadJsonLines(calls);
     }

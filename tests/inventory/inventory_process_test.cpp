@@ -67,10 +67,10 @@ protected:
             game.Start({"--fps", "60", "--engine-calls", calls.string(), "--player-events", events.string()},
                        TestSupport::ServedBy(*server_, "tok-inventory"));
         // Two reports: had the picked-up rounds been reported or kept, the second would not be 54.
-        reachedTheEnd_ = TestSupport::Eventually([] { return AmmoReports(*server_).size() >= 2; }, std::chrono::seconds(120),
-                                                 std::chrono::milliseconds(100));
-        running->Signal(SIGTERM);
-        result_ = running->Wait();
+        TestSupport::StoppedGame stopped =
+            TestSupport::StopWhen(*running, [] { return AmmoReports(*server_).size() >= 2; }, std::chrono::seconds(120));
+        reachedTheEnd_ = stopped.reached;
+        result_ = stopped.result;
         calls_ = TestSupport::ReadJsonLines(calls);
     }
 
@@ -229,15 +229,16 @@ protected:
         std::unique_ptr<TestSupport::ChildProcess> running = TestSupport::StartWithBrowser(game, InventoryKeyPairs(), *server_, "tok-inventory-web");
         // The game's output can lag behind what reached the server, so the wait asks for the
         // page's close in the output and a close at the server after it.
-        closedByThePage_ = TestSupport::Eventually(
+        TestSupport::StoppedGame stopped = TestSupport::StopWhen(
+            *running,
             [&running] {
                 if (running->OutputSoFar().find(kClosedByThePage) == std::string::npos) return false;
                 std::vector<std::string> received = TestSupport::ReceivedCharacterTexts(*server_);
                 return FirstOf(received, "INV|CLOSE") < received.size();
             },
-            std::chrono::seconds(240), std::chrono::milliseconds(100));
-        running->Signal(SIGTERM);
-        result_ = running->Wait();
+            std::chrono::seconds(240));
+        closedByThePage_ = stopped.reached;
+        result_ = stopped.result;
         received_ = TestSupport::ReceivedCharacterTexts(*server_);
     }
 

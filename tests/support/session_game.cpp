@@ -1,9 +1,11 @@
 #include "tests/support/session_game.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
+#include "tests/support/eventually.h"
 #include "tests/support/json_lines.h"
 
 namespace TestSupport {
@@ -84,6 +86,14 @@ PlayedGame PlayServed(const GameFolder& game, std::vector<std::string> hostArgum
     played.calls = ReadJsonLines(calls);
     played.frames = ReadJsonLines(frames);
     return played;
+}
+
+StoppedGame StopWhen(ChildProcess& running, const std::function<bool()>& done, std::chrono::seconds patience) {
+    StoppedGame stopped;
+    stopped.reached = Eventually(done, patience, std::chrono::milliseconds(100));
+    running.Signal(SIGTERM);
+    stopped.result = running.Wait();
+    return stopped;
 }
 
 std::string ScriptFaults(const std::string& output) {

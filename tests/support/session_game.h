@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in game in a session with the game server, as the cross-process tests of the bundle's
 // scripts start it and read what it left behind.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,6 +67,16 @@ struct PlayedGame {
 // calls and its world kept in the folder (`--engine-calls`, `--dump-world`) and read once it ended.
 PlayedGame PlayServed(const GameFolder& game, std::vector<std::string> hostArguments,
                       const Vantorel::Testing::GameServerProcess& server, const std::string& token);
+
+// How a game that a test stopped ended: whether what the test waited for came first.
+struct StoppedGame {
+    bool reached = false;
+    ChildResult result;
+};
+
+// Waits up to `patience` (looking every 0.1 s) until `done` holds, then stops the game with SIGTERM
+// and reads what it printed.
+StoppedGame StopWhen(ChildProcess& running, const std::function<bool()>& done, std::chrono::seconds patience);
 
 // What the game's output tells of its scripts going wrong, a line each: files left out at the
 // load, a script error; empty when neither.

@@ -234,15 +234,16 @@ protected:
         // Every fallback closes the map too, so the page's own closes are the closes beyond the
         // fallbacks. The game's output can lag behind what reached the server by the last
         // fallback's line, so the wait asks for two closes beyond them.
-        closedByThePage_ = TestSupport::Eventually(
+        TestSupport::StoppedGame stopped = TestSupport::StopWhen(
+            *running,
             [&running] {
                 std::string output = running->OutputSoFar();
                 size_t closes = Count(TestSupport::ReceivedCharacterTexts(*server_), "CMD|/map_close");
                 return output.find(kPageLoaded) != std::string::npos && closes >= CountIn(output, kFallback) + 2;
             },
-            std::chrono::seconds(240), std::chrono::milliseconds(100));
-        running->Signal(SIGTERM);
-        result_ = running->Wait();
+            std::chrono::seconds(240));
+        closedByThePage_ = stopped.reached;
+        result_ = stopped.result;
         received_ = TestSupport::ReceivedCharacterTexts(*server_);
     }
 

@@ -2,6 +2,7 @@ module Vantorel.Inventory
 
 import Vantorel.WebUI.*
 import Vantorel.Characters.VantorelCharacterSystem
+import Vantorel.Rp.VantorelHudGame
 
 // Which inventory screen opens, and its life: the web page over the world, or the game's own
 // inventory screen as the host of the page or of the ink menu, so that its figure of the
@@ -266,9 +267,7 @@ public class VantorelInventoryScreens {
       return;
     }
     let player = GetPlayer(this.Game());
-    let board = GameInstance.GetBlackboardSystem(this.Game()).Get(GetAllBlackboardDefs().UI_System);
-    let inMenu = IsDefined(board) && board.GetBool(GetAllBlackboardDefs().UI_System.IsInMenu);
-    if !VantorelUI_IsFocused() || !IsDefined(player) || player.IsDead() || inMenu {
+    if !VantorelUI_IsFocused() || !IsDefined(player) || player.IsDead() || VantorelHudGame.InMenu(this.Game()) {
       this.CloseWeb(true);
       return;
     }

@@ -9,7 +9,7 @@ import Vantorel.Vehicles.VantorelVehicleHud
 // card, the weapon, the quick slots and the speedometer. Built every third tick only.
 public abstract class VantorelHudFull {
   // The keys without the braces.
-  public static func Json(game: GameInstance, rp: ref<VantorelRpSystem>, weapon: ref<VantorelHudWeapon>, vehicle: ref<VantorelVehicleHud>) -> String {
+  public static func Json(game: GameInstance, rp: ref<VantorelRpSystem>, weapon: ref<VantorelHudWeapon>, vehicle: ref<VantorelVehicleHud>, inVehicle: Bool) -> String {
     let json = VantorelHudFull.Character(game)
       + ",\"hp\":" + IntToString(VantorelHudGame.Health(game))
       + ",\"time\":\"" + VantorelHudWeb.Clock(game) + "\""
@@ -23,7 +23,7 @@ public abstract class VantorelHudFull {
         + ",\"info\":" + VantorelHudWeb.Str(civil.TrackerInfo()) + "}";
     }
     json += ",\"weapon\":" + weapon.Json(game) + ",\"quick\":" + VantorelHudFull.Quick(game, weapon.HeldId());
-    if VantorelHudGame.InVehicle(game) {
+    if inVehicle {
       let speed = vehicle.Json(VantorelRpScreen.Now(game));
       if StrLen(speed) > 0 {
         json += ",\"veh\":" + speed;

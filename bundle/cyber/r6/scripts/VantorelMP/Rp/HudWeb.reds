@@ -141,11 +141,11 @@ public class VantorelHudWeb {
       this.MarkChatDirty();
     }
     this.WatchPageChat();
+    let inVehicle = VantorelHudGame.InVehicle(this.game);
     if this.slow % 3 == 0 {
-      this.fullJson = this.on && this.full ? this.FullData() : "";
+      this.fullJson = this.on && this.full ? VantorelHudFull.Json(this.game, this.rp, this.weapon, this.vehicle, inVehicle) : "";
     }
     this.slow += 1;
-    let inVehicle = VantorelHudGame.InVehicle(this.game);
     this.pieces.Apply(this.FullCovered(), this.xhWant && !inVehicle);
     let state = this.State(inVehicle);
     if !Equals(state, this.lastState) || now - this.lastSent >= 1.0 {
@@ -364,11 +364,6 @@ public class VantorelHudWeb {
       json += "," + this.fullJson;
     }
     return json + "}";
-  }
-
-  // The full set's keys, without braces.
-  private func FullData() -> String {
-    return VantorelHudFull.Json(this.game, this.rp, this.weapon, this.vehicle);
   }
 
   private func AllLines() -> String {
