@@ -2,10 +2,15 @@
 // spots and zones, ID cards and treatment.
 #include "tests/factions/jobs_fixture.h"
 
+#include "platform/engine/hub_menu.h"
+
 namespace Factions {
 namespace {
 
-class JobsTexts : public JobsSuite {};
+class JobsTexts : public JobsSuite {
+protected:
+    std::string Routed() { return Probe<Engine::String>("TestJobsRouted").c_str(); }
+};
 
 TEST_F(JobsTexts, AFourFieldDutyChangesTheStateWithoutANote) {
     Packet("DUTY|12|police|1");
@@ -76,6 +81,25 @@ TEST_F(JobsTexts, ClosedCallsAndTheEndOfDutyTakeThePinsAway) {
     Packet("MAPDOWN~Bob|1|1|1");
     Packet("CALLCLEAR");
     EXPECT_EQ(Pins(), Lines{});
+}
+
+TEST_F(JobsTexts, ATakenCallIsRoutedToUntilItCloses) {
+    PoliceOnDuty();
+    Packet("CALL|7|police|1|2|3|a");
+    Packet("CALLMINE|7");
+    Packet("CALLDONE|7");
+    Wait(1);
+    EXPECT_EQ(Routed(), "") << "the route went with the call";
+    Packet("CALL|8|police|4|5|6|b");
+    Packet("CALLMINE|9");
+    Wait(1);
+    EXPECT_EQ(Routed(), "") << "no call of that id";
+    Packet("CALLMINE|8");
+    Wait(1);
+    EXPECT_EQ(Routed(), "4.0|5.0|7.0");
+    EXPECT_EQ(Engine::HubMenuScreen(), "") << "the map closed again";
+    Packet("CALLDONE|8");
+    EXPECT_EQ(Routed(), "") << "closing the routed call drops the route";
 }
 
 TEST_F(JobsTexts, MapDownReplacesTheDownedPins) {

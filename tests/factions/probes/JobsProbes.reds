@@ -81,3 +81,13 @@ public func TestJobsZoneRadii() -> String {
   }
   return radii;
 }
+
+// Where the pin the map's route follows stands: "x|y|z", or "" without a route.
+public static func TestJobsRouted() -> String {
+  let tracked = GameInstance.GetMappinSystem(GetGameInstance()).GetTrackedMappin();
+  if !IsDefined(tracked) {
+    return "";
+  }
+  let at = tracked.GetWorldPosition();
+  return FloatToStringPrec(at.X, 1) + "|" + FloatToStringPrec(at.Y, 1) + "|" + FloatToStringPrec(at.Z, 1);
+}
