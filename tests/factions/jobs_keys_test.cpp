@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/item_records.h"
 
 namespace Factions {
 namespace {
@@ -145,13 +146,16 @@ TEST_F(JobsKeys, FriskResultsAndTerminalDataGoToTheOpenPageMenus) {
     PageFocused(true);
     Key(kG);
     Packet("NEAR~77|Bob|0|1.5|0|0|0|0|0|");
-    Packet("FRISK|Bob~Items.Knife|1~Items.Pistol|x~");
+    Engine::DescribeTestItemRecords();
+    Packet("FRISK|Bob~Items.Test_Knife|1~Items.Test_Nameless|x~");
     EXPECT_EQ(nlohmann::json::parse(Emitted("pmenu:frisk").at(0)),
-              nlohmann::json::parse(R"({"items":[["Items.Knife","Items.Knife",1],["Items.Pistol","Items.Pistol",0]]})"));
+              nlohmann::json::parse(R"({"items":[["Items.Test_Knife","Test knife",1],["Items.Test_Nameless","Items.Test_Nameless",0]]})"));
     Call(Jobs(), "OpenMdt");
-    Packet("STASH|Valentinos|500|1~S|0|Items.Knife|2~P|9|Items.Knife|1~P|10|Items.Cola|3");
+    Packet("STASH|Valentinos|500|1~S|0|Items.Test_Knife|2~P|9|Items.Test_Knife|1~P|10|Items.Test_Junk|3");
     EXPECT_EQ(nlohmann::json::parse(Emitted("mdt:data").at(0)),
-              nlohmann::json::parse(R"({"raw":"STASH|Valentinos|500|1~S|0|Items.Knife|2~P|9|Items.Knife|1~P|10|Items.Cola|3","names":{"Items.Knife":"Items.Knife","Items.Cola":"Items.Cola"}})"));
+              nlohmann::json::parse(R"({"raw":"STASH|Valentinos|500|1~S|0|Items.Test_Knife|2~P|9|Items.Test_Knife|1~P|10|Items.Test_Junk|3","names":{"Items.Test_Knife":"Test knife","Items.Test_Junk":"Test junk"}})"));
+    Packet("MDT|WANTED~77|Bob \"Q\"|2|угон");
+    EXPECT_EQ(nlohmann::json::parse(Emitted("mdt:data").at(1)), nlohmann::json::parse(R"({"raw":"MDT|WANTED~77|Bob \"Q\"|2|угон","names":{}})"));
 }
 
 TEST_F(JobsKeys, AnOpenTerminalAsksForTheCallsWhenTheyChange) {

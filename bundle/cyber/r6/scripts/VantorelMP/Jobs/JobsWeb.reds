@@ -88,7 +88,8 @@ public abstract class VantorelJobsWeb {
 
   // The item's display name, or its id without one.
   public static func ItemName(id: String) -> String {
-    return TweakDBInterface.GetString(TDBID.Append(TDBID.Create(id), ".displayName"), id);
+    let name = TweakDBInterface.GetItemDisplayName(TDBID.Create(id));
+    return StrLen(name) > 0 ? name : id;
   }
 
   private static func Flag(on: Bool) -> String {
