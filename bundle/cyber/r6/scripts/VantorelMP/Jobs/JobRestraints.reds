@@ -17,18 +17,6 @@ public class VantorelJobRestraints {
     return restraints;
   }
 
-  public func IsCuffed() -> Bool {
-    return this.cuffed;
-  }
-
-  public func Wanted() -> Int32 {
-    return this.wanted;
-  }
-
-  public func Reason() -> String {
-    return this.reason;
-  }
-
   public func SetCuffed(on: Bool) {
     this.cuffed = on;
     if on {

@@ -45,10 +45,6 @@ public class VantorelJobSpots {
     }
   }
 
-  public func Count() -> Int32 {
-    return ArraySize(this.spots);
-  }
-
   public func ZoneCount() -> Int32 {
     return ArraySize(this.zones);
   }

@@ -216,14 +216,6 @@ public class VantorelJobsSystem extends ScriptableSystem {
     return this.factionName;
   }
 
-  public func GetRankName() -> String {
-    return this.rankName;
-  }
-
-  public func GetFactionType() -> String {
-    return this.factionType;
-  }
-
   public func HasFaction() -> Bool {
     return StrLen(this.faction) > 0;
   }
@@ -231,14 +223,6 @@ public class VantorelJobsSystem extends ScriptableSystem {
   // Police, medics and factions of type "gov".
   public func IsGov() -> Bool {
     return Equals(this.factionType, "gov") || Equals(this.kind, "police") || Equals(this.kind, "medic");
-  }
-
-  public func IsCuffed() -> Bool {
-    return this.restraints.IsCuffed();
-  }
-
-  public func GetWanted() -> Int32 {
-    return this.restraints.Wanted();
   }
 
   public func HasCall(id: Int32) -> Bool {
@@ -297,10 +281,6 @@ public class VantorelJobsSystem extends ScriptableSystem {
     if IsDefined(this.hint) {
       this.hint.Hide();
     }
-  }
-
-  public func HintAction() -> String {
-    return this.hintAction;
   }
 
   // A page command of this system's group: the whole event name and the payload.
