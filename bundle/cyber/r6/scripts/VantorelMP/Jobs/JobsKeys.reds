@@ -11,7 +11,7 @@ protected cb func OnKey(evt: ref<KeyInputEvent>) -> Bool {
     return false;
   }
   let key = evt.GetKey();
-  if this.downed.OnKey(key) {
+  if this.downed.IsDowned() && this.downed.OnKey(key) {
     return false;
   }
   let rp = VantorelRpSystem.Get(this.GetGameInstance());

@@ -129,7 +129,6 @@ public class VantorelJobsSystem extends ScriptableSystem {
     this.StartWorldTick();
     this.downed.StartVital();
     if wasOnDuty && !this.onDuty {
-      this.calls.ClearDowned();
       this.calls.Clear();
     }
     if wasOnDuty != this.onDuty && ArraySize(fields) >= 6 {
