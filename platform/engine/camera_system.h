@@ -31,6 +31,8 @@ Vector4 CameraLocalPosition();
 void SetCameraLocalPosition(Vector4 position);
 // Where the first-person camera is in the world: the host's camera position moved by its local place.
 Vector4 CameraWorldPosition();
+// The way the active camera looks, as "GetActiveCameraForward" answers it.
+Vector4 CameraForward();
 
 void RegisterCameraSystemTypes(TypeSystem& types);
 void CreateCameraSystem(GameInstance& instance);

@@ -33,6 +33,7 @@
 #include "platform/engine/scene_system.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/targeting_system.h"
+#include "platform/engine/terminals.h"
 #include "platform/engine/status_effects.h"
 #include "platform/engine/customization_system.h"
 #include "platform/engine/entity_looks.h"
@@ -145,6 +146,7 @@ void Register() {
     RegisterQuestFactTypes(types);
     RegisterGameTimeTypes(types);
     RegisterTargetingSystemTypes(types);
+    RegisterTerminalTypes(types);
     RegisterPlayerVehicleTypes(types);
     RegisterStatusEffectTypes(types);
     RegisterWorkspotTypes(types);

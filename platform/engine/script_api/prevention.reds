@@ -4,6 +4,15 @@
 
 public class PreventionDamageRequest extends IScriptable {}
 
+public enum EPreventionHeatStage {
+  Heat_0 = 0,
+  Heat_1 = 1,
+  Heat_2 = 2,
+  Heat_3 = 3,
+  Heat_4 = 4,
+  Heat_5 = 5,
+}
+
 public class PreventionTickRequest extends IScriptable {}
 
 public class PreventionSystem extends ScriptableSystem {
@@ -11,6 +20,7 @@ public class PreventionSystem extends ScriptableSystem {
   private let crowdSpawnsOff: Bool;
   private let heat: Int32;
   private let spawnRequests: Int32;
+  private let heatChangeReason: String;
 
   public static func Get(game: GameInstance) -> ref<PreventionSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"PreventionSystem") as PreventionSystem;
@@ -18,6 +28,15 @@ public class PreventionSystem extends ScriptableSystem {
 
   public final func GetHeatStage() -> Int32 {
     return this.heat;
+  }
+  // The stage changes at once, as a quest or a script asks; the reason is kept for the log.
+  public final func ChangeHeatStage(newHeatStage: EPreventionHeatStage, heatChangeReason: String) {
+    this.heat = Cast<Int32>(EnumInt(newHeatStage));
+    this.heatChangeReason = heatChangeReason;
+  }
+  // The stand-in's record of who changed the stage last.
+  public final func GetLastHeatChangeReason() -> String {
+    return this.heatChangeReason;
   }
   // Units, cars, flying cars and roadblocks asked for so far.
   public final func GetSpawnRequestCount() -> Int32 {

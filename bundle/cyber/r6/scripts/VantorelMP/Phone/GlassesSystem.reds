@@ -12,6 +12,12 @@ public class VantorelGlassesSystem extends ScriptableSystem {
   // Opens the world map from the optics hub.
   public func OpenWorldMap() {}
 
+  // The server's call list of the player's service ("MDT|CALLS~…"). No optics hub yet: unused.
+  public func OnServiceCalls(text: String) {}
+
+  // Calls were closed, taken or cleared. No optics hub yet: nothing to redraw.
+  public func OnCallsChanged() {}
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }

@@ -9,6 +9,11 @@ public class VantorelCarLock extends ScriptableSystem {
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 
+  // G at nobody: the own car's lock menu; true when it opened. No car lock yet: never.
+  public func TryMenu() -> Bool {
+    return false;
+  }
+
   // The server locked or unlocked a car the player knows.
   public func OnLockChanged(netId: String, locked: Bool) {}
 }
