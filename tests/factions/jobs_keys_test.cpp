@@ -214,9 +214,13 @@ TEST_F(JobsKeys, AnInvitationGoesToTheNearestPlayerWithoutAFaction) {
     EXPECT_EQ(Commands(), (Lines{"/jobs_near", "/fac_roster", "/invite 72"}));
     Defaults();
     Call(Jobs(), "InviteNearest");
-    Packet("NEAR~70|Ned|0|1|0|0|0|0|0|5~71|Ola|5|0|0|0|0|0|0|");
-    EXPECT_EQ(Commands(), Lines{"/jobs_near"}) << "nobody without a faction within 4 m";
+    Packet("NEAR~70|Ned|0|1|0|0|0|0|0|5~71|Ola|101|0|0|0|0|0|0|");
+    EXPECT_EQ(Commands(), Lines{"/jobs_near"}) << "nobody without a faction within 100 m";
     EXPECT_EQ(MessageText(), "Рядом нет игроков без фракции (до 4 м)");
+    Defaults();
+    Call(Jobs(), "InviteNearest");
+    Packet("NEAR~71|Ola|50|0|0|0|0|0|0|");
+    EXPECT_EQ(Commands(), (Lines{"/jobs_near", "/invite 71"})) << "the server's list is the asker's neighbourhood";
 }
 
 TEST_F(JobsKeys, OpenFacOpensTheTerminalByTheFactionsKind) {

@@ -50,20 +50,9 @@ private func OnUseKey() {
       this.OpenFactionMenu("stash");
       break;
     case "terminal":
-      this.OpenOwnTerminal();
+      this.OpenMdt();
       break;
   }
-}
-
-// The terminal of a spot or computer: the service's dispatch for police and medics, the
-// organisation's own terminal for every other faction.
-@addMethod(VantorelJobsSystem)
-private func OpenOwnTerminal() {
-  if Equals(this.kind, "police") || Equals(this.kind, "medic") {
-    this.OpenMdt();
-    return;
-  }
-  this.OpenFactionMenu("");
 }
 
 @addMethod(VantorelJobsSystem)

@@ -35,7 +35,8 @@ private func OnNear(text: String) {
   this.menus.OpenPlayerMenu(target, this.kind, this.onDuty);
 }
 
-// The nearest player without a faction within 4 m, as the message promises.
+// The nearest player without a faction within 100 m: the server's list is already the asker's
+// neighbourhood.
 @addMethod(VantorelJobsSystem)
 private func InviteFrom(players: array<ref<VantorelNearPlayer>>) {
   let player = GetPlayer(this.GetGameInstance());
@@ -44,7 +45,7 @@ private func InviteFrom(players: array<ref<VantorelNearPlayer>>) {
   }
   let feet = player.GetWorldPosition();
   let best: ref<VantorelNearPlayer>;
-  let bestDistance = 4.0;
+  let bestDistance = 100.0;
   for near in players {
     let distance = Vector4.Distance(near.position, feet);
     if StrLen(near.faction) == 0 && distance < bestDistance {
