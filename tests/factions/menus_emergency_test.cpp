@@ -35,6 +35,10 @@ TEST_F(EmergencyApp, ShowsThePoliceChosenTheFieldTheButtonAndTheNote) {
     }
 }
 
+TEST_F(EmergencyApp, TheDescriptionTakes120Characters) {
+    EXPECT_EQ(Bundle().CallGlobal<int32_t>("Vantorel.Tests.Factions.Menus.TestMenusCallLimit"), 120);
+}
+
 TEST_F(EmergencyApp, ChoosingAServiceMarksItAndSendsTheCallToIt) {
     Click(App(), "servicett");
     EXPECT_TRUE(Shows(App(), "> TRAUMA TEAM"));

@@ -84,4 +84,8 @@ void MenusSuite::Type(const std::string& input, const std::string& text) {
     ASSERT_TRUE(Bundle().CallGlobal<bool>(kProbes + "TestMenusType", Engine::String(input), Engine::String(text))) << input;
 }
 
+int32_t MenusSuite::Limit(const std::string& input) {
+    return Bundle().CallGlobal<int32_t>(kProbes + "TestMenusInputLimit", Engine::String(input));
+}
+
 }  // namespace Factions

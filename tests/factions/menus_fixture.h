@@ -45,6 +45,8 @@ protected:
     void Click(const std::string& name) { Click(Screen(), name); }
     static void Click(Engine::InkWidget* root, const std::string& name);
     void Type(const std::string& input, const std::string& text);
+    // The open menu's input's length limit; -1 without that input.
+    int32_t Limit(const std::string& input);
 };
 
 }  // namespace Factions

@@ -215,6 +215,13 @@ TEST_F(PlayerMenu, AFormSendsItsNumberWithoutBlanksAndItsReasonOrTheDefaultThenC
     }
 }
 
+TEST_F(PlayerMenu, TheNumberTakesTwelveCharactersAndTheReason120) {
+    OpenPlayer(Cuffed(), "police", true);
+    Click("fine");
+    EXPECT_EQ(Limit("first"), 12);
+    EXPECT_EQ(Limit("second"), 120);
+}
+
 TEST_F(PlayerMenu, AFormWithoutItsNumberSendsNothingAndStays) {
     OpenPlayer(Cuffed(), "police", true);
     Click("fine");

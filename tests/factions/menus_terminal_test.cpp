@@ -206,7 +206,7 @@ TEST_F(Terminal, APersonIsWrittenAsTextLinesWithItsRecords) {
     ASSERT_NE(head, texts.end());
     EXPECT_EQ(Lines(head, texts.end()),
               (Lines{"Jack Doe   ID 12   в сети, сейчас в камере   РОЗЫСК 3*", "Фракция: NCPD, Сержант", "Розыск: 3*, угон",
-                     "Штрафы: 2, не оплачено 1   ·   Судимости (аресты): 1", "Совпадений 2, показан первый", "ЗАПИСИ",
+                     "Штрафы: 2, не оплачено 1   ·   Судимости (аресты): 1", "Совпадений 2, показан первый", "Записи",
                      "Штраф €$ 1 500   парковка, Ray · 12:30   не оплачен", "Арест, 15 мин   драка, Kim · 13:00", "wanted, уровень 3   угон, Ray · 14:00",
                      "Штраф €$ 200   мусор, Ray · 15:00   оплачен"}));
     Data("MDT|PERSON~13|Kim||||0||0|0|1");
@@ -258,6 +258,29 @@ TEST_F(Terminal, NonLeadersAndHeadsWithoutTheLeaderFieldGetNoLeaderButtons) {
         EXPECT_EQ(ScriptFace::FindWidget(Screen(), "up:12", true), nullptr);
         EXPECT_EQ(ScriptFace::FindWidget(Screen(), "kick:12", true), nullptr);
         EXPECT_EQ(ScriptFace::FindWidget(Screen(), "invite", true), nullptr);
+        TearDown();
+    }
+}
+
+TEST_F(Terminal, TheInputsTakeTheirLengths) {
+    struct {
+        const char* mode;
+        const char* tab;
+        const char* data;
+        const char* input;
+        int32_t limit;
+    } const cases[] = {
+        {"police", "base", "", "search", 40},
+        {"org", "faction", "FAC|ROSTER|Valentinos|Босс|1", "rank", 2},
+        {"org", "faction", "FAC|ROSTER|Valentinos|Босс|1", "salaryamount", 6},
+        {"org", "stash", "", "amount", 9},
+    };
+    for (const auto& input : cases) {
+        SCOPED_TRACE(input.input);
+        SetUp();
+        OpenTerminal(input.mode, input.tab);
+        Data(input.data);
+        EXPECT_EQ(Limit(input.input), input.limit);
         TearDown();
     }
 }

@@ -99,15 +99,26 @@ public func TestMenusTerminalData(text: String) {
   TestMenusJobs().TestMenusTerminal.OnData(text);
 }
 
-// Types into the named input of the open player menu, else of the terminal.
-public func TestMenusType(name: String, text: String) -> Bool {
+// The open player menu's popup, else the terminal's.
+public func TestMenusOpenPopup() -> ref<VantorelMenuPopup> {
   let jobs = TestMenusJobs();
   let player = jobs.TestMenusPlayer;
   if IsDefined(player) && player.IsOpen() {
-    return player.TestMenusPopup().TestMenusType(StringToName(name), text);
+    return player.TestMenusPopup();
   }
   let terminal = jobs.TestMenusTerminal;
-  return IsDefined(terminal) && terminal.TestMenusPopup().TestMenusType(StringToName(name), text);
+  return IsDefined(terminal) ? terminal.TestMenusPopup() : null;
+}
+
+public func TestMenusType(name: String, text: String) -> Bool {
+  let popup = TestMenusOpenPopup();
+  return IsDefined(popup) && popup.TestMenusType(StringToName(name), text);
+}
+
+// The named input's length limit; -1 without the input.
+public func TestMenusInputLimit(name: String) -> Int32 {
+  let popup = TestMenusOpenPopup();
+  return IsDefined(popup) ? popup.TestMenusLimit(StringToName(name)) : -1;
 }
 
 @addMethod(VantorelPlayerMenu)
@@ -118,6 +129,16 @@ public func TestMenusPopup() -> ref<VantorelMenuPopup> {
 @addMethod(VantorelMdtMenu)
 public func TestMenusPopup() -> ref<VantorelMenuPopup> {
   return this.popup;
+}
+
+@addMethod(VantorelMenuPopup)
+public func TestMenusLimit(name: CName) -> Int32 {
+  for input in this.inputs {
+    if Equals(input.GetName(), name) {
+      return input.GetMaxLength();
+    }
+  }
+  return -1;
 }
 
 @addMethod(VantorelMenuPopup)
@@ -142,7 +163,16 @@ public func TestMenusTypeCall(text: String) {
   TestMenusJobs().TestMenusApp.TestMenusType(text);
 }
 
+public func TestMenusCallLimit() -> Int32 {
+  return TestMenusJobs().TestMenusApp.TestMenusLimit();
+}
+
 @addMethod(VantorelEmergencyApp)
 public func TestMenusType(text: String) {
   this.what.SetText(text);
+}
+
+@addMethod(VantorelEmergencyApp)
+public func TestMenusLimit() -> Int32 {
+  return this.what.GetMaxLength();
 }

@@ -126,7 +126,7 @@ public class VantorelMdtViews {
     if person.Number(8) > 1 {
       ArrayPush(lines, "Совпадений " + person.Field(8) + ", показан первый");
     }
-    ArrayPush(lines, "ЗАПИСИ");
+    ArrayPush(lines, "Записи");
     for entry in data.entries {
       ArrayPush(lines, VantorelMdtViews.Entry(entry));
     }
@@ -211,7 +211,7 @@ public class VantorelMdtViews {
       this.Button("take:" + item.Field(1), "Взять", 1300.0, y);
       i += 1;
     }
-    this.Caption("МОИ ВЕЩИ", 1750.0, 0.0);
+    this.Caption("Мои вещи", 1750.0, 0.0);
     let j = 0;
     while j < Min(ArraySize(data.own), VantorelMdtViews.OwnRows()) {
       let own = data.own[j];
