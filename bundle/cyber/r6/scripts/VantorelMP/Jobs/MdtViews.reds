@@ -76,6 +76,7 @@ public class VantorelMdtViews {
         text += "   ·   принял " + taker;
       }
       let line = this.Line(n"call", text, 0.0, y, UiStyle.Cyan());
+      line.SetSize(new Vector2(2800.0, 48.0));
       if mine {
         this.Line(n"callstate", "Вы приняли вызов", 0.0, y + 56.0, UiStyle.Yellow());
         this.Button("accept:" + call.Field(0), "Метка", 2900.0, y);
@@ -232,7 +233,7 @@ public class VantorelMdtViews {
     }
     let i = 0;
     while i < Min(ArraySize(lines), VantorelMdtViews.TextRows()) {
-      this.Line(n"line", lines[i], 0.0, top + 50.0 * Cast<Float>(i), UiStyle.Cyan());
+      this.Line(n"line", lines[i], 0.0, top + 50.0 * Cast<Float>(i), UiStyle.Cyan()).SetSize(new Vector2(3400.0, 48.0));
       i += 1;
     }
   }
@@ -243,6 +244,7 @@ public class VantorelMdtViews {
     CCStyle.Place(caption, x, y, 2300.0, 50.0);
   }
 
+  // A line of a column; lists without buttons widen theirs.
   private func Line(name: CName, text: String, x: Float, y: Float, color: HDRColor) -> ref<inkText> {
     let line = UiStyle.Plain(this.list, text, 32, color);
     line.SetName(name);
