@@ -3,6 +3,8 @@
 #include "tests/factions/wardrobe_fixture.h"
 
 #include "platform/engine/game_world.h"
+#include "platform/engine/script_world_api.h"
+#include "platform/engine/world.h"
 
 namespace Factions {
 namespace {
@@ -63,6 +65,20 @@ TEST_F(WardrobeWindow, TheOpenWindowFacesThePlayerAndLeavesThirdPersonAsThePlaye
         EXPECT_EQ(Emitted("fward:close"), Lines{}) << "the page closed itself";
         Call(Camera(), "Disable", Engine::String("test"));
     }
+}
+
+TEST_F(WardrobeWindow, InAVehicleTheWindowOpensWithoutThePoseView) {
+    Engine::Handle<Engine::Entity> car =
+        Engine::SpawnFromRecord(Engine::TweakDBIdOf("Vehicle.v_standard2_archer_hella_player"), {3, 0, 0, 1}, {0, 0, 0, 1}, "");
+    Engine::StepWorld(0);
+    Engine::MountInVehicle(Engine::LocalPlayer()->entityId, car->entityId);
+    OpenWith({{kHelmet, "Head:0", 0}});
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(View(), "first");
+    Web("fward:close", "");
+    EXPECT_EQ(View(), "first");
+    EXPECT_EQ(FocusAsked(), (std::vector<bool>{true, false}));
+    Engine::Dismount(Engine::LocalPlayer()->entityId);
 }
 
 TEST_F(WardrobeWindow, AWindowWithoutThePagesFocusForMoreThanASecondIsClosed) {
