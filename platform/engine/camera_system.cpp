@@ -205,6 +205,11 @@ Vector4 CameraWorldPosition() {
     return system ? WorldPosition(*system) : kRestPosition;
 }
 
+Vector4 CameraWorldForward() {
+    auto* system = CurrentSystem<CameraSystem>();
+    return system ? Forward(*system) : Vector4{0, 1, 0, 0};
+}
+
 void RegisterCameraSystemTypes(TypeSystem& types) {
     RegisterTransform(types);
     RegisterFPPCamera(types);

@@ -31,6 +31,8 @@ Vector4 CameraLocalPosition();
 void SetCameraLocalPosition(Vector4 position);
 // Where the first-person camera is in the world: the host's camera position moved by its local place.
 Vector4 CameraWorldPosition();
+// Where the first-person camera looks in the world (W 0), as "GetActiveCameraForward" answers.
+Vector4 CameraWorldForward();
 
 void RegisterCameraSystemTypes(TypeSystem& types);
 void CreateCameraSystem(GameInstance& instance);

@@ -1,6 +1,7 @@
 #include "platform/engine/targeting_system.h"
 
 #include "platform/engine/array_type.h"
+#include "platform/engine/camera_system.h"
 #include "platform/engine/entity.h"
 #include "platform/engine/game_system_kit.h"
 #include "platform/engine/world.h"
@@ -35,6 +36,36 @@ void GetObjectsAround(IScriptable*, StackFrame* frame, void* result, IType*) {
         arrayType->Insert(result, ArrayType::Length(result), &element);
     }
 }
+// The object the camera looks at: of the game objects ahead within kLookRange whose position lies
+// within kLookWidth of the camera's line of sight, the nearest along it; the instigator never.
+constexpr float kLookRange = 100.0f;
+constexpr float kLookWidth = 2.0f;
+
+void GetLookAtObject(IScriptable*, StackFrame* frame, void* result, IType*) {
+    Handle<IScriptable> instigator;
+    bool ignoreTransparent = false, lookAtVehicles = false;
+    frame->ReadArgument(&instigator);
+    frame->ReadArgument(&ignoreTransparent);
+    frame->ReadArgument(&lookAtVehicles);
+    frame->SkipEndOfArguments();
+    if (!result) return;
+    static Class* const objectClass = TypeSystem::Get().GetClass("gameObject");
+    Vector4 eye = CameraWorldPosition();
+    Vector4 forward = CameraWorldForward();
+    Entity* best = nullptr;
+    float bestAlong = kLookRange;
+    for (const Handle<Entity>& entity : WorldEntities()) {
+        if (entity.Get() == instigator.Get() || !entity->GetType()->IsA(objectClass)) continue;
+        Vector4 at = entity->WorldPosition();
+        float dx = at.X - eye.X, dy = at.Y - eye.Y, dz = at.Z - eye.Z;
+        float along = dx * forward.X + dy * forward.Y + dz * forward.Z;
+        float aside = dx * dx + dy * dy + dz * dz - along * along;
+        if (along <= 0 || along > bestAlong || aside > kLookWidth * kLookWidth) continue;
+        best = entity.Get();
+        bestAlong = along;
+    }
+    *static_cast<Handle<IScriptable>*>(result) = Handle<IScriptable>(best);
+}
 
 }  // namespace
 
@@ -45,6 +76,8 @@ void RegisterTargetingSystemTypes(TypeSystem& types) {
                                                         "handle:gameTargetingSystem");
     AddNativeFunction(FunctionKind::Member, system, "GetObjectsAround", &GetObjectsAround, {"handle:gameObject", "Float"},
                       "array:handle:gameObject");
+    AddNativeFunction(FunctionKind::Member, system, "GetLookAtObject", &GetLookAtObject, {"handle:gameObject", "Bool", "Bool"},
+                      "handle:gameObject");
 }
 
 void CreateTargetingSystem(GameInstance& instance) { AddGameSystem<TargetingSystem>(instance); }

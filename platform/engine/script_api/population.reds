@@ -80,6 +80,8 @@ public final native func IsCrowdVehicle() -> Bool;
 public native class TargetingSystem extends IGameSystem {
   // Every game object within the radius of the origin, the origin left out.
   public final native func GetObjectsAround(origin: ref<GameObject>, radius: Float) -> array<ref<GameObject>>;
+  // The object the camera looks at (the instigator never); null when none.
+  public final native func GetLookAtObject(instigator: ref<GameObject>, ignoreTransparent: Bool, lookAtVehicles: Bool) -> ref<GameObject>;
 }
 
 @addMethod(GameInstance)

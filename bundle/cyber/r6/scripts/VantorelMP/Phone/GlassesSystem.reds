@@ -12,6 +12,9 @@ public class VantorelGlassesSystem extends ScriptableSystem {
   // Opens the world map from the optics hub.
   public func OpenWorldMap() {}
 
+  // Opens the optics hub on one of its apps ("jobs": the civil jobs page); still to come.
+  public func OpenApp(app: String) {}
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }
