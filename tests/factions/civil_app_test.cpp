@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/ink_callbacks.h"
+#include "platform/engine/session_state.h"
 #include "tests/factions/civil_fixture.h"
 #include "tests/scriptface/ink_tree.h"
 
@@ -47,11 +48,23 @@ TEST_F(CivilApp, WithoutAJobThePageOffersTheChosenJob) {
     for (const char* row : {"Курьер Delamain", "Таксист", "Уборщик улиц", "Механик"}) EXPECT_TRUE(Shows(row)) << row;
     Lines texts = Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Уровень 1"), 4);
+    float top = 60;
+    for (const char* job : {"courier", "taxi", "trash", "mechanic"}) {
+        Engine::InkWidget* row = ScriptFace::FindWidget(Page(), std::string("civ:row:") + job, true);
+        ASSERT_NE(row, nullptr) << job;
+        EXPECT_EQ(row->margin.top, top) << job;
+        EXPECT_EQ(row->size.X, 400.0f);
+        EXPECT_EQ(row->size.Y, 80.0f);
+        top += 92;
+    }
     EXPECT_TRUE(Shows("Опыт 0"));
     EXPECT_TRUE(Shows("Устроиться можно только в Центре занятости"));
     EXPECT_EQ(Actions(), (Lines{"take", "taxi"}));
+    size_t before = Engine::PlayedSoundEvents().size();
     Click("take");
     Click("row:mechanic");
+    Lines played = Engine::PlayedSoundEvents();
+    EXPECT_EQ(Lines(played.begin() + static_cast<std::ptrdiff_t>(before), played.end()), (Lines{"ui_menu_onpress", "ui_menu_onpress"}));
     EXPECT_TRUE(Shows("Ремонт машин жителей. Подойдите к клиенту у его машины и предложите цену, после оплаты машина полностью "
                       "восстанавливается."));
     Click("take");

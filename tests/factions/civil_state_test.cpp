@@ -86,9 +86,9 @@ TEST_F(CivilState, TheWayToGoIsInMetresBelowAKilometreElseInKilometres) {
 }
 
 TEST_F(CivilState, EachJobHasItsOwnLabelUntilTheServerGivesOne) {
-    Packet("CIVCALLS~11|Ann|1|2|3~12|Bob|4|5|6~13|short");
+    Packet("CIVCALLS~11|Ann|1|2|3~12|Bob|4|5|6~13|short~14 /quit|Eve|1|2|3");
     Packet("CIVJOB|taxi|0|0|0|0||0|");
-    EXPECT_EQ(TrackerLabel(), "Ожидание вызова, 2 в очереди") << "the short record is no call";
+    EXPECT_EQ(TrackerLabel(), "Ожидание вызова, 2 в очереди") << "neither the short record nor one of no plain id is a call";
     Packet("CIVJOB|mechanic|0|0|0|0||0|");
     EXPECT_EQ(TrackerLabel(), "/civ repair ID цена у машины клиента");
     Packet("CIVJOB|taxi|0|0|0|0||0|");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/game_world.h"
+#include "platform/engine/script_world_api.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/vehicle_deformation.h"
 #include "platform/engine/world.h"
@@ -105,6 +106,18 @@ TEST_F(CivilWorld, TheCarLookedAtWithinTwelveMetresIsRepaired) {
     EXPECT_EQ(car->repairs, 1u);
     EXPECT_EQ(MessageText(), "Машина отремонтирована");
     EXPECT_FLOAT_EQ(Message()->duration, 3.0f);
+}
+
+TEST_F(CivilWorld, TheCarThePlayerSitsInGoesBeforeTheOneLookedAt) {
+    Engine::VehicleObject* seen = Damaged({0, 10, 0.5f, 1});
+    Engine::VehicleObject* seat = Damaged({2, 0, 0.5f, 1});
+    Engine::StepWorld(0);
+    Engine::MountInVehicle(Engine::LocalPlayer()->entityId, seat->entityId);
+    Packet("CIVREPAIR");
+    Wait(0.1);
+    Engine::ClearMounts();
+    EXPECT_TRUE(Whole(*seat));
+    EXPECT_FALSE(Whole(*seen));
 }
 
 TEST_F(CivilWorld, NoCarWithinTwelveMetresIsNoRepair) {

@@ -1,6 +1,7 @@
 module Vantorel.Jobs
 
 import Vantorel.Characters.CCStyle
+import Vantorel.Inventory.VantorelInventoryPage
 import Vantorel.Rp.UiStyle
 
 // The job page of the optics hub, drawn into the content canvas that the hub gives it: the jobs
@@ -73,25 +74,10 @@ public class VantorelCivilApp {
   private func Offer() -> String {
     let client = this.clientInput.GetText();
     let price = this.priceInput.GetText();
-    if !VantorelCivilApp.Digits(client) || !VantorelCivilApp.Digits(price) {
+    if !VantorelInventoryPage.Digits(client) || !VantorelInventoryPage.Digits(price) {
       return "";
     }
     return "/civ repair " + client + " " + price;
-  }
-
-  private static func Digits(text: String) -> Bool {
-    let n = StrLen(text);
-    if n == 0 {
-      return false;
-    }
-    let i = 0;
-    while i < n {
-      if StrFindFirst("0123456789", StrMid(text, i, 1)) < 0 {
-        return false;
-      }
-      i += 1;
-    }
-    return true;
   }
 
   private func Head(system: ref<VantorelCivilSystem>) {

@@ -1,5 +1,7 @@
 module Vantorel.Jobs
 
+import Vantorel.Inventory.VantorelInventoryPage
+
 // A civil job's experience as the server counts it.
 public class VantorelCivilSkill {
   public let job: String;
@@ -31,10 +33,11 @@ public class VantorelCivilCall {
   public let name: String;
   public let pos: Vector4;
 
-  // "id|name|x|y|z"; null for a record of fewer fields.
+  // "id|name|x|y|z"; null for a record of fewer fields or an id that is no plain number, which
+  // goes into the driver's command.
   public static func Parse(record: String) -> ref<VantorelCivilCall> {
     let fields = StrSplit(record, "|");
-    if ArraySize(fields) < 5 {
+    if ArraySize(fields) < 5 || !VantorelInventoryPage.Digits(fields[0]) {
       return null;
     }
     let call = new VantorelCivilCall();

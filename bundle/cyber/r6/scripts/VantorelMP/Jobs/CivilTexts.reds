@@ -1,5 +1,7 @@
 module Vantorel.Jobs
 
+import Vantorel.World.VantorelNumbers
+
 // The civil jobs' fixed texts and the number forms the tracker and the page share.
 public abstract class VantorelCivilTexts {
   // The jobs in the page's order.
@@ -46,8 +48,9 @@ public abstract class VantorelCivilTexts {
     return FloatToStringPrec(StringToFloat(metres) / 1000.0, 1) + " км  ·  €$ " + fare;
   }
 
+  // A server's point; a part that is no finite number is 0.
   public static func Point(x: String, y: String, z: String) -> Vector4 {
-    return new Vector4(StringToFloat(x), StringToFloat(y), StringToFloat(z), 1.0);
+    return new Vector4(VantorelNumbers.Finite(x), VantorelNumbers.Finite(y), VantorelNumbers.Finite(z), 1.0);
   }
 
   // The non-empty parts joined by the tracker's separator.
