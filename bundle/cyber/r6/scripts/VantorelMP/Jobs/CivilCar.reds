@@ -21,19 +21,19 @@ public abstract class VantorelCivilCar {
     entities.DeleteTagged(VantorelCivilCar.Tag());
     let at = player.GetWorldPosition();
     let forward = Quaternion.GetForward(player.GetWorldOrientation());
-    let spec = new DynamicEntitySpec();
-    spec.recordID = id;
-    spec.position = new Vector4(at.X + 6.0 * forward.X, at.Y + 6.0 * forward.Y, at.Z + 0.5, 1.0);
+    let blueprint = new DynamicEntitySpec();
+    blueprint.recordID = id;
+    blueprint.position = new Vector4(at.X + 6.0 * forward.X, at.Y + 6.0 * forward.Y, at.Z + 0.5, 1.0);
     let turned: EulerAngles;
     turned.Yaw = VantorelRpScreen.Yaw(player) + 90.0;
-    spec.orientation = EulerAngles.ToQuat(turned);
-    spec.alwaysSpawned = true;
-    spec.persistState = false;
-    spec.persistSpawn = false;
+    blueprint.orientation = EulerAngles.ToQuat(turned);
+    blueprint.alwaysSpawned = true;
+    blueprint.persistState = false;
+    blueprint.persistSpawn = false;
     let tags: array<CName>;
     ArrayPush(tags, VantorelCivilCar.Tag());
-    spec.tags = tags;
-    entities.CreateEntity(spec);
+    blueprint.tags = tags;
+    entities.CreateEntity(blueprint);
     return true;
   }
 
