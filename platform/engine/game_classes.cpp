@@ -92,6 +92,7 @@
 #include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_damage.h"
 #include "platform/engine/vehicle_glass.h"
+#include "platform/engine/vehicle_repair.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
@@ -200,6 +201,7 @@ void Register() {
     RegisterVehicleSeatTypes(types);
     RegisterVehicleDamageTypes(types);
     RegisterVehicleGlassTypes(types);
+    RegisterVehicleRepairTypes(types);
     RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);

@@ -71,6 +71,7 @@ public:
     std::vector<CName> detachedParts;  // vehicle_damage.h
     uint32_t brokenTires = 0;          // bit i: tire i is flat
     std::vector<CName> brokenGlass;    // vehicle_glass.h: the broken panes' components
+    uint32_t repairs = 0;              // vehicle_repair.h: repair events taken
     VehicleMotion motion;
 };
 

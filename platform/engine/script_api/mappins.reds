@@ -48,7 +48,8 @@ enum gamedataMappinVariant {
   ApartmentVariant = 40,
   Zzz17_NCARTVariant = 41,
   CPO_RemotePlayerVariant = 42,
-  CustomPositionVariant = 43
+  CustomPositionVariant = 43,
+  CPO_PingGoHereVariant = 44
 }
 
 enum gamedataMappinPhase {

@@ -18,6 +18,9 @@ public class VantorelGlassesSystem extends ScriptableSystem {
   // Calls were closed, taken or cleared. No optics hub yet: nothing to redraw.
   public func OnCallsChanged() {}
 
+  // Opens the optics hub on one of its apps ("jobs": the civil jobs page); still to come.
+  public func OpenApp(app: String) {}
+
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
 }
