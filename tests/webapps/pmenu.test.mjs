@@ -78,9 +78,9 @@ test('a direct action sends its command and closes the menu; the frisk keeps it 
   assert.deepEqual(await sent(page, { clear: true }), ['pmenu:cmd|/frisk 77']);
   assert.equal(await isOpen(page), true);
 
-  await emit(page, 'pmenu:frisk', { items: [['Items.Gun', 'Пистолет <i>', 1], ['Items.Soda', 'Газировка', 3]] });
+  await emit(page, 'pmenu:frisk', { items: [['Items.Gun', 'Пистолет <i>', 1], ['Items.Soda', 'Газировка', 3], ['Items.Odd', '', 2], 'bad'] });
   assert.equal(await page.textContent('.pm-form-title'), 'Обыск');
-  assert.deepEqual(await texts(page, '.pm-item'), ['Пистолет <i>x1', 'Газировкаx3']);
+  assert.deepEqual(await texts(page, '.pm-item'), ['Пистолет <i>x1', 'Газировкаx3', 'Items.Oddx2']);
   await emit(page, 'pmenu:frisk', { items: [] });
   assert.deepEqual(await texts(page, '.pm-empty'), ['Карманы пусты']);
   await page.click('.pm-back');

@@ -51,12 +51,12 @@
 
   // --- Commands -----------------------------------------------------------------------------
 
-  function send(command) {
+  function sendCommand(command) {
     if (command) api().send('mdt:cmd', command);
   }
 
   function askList(key) {
-    if (Core.LIST_COMMANDS[key]) send(Core.LIST_COMMANDS[key]);
+    if (Core.LIST_COMMANDS[key]) sendCommand(Core.LIST_COMMANDS[key]);
   }
 
   function showNote(text) {
@@ -69,7 +69,7 @@
   }
 
   function find() {
-    send(Core.textCommand('/mdt_find', searchField.value, SEARCH_MAX));
+    sendCommand(Core.textCommand('/mdt_find', searchField.value, SEARCH_MAX));
   }
 
   // Accepting asks for the call (unless it is mine already), marks it on the map and asks the
@@ -77,10 +77,10 @@
   function accept(call) {
     const take = Core.command('/accept_call', call.id);
     if (!take) return;
-    if (!call.mine) send(take);
+    if (!call.mine) sendCommand(take);
     api().send('mdt:mark', call.raw);
     showNote('Вызов #' + call.id + ': метка на карте');
-    send('/mdt_calls');
+    sendCommand('/mdt_calls');
   }
 
   function invite() {
@@ -91,12 +91,12 @@
   function saveSalary() {
     const rank = Core.typedNumber(rankField.value);
     const amount = Core.typedNumber(salaryField.value);
-    if (rank && amount) send('/setsalary ' + rank + ' ' + amount);
+    if (rank && amount) sendCommand('/setsalary ' + rank + ' ' + amount);
   }
 
   function treasury(verb) {
     const amount = Core.typedNumber(amountField.value);
-    if (amount) send(verb + ' ' + amount);
+    if (amount) sendCommand(verb + ' ' + amount);
   }
 
   // --- Drawing ------------------------------------------------------------------------------
@@ -122,7 +122,7 @@
 
   // No button for a command that could not be built from the record.
   const commandButton = (label, command, className = '') =>
-    (command ? button('modal-button mdt-small ' + className, label, () => send(command)) : null);
+    (command ? button('modal-button mdt-small ' + className, label, () => sendCommand(command)) : null);
 
   // A list that came (or "Загрузка" before its first answer), or its empty text.
   function listOf(kept, emptyText, draw) {

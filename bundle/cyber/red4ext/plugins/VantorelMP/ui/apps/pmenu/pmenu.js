@@ -90,7 +90,7 @@
   let player = readPlayer(null);
   let view = 'menu';
 
-  const send = (command) => api().send('pmenu:cmd', command);
+  const sendCommand = (command) => api().send('pmenu:cmd', command);
   const closeButton = () => button('modal-button pm-close', 'Закрыть', () => window.UI.close('pmenu'));
   const backButton = () => button('modal-button pm-back', 'Назад', showMenu);
 
@@ -111,7 +111,7 @@
     }
     const command = Core.command(action, player.id);
     if (!command) return;
-    send(command);
+    sendCommand(command);
     // The frisk's answer comes back into the open menu.
     if (action !== '/frisk') window.UI.close('pmenu');
   }
@@ -152,7 +152,7 @@
         amount.focus();
         return;
       }
-      send(form.reason ? Core.textCommand(base, reason.value, REASON_MAX) || base + ' ' + form.reason : base);
+      sendCommand(form.reason ? Core.textCommand(base, reason.value, REASON_MAX) || base + ' ' + form.reason : base);
       window.UI.close('pmenu');
     };
     const fields = [labelled(form.number, amount)];
@@ -173,7 +173,7 @@
     const items = data && typeof data === 'object' && Array.isArray(data.items) ? data.items.filter(Array.isArray) : [];
     const rows = items.map((item) => {
       const node = element('div', 'pm-item');
-      node.append(element('span', 'pm-item-name', String(item[1] ?? item[0] ?? '')), element('span', 'pm-item-qty', 'x' + (parseInt(item[2], 10) || 0)));
+      node.append(element('span', 'pm-item-name', String(item[1] || item[0] || '')), element('span', 'pm-item-qty', 'x' + (parseInt(item[2], 10) || 0)));
       return node;
     });
     body.replaceChildren(element('h3', 'pm-form-title', 'Обыск'), ...(rows.length ? rows : [element('div', 'pm-empty', 'Карманы пусты')]), backButton());
