@@ -77,6 +77,15 @@
       node.addEventListener('click', onClick);
       return node;
     },
+    // A one-line text field; what is typed stays the player's text.
+    field(className, maxLength, placeholder) {
+      const node = UI.element('input', className);
+      node.type = 'text';
+      node.maxLength = maxLength;
+      node.spellcheck = false;
+      if (placeholder) node.placeholder = placeholder;
+      return node;
+    },
     register(name, app) {
       app.api = api;
       apps.set(name, app);
