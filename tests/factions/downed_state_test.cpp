@@ -5,6 +5,7 @@
 #include "platform/engine/god_modes.h"
 #include "platform/engine/menu_scenarios.h"
 #include "platform/engine/player_vitals.h"
+#include "platform/engine/state_machines.h"
 #include "tests/factions/downed_fixture.h"
 
 namespace Factions {
@@ -55,6 +56,19 @@ TEST_F(DownedState, TheGamesDeathReportsOnceAndNeverShowsItsMenu) {
     Wait(0.5);
     EXPECT_EQ(Commands(), Lines{"/downed_self"});
     EXPECT_EQ(Engine::CurrentMenuScenario(), Engine::kIdleScenario) << "no death menu";
+}
+
+TEST_F(DownedState, TheDeathMenusLaterStepsStayClosedOnlyInASession) {
+    for (bool active : {true, false}) {
+        Answer("VantorelMP_IsActive", active);
+        Engine::RaiseScenarioMethod(Engine::CName("OnShowDeathMenu"));
+        EXPECT_EQ(Engine::CurrentMenuScenario(), active ? Engine::kIdleScenario : "MenuScenario_DeathMenu") << active;
+        Engine::DropMenuScenarios();
+        Engine::QueueMenuUiEvent(Engine::NewState("DeathMenuDelayEvent"));
+        Wait(0.15);
+        EXPECT_EQ(Engine::CurrentMenuScenario(), active ? Engine::kIdleScenario : "MenuScenario_DeathMenu") << active;
+        Engine::DropMenuScenarios();
+    }
 }
 
 TEST_F(DownedState, TheGamesDeathWithinTwoSecondsOfAReportSendsNothing) {
