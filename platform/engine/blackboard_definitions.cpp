@@ -52,6 +52,7 @@ constexpr OneFieldBoard kOneFieldBoards[] = {
     {"UI_MapDef", "UI_Map", "currentLocation", "BlackboardID_String"},
     {"PhotoModeDef", "PhotoMode", "IsActive", "BlackboardID_Bool"},
     {"BraindanceBlackboardDef", "Braindance", "IsActiveBraindance", "BlackboardID_Bool"},
+    {"PlayerStateMachineDef", "PlayerStateMachine", "DisplayDeathMenu", "BlackboardID_Bool"},
 };
 constexpr size_t kOneFieldBoardCount = std::size(kOneFieldBoards);
 Class* oneFieldClasses[kOneFieldBoardCount] = {};

@@ -6,7 +6,9 @@
 // "UI_System") with "IsInMenu", true while a menu of the game (the hub menu) is open; the map
 // ("UI_MapDef", as "UI_Map") with the text "currentLocation", the place the player is in
 // (district.h sets it); the photo mode ("PhotoModeDef", as "PhotoMode") with "IsActive"; the
-// braindance ("BraindanceBlackboardDef", as "Braindance") with "IsActiveBraindance". A field is
+// braindance ("BraindanceBlackboardDef", as "Braindance") with "IsActiveBraindance"; the player's
+// state machine ("PlayerStateMachineDef", as "PlayerStateMachine") with "DisplayDeathMenu", whose
+// values live on the player's own board ("GetLocalInstanced"). A field is
 // an id ("BlackboardID_Bool", "BlackboardID_Variant", "BlackboardID_String") named by its field.
 // The values live in the game instance's global blackboard of the definition
 // ("BlackboardSystem.Get"; "IBlackboard.GetBool", "SetBool", "GetString", "SetString"), so that

@@ -15,6 +15,7 @@
 #include "platform/engine/ink_animations.h"
 #include "platform/engine/map_screens.h"
 #include "platform/engine/memory.h"
+#include "platform/engine/player_vitals.h"
 #include "platform/engine/stack_frame.h"
 #include "platform/engine/struct_statics.h"
 #include "platform/engine/struct_type.h"
@@ -210,6 +211,7 @@ void BeginFrame(double seconds) {
     AdvanceInkAnimations();
     AttachQueuedPopups();
     DeliverMenuEvents();
+    StepPlayerVitals();
 }
 
 }  // namespace Engine

@@ -117,6 +117,8 @@ void InitSpawnEvent(IScriptable* context, StackFrame* frame, void*, IType*) {
 
 }  // namespace
 
+Handle<IScriptable> CurrentInGameMenu() { return InGameMenu(); }
+
 std::string CurrentMenuScenario() {
     Current();
     return TheMenus().scenarioName;

@@ -35,6 +35,8 @@ std::vector<std::string> MenuVisualStates();
 int32_t MenuVisualStatesMissed();
 
 // Engine side.
+// The game's one in-game menu controller ("gameuiInGameMenuGameController").
+Handle<IScriptable> CurrentInGameMenu();
 // "UISystem.RequestNewVisualState" (name) puts a visual state over the current one;
 // "RestorePreviousVisualState" (name) takes the latest away, whatever its name.
 void RequestMenuVisualState(CName name);

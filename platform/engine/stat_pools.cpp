@@ -99,6 +99,11 @@ float StatPoolPercent(EntityID entity, StatPool pool) {
     return system ? ValueOf(*system, entity.hash, static_cast<int32_t>(pool)) : kMaximum;
 }
 
+void SetStatPoolPercent(EntityID entity, StatPool pool, float percent) {
+    StatPoolsSystem* system = SystemOf(CurrentGameInstance());
+    if (system && !std::isnan(percent)) system->values[{entity.hash, static_cast<int32_t>(pool)}] = std::clamp(percent, 0.0f, 100.0f);
+}
+
 void RegisterStatPoolTypes(TypeSystem& types) {
     // Types live as long as the process.
     types.RegisterType(new StructType("gameStatsObjectID", sizeof(StatsObjectID), alignof(StatsObjectID),

@@ -18,6 +18,8 @@ enum class StatPool : int32_t { Health = 0, Stamina = 1, Memory = 2 };
 // Host side: the entity's pool in per cent of its maximum; 100 when never set or without a
 // game instance.
 float StatPoolPercent(EntityID entity, StatPool pool);
+// Sets it, kept within 0 to 100; nothing without a game instance.
+void SetStatPoolPercent(EntityID entity, StatPool pool, float percent);
 
 // Engine side.
 void RegisterStatPoolTypes(TypeSystem& types);

@@ -40,6 +40,12 @@ public native class BraindanceBlackboardDef extends BlackboardDefinition {
   public native let IsActiveBraindance: BlackboardID_Bool;
 }
 
+// The local player's state machine values (their board is his own: "GetLocalInstanced"); true
+// while the game wants its death menu shown.
+public native class PlayerStateMachineDef extends BlackboardDefinition {
+  public native let DisplayDeathMenu: BlackboardID_Bool;
+}
+
 public native class AllBlackboardDefinitions extends IScriptable {
   public native let DebugData: ref<DebugDataDef>;
   public native let UI_Notifications: ref<UI_NotificationsDef>;
@@ -47,6 +53,7 @@ public native class AllBlackboardDefinitions extends IScriptable {
   public native let UI_Map: ref<UI_MapDef>;
   public native let PhotoMode: ref<PhotoModeDef>;
   public native let Braindance: ref<BraindanceBlackboardDef>;
+  public native let PlayerStateMachine: ref<PlayerStateMachineDef>;
 }
 
 public static native func GetAllBlackboardDefs() -> ref<AllBlackboardDefinitions>;

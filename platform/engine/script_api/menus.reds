@@ -40,7 +40,14 @@ public class MenuScenario_Idle extends MenuScenario_BaseMenu {
   public final func IsTimeSkipOpen() -> Bool {
     return this.timeSkipOpen;
   }
+  protected cb func OnShowDeathMenu() -> Bool {
+    this.SwitchToScenario(n"MenuScenario_DeathMenu");
+    return true;
+  }
 }
+
+// The death menu: load the last save or quit.
+public class MenuScenario_DeathMenu extends MenuScenario_BaseMenu {}
 
 enum gameuiCharacterCustomizationEditTag {
   NewGame = 0,

@@ -79,7 +79,21 @@ public native class gameuiInGameMenuGameController extends inkGameController {
   protected cb func OnAction(action: ref<ListenerAction>, consumer: ref<ListenerActionConsumer>) -> Bool {
     return false;
   }
+  // The player's state machine asks for the death menu as the player dies; it comes after a delay.
+  protected cb func OnDisplayDeathMenu(value: Bool) -> Bool {
+    if value {
+      GameInstance.GetUISystem(GetGameInstance()).QueueEvent(new DeathMenuDelayEvent());
+    }
+    return true;
+  }
+  protected cb func OnDeathScreenDelayEvent(evt: ref<DeathMenuDelayEvent>) -> Bool {
+    GameInstance.GetUISystem(GetGameInstance()).QueueMenuEvent(n"OnShowDeathMenu");
+    return true;
+  }
 }
+
+// The delay between the player's death and the death menu.
+public class DeathMenuDelayEvent extends Event {}
 
 // A menu of labelled items, each sending its event when chosen; a refresh shows the list.
 public native class gameuiMenuItemListGameController extends inkGameController {

@@ -23,3 +23,34 @@ public native class StateGameScriptInterface extends IScriptable {
 public class ShootEvents extends IScriptable {
   protected func OnEnter(stateContext: ref<StateContext>, scriptInterface: ref<StateGameScriptInterface>) {}
 }
+
+// The player's vitals (player_vitals.h), the "Vitals" value of his "PlayerStateMachine" board.
+enum gamePSMVitals {
+  Alive = 0,
+  Dead = 1,
+  Resurrect = 2,
+}
+
+// The player's death state: asked each frame whether he comes back (a second heart; none here).
+public class DeathDecisionsWithResurrection extends IScriptable {
+  protected func ToResurrect(stateContext: ref<StateContext>, scriptInterface: ref<StateGameScriptInterface>) -> Bool {
+    return false;
+  }
+}
+
+// The resurrect state: asked each frame whether the player dies after all, as he does while his
+// health is empty.
+public class ResurrectDecisions extends IScriptable {
+  protected func ToDeath(stateContext: ref<StateContext>, scriptInterface: ref<StateGameScriptInterface>) -> Bool {
+    let player = scriptInterface.executionOwner;
+    if !IsDefined(player) {
+      return false;
+    }
+    let pools = GameInstance.GetStatPoolsSystem(GetGameInstance());
+    return pools.GetStatPoolValue(ToStatsObjectID(player.GetEntityID()), gamedataStatPoolType.Health, true) <= 0.0;
+  }
+}
+
+public class ResurrectEvents extends IScriptable {
+  protected func OnExit(stateContext: ref<StateContext>, scriptInterface: ref<StateGameScriptInterface>) {}
+}
