@@ -10,11 +10,8 @@ class JobsBridge : public HudBridge {
 protected:
     Object Jobs() { return Engine::FindScriptableSystem(Engine::CName("Vantorel.Jobs.VantorelJobsSystem")); }
     void FromServer(const std::string& text) { ASSERT_TRUE(Method<bool>(Jobs(), "OnPacket", Engine::String(text))) << text; }
-    bool PlateVisible() {
-        Object plate = Find(Object(Engine::HudLayerWindow()), "VantorelJobHint");
-        EXPECT_TRUE(plate) << "the plate is on the HUD layer";
-        return plate && Widget(plate)->visible;
-    }
+    // Each hint (the jobs', the civil jobs', the lifts') has its plate on the HUD layer.
+    bool PlateVisible() { return static_cast<bool>(FindVisible(Object(Engine::HudLayerWindow()), "VantorelJobHint")); }
 };
 
 TEST_F(JobsBridge, ThePageDrawsTheHintWhileLinkedAndThePlateOtherwise) {

@@ -231,7 +231,7 @@ TEST_F(Terminal, TheRosterCountsWhoIsOnlineAndGivesLeadersTheirButtons) {
     Click("kick:14");
     Click("invite");
     EXPECT_EQ(Seen(), (Lines{"send /fac_roster", "send /fac_rank 12 4", "send /fac_rank 12 2", "send /fac_rank 13 0", "send /fac_kick 14", "invite",
-                             "send /fac_roster"}));
+                             "send /jobs_near", "send /fac_roster"}));
 }
 
 TEST_F(Terminal, LeadersSetSalariesFromTheTypedRankAndAmount) {

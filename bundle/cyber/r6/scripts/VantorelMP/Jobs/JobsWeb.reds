@@ -54,7 +54,7 @@ public abstract class VantorelJobsWeb {
       let fields = StrSplit(record, "|");
       if ArraySize(fields) >= 2 {
         let qty = VantorelJobsText.Whole(fields, 1, 0);
-        items += (StrLen(items) > 0 ? "," : "") + "[" + VantorelJson.Quote(fields[0]) + "," + VantorelJson.Quote(VantorelJobsWeb.ItemName(fields[0])) + "," + IntToString(qty) + "]";
+        items += (StrLen(items) > 0 ? "," : "") + "[" + VantorelJson.Quote(fields[0]) + "," + VantorelJson.Quote(VantorelMenuText.ItemName(fields[0])) + "," + IntToString(qty) + "]";
       }
     }
     return "{\"items\":[" + items + "]}";
@@ -69,7 +69,7 @@ public abstract class VantorelJobsWeb {
         let fields = StrSplit(record, "|");
         if ArraySize(fields) >= 4 && VantorelJobsWeb.IsItemRecord(fields[0]) && !ArrayContains(named, fields[2]) {
           ArrayPush(named, fields[2]);
-          names += (StrLen(names) > 0 ? "," : "") + VantorelJson.Quote(fields[2]) + ":" + VantorelJson.Quote(VantorelJobsWeb.ItemName(fields[2]));
+          names += (StrLen(names) > 0 ? "," : "") + VantorelJson.Quote(fields[2]) + ":" + VantorelJson.Quote(VantorelMenuText.ItemName(fields[2]));
         }
       }
     }
@@ -84,12 +84,6 @@ public abstract class VantorelJobsWeb {
         return true;
     }
     return false;
-  }
-
-  // The item's display name, or its id without one.
-  public static func ItemName(id: String) -> String {
-    let name = TweakDBInterface.GetItemDisplayName(TDBID.Create(id));
-    return StrLen(name) > 0 ? name : id;
   }
 
   private static func Flag(on: Bool) -> String {

@@ -89,8 +89,7 @@ public class VantorelWardrobeList {
     item.minName = fields[4];
     item.st = StringToInt(fields[5]);
     item.issued = item.st == 1;
-    let name = TweakDBInterface.GetItemDisplayName(TDBID.Create(item.id));
-    item.name = StrLen(name) > 0 ? name : item.id;
+    item.name = VantorelMenuText.ItemName(item.id);
     return item;
   }
 
