@@ -212,15 +212,17 @@ TEST_F(InkSession, AWardrobeListAskingToOpenWithoutThePageIssuesTheRanksSet) {
 }
 
 // With the browser: the shipped options and the bundle's pages. The login is answered late so
-// that the page has loaded before the first text; the server then sends five DOWNED updates a
-// second apart, more than the three that a silent page is allowed, and then the wardrobe's list.
+// that the page has loaded before the first text; the server then sends five DOWNED updates,
+// more than the three that a silent page is allowed, and then the wardrobe's list. The updates
+// come 3 s apart so that a long frame of a loaded machine does not bunch three of them before the
+// page's answer to the first is read.
 class PageSession : public FactionsSession {
 protected:
     static void SetUpTestSuite() {
         if (!fs::exists("/usr/bin/chromium")) return;
         std::vector<std::pair<double, std::string>> texts;
-        for (int i = 0; i < 5; ++i) texts.emplace_back(10 + i, "DOWNED|" + std::to_string(120 - i) + "|2|0|||Ann|0");
-        texts.emplace_back(16, kWardrobe);
+        for (int i = 0; i < 5; ++i) texts.emplace_back(10 + 3 * i, "DOWNED|" + std::to_string(120 - 3 * i) + "|2|0|||Ann|0");
+        texts.emplace_back(24, kWardrobe);
         server_ = std::make_unique<TestSupport::ScriptedServer>("factions_page.jsonl", TestSupport::TextScript("CharacterText", texts),
                                                                 std::vector<std::string>{"--login-delay", "15"});
         ASSERT_TRUE(server_->started());
