@@ -5,10 +5,15 @@
 // instance.
 #include <memory>
 
+#include "platform/engine/handle.h"
+#include "platform/engine/scriptable.h"
 #include "tests/scriptface/bench_scripts.h"
 
 namespace ScriptFace {
 
 std::unique_ptr<BenchScripts> StartBundleScripts();
+
+// The plug-in's session is logged in.
+void SetConnected(const Engine::Handle<Engine::IScriptable>& network);
 
 }  // namespace ScriptFace
