@@ -134,7 +134,7 @@ bool Shows(const std::vector<std::string>& texts, const std::string& wanted) {
 }  // namespace
 
 TicksSession::TicksSession(bool faction) : faction_(faction) {
-    scripts_ = ScriptFace::StartBundleScripts();
+    scripts_ = ScriptFace::StartBundleScripts(true);
     scripts_->Recording().Program("NetworkGameSystem.SendCharacterPacket", ScriptVM::Answer::Value(true));
     Engine::CreateGameInstance();
     network_ = ScriptFace::CreateNetworkSystem();
@@ -163,6 +163,7 @@ TicksSession::TicksSession(bool faction) : faction_(faction) {
 TicksSession::~TicksSession() {
     player_ = {};
     ScriptFace::StopSession();
+    ScriptFace::StopNativeSwitch();
 }
 
 bool TicksSession::IsSyncFrame(int index) {
