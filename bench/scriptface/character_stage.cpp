@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/engine/added_fields.h"
 #include "platform/engine/camera_system.h"
 #include "platform/engine/character_customization.h"
 #include "platform/engine/class_type.h"
@@ -54,13 +53,6 @@ void AddLookRecords() {
     Engine::TweakDB::Get().CreateRecord(Engine::TweakDBIdOf("Character.VantorelLookMale"), type);
 }
 
-// The plug-in's session is logged in.
-void SetConnected(const Engine::Handle<Engine::IScriptable>& network) {
-    const Engine::AddedField* field = network->GetNativeType()->FindAddedField("FullyConnected");
-    if (field)
-        *static_cast<bool*>(Engine::AddedFieldValue(network.Get(), *field)) = true;
-}
-
 float Length(Engine::Vector4 v) {
     return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
 }
@@ -72,7 +64,7 @@ StageSession::StageSession(bool browsing) : browsing_(browsing) {
     ProgramPlugIn(scripts_->Recording());
     Engine::CreateGameInstance();
     network_ = ScriptFace::CreateNetworkSystem();
-    SetConnected(network_);
+    ScriptFace::SetConnected(network_);
     AddLookRecords();
     Engine::PlayerCustomization customization;
     customization.state = Engine::MakeCustomizationState({});

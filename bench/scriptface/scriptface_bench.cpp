@@ -8,6 +8,9 @@
 // Last the world map open with 500 place and border pins (world_map.h): every controller's update
 // with the scripts' hooks, per pin, beside the same frames with the plug-in's switch off. Target:
 // under 5 microseconds a pin.
+// Then the factions' ticks (factions_ticks.h): a character on duty, cuffed and wanted, with calls,
+// spots, zones and a street cleaner's job, beside the character playing alone and the idle
+// session. Target: a mean under 70 microseconds a frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "bench/scriptface/character_stage.h"
+#include "bench/scriptface/factions_ticks.h"
 #include "bench/scriptface/inventory_tick.h"
 #include "bench/scriptface/world_map.h"
 #include "platform/engine/delay_system.h"
@@ -39,6 +43,7 @@ constexpr float kSyncTickSeconds = 0.25f;  // the plug-in's sync tick
 constexpr double kTargetMeanMicros = 50;
 constexpr double kStageTargetMeanMicros = 70;
 constexpr double kMapTargetMicrosPerPin = 5;
+constexpr double kFactionsTargetMeanMicros = 70;
 // Each of the map's frames updates every pin, so fewer frames give enough figures.
 constexpr int kMapWarmUpFrames = 20;
 constexpr int kMapFrames = 120;
@@ -199,6 +204,24 @@ bool MeasureInventoryTick() {
     return drifting.ok && steady.ok;
 }
 
+// The factions' ticks beside the character playing alone and the idle session; true when both
+// did their work.
+bool MeasureFactionTicks(const Figures& idle) {
+    using Ticks = FactionsBench::TicksSession;
+    ScriptFace::SessionFigures alone = ScriptFace::MeasureSession<Ticks>(false, kWarmUpFrames, kFrames, kFrameSeconds);
+    ScriptFace::SessionFigures ticks = ScriptFace::MeasureSession<Ticks>(true, kWarmUpFrames, kFrames, kFrameSeconds);
+    std::printf("the factions' ticks, %d frames: a played character on duty, cuffed and wanted, %d calls, %d spots and %d zones, "
+                "a street cleaner with %d bags\n",
+                kFrames, FactionsBench::kCalls, FactionsBench::kSpots, FactionsBench::kZones, FactionsBench::kBags);
+    PrintStage("the character playing alone", alone, idle);
+    PrintStage("the character with the factions' ticks", ticks, idle);
+    std::printf("the factions' ticks add %.2f us a frame to the character playing alone; sync frames: mean %.2f us, p99 %.2f us\n",
+                ticks.meanMicros - alone.meanMicros, ticks.syncMeanMicros, ticks.syncP99Micros);
+    std::printf("mean under %.0f us a frame with the factions' ticks: %s\n", kFactionsTargetMeanMicros,
+                ScriptFace::Verdict(ticks.ok, ticks.meanMicros < kFactionsTargetMeanMicros));
+    return alone.ok && ticks.ok;
+}
+
 }  // namespace
 
 int main() {
@@ -234,5 +257,6 @@ int main() {
                 ScriptFace::Verdict(browsing.ok, browsing.meanMicros < kStageTargetMeanMicros));
     bool mapOk = MeasureWorldMap();
     bool tickOk = MeasureInventoryTick();
-    return bundle.ok && standIns.ok && errors == 0 && still.ok && browsing.ok && mapOk && tickOk ? 0 : 1;
+    bool factionsOk = MeasureFactionTicks(bundle);
+    return bundle.ok && standIns.ok && errors == 0 && still.ok && browsing.ok && mapOk && tickOk && factionsOk ? 0 : 1;
 }

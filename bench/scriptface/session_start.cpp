@@ -1,17 +1,42 @@
 #include "bench/scriptface/session_start.h"
 
+#include "platform/engine/added_fields.h"
+#include "platform/engine/class_type.h"
 #include "platform/engine/game_instance.h"
+#include "platform/engine/script_functions.h"
+#include "platform/engine/type_system.h"
 #include "tests/scriptface/bundle_machine.h"
 #include "tests/scriptface/game_thread_natives.h"
 
 namespace ScriptFace {
 
-std::unique_ptr<BenchScripts> StartBundleScripts() {
+namespace {
+
+const char* const kSwitch = "VantorelMP_IsActive";
+
+}  // namespace
+
+std::unique_ptr<BenchScripts> StartBundleScripts(bool nativeSwitch) {
     Engine::StartEngine();
     RegisterNetworkStandIn();
+    if (nativeSwitch) {
+        Engine::DefineScriptGlobal(kSwitch, {{}, "Bool"}, [](Engine::IScriptable*, void* const*, void* result) {
+            if (result) *static_cast<bool*>(result) = true;
+        });
+    }
     AddGameThreadCheck();
     TakeOverRunLater();
     return std::make_unique<BenchScripts>(BundleScriptFiles());
+}
+
+void StopNativeSwitch() {
+    Engine::TypeSystem::Get().UnregisterFunction(Engine::CName(kSwitch));
+}
+
+void SetConnected(const Engine::Handle<Engine::IScriptable>& network) {
+    const Engine::AddedField* field = network->GetNativeType()->FindAddedField("FullyConnected");
+    if (field)
+        *static_cast<bool*>(Engine::AddedFieldValue(network.Get(), *field)) = true;
 }
 
 }  // namespace ScriptFace

@@ -5,10 +5,19 @@
 // instance.
 #include <memory>
 
+#include "platform/engine/handle.h"
+#include "platform/engine/scriptable.h"
 #include "tests/scriptface/bench_scripts.h"
 
 namespace ScriptFace {
 
-std::unique_ptr<BenchScripts> StartBundleScripts();
+// With `nativeSwitch` the plug-in's switch "VantorelMP_IsActive" answers true from a native body,
+// as the plug-in's does, instead of being recorded: scripts that ask it for every map pin each
+// frame would otherwise time the recorder's bookkeeping. StopNativeSwitch takes it away again.
+std::unique_ptr<BenchScripts> StartBundleScripts(bool nativeSwitch = false);
+void StopNativeSwitch();
+
+// The plug-in's session is logged in.
+void SetConnected(const Engine::Handle<Engine::IScriptable>& network);
 
 }  // namespace ScriptFace
