@@ -94,6 +94,23 @@ TEST_F(MapFrames, TheHudsMinimapAndWorldMarkersFollowThePinsEachFrame) {
     EXPECT_EQ(MarkerIds(), "");
 }
 
+// As the game spawns a pin's widget once, the minimap keeps each pin's controller from frame to
+// frame and makes it anew only once the pin's data changed.
+TEST_F(MapFrames, TheMinimapKeepsEachPinsControllerUntilThePinChanges) {
+    int32_t first = OwnPin(10, 10);
+    Frames(3, 0.02);
+    auto updates = [this](int32_t pin) { return Probe<int32_t>("TestMinimapUpdates", Engine::PlayerMinimap(), pin); };
+    EXPECT_EQ(updates(first), 3);
+    int32_t second = OwnPin(20, 20);
+    Frames(1, 0.02);
+    EXPECT_EQ(updates(first), 4) << "a new pin leaves the others' controllers";
+    EXPECT_EQ(updates(second), 1);
+    Run("TestTrack", first);
+    Frames(1, 0.02);
+    EXPECT_EQ(updates(first), 1) << "the tracked pin is drawn anew";
+    EXPECT_EQ(updates(second), 2) << "the other pin keeps its controller";
+}
+
 TEST_F(MapFrames, AWorldLoadEmptiesTheOpenMapAndTheMinimapAtTheNextFrame) {
     int32_t ours = OwnPin(10, 10);
     Run("TestOpenMap");

@@ -107,6 +107,29 @@ public class IMappin extends IScriptable {
   private let position: Vector4;
   private let tracked: Bool;
   private let customData: ref<MappinControllerCustomData>;
+  // What the minimap and the world markers made of the pin when they first drew it: the game
+  // spawns a pin's widget once, and again only when the pin's data changed.
+  private let minimapOwner: wref<MinimapContainerController>;
+  private let minimapController: ref<BaseMinimapMappinController>;
+  private let markerOwner: wref<WorldMappinsContainerController>;
+  private let markerShown: Bool;
+
+  // True when the tracking changed.
+  public final func SetTracked(on: Bool) -> Bool {
+    if this.tracked == on {
+      return false;
+    }
+    this.tracked = on;
+    this.Respawn();
+    return true;
+  }
+
+  // The pin's data changed: the HUD asks for its profile again.
+  public final func Respawn() {
+    this.minimapOwner = null;
+    this.minimapController = null;
+    this.markerOwner = null;
+  }
 
   public final func GetNewMappinID() -> NewMappinID {
     return this.id;
@@ -136,6 +159,8 @@ public class IMappin extends IScriptable {
 
 public class MappinSystem extends ScriptableSystem {
   private let pins: array<ref<IMappin>>;
+  // Counts the changes of the pins and their data, so that the HUD redraws its list only then.
+  private let changes: Int32;
   private let lastId: Uint64;
   private let customPosition: ref<IMappin>;
   private let districtName: String;
@@ -153,6 +178,7 @@ public class MappinSystem extends ScriptableSystem {
     pin.data = data;
     pin.position = position;
     ArrayPush(this.pins, pin);
+    this.changes += 1;
     return pin.id;
   }
   public final func UnregisterMappin(id: NewMappinID) {
@@ -160,6 +186,7 @@ public class MappinSystem extends ScriptableSystem {
     while i >= 0 {
       if this.pins[i].id.value == id.value {
         ArrayErase(this.pins, i);
+        this.changes += 1;
       }
       i -= 1;
     }
@@ -176,10 +203,15 @@ public class MappinSystem extends ScriptableSystem {
   public final func GetMappins() -> array<ref<IMappin>> {
     return this.pins;
   }
+  public final func GetChanges() -> Int32 {
+    return this.changes;
+  }
   public final func SetMappinCustomData(id: NewMappinID, customData: ref<MappinControllerCustomData>) {
     let pin = this.GetMappin(id);
     if IsDefined(pin) {
       pin.customData = customData;
+      pin.Respawn();
+      this.changes += 1;
     }
   }
 
@@ -203,19 +235,21 @@ public class MappinSystem extends ScriptableSystem {
   }
   public final func TrackMappin(id: NewMappinID) {
     for pin in this.pins {
-      pin.tracked = pin.id.value == id.value;
+      if pin.SetTracked(pin.id.value == id.value) {
+        this.changes += 1;
+      }
     }
   }
   public final func UntrackMappin() {
     for pin in this.pins {
-      if pin != this.customPosition {
-        pin.tracked = false;
+      if pin != this.customPosition && pin.SetTracked(false) {
+        this.changes += 1;
       }
     }
   }
   public final func UntrackCustomPositionMappin() {
-    if IsDefined(this.customPosition) {
-      this.customPosition.tracked = false;
+    if IsDefined(this.customPosition) && this.customPosition.SetTracked(false) {
+      this.changes += 1;
     }
   }
 
@@ -223,6 +257,7 @@ public class MappinSystem extends ScriptableSystem {
   public final func DropAllOnWorldLoad() {
     ArrayClear(this.pins);
     this.customPosition = null;
+    this.changes += 1;
   }
 
   // The localised name of the district the player is in; empty when unknown.
@@ -281,28 +316,45 @@ public class BaseMinimapMappinController extends inkLogicController {
 // without one is not drawn.
 public native class MinimapContainerController extends inkGameController {
   protected let m_shown: array<ref<BaseMinimapMappinController>>;
+  // The pin system's count of changes when the list was drawn; the list is drawn anew after one.
+  protected let m_drawn: Bool;
+  protected let m_drawnChanges: Int32;
   protected cb func OnInitialize() -> Bool {
     return true;
   }
   protected func CreateMappinUIProfile(mappin: wref<IMappin>, mappinVariant: gamedataMappinVariant, customData: ref<MappinControllerCustomData>) -> MappinUIProfile {
     return MappinUIProfile_Create(r"base\\gameplay\\gui\\widgets\\minimap\\minimap_mappin.inkwidget", t"MappinUISpawnProfile.MediumRange", t"MinimapMappinUIProfile.Default");
   }
-  // One frame of the minimap: every registered pin asks for its profile, then each drawn pin's
-  // controller updates.
+  // One frame of the minimap: a pin it has not drawn yet (or whose data changed) asks for its
+  // profile and gets its controller, then each drawn pin's controller updates.
   public final func UpdatePins() {
-    ArrayClear(this.m_shown);
-    for mappin in MappinSystem.Get(GetGameInstance()).GetMappins() {
-      let profile = this.CreateMappinUIProfile(mappin, mappin.GetVariant(), mappin.GetCustomData());
-      if profile.valid {
-        let controller = new BaseMinimapMappinController();
-        controller.m_mappin = mappin;
-        controller.iconWidget = new inkImage();
-        controller.iconWidget.SetScale(new Vector2(1.0, 1.0));
-        ArrayPush(this.m_shown, controller);
-      }
+    let system = MappinSystem.Get(GetGameInstance());
+    if !this.m_drawn || system.GetChanges() != this.m_drawnChanges {
+      this.DrawPins(system);
     }
     for shown in this.m_shown {
       shown.OnUpdate();
+    }
+  }
+  private final func DrawPins(system: ref<MappinSystem>) {
+    this.m_drawn = true;
+    this.m_drawnChanges = system.GetChanges();
+    ArrayClear(this.m_shown);
+    for mappin in system.GetMappins() {
+      if mappin.minimapOwner != this {
+        mappin.minimapOwner = this;
+        mappin.minimapController = null;
+        if this.CreateMappinUIProfile(mappin, mappin.GetVariant(), mappin.GetCustomData()).valid {
+          let controller = new BaseMinimapMappinController();
+          controller.m_mappin = mappin;
+          controller.iconWidget = new inkImage();
+          controller.iconWidget.SetScale(new Vector2(1.0, 1.0));
+          mappin.minimapController = controller;
+        }
+      }
+      if IsDefined(mappin.minimapController) {
+        ArrayPush(this.m_shown, mappin.minimapController);
+      }
     }
   }
   public final func GetShownMappins() -> array<ref<BaseMinimapMappinController>> {
@@ -313,13 +365,25 @@ public native class MinimapContainerController extends inkGameController {
 // The markers drawn in the world over each pin.
 public class WorldMappinsContainerController extends inkGameController {
   protected let m_shown: array<wref<IMappin>>;
+  protected let m_drawn: Bool;
+  protected let m_drawnChanges: Int32;
   protected func CreateMappinUIProfile(mappin: wref<IMappin>, mappinVariant: gamedataMappinVariant, customData: ref<MappinControllerCustomData>) -> MappinUIProfile {
     return MappinUIProfile_Create(r"base\\gameplay\\gui\\widgets\\mappins\\world_mappin.inkwidget", t"MappinUISpawnProfile.LongRange", t"WorldMappinUIProfile.Default");
   }
   public final func UpdatePins() {
+    let system = MappinSystem.Get(GetGameInstance());
+    if this.m_drawn && system.GetChanges() == this.m_drawnChanges {
+      return;
+    }
+    this.m_drawn = true;
+    this.m_drawnChanges = system.GetChanges();
     ArrayClear(this.m_shown);
-    for mappin in MappinSystem.Get(GetGameInstance()).GetMappins() {
-      if this.CreateMappinUIProfile(mappin, mappin.GetVariant(), mappin.GetCustomData()).valid {
+    for mappin in system.GetMappins() {
+      if mappin.markerOwner != this {
+        mappin.markerOwner = this;
+        mappin.markerShown = this.CreateMappinUIProfile(mappin, mappin.GetVariant(), mappin.GetCustomData()).valid;
+      }
+      if mappin.markerShown {
         ArrayPush(this.m_shown, mappin);
       }
     }

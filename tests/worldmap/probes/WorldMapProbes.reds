@@ -431,3 +431,13 @@ public func TestRouteCentreAt(x: Float, y: Float) {
   start.SetStartMenu(n"world_map", n"", data);
   GameInstance.GetUISystem(GetGameInstance()).QueueEvent(start);
 }
+
+// How often the minimap's controller of the pin updated; -1 when the pin is not drawn.
+public func TestMinimapUpdates(minimap: ref<MinimapContainerController>, pin: Int32) -> Int32 {
+  for shown in minimap.GetShownMappins() {
+    if shown.GetMappin().GetNewMappinID().value == TestId(pin).value {
+      return shown.GetUpdateCount();
+    }
+  }
+  return -1;
+}

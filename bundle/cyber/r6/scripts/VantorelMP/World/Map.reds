@@ -67,14 +67,6 @@ public abstract class VantorelMap {
     return registry.IsAlways(mappin.GetNewMappinID()) || registry.IsExpected(mappin.GetWorldPosition());
   }
 
-  // The pin style, on every controller update because the game's styles reset it.
-  public static func Style(icon: ref<inkWidget>, mappin: ref<IMappin>) {
-    if !IsDefined(icon) || !IsDefined(mappin) {
-      return;
-    }
-    VantorelMap.Apply(icon, VantorelMapRegistry.Get(GetGameInstance()).Look(mappin.GetNewMappinID()));
-  }
-
   // The style of the pin's record; nothing for a pin the modules know nothing of.
   public static func Apply(icon: ref<inkWidget>, pin: ref<VantorelMapPin>) {
     if !IsDefined(icon) || !IsDefined(pin) {

@@ -103,12 +103,31 @@ protected cb func OnInitialize() -> Bool {
   return result;
 }
 
+@addField(BaseMinimapMappinController)
+private let vantorelPinId: Uint64;
+
+@addField(BaseMinimapMappinController)
+private let vantorelStyle: ref<VantorelMapPin>;
+
+// The minimap draws every pin each frame, so the controller keeps the style record it found:
+// looked up again while not found and when the controller shows another pin (a style change
+// alters the record itself).
 @wrapMethod(BaseMinimapMappinController)
 protected func OnUpdate() {
   wrappedMethod();
-  if VantorelMP_IsActive() {
-    VantorelMap.Style(this.iconWidget, this.m_mappin);
+  let mappin = this.m_mappin;
+  if !VantorelMP_IsActive() || !IsDefined(mappin) {
+    return;
   }
+  let id = mappin.GetNewMappinID();
+  if id.value != this.vantorelPinId {
+    this.vantorelPinId = id.value;
+    this.vantorelStyle = null;
+  }
+  if !IsDefined(this.vantorelStyle) {
+    this.vantorelStyle = VantorelMapRegistry.Get(GetGameInstance()).Look(id);
+  }
+  VantorelMap.Apply(this.iconWidget, this.vantorelStyle);
 }
 
 @addField(BaseWorldMapMappinController)
