@@ -31,7 +31,7 @@ using TestSupport::GameFolder;
 using TestSupport::MissingInOrder;
 using TestSupport::ScriptedServer;
 
-constexpr int kFrames = 720;  // 12 s at 60 frames a second
+constexpr int kFrames = 1320;  // 22 s at 60 frames a second
 constexpr float kGround = 0;  // the top of the ground box
 constexpr float kStandX = 0, kStandY = 0;
 constexpr int kFallFrame = 180;  // frames after the login: the player has stood 3 s on the ground
@@ -45,10 +45,11 @@ constexpr int kMountFrame = 300;  // into the server's car 2000, once the fall g
 constexpr int kUnmountFrame = 360;
 constexpr int kFloorKeyFrame = 390;  // the F key, once the fall guard brought the player back
 constexpr int kFloorClickFrame = 420;
-// Seconds after the login. The scan moves the player, so it runs before anything the player does:
-// the player's events count frames, which fall behind the server's seconds on a loaded machine,
-// never ahead of them.
-constexpr double kScanAt = 0.6;
+// Seconds after the login: the scan moves the player, so it comes after all the player does. The
+// player's events count frames, which fall behind the server's seconds on a loaded machine: the
+// floor pick's teleport (frame 450) comes before the scan as long as the game makes 29 frames a
+// second.
+constexpr double kScanAt = 16;
 
 // Doors of the world file: ids above the plug-in's highest id of anything but a door.
 constexpr uint64_t kSharedDoor = 0x1000001;  // closed, 7 m from the player; the server opens it
