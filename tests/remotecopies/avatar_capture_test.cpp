@@ -47,7 +47,7 @@ const MeshRow kMeshes[] = {
 class AvatarCapture : public RemoteSync {
 protected:
     void SetUp() override {
-        moreProbes_ = "tests/remotecopies/probes";
+        moreProbes_ = {"tests/remotecopies/probes"};
         RemoteSync::SetUp();
         player_ = Engine::FindWorldEntity(Engine::EntityID{0x7});
     }

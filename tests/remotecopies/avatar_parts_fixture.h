@@ -32,7 +32,7 @@ struct TestPart {
 class AvatarBodies : public RemoteSync {
 protected:
     void SetUp() override {
-        moreProbes_ = "tests/remotecopies/probes";
+        moreProbes_ = {"tests/remotecopies/probes"};
         RemoteSync::SetUp();
         Engine::ResetResourceLoads();
     }

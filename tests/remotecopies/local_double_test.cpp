@@ -24,7 +24,7 @@ class LocalDouble : public ScriptFace::BundleScripts {
 protected:
     void SetUp() override {
         BundleScripts::SetUp();
-        moreProbes_ = "tests/remotecopies/probes";
+        moreProbes_ = {"tests/remotecopies/probes"};
         Load();
         Program("TestPlaying", Answer::Value(true));
         Engine::SpawnLocalPlayer(Engine::EntityID{0x7}, {0, 0, 0, 1});

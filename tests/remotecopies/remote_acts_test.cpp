@@ -52,7 +52,7 @@ class RemoteActs : public ScriptFace::BundleScripts {
 protected:
     void SetUp() override {
         BundleScripts::SetUp();
-        moreProbes_ = "tests/remotecopies/probes";
+        moreProbes_ = {"tests/remotecopies/probes"};
         Load(false);
         Engine::ForgetItemRecords();
         for (const Weapon& weapon : {kKatana, kKnife, kFists, kPistol}) {

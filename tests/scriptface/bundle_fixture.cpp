@@ -57,8 +57,8 @@ void BundleScripts::Load(bool active) {
         });
         if (!replacedSeam) files.push_back(std::move(probe));
     }
-    if (!moreProbes_.empty()) {
-        for (ScriptVM::SourceFile& probe : ScriptFilesIn(moreProbes_)) files.push_back(std::move(probe));
+    for (const std::string& folder : moreProbes_) {
+        for (ScriptVM::SourceFile& probe : ScriptFilesIn(folder)) files.push_back(std::move(probe));
     }
     ScriptVM::LoadReport report = machine_->Load(std::move(files));
     ASSERT_EQ(report.leftOut, 0u) << Errors();

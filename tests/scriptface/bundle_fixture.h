@@ -122,8 +122,8 @@ protected:
     // Whether GameInstance.GetNetworkGameSystem finds the plug-in's system.
     void SetNetworkPresent(bool present);
 
-    // A folder of a suite's own test scripts, loaded beside the probes when set before Load.
-    std::string moreProbes_;
+    // Folders of a suite's own test scripts, loaded beside the probes when set before Load.
+    std::vector<std::string> moreProbes_;
     // Seams that the probes replace but the suite loads for real (as "World/Interiors.reds"), each
     // without the probe of the same file name; set before Load.
     std::vector<std::string> realSeams_;

@@ -15,13 +15,14 @@ namespace ScriptFace {
 
 class SuiteBundle : public BundleScripts {
 public:
-    // Loads the scripts with the probes of the folder (relative to the source tree); `active` is
+    // Loads the scripts with the probes of the folders (relative to the source tree); `active` is
     // the plug-in's switch.
-    void Start(const std::string& probes, bool active = true) {
+    void Start(std::vector<std::string> probes, bool active = true) {
         SetUp();
-        moreProbes_ = probes;
+        moreProbes_ = std::move(probes);
         Load(active);
     }
+    void Start(const std::string& probes, bool active = true) { Start(std::vector<std::string>{probes}, active); }
     void Stop() { TearDown(); }
     // A new game instance with the plug-in's system: fresh systems, no timers, no player, nothing
     // recorded, popups shown.

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         DoorsScripts::SetUp();
         realSeams_ = {"World/Interiors.reds", "World/Teleport.reds"};
-        moreProbes_ = "tests/sharedworld/probes";
+        moreProbes_ = {"tests/sharedworld/probes"};
         ScriptFace::TakeOverRunLater();
         Load();
         player_ = Engine::SpawnLocalPlayer(kPlayer, {0, 0, 0, 1});

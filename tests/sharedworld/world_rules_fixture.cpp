@@ -13,7 +13,7 @@ namespace SharedWorld {
 void WorldRules::SetUp() {
     BundleScripts::SetUp();
     realSeams_.push_back("World/Teleport.reds");
-    moreProbes_ = "tests/sharedworld/probes";
+    moreProbes_ = {"tests/sharedworld/probes"};
     Load();
     Program("TestNoclip", ScriptVM::Answer::Value(false));
     // The ground: a slab whose top is at z = 0.

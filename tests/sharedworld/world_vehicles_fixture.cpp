@@ -10,7 +10,7 @@
 namespace SharedWorld {
 
 void WorldVehicles::SetUp() {
-    moreProbes_ = "tests/sharedworld/probes";
+    moreProbes_ = {"tests/sharedworld/probes"};
     RemoteSync::SetUp();
     Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(true));
 }

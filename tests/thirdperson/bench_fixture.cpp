@@ -12,7 +12,7 @@
 namespace ThirdPerson {
 
 void BenchScripts::SetUp() {
-    moreProbes_ = "tests/thirdperson/probes/bench";
+    moreProbes_ = {"tests/thirdperson/probes/bench"};
     RemoteSync::SetUp();
     SetKnob("test_bench", 1);
     Program("NetworkGameSystem.IsRemoteEntity", ScriptVM::Answer::Value(true));

@@ -32,7 +32,7 @@ protected:
         ScriptFace::AddGameThreadCheck();
         ScriptFace::TakeOverRunLater();
         RemoteCopies::AddRemoteLookups();
-        moreProbes_ = "tests/thirdperson/probes/emotes";
+        moreProbes_ = {"tests/thirdperson/probes/emotes"};
         Load();
         for (const char* answer : {"TestChatPlaying", "TestCameraComesOn"}) Program(answer, ScriptVM::Answer::Value(true));
         Program("NetworkGameSystem.SendCharacterPacket", ScriptVM::Answer::Value(true));

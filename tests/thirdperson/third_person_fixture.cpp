@@ -19,7 +19,7 @@ namespace ThirdPerson {
 void CameraScripts::SetUp() {
     BundleScripts::SetUp();
     ScriptFace::AddGameThreadCheck();
-    moreProbes_ = "tests/thirdperson/probes/camera";
+    moreProbes_ = {"tests/thirdperson/probes/camera"};
     Load();
     player_ = Engine::SpawnLocalPlayer(kPlayer, {0, 0, 0, 1});
     PlayerAt({0, 0, 0, 1});

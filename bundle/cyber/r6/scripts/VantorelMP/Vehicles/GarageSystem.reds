@@ -8,4 +8,12 @@ public class VantorelGarageSystem extends ScriptableSystem {
   }
   // A page command of this system's group: the whole event name and the payload.
   public func OnWeb(event: String, payload: String) {}
+
+  // A text of this system that the owned-car system routes here.
+  public func OnPacket(text: String) {}
+
+  // Its window (the station's or the garage list) is open.
+  public func IsOpen() -> Bool {
+    return false;
+  }
 }

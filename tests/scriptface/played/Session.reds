@@ -1,4 +1,4 @@
-module Vantorel.Tests.Factions
+module Vantorel.Tests.Played
 
 import Vantorel.Characters.*
 

@@ -1,4 +1,4 @@
-#include "tests/factions/factions_fixture.h"
+#include "tests/scriptface/played_suite.h"
 
 #include "platform/engine/camera_system.h"
 #include "platform/engine/input_callbacks.h"
@@ -6,35 +6,35 @@
 #include "platform/engine/world.h"
 #include "tests/scriptface/game_thread_natives.h"
 
-namespace Factions {
+namespace ScriptFace {
 namespace {
 
 constexpr Engine::EntityID kPlayer{0x54};
 
 }  // namespace
 
-void LoadedFactions::Start() {
-    SuiteBundle::Start("tests/factions/probes");
-    ScriptFace::TakeOverRunLater();
+void PlayedBundle::Start(const std::string& probes) {
+    SuiteBundle::Start({"tests/scriptface/played", probes});
+    TakeOverRunLater();
 }
 
-void LoadedFactions::Fresh() {
-    ScriptFace::DropQueuedLater();
+void PlayedBundle::Fresh() {
+    DropQueuedLater();
     FreshGame();
 }
 
-void FactionsSuite::SetUpTestSuite() {
-    bundle_ = new LoadedFactions();
-    bundle_->Start();
+void PlayedSuite::StartSuite(const std::string& probes) {
+    bundle_ = new PlayedBundle();
+    bundle_->Start(probes);
 }
 
-void FactionsSuite::TearDownTestSuite() {
+void PlayedSuite::TearDownTestSuite() {
     bundle_->Stop();
     delete bundle_;
     bundle_ = nullptr;
 }
 
-void FactionsSuite::SetUp() {
+void PlayedSuite::SetUp() {
     ASSERT_NE(bundle_, nullptr);
     Bundle().Program("VantorelMP_IsActive", ScriptVM::Answer::Value(true));
     Bundle().Fresh();
@@ -46,30 +46,30 @@ void FactionsSuite::SetUp() {
     EXPECT_EQ(Bundle().Errors(), "");
 }
 
-void FactionsSuite::TearDown() {
+void PlayedSuite::TearDown() {
     EXPECT_EQ(Bundle().Errors(), "");
-    ScriptFace::DropQueuedLater();
+    DropQueuedLater();
     Engine::RemoveLocalPlayer();
     Engine::ClearWorldEntities();
 }
 
-void FactionsSuite::Defaults() {
+void PlayedSuite::Defaults() {
     Bundle().Forget();
     PageReady(false);
     PageFocused(false);
     Answer("NetworkGameSystem.SendCharacterPacket", true);
 }
 
-void FactionsSuite::Packet(const std::string& text) { Bundle().CallNetVoid("OnCharacterPacket", Engine::String(text)); }
+void PlayedSuite::Packet(const std::string& text) { Bundle().CallNetVoid("OnCharacterPacket", Engine::String(text)); }
 
-void FactionsSuite::Wait(double seconds) {
+void PlayedSuite::Wait(double seconds) {
     int frames = static_cast<int>(seconds / kFrame + 0.5);
     for (int i = 0; i < frames; ++i) Engine::BeginFrame(kFrame);
 }
 
-void FactionsSuite::StopPlaying() { Call(System("Vantorel.Characters.VantorelCharacterSystem"), "TestStopPlaying"); }
+void PlayedSuite::StopPlaying() { Call(System("Vantorel.Characters.VantorelCharacterSystem"), "TestStopPlaying"); }
 
-Lines FactionsSuite::Commands() {
+Lines PlayedSuite::Commands() {
     Lines commands;
     for (const std::string& text : Bundle().SentTexts()) {
         if (text.starts_with("CMD|")) commands.push_back(text.substr(4));
@@ -77,7 +77,7 @@ Lines FactionsSuite::Commands() {
     return commands;
 }
 
-Lines FactionsSuite::Emitted(const std::string& event) {
+Lines PlayedSuite::Emitted(const std::string& event) {
     Lines data;
     for (const ScriptVM::RecordedCall& call : Bundle().CallsOf("VantorelUI_Emit")) {
         if (call.arguments.at(0).get<std::string>() == event) data.push_back(call.arguments.at(1).get<std::string>());
@@ -85,11 +85,11 @@ Lines FactionsSuite::Emitted(const std::string& event) {
     return data;
 }
 
-std::string FactionsSuite::MessageText() {
+std::string PlayedSuite::MessageText() {
     std::optional<Engine::SimpleScreenMessage> message = Message();
     return message ? std::string(message->message.c_str()) : std::string();
 }
 
-Object FactionsSuite::System(const std::string& name) { return Engine::FindScriptableSystem(Engine::CName(name)); }
+Object PlayedSuite::System(const std::string& name) { return Engine::FindScriptableSystem(Engine::CName(name)); }
 
-}  // namespace Factions
+}  // namespace ScriptFace
