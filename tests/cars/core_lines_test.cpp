@@ -137,6 +137,11 @@ TEST_F(CoreLines, TheGamesSummoningAnswersTheNoCallTextAtMostOnceInFiveSeconds) 
     Call(slots, "SummonActiveVehicle", true);
     EXPECT_EQ(MessageText(), noCall);
     EXPECT_EQ(Method<Engine::TweakDBID>(slots, "GetSummonedVehicle"), Engine::TweakDBID{});
+    MarkMessages();
+    Wait(5.1);
+    Call(slots, "SummonVehicle", Engine::TweakDBIdOf("Vehicle.v_x"));
+    EXPECT_EQ(MessageText(), noCall) << "the quick slot's call of a vehicle answers alike";
+    EXPECT_EQ(Method<Engine::TweakDBID>(slots, "GetSummonedVehicle"), Engine::TweakDBID{});
     Answer("VantorelMP_IsActive", false);
     Call(slots, "SummonActiveVehicle", false);
     EXPECT_EQ(Method<Engine::TweakDBID>(slots, "GetSummonedVehicle"), Engine::TweakDBIdOf("Vehicle.StandInCar")) << "outside a session the game calls it";

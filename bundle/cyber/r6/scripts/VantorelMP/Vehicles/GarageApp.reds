@@ -1,6 +1,7 @@
 module Vantorel.Vehicles
 
 import Vantorel.Characters.CCStyle
+import Vantorel.Phone.VantorelGlassesSystem
 import Vantorel.Rp.UiStyle
 
 // The garage page of the optics hub, drawn into the content canvas that the hub gives it: the
@@ -93,6 +94,7 @@ public class VantorelGarageApp {
         break;
       case "call":
         system.Call(this.chosen);
+        VantorelGlassesSystem.Get(system.GetGameInstance()).Close();
         break;
       case "store":
         system.Store(this.chosen);
