@@ -93,6 +93,7 @@
 #include "platform/engine/vehicle_damage.h"
 #include "platform/engine/vehicle_glass.h"
 #include "platform/engine/vehicle_repair.h"
+#include "platform/engine/vehicle_paint.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
@@ -202,6 +203,7 @@ void Register() {
     RegisterVehicleDamageTypes(types);
     RegisterVehicleGlassTypes(types);
     RegisterVehicleRepairTypes(types);
+    RegisterVehiclePaintTypes(types);
     RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);

@@ -11,4 +11,36 @@ public abstract class VantorelCarRecord {
   public static func DisplayName(record: TweakDBID) -> String {
     return "";
   }
+
+  public static func Maker(record: TweakDBID) -> String {
+    return "";
+  }
+
+  public static func Mass(record: TweakDBID) -> Float {
+    return 0.0;
+  }
+
+  public static func Horsepower(record: TweakDBID) -> Float {
+    return 0.0;
+  }
+
+  public static func Layout(record: TweakDBID) -> String {
+    return "";
+  }
+
+  public static func Years(record: TweakDBID) -> String {
+    return "";
+  }
+
+  public static func TopSpeed(record: TweakDBID) -> Float {
+    return 0.0;
+  }
+
+  public static func WheelTurn(record: TweakDBID) -> Float {
+    return 0.0;
+  }
+
+  public static func CanRepaint(record: TweakDBID) -> Bool {
+    return false;
+  }
 }
