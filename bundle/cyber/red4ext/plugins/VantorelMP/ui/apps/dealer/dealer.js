@@ -232,8 +232,8 @@
 
   search.addEventListener('input', () => {
     const shown = listed();
-    if (!shown.includes(chosen)) chosen = shown[0] || null;
-    draw();
+    if (shown.includes(chosen)) draw();
+    else choose(shown[0] || null);
   });
 
   window.UI.register('dealer', {
