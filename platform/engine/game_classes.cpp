@@ -92,6 +92,7 @@
 #include "platform/engine/vehicle_door_use.h"
 #include "platform/engine/vehicle_damage.h"
 #include "platform/engine/vehicle_glass.h"
+#include "platform/engine/vehicle_records.h"
 #include "platform/engine/vehicle_repair.h"
 #include "platform/engine/vehicle_paint.h"
 #include "platform/engine/vehicle_seats.h"
@@ -184,6 +185,7 @@ void Register() {
     RegisterItemRecordFunctions(types);
     RegisterPlayerEquipmentTypes(types);
     RegisterRecordFlatTypes(types);
+    RegisterVehicleRecordTypes(types);
     RegisterAttachmentSlotTypes(types);
     RegisterItemAppearanceTypes(types);
     RegisterStateMachineTypes(types);

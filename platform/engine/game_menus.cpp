@@ -2,12 +2,12 @@
 
 #include "platform/engine/hub_menu.h"
 
-#include <map>
 #include <utility>
 
 #include "platform/engine/game_methods.h"
 #include "platform/engine/hub_menu.h"
 #include "platform/engine/ink_controllers.h"
+#include "platform/engine/localization.h"
 #include "platform/engine/input_actions.h"
 #include "platform/engine/name_pool.h"
 #include "platform/engine/native_class.h"
@@ -89,19 +89,11 @@ void RefreshMenuItems(IScriptable* context, StackFrame* frame, void*, IType*) {
     Notices().Note("pause menu: " + shown);
 }
 
-// The game's English labels of the menus the scripts name.
-const std::map<std::string, std::string> kLabels = {
-    {"UI-Labels-Resume", "Resume"},           {"UI-Labels-Settings", "Settings"},
-    {"UI-Labels-CloseGame", "Close Game"},    {"UI-Labels-Save", "Save Game"},
-    {"UI-Labels-Load", "Load Game"},          {"UI-Labels-ExitToMenu", "Exit to Main Menu"},
-};
-
 void GetLocalizedText(IScriptable*, StackFrame* frame, void* result, IType*) {
     String key;
     frame->ReadArgument(&key);
     frame->SkipEndOfArguments();
-    auto found = kLabels.find(key);
-    if (result) *static_cast<String*>(result) = found == kLabels.end() ? key : found->second;
+    if (result) *static_cast<String*>(result) = LocalizedText(key);
 }
 
 struct KeyBinding {

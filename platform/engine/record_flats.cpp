@@ -82,6 +82,23 @@ void GetStringFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     *static_cast<String*>(result) = value ? *static_cast<const String*>(value) : fallback;
 }
 
+// A flat of a plain value (a number, a foreign key) of the type; the default otherwise.
+template <class T, const char* kType>
+void GetValueFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
+    TweakDBID path{};
+    T fallback{};
+    frame->ReadArgument(&path);
+    frame->ReadArgument(&fallback);
+    frame->SkipEndOfArguments();
+    if (!result) return;
+    const void* value = FlatOfType(path, TypeSystem::Get().GetType(CName(kType)));
+    *static_cast<T*>(result) = value ? *static_cast<const T*>(value) : fallback;
+}
+
+constexpr char kBool[] = "Bool";
+constexpr char kFloat[] = "Float";
+constexpr char kTweakDBID[] = "TweakDBID";
+
 void GetCNameArrayFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     TweakDBID path{};
     frame->ReadArgument(&path);
@@ -159,6 +176,10 @@ void RegisterRecordFlatTypes(TypeSystem& types) {
     Class* records = types.GetClass("gamedataTweakDBInterface");  // registered with the item records
     AddNativeFunction(FunctionKind::Static, records, "GetCName", &GetCNameFlat, {"TweakDBID", "CName"}, "CName");
     AddNativeFunction(FunctionKind::Static, records, "GetString", &GetStringFlat, {"TweakDBID", "String"}, "String");
+    AddNativeFunction(FunctionKind::Static, records, "GetBool", &GetValueFlat<bool, kBool>, {"TweakDBID", "Bool"}, "Bool");
+    AddNativeFunction(FunctionKind::Static, records, "GetFloat", &GetValueFlat<float, kFloat>, {"TweakDBID", "Float"}, "Float");
+    AddNativeFunction(FunctionKind::Static, records, "GetForeignKey", &GetValueFlat<TweakDBID, kTweakDBID>, {"TweakDBID", "TweakDBID"},
+                      "TweakDBID");
     AddNativeFunction(FunctionKind::Static, records, "GetCNameArray", &GetCNameArrayFlat, {"TweakDBID"}, "array:CName");
     AddNativeFunction(FunctionKind::Static, AddHelperClass(types, "GameObjectAudio"), "PlaySound", &PlaySound,
                       {"handle:gameObject", "CName"}, "");

@@ -1,7 +1,8 @@
 #pragma once
 // The records' flats as the scripts read them: "TDBID.Append" (record, ".flat") names a flat,
-// "TweakDBInterface.GetCName" reads a name flat and "TweakDBInterface.GetString" a text flat (the
-// default when the database lacks it or it is of another type) and "TweakDBInterface.GetCNameArray" a list of names (empty then); an item
+// "TweakDBInterface.GetCName" reads a name flat, "GetString" a text flat, "GetFloat" a number and
+// "GetForeignKey" the id of the record a flat refers to (each the default when the database lacks
+// it or it is of another type) and "TweakDBInterface.GetCNameArray" a list of names (empty then); an item
 // record's "audioName" and "tags" are what the host described (item_records.h). Sound events
 // played on a game object ("GameObjectAudio.PlaySound") sound nowhere here: each is noted, object
 // and event, for the host. Game thread.

@@ -40,6 +40,13 @@ void Register(TypeSystem& types) {
     Class* vehicle = AddRecordClass(types, "gamedataVehicle_Record", "gamedataSpawnableObject_Record");
     vehicle->AddProperty("String", "DisplayName", 8);
     vehicle->AddProperty("CName", "AppearanceName", 16);
+    // The parts a vehicle record names by foreign key (vehicle_records.h).
+    for (const char* part : {"gamedataVehicleManufacturer_Record", "gamedataVehicleUIData_Record",
+                             "gamedataVehicleDriveModelData_Record", "gamedataVehicleEngineData_Record",
+                             "gamedataVehicleGear_Record", "gamedataVehicleType_Record",
+                             "gamedataVehicleVisualCustomizationTemplate_Record"}) {
+        AddRecordClass(types, part, "gamedataTweakDBRecord");
+    }
 }
 #pragma GCC diagnostic pop
 
@@ -145,6 +152,13 @@ bool TweakDB::AddFlat(TweakDBID flat, IType* type, const void* value) {
     std::lock_guard lock(mutex_);
     if (flats_.contains(flat.value)) return false;
     flats_.emplace(flat.value, std::make_unique<FlatValue>(type, value));
+    return true;
+}
+
+bool TweakDB::SetFlat(TweakDBID flat, IType* type, const void* value) {
+    if (!type || !value) return false;
+    std::lock_guard lock(mutex_);
+    flats_[flat.value] = std::make_unique<FlatValue>(type, value);
     return true;
 }
 

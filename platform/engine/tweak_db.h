@@ -62,6 +62,9 @@ public:
     const FlatValue* GetFlat(TweakDBID flat) const;
     // False when the flat exists already or the type is missing.
     bool AddFlat(TweakDBID flat, IType* type, const void* value);
+    // Adds the flat or gives it the new value and type (the old value's pointer goes with it: the
+    // host changes flats between frames); false when the type is missing.
+    bool SetFlat(TweakDBID flat, IType* type, const void* value);
     // False when the record exists already or the type is not a record type.
     bool CreateRecord(TweakDBID id, Class* type);
     // Takes the record's flats into it; false when there is no such record.

@@ -5,7 +5,6 @@
 #include "platform/engine/native_class.h"
 #include "platform/engine/native_function.h"
 #include "platform/engine/stack_frame.h"
-#include "platform/engine/tweak_db.h"
 #include "platform/engine/type_system.h"
 
 namespace Engine {
@@ -63,18 +62,6 @@ void SetGenericCustomization(IScriptable* context, StackFrame* frame, void*, ITy
     ++paint.setups;
 }
 
-void GetBoolFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
-    TweakDBID path{};
-    bool fallback = false;
-    frame->ReadArgument(&path);
-    frame->ReadArgument(&fallback);
-    frame->SkipEndOfArguments();
-    if (!result) return;
-    const FlatValue* flat = TweakDB::Get().GetFlat(path);
-    bool isBool = flat && flat->Type() == TypeSystem::Get().GetType(CName("Bool"));
-    *static_cast<bool*>(result) = isBool ? *static_cast<const bool*>(flat->Data()) : fallback;
-}
-
 }  // namespace
 
 std::optional<CarPaint> CarPaintOf(const Handle<Entity>& vehicle) {
@@ -91,8 +78,6 @@ void RegisterVehiclePaintTypes(TypeSystem& types) {
                       {"array:CName", "CName", "Float", "Float", "Bool"}, "");
     AddNativeFunction(FunctionKind::Member, types.GetClass("vehicleBaseObject"), "GetVisualCustomizationComponent",
                       &GetVisualCustomizationComponent, {}, "handle:vehicleVisualCustomizationComponent");
-    AddNativeFunction(FunctionKind::Static, types.GetClass("gamedataTweakDBInterface"), "GetBool", &GetBoolFlat, {"TweakDBID", "Bool"},
-                      "Bool");
 }
 
 }  // namespace Engine

@@ -2,9 +2,8 @@
 // A car's visual customization component ("vehicleVisualCustomizationComponent", reached through
 // the car's "GetVisualCustomizationComponent"): "SetDefaultDecalsEnabled" switches the model's own
 // decals, "SetGenericCustomization" paints the body (the record's excluded components and mask,
-// the primary and secondary colours as packed numbers, whether the rims take the paint). What the
-// vehicle record says of its paint is read from its flats with "TweakDBInterface.GetBool" among
-// the flat readers. Game thread.
+// the primary and secondary colours as packed numbers, whether the rims take the paint). Game
+// thread.
 #include <optional>
 #include <vector>
 

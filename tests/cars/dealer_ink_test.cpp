@@ -1,6 +1,7 @@
 // The ink dealer, shown when the page is not ready: pages of 12, a search of the names only, bars
 // of 20 segments, and the popup's own closing ending the visit.
 #include "platform/engine/ink_popups.h"
+#include "platform/engine/vehicle_records.h"
 #include "tests/cars/dealer_fixture.h"
 #include "tests/scriptface/ink_tree.h"
 
@@ -11,6 +12,9 @@ class DealerInk : public DealerSuite {
 protected:
     void SetUp() override {
         DealerSuite::SetUp();
+        Engine::VehicleRecordFacts sport;
+        sport.manufacturer = "Mizutani";
+        Engine::DescribeVehicleRecord("Vehicle.v_s1", sport);
         std::string catalog = "VEH|CAT";
         for (int i = 1; i <= 14; ++i) catalog += "~Vehicle.v_e" + std::to_string(i) + "|Makigai E" + std::to_string(i) + "|1000|economy";
         catalog += "~Vehicle.v_s1|Quadra Sport|90000|sport~Vehicle.v_m1|Yaiba Kusanagi|30000|moto";
@@ -49,7 +53,7 @@ TEST_F(DealerInk, TheSearchLooksAtNamesOnlyAcrossCategories) {
     struct Case {
         const char* text;
         const char* rows;
-    } cases[] = {{"SPORT", "Quadra Sport"}, {"kusa", "Yaiba Kusanagi"}, {"moto", ""}, {"economy", ""}, {"E14", "Makigai E14"}};
+    } cases[] = {{"SPORT", "Quadra Sport"}, {"kusa", "Yaiba Kusanagi"}, {"moto", ""}, {"economy", ""}, {"mizutani", ""}, {"E14", "Makigai E14"}};
     for (const Case& c : cases) {
         Call(Menu(), "Find", Engine::String(c.text));
         EXPECT_EQ(Rows(), c.rows) << c.text;

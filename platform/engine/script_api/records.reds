@@ -14,6 +14,10 @@ public abstract native class TweakDBInterface extends IScriptable {
   public static native func GetCName(path: TweakDBID, defaultValue: CName) -> CName;
   public static native func GetCNameArray(path: TweakDBID) -> array<CName>;
   public static native func GetString(path: TweakDBID, defaultValue: String) -> String;
+  public static native func GetBool(path: TweakDBID, defaultValue: Bool) -> Bool;
+  public static native func GetFloat(path: TweakDBID, defaultValue: Float) -> Float;
+  // The id of the record the flat refers to.
+  public static native func GetForeignKey(path: TweakDBID, defaultValue: TweakDBID) -> TweakDBID;
   // The item record's type ("Wea_Katana", "Cyb_StrongArms"), None without one, the type's index
   // in the anim features' item types (-1 without one), and its tags.
   public static native func GetItemTypeName(record: TweakDBID) -> CName;

@@ -1,5 +1,4 @@
-// A car's paint: the visual customization component of the car, and the records' yes-or-no flats
-// that tell how a model takes paint.
+// A car's paint: the visual customization component of the car.
 
 public native class vehicleVisualCustomizationComponent extends IComponent {
   // The model's own decals; off before a paint of the whole body.
@@ -11,6 +10,3 @@ public native class vehicleVisualCustomizationComponent extends IComponent {
 
 @addMethod(VehicleObject)
 public final native func GetVisualCustomizationComponent() -> ref<vehicleVisualCustomizationComponent>;
-
-@addMethod(TweakDBInterface)
-public static native func GetBool(path: TweakDBID, defaultValue: Bool) -> Bool;

@@ -62,9 +62,13 @@ public abstract class VantorelCarPaint {
     if !IsDefined(component) {
       return false;
     }
-    let excluded = TweakDBInterface.GetCNameArray(TDBID.Append(record, ".paintExcludedComponents"));
-    let mask = TweakDBInterface.GetCName(TDBID.Append(record, ".paintMask"), n"");
-    let rims = TweakDBInterface.GetBool(TDBID.Append(record, ".paintRims"), false);
+    // The model's paint template says which parts keep their own look and whether the rims
+    // take the paint.
+    let none: TweakDBID;
+    let template = TweakDBInterface.GetForeignKey(TDBID.Append(record, ".visualCustomizationTemplate"), none);
+    let excluded = TweakDBInterface.GetCNameArray(TDBID.Append(template, ".excludedComponents"));
+    let mask = TweakDBInterface.GetCName(TDBID.Append(template, ".mask"), n"");
+    let rims = TweakDBInterface.GetBool(TDBID.Append(template, ".paintRims"), false);
     component.SetDefaultDecalsEnabled(false);
     component.SetGenericCustomization(excluded, mask, packed, packed, rims);
     return true;
