@@ -8,6 +8,10 @@
 namespace Cars {
 namespace {
 
+constexpr int32_t kLeftMouse = 1;
+constexpr int32_t kWheelUp = 14;
+constexpr int32_t kWheelDown = 15;
+
 class DealerInk : public DealerSuite {
 protected:
     void SetUp() override {
@@ -75,6 +79,24 @@ TEST_F(DealerInk, BarsHaveTwentySegments) {
     auto* compound = dynamic_cast<Engine::InkCompoundWidget*>(bar);
     ASSERT_TRUE(compound);
     EXPECT_EQ(compound->children.size(), 20u);
+}
+
+TEST_F(DealerInk, TheMouseTurnsTheCarWhileHeldAndTheWheelMovesIt) {
+    Enter();
+    Engine::RaiseAxisInput(Engine::kMouseX, 10);
+    EXPECT_NE(Preview().find("h0.00"), std::string::npos) << "not turned before the press: " << Preview();
+    Call(Menu(), "StartTurning");
+    Engine::RaiseAxisInput(Engine::kMouseX, 10);
+    Engine::RaiseAxisInput(Engine::kMouseY, 50);
+    EXPECT_NE(Preview().find("h6.00"), std::string::npos) << Preview();
+    Engine::RaiseKeyInput(kLeftMouse, false);
+    Engine::RaiseAxisInput(Engine::kMouseX, 10);
+    EXPECT_NE(Preview().find("h6.00"), std::string::npos) << "let go: " << Preview();
+    Engine::RaiseKeyInput(kWheelUp, true);
+    EXPECT_NE(Preview().find("d5.40"), std::string::npos) << "a step up brings it closer: " << Preview();
+    Engine::RaiseKeyInput(kWheelDown, true);
+    Engine::RaiseKeyInput(kWheelDown, true);
+    EXPECT_NE(Preview().find("d6.60"), std::string::npos) << Preview();
 }
 
 TEST_F(DealerInk, BuyingFromTheInkDealerSendsTheCommandAndLeaves) {

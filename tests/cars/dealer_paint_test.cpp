@@ -121,6 +121,10 @@ TEST_F(DealerPaint, TheChosenColourIsPaintedOnThePreviewAFewTicksLater) {
     Call(Vehicles(), "TestDealerTick");
     EXPECT_EQ(Engine::CarPaintOf(cars[0])->setups, 1) << "painted once";
 
+    Web("dealer:select", std::string(kPaintable) + "|");
+    std::vector<Engine::Handle<Engine::Entity>> factory = PreviewCars();
+    ASSERT_EQ(factory.size(), 1u);
+    EXPECT_NE(factory[0].Get(), cars[0].Get()) << "the factory colour comes back with a new car";
     Web("dealer:buy", std::string(kPaintable) + "|bank|150,20,25");
     EXPECT_EQ(Commands(), Lines{std::string("/buycar ") + kPaintable + " bank 150,20,25"});
 }

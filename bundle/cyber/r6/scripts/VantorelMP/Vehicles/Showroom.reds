@@ -180,7 +180,9 @@ public class VantorelShowroom {
       return;
     }
     let game = this.GetGame();
-    if !Equals(record, this.preview.record) {
+    // Paint cannot be taken off: the factory colour comes back with a new car.
+    let unpainted = StrLen(color) == 0 && StrLen(this.preview.color) > 0;
+    if !Equals(record, this.preview.record) || unpainted {
       this.preview.Replace(game, record);
     }
     if !Equals(color, this.preview.color) {
