@@ -5,7 +5,7 @@ import Vantorel.Jobs.VantorelMenuPopup
 import Vantorel.Rp.UiStyle
 
 // The ink dealer's popup on the 4K canvas: the stock panel at the left, the free middle that
-// turns and zooms the car, and the spec sheet at the right.
+// turns and zooms the car, and the model's sheet at the right.
 public class VantorelDealerMenuPopup extends VantorelMenuPopup {
   private let menu: wref<VantorelDealerMenu>;
   private let wallet: ref<inkText>;

@@ -27,14 +27,14 @@
   const leave = button('modal-button dealer-leave', 'Выйти из салона', () => window.UI.close('dealer'));
   side.append(caption, heading, tabs, search, columns, rows, leave);
   const hint = element('div', 'dealer-hint', 'Зажмите и ведите мышью, чтобы повернуть машину');
-  const spec = element('aside', 'dealer-spec');
+  const sheet = element('aside', 'dealer-sheet');
   const wallet = element('div', 'dealer-wallet');
   const cashLine = element('div', 'dealer-purse');
   const bankLine = element('div', 'dealer-purse');
   wallet.append(cashLine, bankLine);
   const card = element('section', 'dealer-card');
-  spec.append(wallet, card);
-  stage.append(drag, side, hint, spec);
+  sheet.append(wallet, card);
+  stage.append(drag, side, hint, sheet);
   root.append(stage);
   document.body.append(root);
 
