@@ -63,8 +63,10 @@ TEST_F(CarLock, TheMenuShowsTheLockStateAndItsPickTogglesAndCloses) {
     EXPECT_EQ(Commands(), Lines{}) << "the page decides";
 
     FromPage("car:pick", "1");
-    FromPage("car:pick", "-0");
+    FromPage("car:pick", "0\n[x] forged");
     EXPECT_EQ(Commands(), Lines{}) << "no such item";
+    EXPECT_EQ(Bundle().TaggedLogs("[cars] "), (Lines{"lock menu pick dropped: \"1\"", "lock menu pick dropped: \"0\\n[x] forged\""}))
+        << "one line each, the page's text quoted";
     EXPECT_TRUE(Emitted("menu:close").empty());
     FromPage("car:pick", "0");
     EXPECT_EQ(Commands(), Lines{"/lockcar 7"});

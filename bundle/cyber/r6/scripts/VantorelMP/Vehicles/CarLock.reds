@@ -47,7 +47,7 @@ public class VantorelCarLock extends ScriptableSystem {
     }
     // The menu has one item: any other index is no pick of it.
     if !Equals(payload, "0") {
-      this.Log("[cars] lock menu pick dropped: " + payload);
+      this.Log("[cars] lock menu pick dropped: " + VantorelJson.Quote(payload));
       return;
     }
     this.Toggle(this.menuUid);
