@@ -95,6 +95,7 @@
 #include "platform/engine/vehicle_records.h"
 #include "platform/engine/vehicle_repair.h"
 #include "platform/engine/vehicle_paint.h"
+#include "platform/engine/vehicle_lights.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
@@ -206,6 +207,7 @@ void Register() {
     RegisterVehicleGlassTypes(types);
     RegisterVehicleRepairTypes(types);
     RegisterVehiclePaintTypes(types);
+    RegisterVehicleLightTypes(types);
     RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);
