@@ -103,7 +103,7 @@ TEST_F(CoreLines, GarbageOfEveryKindEndsWithoutAnErrorOrASentLine) {
         "VEH|", "VEH||", "VEH|LIST", "VEH|LIST~", "VEH|LIST~||||||~", "VEH|LIST~abc|Vehicle.v_x|P|out|1|0",
         "VEH|LIST~-3|Vehicle.v_x|P|out|1|x|y|z|extra|extra", "VEH|LIST~7|Vehicle.v_x\x02|P\x1f|\x7f|1|1e99",
         "VEH|CAT", "VEH|CAT~|||", "VEH|CAT~Vehicle.v_x|\x01|abc|\x02~~~", "VEH|SHOW", "VEH|SHOW|", "VEH|SHOW|a|b|c|d|e|f|g|h",
-        "VEH|MENU", "VEH|MENU|", "VEH|MENU|garage", "VEH|MENU|dealer|extra", "VEH|SPAWN", "VEH|SPAWN|", "VEH|SPAWN|7",
+        "VEH|MENU", "VEH|MENU|", "VEH|MENU|garage", "VEH|MENU|dealers", "VEH|SPAWN", "VEH|SPAWN|", "VEH|SPAWN|7",
         "VEH|SPAWN|7|Vehicle.v_x", "VEH|SPAWN|seven|Vehicle.v_x|P|", "VEH|SPAWN|-7|Vehicle.v_x|P|", control,
         "VEH|DESPAWN", "VEH|DESPAWN|", "VEH|DESPAWN|x|y", "VEH|TEST", "VEH|TEST|", "VEH|IMPQ", "VEH|IMPQ|7",
         "VEH|IMPQ|7|P", "VEH|IMPQ|7 bank|P|Vehicle.v_x", "VEH|IMPQ|x|P|Vehicle.v_x", "VEH|UNKNOWN|1|2|3", "VEH|GARAGE|",
