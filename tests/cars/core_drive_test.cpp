@@ -105,6 +105,34 @@ TEST_F(CoreDrive, ASecondDriveWhileOneRunsIsIgnoredAndAPlayerOnFootOnlyReturns) 
     EXPECT_EQ(MessageText(), "Тест-драйв y: 60 секунд") << "after the return a new drive starts, 60 s by default";
 }
 
+// The whole visit by the server's texts: the showroom's points and menu, the page's test drive, and
+// the drive's return to where the visit began rather than to where the drive began.
+TEST_F(CoreDrive, ADriveTakenInTheShowroomReturnsToWhereTheVisitBegan) {
+    Bundle().SetKnob("probe.teleport.moves", 1);
+    PageReady(true);
+    Packet("VEH|CAT~Vehicle.StandInCar|Stand-in|100|economy");
+    Engine::LocalPlayer()->SetWorldPosition({3, 4, 0, 1});
+    Face(30);
+    Packet("VEH|SHOW|10|0|0|2|0|1|1");
+    Packet("VEH|MENU|dealer");
+    ASSERT_TRUE(Method<bool>(Vehicles(), "IsInShowroom"));
+    EXPECT_EQ(Emitted("dealer:open").size(), 1u);
+    Call(Vehicles(), "OnWeb", Engine::String("dealer:test"), Engine::String("Vehicle.StandInCar"));
+    EXPECT_FALSE(Method<bool>(Vehicles(), "IsInShowroom"));
+    EXPECT_EQ(Commands(), Lines{"/testdrive Vehicle.StandInCar"});
+
+    SeatInTestCar("91");
+    size_t before = Moves().size();
+    Packet("VEH|TEST|Vehicle.StandInCar|12|91");
+    Engine::LocalPlayer()->SetWorldPosition({200, 0, 0, 1});
+    Face(90);
+    Wait(12.0);
+    ASSERT_GE(UntilMoves(before + 2, 2.5), 0);
+    Lines moves = Moves();
+    EXPECT_EQ(moves.size(), before + 2);
+    EXPECT_EQ(moves.back(), Teleport({3, 4, 0, 1}, "90.00")) << "the showroom's return point, facing as the player does";
+}
+
 TEST_F(CoreDrive, TheDealershipHintIsOnlyForAPlayerOnFoot) {
     Packet("PLACES~1|cardealer||0|4|0|Rayfield");
     SeatInTestCar("77");
