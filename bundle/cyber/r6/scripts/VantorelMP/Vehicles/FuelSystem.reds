@@ -116,7 +116,7 @@ public class VantorelFuelSystem extends ScriptableSystem {
       return;
     }
     this.menu = menu;
-    this.hint.Hide();
+    this.HideHint();
     VantorelUI_Emit("fuel:open", menu.json);
     VantorelUI_SetFocus(true);
   }
@@ -194,7 +194,7 @@ public class VantorelFuelSystem extends ScriptableSystem {
   private func SetTarget(station: ref<VantorelFuelStation>) {
     this.target = station;
     if !IsDefined(station) || IsDefined(this.menu) {
-      this.hint.Hide();
+      this.HideHint();
       return;
     }
     if !this.hint.IsOn() || !Equals(this.hint.Caption(), station.name) {
@@ -220,6 +220,13 @@ public class VantorelFuelSystem extends ScriptableSystem {
     this.lastRequest = now;
     this.Cars().Send("/fuel");
     return false;
+  }
+
+  // A hint that is off is left alone.
+  private func HideHint() {
+    if this.hint.IsOn() {
+      this.hint.Hide();
+    }
   }
 
   private func Cars() -> ref<VantorelVehicleSystem> {

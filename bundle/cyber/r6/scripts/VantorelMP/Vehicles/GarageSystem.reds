@@ -102,7 +102,7 @@ public class VantorelGarageSystem extends ScriptableSystem {
       return;
     }
     this.list = list;
-    this.hint.Hide();
+    this.HideHint();
     VantorelUI_Emit("menu:open", list.OpenJson());
     VantorelUI_SetFocus(true);
   }
@@ -192,7 +192,7 @@ public class VantorelGarageSystem extends ScriptableSystem {
     this.target = point;
     this.putBack = IsDefined(point) && putBack;
     if !IsDefined(point) || IsDefined(this.list) || this.HintTaken() {
-      this.hint.Hide();
+      this.HideHint();
       return;
     }
     let title = point.lot ? (this.putBack ? "Оставить машину на стоянке" : "Городская стоянка") : (this.putBack ? "Поставить машину в гараж" : "Гараж");
@@ -232,6 +232,13 @@ public class VantorelGarageSystem extends ScriptableSystem {
     this.lastRequest = now;
     this.Cars().Send((this.putBack ? "/garage_put " : "/garage_open ") + this.target.id);
     return false;
+  }
+
+  // A hint that is off is left alone.
+  private func HideHint() {
+    if this.hint.IsOn() {
+      this.hint.Hide();
+    }
   }
 
   private func Cars() -> ref<VantorelVehicleSystem> {
