@@ -96,6 +96,7 @@
 #include "platform/engine/vehicle_repair.h"
 #include "platform/engine/vehicle_paint.h"
 #include "platform/engine/vehicle_lights.h"
+#include "platform/engine/vehicle_engine_state.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
@@ -208,6 +209,7 @@ void Register() {
     RegisterVehicleRepairTypes(types);
     RegisterVehiclePaintTypes(types);
     RegisterVehicleLightTypes(types);
+    RegisterVehicleEngineTypes(types);
     RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);
