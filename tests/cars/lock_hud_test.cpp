@@ -2,6 +2,7 @@
 // and one interaction hint at a time when a garage's hint meets a job's.
 #include "platform/engine/blackboards.h"
 #include "platform/engine/game_world.h"
+#include "platform/engine/script_systems.h"
 #include "platform/engine/tweak_db.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/world.h"
@@ -58,6 +59,22 @@ TEST_F(CarHud, AGarageHintWaitsForTheJobHintThatHoldsTheScreen) {
     Call(garage, "Hide");
     Step(3);
     EXPECT_FALSE(LastState().contains("hint"));
+}
+
+TEST_F(CarHud, TheGaragesOwnHintShowsOnlyOnceTheJobsHintLeavesTheScreen) {
+    Link();
+    Object cars = Engine::FindScriptableSystem(Engine::CName("Vantorel.Vehicles.VantorelVehicleSystem"));
+    EXPECT_TRUE(Method<bool>(cars, "OnPacket", Engine::String("VEH|GARAGES~g1|Дом у моря|0|3|0|4|1")));
+    Object job = Hint("F");
+    Call(job, "Show", Engine::String("[F] Взять заказ"), Engine::String("Курьер"));
+    Step(5);
+    EXPECT_EQ(LastState()["hint"], nlohmann::json::parse(R"({"k":"F","t":"Взять заказ","s":"Курьер"})")) << "the garage waits";
+    Call(job, "Hide");
+    Step(5);
+    EXPECT_EQ(LastState()["hint"], nlohmann::json::parse(R"({"k":"E","t":"Гараж","s":"Дом у моря"})"));
+    Engine::LocalPlayer()->SetWorldPosition({0, 20, 0, 1});
+    Step(5);
+    EXPECT_FALSE(LastState().contains("hint")) << "out of the garage's 6 m";
 }
 
 }  // namespace

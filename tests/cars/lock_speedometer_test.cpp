@@ -135,6 +135,22 @@ TEST_F(Speedometer, FuelIsZeroOnlyWhenEmpty) {
     }
 }
 
+// The level the server tells for the car reaches the record; an endless tank shows none.
+TEST_F(Speedometer, TheCarsFuelLevelComesFromTheServersLevels) {
+    Engine::Handle<Engine::Entity> car = SeatedCar("civil");
+    Object cars = System("Vantorel.Vehicles.VantorelVehicleSystem");
+    double now = 1.0;
+    // The record after the slow part was rebuilt with the level.
+    auto recordAfter = [&](const char* line) {
+        EXPECT_TRUE(Method<bool>(cars, "OnPacket", Engine::String(line)));
+        for (int call = 0; call < 5; ++call) Text(now += 0.1);
+        return Json(now += 0.1);
+    };
+    const std::pair<const char*, int> cases[] = {{"VEH|FUEL|801|0.4|50|3", 1}, {"VEH|FUEL|801|0|50|3", 0}, {"VEH|FUEL|801|64.6|50|3", 65}};
+    for (const auto& [line, shown] : cases) EXPECT_EQ(recordAfter(line)["fuel"], shown) << line;
+    EXPECT_FALSE(recordAfter("VEH|FUEL|801|-1|50|3").contains("fuel")) << "endless";
+}
+
 TEST_F(Speedometer, APassengerOfACarMovedByTheNetworkSeesTheDistanceItCovers) {
     Engine::Handle<Engine::Entity> car = SeatedCar("owned", "seat_front_right");
     EXPECT_EQ(Json(1.0)["spd"], 0);
