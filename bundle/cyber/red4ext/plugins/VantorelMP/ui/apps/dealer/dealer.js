@@ -3,14 +3,14 @@
 // drag turns the preview car and the wheel moves it. Outside text is shown as text.
 (function () {
   'use strict';
-  const { element, button, field } = window.UI;
+  const { element, button, field, grouped } = window.UI;
   const TURN_EVERY_MS = 40;
   const BARS = [['speed', 'Скорость', 'speedText'], ['accel', 'Ускорение', 'accelText'], ['braking', 'Торможение', ''], ['handling', 'Управление', '']];
 
   const text = (value) => (value === undefined || value === null ? '' : String(value));
   const number = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
   const list = (value) => (Array.isArray(value) ? value : []);
-  const money = (value) => window.HudCore.cashText(value);
+  const money = (value) => '€$ ' + grouped(value);
 
   const root = element('div', 'overlay-app modal-app dealer-app');
   const stage = element('div', 'stage');

@@ -3,7 +3,7 @@
 // answers with "fuel:done" or "fuel:msg". Outside text is shown as text.
 (function () {
   'use strict';
-  const { element, button } = window.UI;
+  const { element, button, grouped } = window.UI;
   const LOCK_MS = 1500;
 
   const text = (value) => (value === undefined || value === null ? '' : String(value));
@@ -11,8 +11,7 @@
   const tenths = (value) => Math.round(value * 10) / 10;
   // "12,5 л": one decimal with a comma.
   const litres = (value) => tenths(value).toFixed(1).replace('.', ',') + ' л';
-  // Digits grouped in threes by blanks.
-  const money = (value) => String(Math.round(value)).replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
+  const money = (value) => grouped(Math.round(value));
 
   const root = element('div', 'overlay-app fuel-app');
   const stage = element('div', 'stage');
