@@ -94,6 +94,9 @@
 #include "platform/engine/vehicle_glass.h"
 #include "platform/engine/vehicle_records.h"
 #include "platform/engine/vehicle_repair.h"
+#include "platform/engine/vehicle_paint.h"
+#include "platform/engine/vehicle_lights.h"
+#include "platform/engine/vehicle_engine_state.h"
 #include "platform/engine/vehicle_seats.h"
 #include "platform/engine/type_system.h"
 #include "platform/engine/vehicle_move_system.h"
@@ -204,6 +207,9 @@ void Register() {
     RegisterVehicleDamageTypes(types);
     RegisterVehicleGlassTypes(types);
     RegisterVehicleRepairTypes(types);
+    RegisterVehiclePaintTypes(types);
+    RegisterVehicleLightTypes(types);
+    RegisterVehicleEngineTypes(types);
     RegisterVehicleCameraTypes(types);
     RegisterRagdollEventFunctions(types);
     RegisterItemAnimWrapperFunctions(types);

@@ -30,6 +30,7 @@
 #include "platform/engine/player_items.h"
 #include "platform/engine/vehicle_cameras.h"
 #include "platform/engine/vehicle_seats.h"
+#include "platform/engine/vehicle_lights.h"
 #include "platform/engine/workspots.h"
 #include "platform/engine/ink_callbacks.h"
 #include "platform/engine/ink_icons.h"
@@ -101,6 +102,7 @@ void CreateGameInstance() {
     CreateTransactionSystem(*current->framework->gameInstance);
     CreateItemAppearances();
     CreateVehicleSeatSystems(*current->framework->gameInstance);
+    CreateVehicleLights(*current->framework->gameInstance);
     CreateVehicleCameraSystems(*current->framework->gameInstance);
     CreatePlayerHud(*current->framework->gameInstance);
     CreateSceneSystem(*current->framework->gameInstance);

@@ -95,6 +95,7 @@ void GetValueFlat(IScriptable*, StackFrame* frame, void* result, IType*) {
     *static_cast<T*>(result) = value ? *static_cast<const T*>(value) : fallback;
 }
 
+constexpr char kBool[] = "Bool";
 constexpr char kFloat[] = "Float";
 constexpr char kTweakDBID[] = "TweakDBID";
 
@@ -175,6 +176,7 @@ void RegisterRecordFlatTypes(TypeSystem& types) {
     Class* records = types.GetClass("gamedataTweakDBInterface");  // registered with the item records
     AddNativeFunction(FunctionKind::Static, records, "GetCName", &GetCNameFlat, {"TweakDBID", "CName"}, "CName");
     AddNativeFunction(FunctionKind::Static, records, "GetString", &GetStringFlat, {"TweakDBID", "String"}, "String");
+    AddNativeFunction(FunctionKind::Static, records, "GetBool", &GetValueFlat<bool, kBool>, {"TweakDBID", "Bool"}, "Bool");
     AddNativeFunction(FunctionKind::Static, records, "GetFloat", &GetValueFlat<float, kFloat>, {"TweakDBID", "Float"}, "Float");
     AddNativeFunction(FunctionKind::Static, records, "GetForeignKey", &GetValueFlat<TweakDBID, kTweakDBID>, {"TweakDBID", "TweakDBID"},
                       "TweakDBID");

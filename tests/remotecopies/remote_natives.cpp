@@ -34,13 +34,22 @@ void ParseHexTweakDBID(Engine::IScriptable*, Engine::StackFrame* frame, void* re
     if (result) *static_cast<Engine::TweakDBID*>(result) = Engine::TweakDBID{whole ? value : 0};
 }
 
+// A native of the one text argument; one the loaded scripts already bound to the recording engine
+// takes this body instead.
+void SetNative(Engine::Class* network, const char* name, Engine::NativeHandler body, const char* result) {
+    if (Engine::Function* bound = network->FindFunction(Engine::CName(name))) {
+        bound->handler = body;
+        return;
+    }
+    Engine::AddNativeFunction(Engine::FunctionKind::Member, network, name, body, {"String"}, result);
+}
+
 }  // namespace
 
 void AddRemoteLookups() {
     Engine::Class* network = Engine::TypeSystem::Get().GetClass("NetworkGameSystem");
-    if (network->FindFunction(Engine::CName("ResolveRemoteEntity"))) return;
-    Engine::AddNativeFunction(Engine::FunctionKind::Member, network, "ResolveRemoteEntity", &ResolveRemoteEntity, {"String"}, "entEntityID");
-    Engine::AddNativeFunction(Engine::FunctionKind::Member, network, "ParseHexTweakDBID", &ParseHexTweakDBID, {"String"}, "TweakDBID");
+    SetNative(network, "ResolveRemoteEntity", &ResolveRemoteEntity, "entEntityID");
+    SetNative(network, "ParseHexTweakDBID", &ParseHexTweakDBID, "TweakDBID");
 }
 
 }  // namespace RemoteCopies

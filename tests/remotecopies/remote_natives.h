@@ -4,7 +4,7 @@
 // hexadecimal record ids (0 for anything else). For tests and benchmarks without the plug-in.
 namespace RemoteCopies {
 
-// On the network game system's stand-in class; once per process (later calls do nothing).
+// On the network game system's stand-in class, before or after the scripts load.
 void AddRemoteLookups();
 
 }  // namespace RemoteCopies

@@ -64,7 +64,8 @@ TEST_F(Garage, AVehicleIsCalledOnlyWhenOwnedAndThePickerOnlyOpensForAnOwner) {
     } cases[] = {
         {"owning nothing", true, "", true, false, 0},
         {"owning the arch", true, "Vehicle.sw_arch_player", false, false, 1},
-        {"owning the quadra", true, "Vehicle.sw_quadra_player", false, true, 1},
+        // The owned cars' system refuses every call in a session too: cars come out of garages.
+        {"owning the quadra", true, "Vehicle.sw_quadra_player", false, false, 1},
         {"outside a session", false, "", false, true, 1},
     };
     for (const auto& c : cases) {

@@ -59,18 +59,35 @@ function recorder() {
   window.__vantorelTransport = (event, payload) => window.__sent.push(event + '|' + payload);
 }
 
+// One browser context per browser, each page a tab of it: a new context starts a new profile and
+// renderer (1-3 s on a loaded machine), a tab a fraction of that.
+const contexts = new WeakMap();
+function sharedContext(browser) {
+  if (!contexts.has(browser)) contexts.set(browser, browser.newContext({ locale: 'ru-RU' }));
+  return contexts.get(browser);
+}
+
+// Each page starts with empty storage, as in a context of its own; its reloads keep it.
+function freshStorage() {
+  if (!window.sessionStorage.getItem('__fresh')) {
+    window.localStorage.clear();
+    window.sessionStorage.setItem('__fresh', '1');
+  }
+}
+
 // Opens the page (index.html unless `path` says otherwise) with the bridge, or without it when
 // `bridge` is false (the page then makes its own local bridge). The clock is installed and
 // paused; tests move it with page.clock.runFor. The installed clock runs in real time until it
 // is paused, so the pause lies a minute ahead: a loaded machine may take more than a second
 // between the two calls. With `clock` false the page keeps its own clock and frames.
 export async function openPage(browser, server, { viewport = { width: 1920, height: 1080 }, bridge = true, path = 'index.html', clock = true } = {}) {
-  const context = await browser.newContext({ viewport, locale: 'ru-RU' });
-  const page = await context.newPage();
+  const page = await (await sharedContext(browser)).newPage();
+  await page.setViewportSize(viewport);
   page.errors = [];
   page.console = [];
   page.on('pageerror', (error) => page.errors.push(String(error && error.message)));
   page.on('console', (message) => page.console.push(message.text()));
+  await page.addInitScript(freshStorage);
   if (clock) {
     await page.clock.install({ time: new Date('2026-12-15T12:00:00Z') });
     await page.clock.pauseAt(new Date('2026-12-15T12:01:00Z'));
@@ -84,7 +101,7 @@ export async function openPage(browser, server, { viewport = { width: 1920, heig
   return page;
 }
 
-export const closePage = (page) => page.context().close();
+export const closePage = (page) => page.close();
 
 // The game emits an event to the page, as the plug-in does: the data as a JSON text, or a text
 // as it stands.

@@ -49,7 +49,8 @@ enum gamedataMappinVariant {
   Zzz17_NCARTVariant = 41,
   CPO_RemotePlayerVariant = 42,
   CustomPositionVariant = 43,
-  CPO_PingGoHereVariant = 44
+  CPO_PingGoHereVariant = 44,
+  VehicleVariant = 45
 }
 
 enum gamedataMappinPhase {

@@ -14,6 +14,7 @@ public abstract native class TweakDBInterface extends IScriptable {
   public static native func GetCName(path: TweakDBID, defaultValue: CName) -> CName;
   public static native func GetCNameArray(path: TweakDBID) -> array<CName>;
   public static native func GetString(path: TweakDBID, defaultValue: String) -> String;
+  public static native func GetBool(path: TweakDBID, defaultValue: Bool) -> Bool;
   public static native func GetFloat(path: TweakDBID, defaultValue: Float) -> Float;
   // The id of the record the flat refers to.
   public static native func GetForeignKey(path: TweakDBID, defaultValue: TweakDBID) -> TweakDBID;

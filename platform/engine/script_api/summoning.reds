@@ -24,8 +24,20 @@ public static native func GetVehicleSystem(self: GameInstance) -> ref<VehicleSys
 // The quick slot's call of a vehicle: it comes to the player.
 public class QuickSlotsManager extends IScriptable {
   private let summoned: TweakDBID;
+  private let active: TweakDBID;
   public func SummonVehicle(vehicle: TweakDBID) {
     this.summoned = vehicle;
+  }
+  // The vehicle key: the vehicle chosen last comes.
+  public func SummonActiveVehicle(force: Bool) {
+    this.summoned = this.active;
+  }
+  // The vehicle chosen in the list of the player's vehicles.
+  public func SetActiveVehicle(vehicleData: PlayerVehicle) {
+    this.active = vehicleData.recordID;
+  }
+  public final func GetActiveVehicle() -> TweakDBID {
+    return this.active;
   }
   // The vehicle last called.
   public final func GetSummonedVehicle() -> TweakDBID {

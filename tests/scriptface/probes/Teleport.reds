@@ -3,6 +3,11 @@ module Vantorel.World
 // The teleport seam as a test probe: noted, and carried out on the player too with the knob
 // "probe.teleport.moves" on.
 public abstract class VantorelTeleport {
+  public static func InVehicle(game: GameInstance) -> Bool {
+    let player = GetPlayer(game);
+    return IsDefined(player) && VehicleComponent.IsMountedToVehicle(game, player);
+  }
+
   public static func Unmount(game: GameInstance) {
     Note("unmount");
   }

@@ -1,6 +1,5 @@
 module Vantorel.Jobs
 
-import Vantorel.Rp.VantorelRpSystem
 
 // The server's civil job texts taken into the system's state. A text too short for its kind
 // leaves the state as it was.
@@ -31,7 +30,7 @@ public abstract class VantorelCivilPackets {
         break;
       case "CIVREPAIR":
         if VantorelCivilCar.Repair(system.GetGameInstance()) {
-          VantorelCivilPackets.Notify(system, "Машина отремонтирована", 3.0);
+          VantorelJobsSystem.Get(system.GetGameInstance()).Notify("Машина отремонтирована", 3.0);
         }
         break;
       case "CIVCAR":
@@ -137,7 +136,7 @@ public abstract class VantorelCivilPackets {
     system.offerName = ArraySize(fields) > 2 ? fields[2] : "";
     system.offerUntil = system.Now() + 60.0;
     if system.offerPrice > 0 {
-      VantorelCivilPackets.Notify(system, "Механик " + system.offerName + ": ремонт за €$ " + IntToString(system.offerPrice) + ", [F] оплатить", 8.0);
+      VantorelJobsSystem.Get(system.GetGameInstance()).Notify("Механик " + system.offerName + ": ремонт за €$ " + IntToString(system.offerPrice) + ", [F] оплатить", 8.0);
     }
     system.StartTick();
   }
@@ -152,7 +151,7 @@ public abstract class VantorelCivilPackets {
       system.meter = "";
     }
     if StrLen(system.taxiText) > 0 {
-      VantorelCivilPackets.Notify(system, "ТАКСИ: " + system.taxiText, 5.0);
+      VantorelJobsSystem.Get(system.GetGameInstance()).Notify("ТАКСИ: " + system.taxiText, 5.0);
     }
     system.StartTick();
     system.RedrawApp();
@@ -168,14 +167,7 @@ public abstract class VantorelCivilPackets {
 
   private static func Car(system: ref<VantorelCivilSystem>, fields: array<String>) {
     if ArraySize(fields) >= 2 && VantorelCivilCar.Spawn(system.GetGameInstance(), fields[1]) {
-      VantorelCivilPackets.Notify(system, "Служебное такси Delamain рядом", 4.0);
-    }
-  }
-
-  private static func Notify(system: ref<VantorelCivilSystem>, text: String, seconds: Float) {
-    let rp = VantorelRpSystem.Get(system.GetGameInstance());
-    if IsDefined(rp) {
-      rp.Notify(text, seconds);
+      VantorelJobsSystem.Get(system.GetGameInstance()).Notify("Служебное такси Delamain рядом", 4.0);
     }
   }
 }

@@ -1,5 +1,6 @@
 module Vantorel.Jobs
 
+import Vantorel.Rp.VantorelRpScreen
 import Vantorel.World.VantorelNumbers
 
 // The civil jobs' fixed texts and the number forms the tracker and the page share.
@@ -40,7 +41,7 @@ public abstract class VantorelCivilTexts {
   // "m:ss".
   public static func Clock(seconds: Int32) -> String {
     let rest = seconds % 60;
-    return IntToString(seconds / 60) + ":" + (rest < 10 ? "0" : "") + IntToString(rest);
+    return IntToString(seconds / 60) + ":" + VantorelRpScreen.TwoDigits(rest);
   }
 
   // The taxi meter: the kilometres with one decimal and the fare.

@@ -1,5 +1,6 @@
 module Vantorel.Jobs
 
+import Vantorel.Rp.VantorelRpScreen
 import Vantorel.WebUI.VantorelJson
 
 // What the server says of the local player while down: "DOWNED|left|medics|call|medic|dist|killer|reported".
@@ -47,10 +48,6 @@ public class VantorelDeathInfo {
   // mm:ss of the seconds left, as the ink screen's respawn note shows them.
   public static func Clock(seconds: Int32) -> String {
     let rest = Max(seconds, 0);
-    return VantorelDeathInfo.TwoDigits(rest / 60) + ":" + VantorelDeathInfo.TwoDigits(rest % 60);
-  }
-
-  private static func TwoDigits(value: Int32) -> String {
-    return (value < 10 ? "0" : "") + IntToString(value);
+    return VantorelRpScreen.TwoDigits(rest / 60) + ":" + VantorelRpScreen.TwoDigits(rest % 60);
   }
 }

@@ -2,7 +2,7 @@ module Vantorel.Jobs
 
 import Vantorel.Characters.VantorelCharacterSystem
 import Vantorel.Network.Managers.*
-import Vantorel.Rp.VantorelRpSystem
+import Vantorel.Rp.VantorelRpScreen
 
 // The downed state: the game's own death never ends a session. The local player stays immortal,
 // the server decides when he is down and when he may wake up in hospital, and the death screen
@@ -187,11 +187,11 @@ public class VantorelDowned {
   }
 
   private func Send(command: String) {
-    VantorelRpSystem.Get(this.game).SendCommand(command);
+    VantorelJobsSystem.Get(this.game).Send(command);
   }
 
   private func Now() -> Float {
-    return EngineTime.ToFloat(GameInstance.GetSimTime(this.game));
+    return VantorelRpScreen.Now(this.game);
   }
 
   // The player state machine holds the player dead.

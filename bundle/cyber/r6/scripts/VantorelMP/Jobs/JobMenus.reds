@@ -1,5 +1,6 @@
 module Vantorel.Jobs
 
+import Vantorel.Rp.VantorelRpScreen
 import Vantorel.WebUI.*
 
 // Which player menu and terminal is open, the page's or the ink one, and where the server's
@@ -129,6 +130,6 @@ public class VantorelJobMenus {
   }
 
   private func Now() -> Float {
-    return EngineTime.ToFloat(GameInstance.GetSimTime(this.game));
+    return VantorelRpScreen.Now(this.game);
   }
 }

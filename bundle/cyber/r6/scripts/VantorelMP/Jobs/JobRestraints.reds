@@ -1,6 +1,5 @@
 module Vantorel.Jobs
 
-import Vantorel.Rp.VantorelRpSystem
 
 // Handcuffs and the wanted level on the local player, as the server sets them. While either
 // holds, a tick every 2 s puts back what the game took away (a cuff effect, the heat stage).
@@ -21,7 +20,7 @@ public class VantorelJobRestraints {
     this.cuffed = on;
     if on {
       this.ApplyCuffs();
-      this.Notify("Вы в наручниках", 4.0);
+      VantorelJobsSystem.Get(this.game).Notify("Вы в наручниках", 4.0);
       this.StartTick();
       return;
     }
@@ -34,7 +33,7 @@ public class VantorelJobRestraints {
     this.reason = reason;
     this.SetHeat();
     if changed {
-      this.Notify(level > 0 ? "РОЗЫСК NCPD " + IntToString(level) + "*: " + reason : "Розыск снят", 6.0);
+      VantorelJobsSystem.Get(this.game).Notify(level > 0 ? "РОЗЫСК NCPD " + IntToString(level) + "*: " + reason : "Розыск снят", 6.0);
     }
     if level > 0 {
       this.StartTick();
@@ -105,12 +104,6 @@ public class VantorelJobRestraints {
     return [t"GameplayRestriction.NoCombat", t"GameplayRestriction.NoJump", t"BaseStatusEffect.Encumbered"];
   }
 
-  private func Notify(text: String, seconds: Float) {
-    let rp = VantorelRpSystem.Get(this.game);
-    if IsDefined(rp) {
-      rp.Notify(text, seconds);
-    }
-  }
 }
 
 public class VantorelJobRestraintTick extends DelayCallback {

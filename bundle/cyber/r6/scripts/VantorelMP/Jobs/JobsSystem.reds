@@ -2,6 +2,7 @@ module Vantorel.Jobs
 
 import Vantorel.Characters.VantorelCharacterSystem
 import Vantorel.Network.Managers.NetworkGameSystem
+import Vantorel.Rp.VantorelRpScreen
 import Vantorel.Rp.VantorelRpSystem
 import Vantorel.WebUI.*
 
@@ -371,7 +372,7 @@ public class VantorelJobsSystem extends ScriptableSystem {
   }
 
   public func Now() -> Float {
-    return EngineTime.ToFloat(GameInstance.GetSimTime(this.GetGameInstance()));
+    return VantorelRpScreen.Now(this.GetGameInstance());
   }
 
   public func IsPlaying() -> Bool {

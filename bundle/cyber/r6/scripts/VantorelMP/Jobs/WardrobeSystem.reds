@@ -49,7 +49,7 @@ public class VantorelWardrobeSystem extends ScriptableSystem {
     this.asked = true;
     this.askedAt = now;
     if !VantorelUI_IsReady() {
-      this.Notify("Окно шкафчика недоступно, выдан комплект по рангу", 4.0);
+      VantorelJobsSystem.Get(this.GetGameInstance()).Notify("Окно шкафчика недоступно, выдан комплект по рангу", 4.0);
       this.Command("/fw rank");
       return;
     }
@@ -152,13 +152,6 @@ public class VantorelWardrobeSystem extends ScriptableSystem {
     let rp = VantorelRpSystem.Get(this.GetGameInstance());
     if IsDefined(rp) {
       rp.SendCommand(line);
-    }
-  }
-
-  private func Notify(text: String, seconds: Float) {
-    let rp = VantorelRpSystem.Get(this.GetGameInstance());
-    if IsDefined(rp) {
-      rp.Notify(text, seconds);
     }
   }
 

@@ -9,6 +9,9 @@ public class VantorelGlassesSystem extends ScriptableSystem {
   // Opens the optics hub, or closes it when open.
   public func Toggle() {}
 
+  // Closes the optics hub when open; still to come.
+  public func Close() {}
+
   // Opens the world map from the optics hub.
   public func OpenWorldMap() {}
 

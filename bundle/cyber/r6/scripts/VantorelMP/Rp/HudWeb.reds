@@ -409,11 +409,7 @@ public class VantorelHudWeb {
   public static func Clock(game: GameInstance) -> String {
     let seconds = FloorF(GameInstance.GetTimeSystem(game).GetGameTimeStamp());
     let minutes = (seconds / 60) % 1440;
-    return VantorelHudWeb.TwoDigits(minutes / 60) + ":" + VantorelHudWeb.TwoDigits(minutes % 60);
-  }
-
-  private static func TwoDigits(value: Int32) -> String {
-    return value < 10 ? "0" + IntToString(value) : IntToString(value);
+    return VantorelRpScreen.TwoDigits(minutes / 60) + ":" + VantorelRpScreen.TwoDigits(minutes % 60);
   }
 
   public static func Flag(value: Bool) -> String {

@@ -26,4 +26,9 @@ public abstract class VantorelRpScreen {
   public static func Now(game: GameInstance) -> Float {
     return EngineTime.ToFloat(GameInstance.GetSimTime(game));
   }
+
+  // 0 to 9 with a leading zero, for clock texts.
+  public static func TwoDigits(value: Int32) -> String {
+    return (value < 10 ? "0" : "") + IntToString(value);
+  }
 }

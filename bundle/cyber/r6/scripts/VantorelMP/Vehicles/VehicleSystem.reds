@@ -1,6 +1,9 @@
 module Vantorel.Vehicles
 
+import Vantorel.Characters.VantorelCharacterSystem
+import Vantorel.Inventory.VantorelInventoryPage
 import Vantorel.Rp.VantorelRpSystem
+import Vantorel.World.VantorelGarage
 import VantorelHUD.VantorelAmount
 
 // The player's cars and the dealer's catalog as the server lists them, the car texts routed to
@@ -10,6 +13,17 @@ public class VantorelVehicleSystem extends ScriptableSystem {
   private let catalog: array<ref<VantorelDealerCar>>;
   // The dealer's showroom with its preview car and menus.
   public let showroom: ref<VantorelShowroom>;
+  // The optics hub's garage page while it is drawn; redrawn with every list.
+  public let garageApp: ref<VantorelGarageApp>;
+  private let testDrive: ref<VantorelTestDrive>;
+  private let impound: ref<VantorelImpoundPopup>;
+  private let tow: ref<VantorelTowPopup>;
+  private let dealerHint: ref<VantorelDealerHint>;
+  // The vehicle last chosen in the game's own list of the player's vehicles.
+  public let activeRecord: TweakDBID;
+  private let ticking: Bool;
+  // When the summon refusal last showed; -1 never.
+  private let refusedAt: Float;
 
   public static func Get(game: GameInstance) -> ref<VantorelVehicleSystem> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Vehicles.VantorelVehicleSystem") as VantorelVehicleSystem;
@@ -23,6 +37,15 @@ public class VantorelVehicleSystem extends ScriptableSystem {
 
   private func OnAttach() {
     this.showroom = VantorelShowroom.Create(this);
+    this.testDrive = new VantorelTestDrive();
+    this.dealerHint = VantorelDealerHint.Create();
+    this.refusedAt = -1.0;
+  }
+
+  private func OnPlayerAttach(request: ref<PlayerAttachRequest>) {
+    if VantorelMP_IsActive() {
+      GameInstance.GetCallbackSystem(this.GetGameInstance()).RegisterCallback(n"Input/Key", this, n"OnKey");
+    }
   }
 
   // True when the text was this system's.
@@ -54,6 +77,7 @@ public class VantorelVehicleSystem extends ScriptableSystem {
       this.OnCatalog(text);
       return true;
     }
+    VantorelCarPackets.Take(this, StrSplit(text, "|"));
     return true;
   }
 
@@ -62,7 +86,7 @@ public class VantorelVehicleSystem extends ScriptableSystem {
     let cars: array<ref<VantorelOwnedCar>>;
     for record in StrSplit(text, "~") {
       let fields = StrSplit(record, "|");
-      if ArraySize(fields) < 6 {
+      if ArraySize(fields) < 6 || !VantorelInventoryPage.Digits(fields[0]) {
         continue;
       }
       let car = new VantorelOwnedCar();
@@ -77,6 +101,47 @@ public class VantorelVehicleSystem extends ScriptableSystem {
       ArrayPush(cars, car);
     }
     this.cars = cars;
+    this.showroom.OnWallet();
+    if IsDefined(this.garageApp) {
+      this.garageApp.Redraw();
+    }
+    if IsDefined(this.impound) {
+      this.impound.Redraw();
+    }
+    this.EmptyGameList();
+    this.StartTick();
+  }
+
+  // SPAWN: the car was brought out; one the list lacks becomes the player's own.
+  public func OnSpawn(uid: Int32, record: String, plate: String, color: String) {
+    let car = this.FindCar(uid);
+    if !IsDefined(car) {
+      car = new VantorelOwnedCar();
+      car.uid = uid;
+      car.record = record;
+      car.plate = plate;
+      car.color = color;
+      car.own = true;
+      ArrayPush(this.cars, car);
+    }
+    car.state = "out";
+    GameInstance.GetAudioSystem(this.GetGameInstance()).Play(n"ui_jingle_car_call");
+    this.Notify(this.CarName(car.record) + "  " + car.plate + " рядом", 4.0);
+    if IsDefined(this.garageApp) {
+      this.garageApp.Redraw();
+    }
+    this.EmptyGameList();
+    this.StartTick();
+  }
+
+  // The server's cars are world vehicles: the game's own list of the player's vehicles stays
+  // empty, so that the game calls none of them.
+  private func EmptyGameList() {
+    let garage = VantorelGarage.Get(this.GetGameInstance());
+    let none: array<String>;
+    if IsDefined(garage) {
+      garage.SetOwned(none);
+    }
   }
 
   // CAT: the catalog replaced.
@@ -145,13 +210,136 @@ public class VantorelVehicleSystem extends ScriptableSystem {
     }
   }
 
+  // What the database tells of the model, one fact a line; "Нет данных" when it tells nothing.
+  public func Stats(record: String) -> String {
+    return VantorelCarTexts.Stats(TDBID.Create(record));
+  }
+
+  public func StateName(state: String) -> String {
+    return VantorelCarTexts.StateName(state);
+  }
+
+  // The old garage buttons of the optics hub: cars are no longer called.
+  public func Call(uid: Int32) {
+    this.Notify(VantorelCarTexts.NoCall(), 5.0);
+  }
+
+  public func Store(uid: Int32) {
+    this.Notify("Подъедьте к маркеру гаража или городской стоянки и нажмите E", 5.0);
+  }
+
+  public func ToggleLock(uid: Int32) {
+    this.Send("/lockcar " + IntToString(uid));
+  }
+
+  // The game's own summoning answers with the no-call text, at most once per 5 s.
+  public func RefuseSummon() {
+    let now = this.Now();
+    if this.refusedAt >= 0.0 && now - this.refusedAt < 5.0 {
+      return;
+    }
+    this.refusedAt = now;
+    this.Notify(VantorelCarTexts.NoCall(), 5.0);
+  }
+
+  // "dealer", "impound" or "tow" (data: uid|plate|record). Nothing opens while a vehicle menu or
+  // the dealer is open or before the popup layer can show it.
+  public func OpenMenu(mode: String, data: String) {
+    if this.IsMenuOpen() || !this.PopupsReady() {
+      return;
+    }
+    this.dealerHint.Hide();
+    if Equals(mode, "dealer") {
+      this.showroom.Enter();
+      return;
+    }
+    if Equals(mode, "impound") {
+      this.impound = VantorelImpoundPopup.Open(this);
+      return;
+    }
+    if Equals(mode, "tow") {
+      this.tow = VantorelTowPopup.Open(this, data);
+    }
+  }
+
+  public func PopupsReady() -> Bool {
+    let popups = CustomPopupManager.Get(this.GetGameInstance());
+    return IsDefined(popups) && popups.IsInitialized();
+  }
+
+  // The impound and tow popups close.
+  public func CloseMenus() {
+    if IsDefined(this.impound) {
+      this.impound.Dismiss();
+    }
+    if IsDefined(this.tow) {
+      this.tow.Dismiss();
+    }
+    this.impound = null;
+    this.tow = null;
+  }
+
+  // The popups left the screen.
+  public func ImpoundClosed() {
+    this.impound = null;
+  }
+
+  public func TowClosed() {
+    this.tow = null;
+  }
+
+  public func StartTestDrive(record: String, seconds: Int32, netId: String) {
+    if this.testDrive.Start(this, record, seconds, netId) {
+      this.CloseMenus();
+      this.StartTick();
+    }
+  }
+
+  // The first tick comes 0.3 s after the first text that needs it; then the tick keeps itself.
+  public func StartTick() {
+    if this.ticking {
+      return;
+    }
+    this.ticking = true;
+    VantorelCarTick.Arm(this);
+  }
+
+  public func Tick() {
+    let game = this.GetGameInstance();
+    let characters = VantorelCharacterSystem.Get(game);
+    if !IsDefined(characters) || !characters.IsPlaying() || !IsDefined(GetPlayer(game)) {
+      this.dealerHint.Hide();
+      return;
+    }
+    let now = this.Now();
+    this.testDrive.Tick(this, now);
+    this.showroom.OnTick(now);
+    this.dealerHint.Update(this, !this.IsMenuOpen() && !this.IsInShowroom());
+  }
+
+  // F released at a dealership asks the server for the dealer.
+  protected cb func OnKey(evt: ref<KeyInputEvent>) -> Bool {
+    if !Equals(evt.GetAction(), EInputAction.IACT_Release) || !Equals(evt.GetKey(), EInputKey.IK_F) || !this.dealerHint.IsOn() {
+      return false;
+    }
+    let game = this.GetGameInstance();
+    let characters = VantorelCharacterSystem.Get(game);
+    let rp = VantorelRpSystem.Get(game);
+    if this.IsMenuOpen() || this.IsInShowroom() || !this.PopupsReady() || !IsDefined(characters) || !characters.IsPlaying()
+        || (IsDefined(rp) && rp.IsChatOpen()) {
+      return false;
+    }
+    this.Send("/dealer");
+    return false;
+  }
+
   public func Now() -> Float {
     return EngineTime.ToFloat(GameInstance.GetSimTime(this.GetGameInstance()));
   }
 
   // Any vehicle menu (impound, tow) or the dealer is open: nothing else opens meanwhile.
   public func IsMenuOpen() -> Bool {
-    return this.showroom.IsMenuOpen();
+    return IsDefined(this.impound) || IsDefined(this.tow) || this.showroom.IsMenuOpen();
   }
 
   // A page command of this system's group: the whole event name and the payload.

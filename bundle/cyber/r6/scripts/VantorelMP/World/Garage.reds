@@ -1,7 +1,7 @@
 module Vantorel.World
 
-// The player's own vehicles of the save follow the server's list of owned ones: only those may be
-// called, and only while the player owns any.
+// The player's own vehicles of the save follow the server's list of owned ones (the owned cars'
+// system refuses every call of one in a session: cars come out of garages).
 public class VantorelGarage extends ScriptableSystem {
   // Record names ("Vehicle.…"), or vehicle names for the save's vehicles without one.
   private let owned: array<String>;
@@ -61,15 +61,6 @@ public static func IsSummoningVehiclesRestricted(game: GameInstance) -> Bool {
     return true;
   }
   return wrappedMethod(game);
-}
-
-@wrapMethod(QuickSlotsManager)
-public func SummonVehicle(vehicle: TweakDBID) {
-  let garage = VantorelGarage.Get(GetGameInstance());
-  if VantorelMP_IsActive() && (!IsDefined(garage) || !garage.IsOwned(TDBID.ToStringDEBUG(vehicle))) {
-    return;
-  }
-  wrappedMethod(vehicle);
 }
 
 @wrapMethod(PopupsManager)

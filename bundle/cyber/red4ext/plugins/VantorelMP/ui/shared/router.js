@@ -86,6 +86,11 @@
       if (placeholder) node.placeholder = placeholder;
       return node;
     },
+    // Money for people: the whole amount with its digits grouped by three, "12 500".
+    grouped(value) {
+      const whole = Math.trunc(Number(value) || 0);
+      return (whole < 0 ? '-' : '') + String(Math.abs(whole)).replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
+    },
     register(name, app) {
       app.api = api;
       apps.set(name, app);
