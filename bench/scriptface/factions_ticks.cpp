@@ -134,15 +134,11 @@ bool Shows(const std::vector<std::string>& texts, const std::string& wanted) {
 }  // namespace
 
 TicksSession::TicksSession(bool faction) : faction_(faction) {
-    scripts_ = ScriptFace::StartBundleScripts(true);
-    scripts_->Recording().Program("NetworkGameSystem.SendCharacterPacket", ScriptVM::Answer::Value(true));
-    Engine::CreateGameInstance();
-    network_ = ScriptFace::CreateNetworkSystem();
-    ScriptFace::SetConnected(network_);
-    player_ = Engine::SpawnLocalPlayer(kPlayer, {0, 0, 0, 1});
-    Engine::SetCameraPosition({0, 0, 1.6f, 1});
-    Engine::SetCameraForward({0, 1, 0, 0});
-    std::vector<std::string> texts = {"SELECTED|8|Ann|Lee|f|||0|texas|12"};
+    ScriptFace::PlayedStart start = ScriptFace::StartPlayedSession(kPlayer);
+    scripts_ = std::move(start.scripts);
+    network_ = start.network;
+    player_ = start.player;
+    std::vector<std::string> texts = {ScriptFace::kSelectedCharacter};
     if (faction_) {
         for (std::string& text : FactionTexts()) texts.push_back(std::move(text));
     }
@@ -157,7 +153,7 @@ TicksSession::TicksSession(bool faction) : faction_(faction) {
         Engine::StepWorld(kFrameSeconds);
     }
     startInfo_ = TrackerInfo();
-    ready_ = taken && played && Playing();
+    ready_ = taken && played && ScriptFace::CharacterPlaying();
 }
 
 TicksSession::~TicksSession() {
@@ -195,9 +191,9 @@ bool TicksSession::DidWork() {
     std::vector<Object> pins = MapPins();
     int walls = PinsThroughWalls(pins);
     if (!faction_) {
-        if (ready_ && Playing() && reports == 0 && pins.empty()) return true;
+        if (ready_ && ScriptFace::CharacterPlaying() && reports == 0 && pins.empty()) return true;
         std::fprintf(stderr, "the character did not play alone: started %d, playing %d, %zu falls reported, %zu pins\n", ready_,
-                     Playing(), reports, pins.size());
+                     ScriptFace::CharacterPlaying(), reports, pins.size());
         return false;
     }
     int cuffs = 0;
@@ -218,12 +214,6 @@ bool TicksSession::DidWork() {
                  ready_, walls, expectedWalls, pins.size(), expectedWalls + kOwnLockers, cuffs, HeatStage(), kWanted, immortal,
                  reports, computer, bag, info.c_str(), startInfo_.c_str());
     return false;
-}
-
-bool TicksSession::Playing() {
-    bool playing = false;
-    Call(Engine::FindScriptableSystem(Engine::CName("Vantorel.Characters.VantorelCharacterSystem")), "IsPlaying", &playing);
-    return playing;
 }
 
 // The tracker's last line, as the player reads it; empty while it is hidden.

@@ -47,7 +47,6 @@ public:
 
 private:
     bool PlayFrame();
-    bool Playing();
     std::string TrackerInfo();
 
     bool faction_;

@@ -96,6 +96,12 @@ StoppedGame StopWhen(ChildProcess& running, const std::function<bool()>& done, s
     return stopped;
 }
 
+SessionTrace StopAndRead(ChildProcess& running, const Vantorel::Testing::GameServerProcess& server, const std::filesystem::path& calls,
+                         const std::function<bool()>& done, std::chrono::seconds patience) {
+    StoppedGame stopped = StopWhen(running, done, patience);
+    return {stopped.reached, stopped.result, ReceivedCharacterTexts(server), ReadJsonLines(calls)};
+}
+
 std::string ScriptFaults(const std::string& output) {
     std::string faults;
     if (output.find(" files (0 left out)") == std::string::npos) faults += "script files left out\n";

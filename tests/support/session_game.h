@@ -78,6 +78,17 @@ struct StoppedGame {
 // and reads what it printed.
 StoppedGame StopWhen(ChildProcess& running, const std::function<bool()>& done, std::chrono::seconds patience);
 
+// What a session that a test stopped left behind: StopWhen's end, then the character texts that
+// reached the server and the scripts' native calls that `--engine-calls` kept in `calls`.
+struct SessionTrace {
+    bool reached = false;
+    ChildResult result;
+    std::vector<std::string> received;
+    std::vector<nlohmann::json> calls;
+};
+SessionTrace StopAndRead(ChildProcess& running, const Vantorel::Testing::GameServerProcess& server, const std::filesystem::path& calls,
+                         const std::function<bool()>& done, std::chrono::seconds patience);
+
 // What the game's output tells of its scripts going wrong, a line each: files left out at the
 // load, a script error; empty when neither.
 std::string ScriptFaults(const std::string& output);

@@ -95,4 +95,38 @@ TEST(WebUIProcessTest, AServerEventReachesThePageAndItsAnswerReachesTheServer) {
     StopGame(*running);
 }
 
+// The scripted player's page lines go out as the page's own sends, through either backend: a log
+// line, and a command that the page pump carries to the server. The page may load late, so the
+// lines repeat every half second; the first of each that arrives is enough.
+TEST(WebUIProcessTest, ThePlayersPageLinesAreSentAsThePageSendsThem) {
+    for (const char* backend : {"fake", "chromium"}) {
+        SCOPED_TRACE(backend);
+        if (std::string(backend) == "chromium" && !fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+        GameServerProcess server({});
+        ASSERT_TRUE(server.started());
+        GameFolder game;
+        fs::create_directories(game.PluginFolder() / "ui");
+        std::ofstream(game.PluginFolder() / "ui" / "index.html") << "<!doctype html><title>in game</title>";
+        fs::path events = game.Path() / "player_events.jsonl";
+        {
+            std::ofstream lines(events);
+            for (int frame = 30; frame <= 30 * 150; frame += 30) {
+                lines << "{\"at\": " << frame << ", \"page\": \"__log|from the player\"}\n";
+                lines << "{\"at\": " << frame << ", \"page\": \"srv:pong|{\\\"got\\\":3}\"}\n";
+            }
+        }
+        std::unique_ptr<ChildProcess> running =
+            game.Start({"--fps", "60", "--browser", backend, "--player-events", events.string()}, GameArguments(server));
+        ASSERT_TRUE(running->WaitForOutput("[webui] js: from the player", std::chrono::seconds(90))) << running->Output();
+        auto answered = [&] {
+            for (const nlohmann::json& line : server.Received(11)) {
+                if (line["fields"].value("text", "") == "UI|pong|{\"got\":3}") return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(TestSupport::Eventually(answered)) << running->Output();
+        StopGame(*running);
+    }
+}
+
 }  // namespace

@@ -94,15 +94,17 @@ std::string LayOutGameFolder(const fs::path& gameDir, const fs::path& self) {
     return {};
 }
 
+fs::path BrowserRuntimeIn(const fs::path& gameDir) { return PluginsFolderIn(gameDir) / kPluginFolder / "cef" / "libcef.dll"; }
+
 std::string LayOutBrowserRuntime(const fs::path& gameDir, const fs::path& self, const std::string& backend) {
-    fs::path cef = PluginsFolderIn(gameDir) / kPluginFolder / "cef";
+    fs::path cef = BrowserRuntimeIn(gameDir).parent_path();
     std::error_code error;
     fs::create_directories(cef, error);
     if (error) return "cannot create " + cef.string() + ": " + error.message();
     fs::path runtime = self.parent_path() / "libvantorel_cef_runtime.so";
     if (!fs::exists(runtime)) return "the browser runtime " + runtime.string() + " is not built";
-    fs::remove(cef / "libcef.dll", error);
-    if (std::string failed = LinkOrCopy(runtime, cef / "libcef.dll"); !failed.empty()) return failed;
+    fs::remove(BrowserRuntimeIn(gameDir), error);
+    if (std::string failed = LinkOrCopy(runtime, BrowserRuntimeIn(gameDir)); !failed.empty()) return failed;
     std::ofstream(cef / "backend") << backend << '\n';
     return {};
 }

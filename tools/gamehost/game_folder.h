@@ -21,6 +21,9 @@ std::optional<std::filesystem::path> GameFolderOf(const std::filesystem::path& p
 // and the plug-in's window icon. Files already there are kept. Returns an error text or "".
 std::string LayOutGameFolder(const std::filesystem::path& gameDir, const std::filesystem::path& self);
 
+// The browser runtime in the plug-in's cef folder (libcef.dll).
+std::filesystem::path BrowserRuntimeIn(const std::filesystem::path& gameDir);
+
 // The plug-in's cef folder with the browser runtime stand-in as libcef.dll (the build's
 // libvantorel_cef_runtime.so beside `self`) and the file "backend" naming its backend. Returns
 // an error text or "".

@@ -344,6 +344,7 @@ int RunGame(const HostOptions& options, const fs::path& gameDir) {
     }
     Win::HWND window = windowThread.Window();
     player.SetGameWindow(window);
+    player.SetPageRuntime(BrowserRuntimeIn(gameDir));
     RenderThread render;
     if (std::string error; !render.Start(window, {options.width, options.height, options.backBufferFormat,
                                                   options.clearColor, options.dumpFrame,

@@ -35,6 +35,7 @@
 #include "platform/engine/world_load.h"
 #include "tools/gamehost/game_scripts.h"
 #include "tools/gamehost/loader_log.h"
+#include "tools/gamehost/page_sends.h"
 #include "tools/gamehost/local_player_state.h"
 #include "tools/gamehost/window_input_events.h"
 
@@ -131,6 +132,15 @@ decltype(PlayerEvent::action) ReadAction(const json& line) {
         if (!item.is_string() || !qty || !qty->is_number_integer() || qty->get<int64_t>() == 0)
             throw std::runtime_error("an item event is \"item\": a record name, \"qty\": a whole number other than 0");
         return ItemGain{item.get<std::string>(), qty->get<int32_t>()};
+    }
+    if (line.contains("page")) {
+        const json& page = line["page"];
+        if (!page.is_string() || page.get<std::string>().empty() || page.get<std::string>().front() == '|')
+            throw std::runtime_error("a page line is \"page\": \"event|data\"");
+        std::string text = page.get<std::string>();
+        size_t bar = text.find('|');
+        if (bar == std::string::npos) return Page{text, ""};
+        return Page{text.substr(0, bar), text.substr(bar + 1)};
     }
     if (line.contains("moveFlags")) {
         auto flags = line["moveFlags"].get<int32_t>();
@@ -400,6 +410,10 @@ void PlayerEventPlayer::Play(IScriptable* tracker, const PlayerEvent& event) {
     }
     if (const auto* gain = std::get_if<ItemGain>(&event.action)) {
         GainItems(*gain);
+        return;
+    }
+    if (const auto* page = std::get_if<Page>(&event.action)) {
+        if (!SendAsPage(pageRuntime_, page->event, page->data)) Report("player", "no page to send %s", page->event.c_str());
         return;
     }
     if (const auto* walk = std::get_if<Walk>(&event.action)) {

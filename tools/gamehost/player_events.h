@@ -50,6 +50,10 @@
 //   {"at": 9, "item": "Ammo.Test_HandgunAmmo", "qty": -5}   the player gains (positive) or loses
 //                                         (negative) items of that record outside any script, as
 //                                         loot or a shot does
+//   {"at": 9, "page": "fuel:buy|34.5|bank|petrol"}   the page sends the event (before the first
+//                                         "|") with the rest as its data, as its own
+//                                         window.vantorel.send does: through the browser runtime
+//                                         in the plug-in's cef folder (SetPageRuntime)
 //   {"at": 9, "char": "a"}                WM_CHAR for each character
 //   {"at": 9, "mouse": {"x": 500, "y": 330}}     WM_MOUSEMOVE at these client coordinates; with
 //                                         "button": "left"|"middle"|"right" and "down", the button
@@ -161,6 +165,11 @@ struct Scene {
     int32_t tier = 0;
     bool fastForward = false;
 };
+// A message of the page's, as its bridge sends it.
+struct Page {
+    std::string event;
+    std::string data;
+};
 struct Mouse {
     int32_t x = 0, y = 0;
     std::optional<int32_t> button;  // the virtual key of the button: 1 left, 4 middle, 2 right
@@ -177,7 +186,7 @@ struct PlayerEvent {
                  PlayerAction::MoveFlags, PlayerAction::Aim, PlayerAction::Key, PlayerAction::Characters,
                  PlayerAction::Mouse, PlayerAction::Drive, PlayerAction::CarVelocity, PlayerAction::Click,
                  PlayerAction::Use, PlayerAction::Mirror, PlayerAction::WorldLoad, PlayerAction::Scene,
-                 PlayerAction::District, PlayerAction::ItemGain>
+                 PlayerAction::District, PlayerAction::ItemGain, PlayerAction::Page>
         action;
 };
 
@@ -195,6 +204,9 @@ public:
 
     // The window that the input actions are posted to (none: they are skipped).
     void SetGameWindow(Win::HWND window) { window_ = window; }
+    // The browser runtime library that the page's messages are sent through, once the plug-in
+    // has loaded it.
+    void SetPageRuntime(std::filesystem::path library) { pageRuntime_ = std::move(library); }
 
     // The host calls this at each frame's start, after the engine's clock moved and before the
     // update, on the game thread: a walk moves the player by the frame's time, as the game's
@@ -209,6 +221,7 @@ private:
     std::vector<PlayerEvent> events_;
     GameScripts* scripts_;
     Win::HWND window_ = nullptr;
+    std::filesystem::path pageRuntime_;
     size_t next_ = 0;
     std::optional<PlayerAction::Walk> walk_;
     double walkClock_ = 0;  // engine seconds the walk has moved the player to

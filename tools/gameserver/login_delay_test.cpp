@@ -1,5 +1,6 @@
-// `gameserver --login-delay` as a client meets it over loopback: the login is answered that many
-// seconds after it arrived, and the script's times count from the answer.
+// The script's timing as a client meets it over loopback: with `--login-delay` the login is
+// answered that many seconds after it arrived and the script's times count from the answer; an
+// answer of the script follows the client's text.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,6 +96,58 @@ TEST(GameServerLogin, TheGivenCharacterIsSelectedRightAfterTheAnswer) {
     }
     EXPECT_EQ(sentNames, (std::vector<std::string>{"AuthResultClientBound", "CharacterText"}));
     EXPECT_EQ(text, "SELECTED|4|Vi|Test|f|||0");
+    sockets.CloseConnection(connection, 0, "test over", false);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A server-bound character text (kind 11): the text as it stands.
+std::vector<uint8_t> Text(const std::string& text) {
+    std::vector<uint8_t> bytes = {0, 11, 0, 0};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+
+TEST(GameServerScript, AnAnswerFollowsTheClientsTextOnceAndNeverComesUnasked) {
+    std::filesystem::path script = GameServerProcess::WriteScript(
+        "answers", R"({"after": "CMD|/fuel", "at": 0.3, "kind": "CharacterText", "text": "VEH|FUELMENU|1"})" "\n"
+                   R"({"after": "CMD|/never", "at": 0, "kind": "CharacterText", "text": "VEH|NOTE|unasked"})" "\n"
+                   R"({"at": 0, "kind": "CharacterText", "text": "HELLO"})" "\n");
+    GameServerProcess server({"--script", script.string()});
+    ASSERT_TRUE(server.started());
+    Vantorel::Net::EnetSockets sockets(Vantorel::Net::EnetSettings{});
+    HSteamNetConnection connection = LogIn(sockets, server);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return TimeOf(server, Sent("CharacterText")).has_value(); }));
+    for (const char* text : {"CMD|/fuel", "CMD|/fuel x", "CMD|/fuel"}) {
+        std::vector<uint8_t> bytes = Text(text);
+        sockets.SendMessageToConnection(connection, bytes.data(), static_cast<uint32_t>(bytes.size()), k_nSteamNetworkingSend_Reliable,
+                                        nullptr);
+    }
+    auto sentTexts = [&] {
+        std::vector<std::string> texts;
+        for (const nlohmann::json& line : server.LogLines()) {
+            if (line.value("event", "") == "sent" && line.value("name", "") == "CharacterText") texts.push_back(line["fields"]["text"]);
+        }
+        return texts;
+    };
+    auto asked = [&](const nlohmann::json& line) {
+        return line.value("event", "") != "sent" && line.contains("fields") && line["fields"].value("text", "") == "CMD|/fuel";
+    };
+    ASSERT_TRUE(TestSupport::Eventually([&] { return sentTexts().size() >= 2; }));
+    std::optional<double> question = TimeOf(server, asked);
+    std::optional<double> answer = TimeOf(server, [](const nlohmann::json& line) {
+        return line.value("event", "") == "sent" && line.contains("fields") && line["fields"].value("text", "") == "VEH|FUELMENU|1";
+    });
+    ASSERT_TRUE(question && answer);
+    EXPECT_GE(*answer - *question, 0.25) << "the answer waits its time";
+    // A second question is not answered again; a last text marks the end of what could come.
+    std::vector<uint8_t> last = Text("CMD|/done");
+    sockets.SendMessageToConnection(connection, last.data(), static_cast<uint32_t>(last.size()), k_nSteamNetworkingSend_Reliable, nullptr);
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        for (const nlohmann::json& line : server.LogLines())
+            if (line.contains("fields") && line["fields"].value("text", "") == "CMD|/done") return true;
+        return false;
+    }));
+    EXPECT_EQ(sentTexts(), (std::vector<std::string>{"HELLO", "VEH|FUELMENU|1"}));
     sockets.CloseConnection(connection, 0, "test over", false);
     EXPECT_EQ(server.Stop(), 0);
 }

@@ -34,10 +34,16 @@ std::optional<ScriptItem> ParseItem(const std::string& line, std::string& why) {
         why = "\"repeat\" is not a count of 1 to " + std::to_string(kMostRepeats);
         return std::nullopt;
     }
+    auto after = item.find("after");
+    if (after != item.end() && (!after->is_string() || after->get<std::string>().empty())) {
+        why = "\"after\" is not a character text";
+        return std::nullopt;
+    }
     std::optional<std::vector<uint8_t>> message = EncodeScriptItem(item, why);
     if (!message) return std::nullopt;
     return ScriptItem{at->get<double>(), std::move(*message), reliable == item.end() || reliable->get<bool>(),
-                      repeat == item.end() ? 1 : repeat->get<uint32_t>()};
+                      repeat == item.end() ? 1 : repeat->get<uint32_t>(),
+                      after == item.end() ? std::nullopt : std::optional<std::string>(after->get<std::string>())};
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 //   {"at": 3, "bytes": "0001"}                     a whole message of 2 bytes
 //   {"at": 4, "reliable": false, "kind": "EntityTransformBatch", "serverTime": 100, "entries": [...]}
 //   {"at": 5, "repeat": 20000, "reliable": false, "kind": 4, "hex": "00..."}   a flood in one burst
+//   {"after": "CMD|/fuel", "at": 0.5, "kind": "CharacterText", "text": "VEH|FUELMENU|..."}   an
+//       answer: sent "at" seconds after the client's character text first reads "after" (once)
 // The record forms are those of codec.h.
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,7 @@ struct ScriptItem {
     std::vector<uint8_t> message;
     bool reliable = true;
     uint32_t repeat = 1;  // sent this many times at once
+    std::optional<std::string> after;  // an answer to this character text of the client's
 };
 
 // The items in time order (items with one time keep their order), or none with `error`

@@ -61,6 +61,8 @@ TEST_F(ScriptFile, ABadLineIsNamed) {
         {"{\"at\": 1, \"bytes\": \"00\", \"repeat\": 1.5}\n", ":1: \"repeat\""},
         {"{\"at\": 1, \"bytes\": \"00\", \"repeat\": 1000001}\n", ":1: \"repeat\""},
         {"{\"at\": 1, \"kind\": \"SpawnEntity\", \"netId\": \"x\"}\n", ":1: "},
+        {"{\"at\": 1, \"bytes\": \"00\", \"after\": 3}\n", ":1: \"after\""},
+        {"{\"at\": 1, \"bytes\": \"00\", \"after\": \"\"}\n", ":1: \"after\""},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Load(c.text)) << c.text;

@@ -148,6 +148,7 @@ void Server::ReceiveFrom(Client& client) {
         nlohmann::json line = DecodeServerBound(bytes);
         line["conn"] = client.connection;
         bool login = line.value("kind", -1) == 0 && !line.contains("faulty");
+        if (client.loginAt && !client.closing) NoteAnswers(client, line, Clock::now());
         log_.Write(std::move(line));
         RelayVoice(client, bytes);
         if (client.loginAt && !client.closing) AnswerPackageMessage(client, bytes);
@@ -165,6 +166,16 @@ void Server::AnswerDueLogin(Client& client, Clock::time_point now) {
     OnLogin(client);
 }
 
+void Server::NoteAnswers(Client& client, const nlohmann::json& received, Clock::time_point now) {
+    if (received.value("name", "") != "CharacterText" || !received.contains("fields")) return;
+    std::string text = received["fields"].value("text", "");
+    for (size_t i = 0; i < script_.size(); ++i) {
+        if (script_[i].after != text) continue;
+        auto delay = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(script_[i].at));
+        client.answersDue.try_emplace(i, now + delay);
+    }
+}
+
 void Server::PlayTimers(Client& client, Clock::time_point now) {
     AnswerDueLogin(client, now);
     if (!client.loginAt || client.closing) return;
@@ -180,11 +191,19 @@ void Server::PlayTimers(Client& client, Clock::time_point now) {
         Close(client, "closed on time");
         return;
     }
-    while (client.nextScriptItem < script_.size() && script_[client.nextScriptItem].at <= sinceLogin) {
-        const ScriptItem& item = script_[client.nextScriptItem++];
+    auto play = [&](const ScriptItem& item) {
         for (uint32_t i = 0; i < item.repeat; ++i) Send(client, item.message, item.reliable);
         if (std::optional<uint64_t> gone = DestroyedId(item.message)) client.destroyed.insert(*gone);
         NotePose(client, item.message);
+    };
+    while (client.nextScriptItem < script_.size() && script_[client.nextScriptItem].at <= sinceLogin) {
+        const ScriptItem& item = script_[client.nextScriptItem++];
+        if (!item.after) play(item);
+    }
+    for (auto& [index, due] : client.answersDue) {
+        if (due > now) continue;
+        due = Clock::time_point::max();  // each answer once
+        play(script_[index]);
     }
     PlayRemotes(client, now);
 }

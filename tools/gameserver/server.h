@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/net/enet_sockets.h"
 #include "tools/gameserver/message_log.h"
 #include "tools/gameserver/package_serving.h"
@@ -51,6 +53,7 @@ private:
         std::set<uint64_t> destroyed;  // remotes a script item destroyed: they move no more
         std::map<uint64_t, uint32_t> standing;  // posing remotes: the server time their pose began
         std::vector<Delayed> delayed;
+        std::map<size_t, Clock::time_point> answersDue;  // script answers (by item) whose text came
     };
 
     static void OnStatusChanged(SteamNetConnectionStatusChangedCallback_t* info);
@@ -59,6 +62,8 @@ private:
     void OnLogin(Client& client);
     void AnswerDueLogin(Client& client, Clock::time_point now);
     void PlayTimers(Client& client, Clock::time_point now);
+    // The script's answers to a character text the client sent.
+    void NoteAnswers(Client& client, const nlohmann::json& received, Clock::time_point now);
     void PlayRemotes(Client& client, Clock::time_point now);
     void NotePose(Client& client, const std::vector<uint8_t>& message);
     void Send(const Client& client, const std::vector<uint8_t>& message, bool reliable);

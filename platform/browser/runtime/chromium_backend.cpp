@@ -613,6 +613,19 @@ public:
         if (temporaryProfile_) std::filesystem::remove_all(profile_, error);
     }
 
+    // The page's own bridge sends it, from the page's script.
+    bool SendFromPage(const std::string& name, const std::string& payload) override {
+        CefRefPtr<ChromiumBrowser> browser;
+        {
+            std::lock_guard lock(mutex_);
+            browser = browser_;
+        }
+        if (!browser) return false;
+        auto literal = [](const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); };
+        browser->Evaluate("window.vantorel.send(" + literal(name) + ", " + literal(payload) + ")");
+        return true;
+    }
+
 private:
     std::vector<std::string> Arguments() {
         std::vector<std::string> arguments{"--headless=new", "--remote-debugging-pipe", "--no-sandbox",

@@ -253,6 +253,8 @@ public:
         Fake().browser = nullptr;
         Fake().client = nullptr;
     }
+    // The bridge's message from the main frame, as the page's transport makes it.
+    bool SendFromPage(const std::string& name, const std::string& payload) override;
 };
 
 class Control : public FakeBrowserControl {
@@ -392,6 +394,14 @@ private:
 };
 
 }  // namespace
+
+bool FakeBackend::SendFromPage(const std::string& name, const std::string& payload) {
+    static Control control;
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("vtl_send");
+    message->GetArgumentList()->SetString(0, name);
+    message->GetArgumentList()->SetString(1, payload);
+    return control.ProcessMessage(FakeFrame{}, message);
+}
 
 std::unique_ptr<Backend> MakeFakeBackend() { return std::make_unique<FakeBackend>(); }
 

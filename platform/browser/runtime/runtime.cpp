@@ -89,6 +89,7 @@ bool Initialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefAp
 void Shutdown() {
     Runtime& runtime = State();
     std::unique_ptr<Backend> backend;
+    std::unique_lock sending(runtime.pageSendMutex);
     {
         std::lock_guard lock(runtime.mutex);
         if (!runtime.initialized) return;
@@ -99,6 +100,7 @@ void Shutdown() {
         backend = std::move(runtime.backend);
     }
     if (backend) backend->Shutdown();
+    sending.unlock();
     runtime.ui.Stop();
     runtime.io.Stop();
     std::lock_guard lock(runtime.mutex);
@@ -183,3 +185,15 @@ void CheckOn(cef_thread_id_t thread, const char* what) {
 }  // namespace BrowserRuntime
 
 extern "C" __attribute__((visibility("default"))) const CefRuntimeApi* cef_runtime_api() { return &BrowserRuntime::kApi; }
+
+// For the stand-in game's scripted player: a message sent as the page sends it.
+extern "C" __attribute__((visibility("default"))) bool vantorel_page_send(const char* name, const char* payload) {
+    BrowserRuntime::Runtime& runtime = BrowserRuntime::State();
+    std::lock_guard sending(runtime.pageSendMutex);
+    BrowserRuntime::Backend* backend = nullptr;
+    {
+        std::lock_guard lock(runtime.mutex);
+        backend = runtime.backend.get();
+    }
+    return backend && name && payload && backend->SendFromPage(name, payload);
+}

@@ -22,6 +22,8 @@ public:
                                const CefBrowserSettings& settings) = 0;
     // Ends every browser (their clients see OnBeforeClose) before the threads stop.
     virtual void Shutdown() = 0;
+    // What the page's own window.vantorel.send(name, payload) does; false without a page.
+    virtual bool SendFromPage(const std::string& name, const std::string& payload) = 0;
 };
 
 struct Runtime {
@@ -34,6 +36,8 @@ struct Runtime {
     std::vector<std::pair<std::string, std::string>> switches;  // in the order appended
     std::map<std::pair<std::string, std::string>, CefRefPtr<CefSchemeHandlerFactory>> factories;
     std::unique_ptr<Backend> backend;
+    // Held while the host sends as the page, and while the backend ends.
+    std::mutex pageSendMutex;
 };
 
 Runtime& State();
