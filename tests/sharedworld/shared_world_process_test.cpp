@@ -41,15 +41,15 @@ constexpr float kFallDepth = 20;
 constexpr uint64_t kLift = 0x1000010;
 constexpr float kLiftX = 3, kLiftY = -4;
 constexpr float kFloorX = 10, kFloorY = 10;
-constexpr int kMountFrame = 300;  // into the server's car 2000, once the fall guard brought the player back
-constexpr int kUnmountFrame = 360;
 constexpr int kFloorKeyFrame = 390;  // the F key, once the fall guard brought the player back
 constexpr int kFloorClickFrame = 420;
-// Seconds after the login: the scan moves the player, so it comes after all the player does. The
-// player's events count frames, which fall behind the server's seconds on a loaded machine: the
-// floor pick's teleport (frame 450) comes before the scan as long as the game makes 29 frames a
-// second.
-constexpr double kScanAt = 16;
+constexpr int kMountFrame = 510;  // into the server's car 2000, once the floor pick's teleport is done
+constexpr int kUnmountFrame = 570;
+// The scan holds and moves the player, so it comes after all the player does: the server answers
+// the player's leaving the car with it (the player's events count frames, which fall behind the
+// server's seconds on a loaded machine, so no time after the login would do).
+const std::string kScanAfter = "CMD|/wv_exit 2000";
+constexpr double kScanDelay = 1;
 
 // Doors of the world file: ids above the plug-in's highest id of anything but a door.
 constexpr uint64_t kSharedDoor = 0x1000001;  // closed, 7 m from the player; the server opens it
@@ -67,9 +67,10 @@ std::string DoorKey(uint64_t id) {
 }
 
 struct ServerLine {
-    double at;         // seconds after the login
+    double at;         // seconds after the login, or after the client's text `after`
     const char* kind;  // "SyncText" or "CharacterText"
     std::string text;
+    std::string after;  // empty: timed from the login
 };
 
 std::vector<ServerLine> ServerLines() {
@@ -80,7 +81,7 @@ std::vector<ServerLine> ServerLines() {
         {0.5, "SyncText", "TRAFFIC|1"},
         {1.5, "SyncText", "DOOR2|" + DoorKey(kSharedDoor) + ":3|1"},
         {2, "CharacterText", "LIFTFLOORS~5|Tower|" + std::to_string(kFloorX) + "|" + std::to_string(kFloorY) + "|0|90|Этаж 5"},
-        {kScanAt, "CharacterText", "SCANFLOORS|1|1|4|0"},
+        {kScanDelay, "CharacterText", "SCANFLOORS|1|1|4|0", kScanAfter},
     };
 }
 
@@ -88,13 +89,11 @@ std::vector<ServerLine> ServerLines() {
 std::vector<json> PlayerEvents() {
     return {
         {{"at", kFallFrame}, {"player", {kStandX, kStandY, kGround - kFallDepth}}},
-        {{"at", kMountFrame}, {"mount", {{"netId", 2000}, {"slot", "seat_front_left"}}}},
-        {{"at", kUnmountFrame}, {"unmount", {{"netId", 2000}}}},
-        // Back next to the lift a while before the key: the hint's check runs every 0.25 s.
-        {{"at", kUnmountFrame + 5}, {"player", {kStandX, kStandY, kGround}}},
         {{"at", kFloorKeyFrame}, {"key", {{"vk", 70}, {"down", true}}}},
         {{"at", kFloorKeyFrame + 1}, {"key", {{"vk", 70}, {"down", false}}}},
         {{"at", kFloorClickFrame}, {"click", "floor0"}},
+        {{"at", kMountFrame}, {"mount", {{"netId", 2000}, {"slot", "seat_front_left"}}}},
+        {{"at", kUnmountFrame}, {"unmount", {{"netId", 2000}}}},
     };
 }
 
@@ -113,7 +112,11 @@ std::vector<json> WorldLines() {
 
 std::string ServerScript() {
     std::string script;
-    for (const ServerLine& line : ServerLines()) script += json{{"at", line.at}, {"kind", line.kind}, {"text", line.text}}.dump() + "\n";
+    for (const ServerLine& line : ServerLines()) {
+        json item{{"at", line.at}, {"kind", line.kind}, {"text", line.text}};
+        if (!line.after.empty()) item["after"] = line.after;
+        script += item.dump() + "\n";
+    }
     return script;
 }
 
