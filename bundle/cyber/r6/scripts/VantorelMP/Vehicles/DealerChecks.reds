@@ -6,23 +6,6 @@ import Vantorel.World.VantorelWorldLog
 // The dealer page's fields checked before they become commands: a field that could carry more
 // than its own value into a server line is dropped.
 public abstract class VantorelDealerChecks {
-  // Letters, digits, "_" and "." only.
-  public static func IsRecord(text: String) -> Bool {
-    let length = StrLen(text);
-    if length == 0 {
-      return false;
-    }
-    let allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.";
-    let i = 0;
-    while i < length {
-      if StrFindFirst(allowed, StrMid(text, i, 1)) < 0 {
-        return false;
-      }
-      i += 1;
-    }
-    return true;
-  }
-
   // Empty for the factory colour, else one of the ten.
   public static func IsColorChoice(color: String) -> Bool {
     return StrLen(color) == 0 || VantorelCarPaint.IsColor(color);

@@ -117,13 +117,13 @@ public class VantorelShowroom {
         }
         break;
       case "dealer:test":
-        if VantorelDealerChecks.IsRecord(payload) {
+        if VantorelCarChecks.IsName(payload) {
           this.TestDrive(payload);
           return;
         }
         break;
       case "dealer:buy":
-        if ArraySize(fields) >= 2 && VantorelDealerChecks.IsRecord(fields[0]) && VantorelDealerChecks.IsPurse(fields[1])
+        if ArraySize(fields) >= 2 && VantorelCarChecks.IsName(fields[0]) && VantorelDealerChecks.IsPurse(fields[1])
             && VantorelDealerChecks.IsColorChoice(ArraySize(fields) > 2 ? fields[2] : "") {
           this.Buy(fields[0], fields[1], ArraySize(fields) > 2 ? fields[2] : "");
           return;
@@ -324,7 +324,7 @@ public class VantorelShowroom {
 
   private func OnSelect(fields: array<String>) {
     let color = ArraySize(fields) > 1 ? fields[1] : "";
-    if !VantorelDealerChecks.IsRecord(fields[0]) || !VantorelDealerChecks.IsColorChoice(color) {
+    if !VantorelCarChecks.IsName(fields[0]) || !VantorelDealerChecks.IsColorChoice(color) {
       VantorelDealerChecks.Drop("dealer:select");
       return;
     }
