@@ -132,6 +132,8 @@ TEST_F(Showroom, ThePagesFieldsAreCheckedBeforeTheyBecomeCommands) {
         Lines expected = *c.command ? Lines{c.command} : Lines{};
         EXPECT_EQ(Commands(), expected) << c.event << " " << c.payload;
         EXPECT_EQ(InShowroom(), !*c.command) << "a dropped field leaves the player where they were: " << c.payload;
+        Lines logged = *c.command ? Lines{} : Lines{std::string("dealer: dropped a bad ") + c.event};
+        EXPECT_EQ(Bundle().TaggedLogs("[cars] "), logged) << c.payload;
         Web("dealer:close", "");
         Defaults();
         PageReady(true);

@@ -10,10 +10,14 @@ public class VantorelCarLock extends ScriptableSystem {
   private let menuOpen: Bool;
   // The car whose menu is open.
   private let menuUid: Int32;
-  private let logLines: Int32;
+  private let log: ref<VantorelCarLog>;
 
   public static func Get(game: GameInstance) -> ref<VantorelCarLock> {
     return GameInstance.GetScriptableSystemsContainer(game).Get(n"Vantorel.Vehicles.VantorelCarLock") as VantorelCarLock;
+  }
+
+  private func OnAttach() {
+    this.log = new VantorelCarLog();
   }
 
   // G at nobody: the own car's lock menu; true when it opened or the lock was toggled.
@@ -47,7 +51,7 @@ public class VantorelCarLock extends ScriptableSystem {
     }
     // The menu has one item: any other index is no pick of it.
     if !Equals(payload, "0") {
-      this.Log("[cars] lock menu pick dropped: " + VantorelJson.Quote(payload));
+      this.log.Line("lock menu pick dropped: " + VantorelJson.Quote(payload));
       return;
     }
     this.Toggle(this.menuUid);
@@ -101,15 +105,6 @@ public class VantorelCarLock extends ScriptableSystem {
   private func Release() {
     this.menuOpen = false;
     VantorelUI_SetFocus(false);
-  }
-
-  private func Log(text: String) {
-    let net = GameInstance.GetNetworkGameSystem();
-    if !IsDefined(net) || this.logLines >= 50 {
-      return;
-    }
-    this.logLines += 1;
-    net.Log(text);
   }
 }
 

@@ -1,7 +1,6 @@
 module Vantorel.Vehicles
 
 import Vantorel.World.VantorelNumbers
-import Vantorel.World.VantorelWorldLog
 
 // The dealer page's fields checked before they become commands: a field that could carry more
 // than its own value into a server line is dropped.
@@ -26,9 +25,5 @@ public abstract class VantorelDealerChecks {
     }
     degrees = ClampF(value, -360.0, 360.0);
     return true;
-  }
-
-  public static func Drop(event: String) {
-    VantorelWorldLog("[cars] dealer: dropped a bad " + event);
   }
 }

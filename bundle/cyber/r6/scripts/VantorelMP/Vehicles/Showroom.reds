@@ -11,6 +11,7 @@ import Vantorel.World.VantorelTeleport
 // podium, the web or ink dealer menu, and the paint of cars.
 public class VantorelShowroom {
   private let system: wref<VantorelVehicleSystem>;
+  private let log: ref<VantorelCarLog>;
   // The dealership's points from the server; without them the player's own place is the camera.
   private let cameraPoint: Vector4;
   private let carPoint: Vector4;
@@ -31,7 +32,12 @@ public class VantorelShowroom {
   public static func Create(system: ref<VantorelVehicleSystem>) -> ref<VantorelShowroom> {
     let showroom = new VantorelShowroom();
     showroom.system = system;
+    showroom.log = new VantorelCarLog();
     return showroom;
+  }
+
+  private func Drop(event: String) {
+    this.log.Line("dealer: dropped a bad " + event);
   }
 
   // "VEH|SHOW|cx|cy|cz|kx|ky|kz|set" split at "|": the camera point, the car point, and whether
@@ -134,7 +140,7 @@ public class VantorelShowroom {
         this.Leave();
         return;
     }
-    VantorelDealerChecks.Drop(event);
+    this.Drop(event);
   }
 
   // After each car list: the dealer's wallet shown again.
@@ -325,7 +331,7 @@ public class VantorelShowroom {
   private func OnSelect(fields: array<String>) {
     let color = ArraySize(fields) > 1 ? fields[1] : "";
     if !VantorelCarChecks.IsName(fields[0]) || !VantorelDealerChecks.IsColorChoice(color) {
-      VantorelDealerChecks.Drop("dealer:select");
+      this.Drop("dealer:select");
       return;
     }
     this.Choose(fields[0], color);
@@ -333,7 +339,7 @@ public class VantorelShowroom {
 
   private func OnHold(payload: String) {
     if !Equals(payload, "1") && !Equals(payload, "0") {
-      VantorelDealerChecks.Drop("dealer:hold");
+      this.Drop("dealer:hold");
       return;
     }
     this.Hold(Equals(payload, "1"));
