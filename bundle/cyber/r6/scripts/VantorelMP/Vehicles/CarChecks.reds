@@ -1,7 +1,5 @@
 module Vantorel.Vehicles
 
-import Vantorel.WebUI.VantorelJson
-
 // What the car pages and server texts may put into a command: a page or a server text never
 // changes what a command does.
 public abstract class VantorelCarChecks {
@@ -36,17 +34,6 @@ public abstract class VantorelCarChecks {
       i += 1;
     }
     return StringToInt(text);
-  }
-
-  // A JSON array of texts.
-  public static func JsonList(texts: array<String>) -> String {
-    let out = "[";
-    let i = 0;
-    while i < ArraySize(texts) {
-      out += (i > 0 ? "," : "") + VantorelJson.Quote(texts[i]);
-      i += 1;
-    }
-    return out + "]";
   }
 }
 

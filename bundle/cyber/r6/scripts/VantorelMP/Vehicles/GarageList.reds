@@ -98,11 +98,11 @@ public class VantorelGarageList {
   }
 
   public func OpenJson() -> String {
-    return "{\"owner\":\"garage\",\"title\":" + VantorelJson.Quote(this.title) + ",\"tech\":\"\",\"lines\":" + VantorelCarChecks.JsonList(this.Lines())
-      + ",\"items\":" + VantorelCarChecks.JsonList(this.Items()) + "}";
+    return "{\"owner\":\"garage\",\"title\":" + VantorelJson.Quote(this.title) + ",\"tech\":\"\",\"lines\":" + VantorelJson.List(this.Lines())
+      + ",\"items\":" + VantorelJson.List(this.Items()) + "}";
   }
 
   public func ItemsJson() -> String {
-    return "{\"owner\":\"garage\",\"items\":" + VantorelCarChecks.JsonList(this.Items()) + "}";
+    return "{\"owner\":\"garage\",\"items\":" + VantorelJson.List(this.Items()) + "}";
   }
 }

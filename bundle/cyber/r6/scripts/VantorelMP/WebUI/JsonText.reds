@@ -9,6 +9,15 @@ public abstract class VantorelJson {
     return VantorelJson.QuoteChecked(text, VantorelJson.HasControls(text));
   }
 
+  // A JSON array of the texts.
+  public static func List(texts: array<String>) -> String {
+    let out = "";
+    for text in texts {
+      out += (StrLen(out) > 0 ? "," : "") + VantorelJson.Quote(text);
+    }
+    return "[" + out + "]";
+  }
+
   // Whether the text holds a control character other than tab, newline and carriage return. One
   // check of several texts joined serves each of them, which is cheaper than a check each.
   public static func HasControls(text: String) -> Bool {
